@@ -65,6 +65,14 @@ struct MediaVideoReadSettings {
     // it is going at once. Called on the reader's thread.
     std::function<void(const MediaDecodedVideoFrame& keyFrame)> keyFrameReached = {};
     static constexpr int keyFrameLead = 4;
+    // Set: asked with the time and length of each picture a seek decodes
+    // past on its way to its target; true hands that picture (converted as
+    // nextFrame() would) to passedPicture before decoding on, so that a
+    // player shows the places a drag passed over for the price of a
+    // conversion instead of a decode of their own. Both are called on the
+    // reader's thread; a backend that passes no pictures need not ask.
+    std::function<bool(MediaTime presentationTime, MediaTime duration)> wantsPassedPicture = {};
+    std::function<void(const MediaDecodedVideoFrame& picture)> passedPicture = {};
 };
 
 // Pictures of one video track in presentation order, in the track's own

@@ -38,13 +38,17 @@ constexpr auto cacheAheadQuiet = std::chrono::milliseconds(25);
 // by decoding on (a take has a key frame every second), and the picture on
 // the way shows meanwhile; one farther on, or behind, abandons it.
 const MediaTime onTheWay = MediaTime::fromRational(1, 1);
+// A place a drag left longer ago than a frame of a 30 Hz preview is no
+// longer worth showing on the way: converting it would only hold up the
+// place the drag is at.
+constexpr qint64 passedFreshFor = qint64(33) * 1000 * 1000;
 
 // Thrown out of a picture's decoding that a newer request overtook.
 struct Abandoned {};
 
 // An opaque frame as the cache keeps it, at three bytes a pixel instead of
 // four: a third more places a drag passed stay for its way back. Made on
-// the picture thread.
+// the cache thread.
 QImage compacted(const QImage& image)
 {
     return image.format() == QImage::Format_RGB32 ? image.convertToFormat(QImage::Format_RGB888) : image;
@@ -162,6 +166,8 @@ struct MediaPlayer::Pipeline {
         // The main thread's number of the request; later ones are higher.
         quint64 serial = 0;
         bool cacheOnly = false;
+        // When it was asked for, on the player's clock.
+        qint64 asked = 0;
     };
     // One source track's reader and the pictures around the last time read.
     struct TrackReader {
@@ -172,11 +178,12 @@ struct MediaPlayer::Pipeline {
     };
 
     Pipeline(const MediaPlayerItem& playerItem, MediaAssetReader& assetReader, MediaAudioTimeStretch& timeStretch,
-             AudioOutput* audioOutput, std::function<void(FrameResult)> deliverFrame)
+             AudioOutput* audioOutput, Clock playerClock, std::function<void(FrameResult)> deliverFrame)
         : item(playerItem)
         , reader(assetReader)
         , stretch(timeStretch)
         , output(audioOutput)
+        , clock(std::move(playerClock))
         , deliver(std::move(deliverFrame))
     {
         compositor = item.videoComposition.customVideoCompositor ? item.videoComposition.customVideoCompositor()
@@ -188,6 +195,7 @@ struct MediaPlayer::Pipeline {
             : MediaTime::fromRational(1, 30);
         duration = item.asset ? item.asset->duration() : zeroTime;
         videoThread = std::thread([this] { runVideo(); });
+        cacheThread = std::thread([this] { runCache(); });
         if (output)
             audioThread = std::thread([this] { runAudio(); });
     }
@@ -199,8 +207,13 @@ struct MediaPlayer::Pipeline {
             stopping = true;
         }
         wake.notify_all();
+        {
+            std::lock_guard lock(cacheMutex);
+        }
+        cacheWake.notify_all();
         compositor->cancelAllPendingRequests();
         videoThread.join();
+        cacheThread.join();
         if (audioThread.joinable())
             audioThread.join();
         if (output && audioStarted)
@@ -212,7 +225,7 @@ struct MediaPlayer::Pipeline {
     {
         {
             std::lock_guard lock(mutex);
-            exact.push_back({time, seekToken, serial, false});
+            exact.push_back({time, seekToken, serial, false, clock()});
         }
         wake.notify_all();
     }
@@ -269,6 +282,7 @@ struct MediaPlayer::Pipeline {
             Job job;
             quint64 run = 0;
             std::vector<quint64> overtaken;
+            std::vector<Passing> passingNow;
             {
                 std::unique_lock lock(mutex);
                 while (!stopping && exact.empty() && !(playing && ahead < readAheadFrames)) {
@@ -289,6 +303,7 @@ struct MediaPlayer::Pipeline {
                     for (const Job& older : exact) {
                         if (older.seekToken != 0)
                             overtaken.push_back(older.seekToken);
+                        passingNow.push_back({older.time, older.serial, older.asked});
                     }
                     exact.clear();
                     cacheJobs.clear();
@@ -319,6 +334,7 @@ struct MediaPlayer::Pipeline {
                 if (!stopping)
                     deliver(std::move(skipped));
             }
+            passing = std::move(passingNow);
             {
                 std::lock_guard lock(mutex);
                 working = job;
@@ -362,12 +378,65 @@ struct MediaPlayer::Pipeline {
                 }
             }
             if (run == 0 && result.error.isEmpty()) {
-                result.cacheImage = compacted(result.image);
-                if (result.cacheOnly)
-                    result.image = QImage();
+                deliverForTheCache(std::move(result));
+                continue;
             }
             if (!stopping)
                 deliver(std::move(result));
+        }
+    }
+
+    // Hands on a picture made alone (unless made for the cache only), and
+    // then the form the cache keeps it in, converted on the cache thread:
+    // the picture shows, and the next one is decoded, without waiting for
+    // its conversion.
+    void deliverForTheCache(FrameResult result)
+    {
+        if (stopping)
+            return;
+        FrameResult kept;
+        kept.time = result.time;
+        kept.serial = result.serial;
+        kept.cacheOnly = true;
+        kept.image = result.image;
+        if (!result.cacheOnly)
+            deliver(std::move(result));
+        if (kept.image.isNull() || stopping)
+            return;
+        {
+            std::lock_guard lock(cacheMutex);
+            if (toCache.size() < cachePendingAtMost) {
+                toCache.push_back(std::move(kept));
+                cacheWake.notify_one();
+                return;
+            }
+        }
+        // The cache thread is behind: this one is converted here, which
+        // holds the pictures waiting for it to a few.
+        deliverCompacted(std::move(kept));
+    }
+
+    void deliverCompacted(FrameResult kept)
+    {
+        kept.cacheImage = compacted(kept.image);
+        kept.image = QImage();
+        if (!stopping)
+            deliver(std::move(kept));
+    }
+
+    void runCache()
+    {
+        for (;;) {
+            FrameResult kept;
+            {
+                std::unique_lock lock(cacheMutex);
+                cacheWake.wait(lock, [this] { return stopping || !toCache.empty(); });
+                if (stopping)
+                    return;
+                kept = std::move(toCache.front());
+                toCache.pop_front();
+            }
+            deliverCompacted(std::move(kept));
         }
     }
 
@@ -435,10 +504,69 @@ struct MediaPlayer::Pipeline {
         FrameResult result;
         result.time = shownAt;
         result.image = std::move(outcome->frame);
-        result.cacheImage = compacted(result.image);
         result.serial = working.serial;
         result.standIn = true;
-        deliver(std::move(result));
+        deliverForTheCache(std::move(result));
+    }
+
+    // Whether the picture shown from `at` for `length` (of the source the
+    // working picture is made of) is the one an overtaken request's place
+    // shows: a seek on its way passes it, and it is made at that place.
+    bool wantsPassed(MediaTime at, MediaTime length)
+    {
+        passedMatch.reset();
+        if (!standIn || stopping || passing.empty() || !length.isNumeric() || length.value <= 0)
+            return false;
+        {
+            // A newer request is waiting already: the picture thread is
+            // behind the drag, and a place it left shown late is worth
+            // less than the newest place shown sooner.
+            std::lock_guard lock(mutex);
+            if (!exact.empty())
+                return false;
+        }
+        const MediaCompositionSourceTime& shown = *standIn->shown;
+        const qint64 now = clock();
+        for (std::size_t i = 0; i < passing.size(); ++i) {
+            const MediaTime place = passing[i].time;
+            if (!shown.targetRange.containsTime(place) || now - passing[i].asked > passedFreshFor)
+                continue;
+            const MediaTime source = shown.rate == 1
+                ? shown.sourceTime + (place - standIn->time)
+                : shown.sourceTime
+                    + MediaTime::fromSeconds((place - standIn->time).seconds() * shown.rate,
+                                             MediaTime::renderTimescale);
+            if (at <= source && source < at + length) {
+                passedMatch = i;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Composes the picture wantsPassed() asked for at the overtaken
+    // request's place and hands it on as that request's picture.
+    void offerPassed(const MediaDecodedVideoFrame& picture)
+    {
+        if (!passedMatch || !standIn || stopping || picture.image.isNull())
+            return;
+        const Passing place = passing[*passedMatch];
+        passing.erase(passing.begin() + std::ptrdiff_t(*passedMatch));
+        passedMatch.reset();
+        const auto instruction = item.videoComposition.instruction(place.time);
+        // Only a place made of this one source alone.
+        if (!instruction || instruction->requiredSourceTrackIDs() != std::vector<MediaTrackID>{standIn->trackID})
+            return;
+        std::optional<MediaVideoCompositionRequest::Outcome> outcome = composeFrame(
+            *compositor, place.time, instruction, {{standIn->trackID, picture.image}},
+            item.videoComposition.renderSize, [this] { return stopping.load(); }, MediaCompositionStop::abandon);
+        if (!outcome || outcome->kind != MediaVideoCompositionRequest::Outcome::Kind::frame || stopping)
+            return;
+        FrameResult result;
+        result.time = place.time;
+        result.image = std::move(outcome->frame);
+        result.serial = place.serial;
+        deliverForTheCache(std::move(result));
     }
 
     // The bytes of the decoded pictures the readers hold.
@@ -471,6 +599,8 @@ struct MediaPlayer::Pipeline {
                 settings.decoderThreads = scrubDecoderThreads();
                 settings.interrupted = [this] { return overtakenElsewhere(); };
                 settings.keyFrameReached = [this](const MediaDecodedVideoFrame& key) { offerStandIn(key); };
+                settings.wantsPassedPicture = [this](MediaTime at, MediaTime length) { return wantsPassed(at, length); };
+                settings.passedPicture = [this](const MediaDecodedVideoFrame& picture) { offerPassed(picture); };
                 track.reader = reader.openVideo(*shown.source, shown.sourceTrackID, time, settings);
             }
             else
@@ -623,6 +753,8 @@ struct MediaPlayer::Pipeline {
     MediaAssetReader& reader;
     MediaAudioTimeStretch& stretch;
     AudioOutput* output;
+    // The player's, asked on the main and the picture thread.
+    Clock clock;
     std::function<void(FrameResult)> deliver;
     std::unique_ptr<MediaVideoCompositor> compositor;
     MediaTime frame;
@@ -646,6 +778,16 @@ struct MediaPlayer::Pipeline {
         const MediaCompositionSourceTime* shown;
     };
     std::optional<StandIn> standIn;
+    // The places of the requests the working one overtook (picture
+    // thread's own): a picture decoded past on the way to its place that
+    // one of them shows is made for it.
+    struct Passing {
+        MediaTime time;
+        quint64 serial = 0;
+        qint64 asked = 0;
+    };
+    std::vector<Passing> passing;
+    std::optional<std::size_t> passedMatch;
     bool workingPlays = false;
     // The most the readers held after a picture.
     std::atomic<qint64> heldPeak = 0;
@@ -668,7 +810,15 @@ struct MediaPlayer::Pipeline {
     // The picture thread's own.
     std::map<std::pair<QString, MediaTrackID>, TrackReader> readers;
 
+    // Pictures made alone, waiting for the cache thread to convert them to
+    // the form the cache keeps.
+    std::mutex cacheMutex;
+    std::condition_variable cacheWake;
+    std::deque<FrameResult> toCache;
+    static constexpr std::size_t cachePendingAtMost = 4;
+
     std::thread videoThread;
+    std::thread cacheThread;
     std::thread audioThread;
 };
 
@@ -716,7 +866,7 @@ void MediaPlayer::replaceCurrentItem(std::optional<MediaPlayerItem> item)
     m_error.clear();
     if (m_item) {
         const quint64 generation = m_generation;
-        m_pipeline = std::make_shared<Pipeline>(*m_item, m_reader, m_stretch, m_output,
+        m_pipeline = std::make_shared<Pipeline>(*m_item, m_reader, m_stretch, m_output, m_clock,
                                                 [this, generation](FrameResult result) {
                                                     QMetaObject::invokeMethod(
                                                         this,

@@ -20,7 +20,12 @@
 // lands without decoding; any other shows the nearest cached frame (within
 // standInSeconds) at once while the exact one decodes, and so does a
 // picture that was being made when a newer request overtook it (the places
-// a drag passes show on the way). A decode that a newer request elsewhere
+// a drag passes show on the way), and so do the pictures a decode on to the
+// newest request passes at the places of the requests it overtook (while
+// no newer one waits and the place was asked for within a frame of a 30 Hz
+// preview: behind a drag, its newest place comes first); the
+// form the cache keeps a picture in is made on a thread of its own, after
+// the picture is shown. A decode that a newer request elsewhere
 // overtakes (behind it, or farther on than decoding on would reach soon) is
 // abandoned between two pictures, and one that goes back to a key frame far
 // before its place shows that key frame (at its own time) while it decodes
@@ -93,7 +98,9 @@ public:
     static constexpr double standInSeconds = 2.0;
 
     // `output` may be null (no sound). The references outlive the player.
-    // An empty clock is the steady clock.
+    // An empty clock is the steady clock; a clock given answers on any
+    // thread (the picture thread asks it how long ago a place was asked
+    // for).
     MediaPlayer(MediaAssetReader& reader, MediaAudioTimeStretch& stretch, AudioOutput* output, Clock clock = {},
                 QObject* parent = nullptr);
     ~MediaPlayer() override;

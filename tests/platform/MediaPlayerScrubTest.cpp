@@ -4,7 +4,8 @@
 // nearest cached frame while the exact one is made, or the picture a newer
 // seek overtook while it was being made, when it is near the newer one; a
 // decode that a newer seek elsewhere overtakes is abandoned, and the cache
-// leaves room for the pictures the reader keeps.
+// leaves room for the pictures the reader keeps; the decode on to the
+// newest seek shows the places of the seeks it overtook as it passes them.
 
 #include "platform/MediaPlayer.h"
 
@@ -386,13 +387,15 @@ TEST(MediaPlayerScrub, AnOvertakenPictureNeverReplacesANewerOneAlreadyShown)
 namespace {
 
 // A player of a take with a key frame every second whose reader decodes
-// each picture once the gate lets it through, noting the pictures decoded.
+// each picture once the gate lets it through, noting the pictures decoded;
+// its clock stands still until a test moves it.
 struct DecodeGatedScrub {
     ScrubBench bench;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<int>> decoded = std::make_shared<std::vector<int>>();
-    MediaPlayer player{bench.reader, bench.stretch, nullptr};
+    std::shared_ptr<std::atomic<qint64>> nanoseconds = std::make_shared<std::atomic<qint64>>(0);
+    MediaPlayer player{bench.reader, bench.stretch, nullptr, [now = nanoseconds] { return now->load(); }};
 
     MediaPlayerItem takeItem(QSize size = QSize(64, 36))
     {
@@ -518,5 +521,64 @@ TEST(MediaPlayerScrub, AFarSeekShowsTheKeyFrameItGoesBackToAtItsOwnTimeBeforeThe
         EXPECT_EQ(finished, std::optional<bool>(true));
         EXPECT_EQ(frameShown(player), c.exactFrame);
         EXPECT_EQ(player.currentFrameTime(), MediaTime::fromRational(c.exactFrame, 30));
+    }
+}
+
+TEST(MediaPlayerScrub, TheDecodeOnToTheNewestSeekShowsThePlacesOfTheSeeksItOvertookOnItsWay)
+{
+    struct Case {
+        const char* name;
+        // Asked while the picture of a seek to frame 6 is held at the gate.
+        std::vector<int> later;
+        // Milliseconds the clock moves on before the decoding goes on.
+        int laterMs;
+        // What shows from then on, in order: frame 6 (overtaken, near),
+        // the places passed on the way to the last, the last.
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {"a drag forward", {12, 18, 24}, 0, {6, 12, 18, 24}},
+        // Within a frame of a 30 Hz preview, the places still show.
+        {"places left a moment ago", {12, 18, 24}, 30, {6, 12, 18, 24}},
+        // Left long ago: only the newest place is worth showing.
+        {"places left long ago", {12, 18, 24}, 40, {6, 24}},
+        // 45 lies past the last: decoding on to 24 does not pass it.
+        {"a place beyond the last", {45, 15, 24}, 0, {6, 15, 24}},
+        // Behind the picture decoded last (and not cached): not on the way.
+        {"a place behind", {5, 20}, 0, {6, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodeGatedScrub scrub;
+        ASSERT_TRUE(scrub.standAtTheStart());
+        MediaPlayer& player = scrub.player;
+        Gate& gate = *scrub.gate;
+        std::optional<bool> first;
+        ASSERT_TRUE(seekHeldAtTheGate(player, gate, scrubTime(6, 30), first));
+        std::vector<std::optional<bool>> finished(c.later.size());
+        for (std::size_t i = 0; i < c.later.size(); ++i)
+            player.seek(scrubTime(c.later[i], 30), [&finished, i](bool done) { finished[i] = done; });
+        std::vector<int> shown;
+        const auto recording = QObject::connect(&player, &MediaPlayer::currentFrameChanged, [&] {
+            shown.push_back(frameShown(player));
+            // Each picture shows at its own place.
+            EXPECT_EQ(player.currentFrameTime(), scrubTime(shown.back(), 30));
+        });
+        *scrub.nanoseconds += qint64(c.laterMs) * 1000 * 1000;
+        gate.open();
+        ASSERT_TRUE(waitUntil([&] { return finished.back().has_value(); }));
+        settleWorker(scrub.bench);
+        QObject::disconnect(recording);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(first, std::optional<bool>(false));
+        for (std::size_t i = 0; i + 1 < finished.size(); ++i)
+            EXPECT_EQ(finished[i], std::optional<bool>(false)) << "seek " << i;
+        EXPECT_EQ(finished.back(), std::optional<bool>(true));
+        // Every picture from the one held to the last place is decoded
+        // once: the places passed cost no decoding of their own.
+        for (int frame = 4; frame <= c.later.back(); ++frame) {
+            std::lock_guard lock(*scrub.mutex);
+            EXPECT_EQ(std::count(scrub.decoded->begin(), scrub.decoded->end(), frame), 1) << "frame " << frame;
+        }
     }
 }

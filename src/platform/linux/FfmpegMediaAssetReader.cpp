@@ -572,6 +572,18 @@ private:
             MediaDecodedVideoFrame{picture(m_queue.front().second.get()), m_decoder.timeOf(key), m_frameDuration});
     }
 
+    // The front picture, which a seek passes on its way, to the settings'
+    // passedPicture when they want it.
+    void offerPassed()
+    {
+        if (!m_settings.wantsPassedPicture || !m_settings.passedPicture || m_queue.size() < 2)
+            return;
+        const MediaTime at = m_decoder.timeOf(m_queue[0].first);
+        const MediaTime length = m_decoder.timeOf(m_queue[1].first) - at;
+        if (m_settings.wantsPassedPicture(at, length))
+            m_settings.passedPicture(MediaDecodedVideoFrame{picture(m_queue.front().second.get()), at, length});
+    }
+
     // A seek back to a kept picture: the kept ones from the one shown at
     // `timestamp` on wait again in front of the decoded ones, in order.
     bool backAmongKept(int64_t timestamp)
@@ -629,6 +641,7 @@ private:
             fill(2);
             if (m_queue.size() < 2 || m_queue[1].first > timestamp)
                 break;
+            offerPassed();
             keepFront();
         }
         // Past the last picture's time there is nothing to show.

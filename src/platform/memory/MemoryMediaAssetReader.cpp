@@ -70,16 +70,25 @@ public:
     }
 
 private:
-    MediaDecodedVideoFrame frameAt(qint64 n) const
+    // Where picture `n` is shown and for how long (the last one up to the
+    // end), without its pixels.
+    MediaDecodedVideoFrame placeOf(qint64 n) const
     {
         const MediaTime step = m_video.frameDuration;
         const MediaTime at = MediaTime::fromRational(n, 1).scaled(step, MediaTime::fromRational(1, 1));
         MediaTime length = step;
         if (duration() < at + step)
             length = duration() - at;
-        if (m_damagedFrom && at >= *m_damagedFrom)
+        return MediaDecodedVideoFrame{QImage(), at, length};
+    }
+
+    MediaDecodedVideoFrame frameAt(qint64 n) const
+    {
+        MediaDecodedVideoFrame frame = placeOf(n);
+        if (m_damagedFrom && frame.presentationTime >= *m_damagedFrom)
             throw MediaAssetError(MediaAssetError::Kind::damaged, QStringLiteral("synthetic damage"));
-        return MediaDecodedVideoFrame{picture(int(n)), at, length};
+        frame.image = picture(int(n));
+        return frame;
     }
 
     qint64 pictureBytes() const { return qint64(m_video.size.width()) * m_video.size.height() * 3 / 2; }
@@ -115,6 +124,11 @@ private:
             if (i == key && from == key && n - key > MediaVideoReadSettings::keyFrameLead && m_seeking
                 && m_settings.keyFrameReached)
                 m_settings.keyFrameReached(frameAt(key));
+            if (i < n && m_seeking && m_settings.wantsPassedPicture && m_settings.passedPicture) {
+                const MediaDecodedVideoFrame passed = placeOf(i);
+                if (m_settings.wantsPassedPicture(passed.presentationTime, passed.duration))
+                    m_settings.passedPicture(frameAt(i));
+            }
         }
         return true;
     }

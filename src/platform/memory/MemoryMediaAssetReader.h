@@ -41,7 +41,9 @@ public:
         // the pictures passed or handed out are kept, the latest up to the
         // settings' bytes at 1.5 bytes a pixel (4:2:0), so that a seek back
         // among them decodes nothing. A seek that goes back to a key frame
-        // hands it to the settings' keyFrameReached as the interface says.
+        // hands it to the settings' keyFrameReached as the interface says,
+        // and each picture it passes that the settings want to their
+        // passedPicture.
         int keyFrameInterval = 0;
     };
     struct Audio {

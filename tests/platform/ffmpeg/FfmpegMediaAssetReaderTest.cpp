@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -306,6 +308,56 @@ TEST_F(FfmpegMediaAssetReaderTest, ASeekFarPastItsKeyFrameHandsTheKeyFrameOnFirs
         const auto fresh = reader.openVideo(*asset, 1, MediaTime::fromRational(c.keyFrame, 30))->nextFrame();
         ASSERT_TRUE(fresh);
         EXPECT_TRUE(handed.front().image == fresh->image);
+    }
+}
+
+TEST_F(FfmpegMediaAssetReaderTest, ASeekHandsOnThePicturesItPassesThatAreWanted)
+{
+    // Key frames at 0 and 1 s; the reader stands at the start.
+    const QString path = clip("keyframes.mp4", "320x240", 30, 2, false);
+    const auto asset = reader.loadAsset(path);
+    struct Case {
+        const char* name;
+        MediaTime time;
+        int target;
+        // The pictures asked for, and those handed on, in order.
+        std::vector<int> wanted;
+        std::vector<int> handed;
+    };
+    const Case cases[] = {
+        {"decoding on within the group", MediaTime::fromRational(2, 3), 20, {5, 12, 19}, {5, 12, 19}},
+        // The target itself is not passed; a picture after it is not
+        // reached.
+        {"the target and beyond", MediaTime::fromRational(2, 3), 20, {20, 25}, {}},
+        // Gone back to the key frame at 1 s: what lies before it is not
+        // passed.
+        {"past the next key frame", MediaTime::fromRational(19, 10), 57, {10, 31, 56}, {31, 56}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MediaDecodedVideoFrame> handed;
+        MediaVideoReadSettings settings;
+        settings.wantsPassedPicture = [&](MediaTime at, MediaTime length) {
+            EXPECT_EQ(length, MediaTime::fromRational(1, 30));
+            return std::any_of(c.wanted.begin(), c.wanted.end(),
+                               [&](int frame) { return MediaTime::fromRational(frame, 30) == at; });
+        };
+        settings.passedPicture = [&](const MediaDecodedVideoFrame& picture) { handed.push_back(picture); };
+        auto video = reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1), settings);
+        ASSERT_TRUE(video->nextFrame());
+        handed.clear();
+        video->seek(c.time);
+        const auto frame = video->nextFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->presentationTime, MediaTime::fromRational(c.target, 30));
+        ASSERT_EQ(handed.size(), c.handed.size());
+        for (std::size_t i = 0; i < handed.size(); ++i) {
+            SCOPED_TRACE(c.handed[i]);
+            EXPECT_EQ(handed[i].presentationTime, MediaTime::fromRational(c.handed[i], 30));
+            const auto fresh = reader.openVideo(*asset, 1, MediaTime::fromRational(c.handed[i], 30))->nextFrame();
+            ASSERT_TRUE(fresh);
+            EXPECT_TRUE(handed[i].image == fresh->image);
+        }
     }
 }
 
