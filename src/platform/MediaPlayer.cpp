@@ -407,6 +407,10 @@ struct MediaPlayer::Pipeline {
             std::lock_guard lock(cacheMutex);
             if (toCache.size() < cachePendingAtMost) {
                 toCache.push_back(std::move(kept));
+                qint64 waiting = 0;
+                for (const FrameResult& picture : toCache)
+                    waiting += picture.image.sizeInBytes();
+                waitingPeak = std::max(waitingPeak.load(), waiting);
                 cacheWake.notify_one();
                 return;
             }
@@ -791,6 +795,9 @@ struct MediaPlayer::Pipeline {
     bool workingPlays = false;
     // The most the readers held after a picture.
     std::atomic<qint64> heldPeak = 0;
+    // The most bytes of pictures that waited for the cache thread at once:
+    // held as well, so the frame cache leaves room for them too.
+    std::atomic<qint64> waitingPeak = 0;
     bool playing = false;
     quint64 playRun = 0;
     MediaTime playNext = zeroTime;
@@ -1060,7 +1067,7 @@ void MediaPlayer::cacheFrame(MediaTime time, const QImage& image)
 
 qint64 MediaPlayer::decodedPictureBytes() const
 {
-    return m_pipeline ? m_pipeline->heldPeak.load() : 0;
+    return m_pipeline ? m_pipeline->heldPeak.load() + m_pipeline->waitingPeak.load() : 0;
 }
 
 void MediaPlayer::showNearestCached(MediaTime time)

@@ -159,8 +159,9 @@ public:
     MediaTime currentFrameTime() const { return m_frameTime; }
     // The bytes of the pictures in the frame cache.
     qint64 cachedFrameBytes() const { return m_cacheBytes; }
-    // The bytes of the decoded pictures the item's readers hold (the most
-    // they held since the item came): the frame cache leaves room for them.
+    // The bytes of the decoded pictures the item's readers hold and of those
+    // waiting to be stored in the cache (the most since the item came): the
+    // frame cache leaves room for them.
     qint64 decodedPictureBytes() const;
 
 signals:

@@ -305,7 +305,9 @@ TEST(MediaPlayerScrub, TheCacheStaysWithinItsBound)
     for (int i = 0; i < 24; ++i) {
         ASSERT_EQ(seekLanding(player, scrubTime(i * 12, 30)), std::optional<bool>(true));
         settleWorker(bench);
-        most = std::max(most, player.cachedFrameBytes());
+        // The cached frames together with the pictures held on their way
+        // to it (by the readers, or waiting to be stored).
+        most = std::max(most, player.cachedFrameBytes() + player.decodedPictureBytes());
     }
     EXPECT_LE(most, qint64(256) * 1024 * 1024);
     // It was full: more frames were seen than it holds.
