@@ -21,9 +21,11 @@
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
+#include <QThread>
 
 #include <mutex>
 
@@ -333,4 +335,86 @@ TEST_F(WendoTaskPresentationExportTest, CancellingAnExportQueuedBehindTheWindows
     spinFor(300);
     EXPECT_EQ(lines(QStringLiteral("log")), (QStringList{QStringLiteral("start"), QStringLiteral("end")}));
     EXPECT_EQ(outputs(), QStringList{QStringLiteral("Window.pdf")});
+}
+
+namespace {
+
+// A converter that is no object: it keeps each request's answer until the
+// test gives or drops it, and notes the thread it was asked on.
+class HeldConverter : public PresentationPDFConverter {
+public:
+    void convert(const QUrl&, const QUrl& destination, std::shared_ptr<TaskCancellation>,
+                 std::function<void(PresentationConversion)> done) override
+    {
+        const std::lock_guard lock(m_mutex);
+        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        asked = destination;
+        m_held = std::move(done);
+    }
+    bool holds() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return bool(m_held);
+    }
+    // The answer given, or none at all (the request dropped unanswered).
+    void answer(std::optional<PresentationConversion> outcome)
+    {
+        std::function<void(PresentationConversion)> done;
+        {
+            const std::lock_guard lock(m_mutex);
+            done = std::move(m_held);
+            m_held = nullptr;
+        }
+        if (outcome)
+            done(*outcome);
+    }
+
+    bool onMainThread = false;
+    QUrl asked;
+
+private:
+    mutable std::mutex m_mutex;
+    std::function<void(PresentationConversion)> m_held;
+};
+
+} // namespace
+
+TEST_F(WendoTaskPresentationExportTest, AConverterThatIsNoObjectIsAskedOnTheMainThreadAndAwaited)
+{
+    const QString published = m_folder.path(QStringLiteral("out/Deck-converted (2).pdf"));
+    struct Case {
+        const char* name;
+        std::optional<PresentationConversion> answer;
+        Done expected;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"a numbered sibling published", PresentationConversion(published), completed, ""},
+        {"the service's own failure", PresentationConversion(PresentationFailure(PresentationPDFError::invalidPDF)),
+         PresentationPDFError::invalidPDF,
+         "PowerPoint did not create a valid PDF with readable pages. No output was published."},
+        // The converter went away with the request: the run ends rather
+        // than waiting for ever.
+        {"dropped unanswered", std::nullopt, PresentationOtherFailure{},
+         "The presentation could not be converted. Check the file and destination, then retry."},
+    };
+    const WendoTaskPlan plan = reviewed({deck()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(published);
+        if (c.answer && std::holds_alternative<QString>(*c.answer))
+            QFile::copy(m_folder.path(QStringLiteral("page.pdf")), published);
+        HeldConverter converter;
+        QFuture<Done> running = start(converter, plan);
+        ASSERT_TRUE(waitUntil([&] { return converter.holds(); }, 10'000));
+        EXPECT_TRUE(converter.onMainThread);
+        EXPECT_EQ(converter.asked, out(QStringLiteral("Deck-converted.pdf")));
+        converter.answer(c.answer);
+        const Done done = finish(running, 5'000);
+        EXPECT_EQ(done, c.expected);
+        EXPECT_EQ(failureMessage(done, {}), QString::fromUtf8(c.sentence));
+        if (c.expected == completed) {
+            EXPECT_EQ(events().last(), saved(QUrl::fromLocalFile(published), "PDF"));
+        }
+    }
 }
