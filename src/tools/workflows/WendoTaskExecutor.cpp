@@ -1,18 +1,22 @@
 #include "tools/workflows/WendoTaskExecutor.h"
 
 #include "dock/model/conversion/FileConversionService.h"
+#include "dock/model/presentation/PresentationPDFService.h"
 #include "foundation/TaskCancellation.h"
 #include "tools/pdf/PDFWorkbenchIO.h"
 #include "tools/pdf/PDFWorkbenchService.h"
-#include "widgets/utility/UtilityProcess.h"
 #include "widgets/utility/UtilityText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <QPromise>
 #include <QThreadPool>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,6 +124,93 @@ WendoTaskExecutor::ImageConversion WendoTaskExecutor::conversionThrough(FileConv
     return [&service](const FileConversionRequest& request, const std::shared_ptr<TaskCancellation>& cancellation) {
         QFuture<FileConversionService::Outcome> outcome = service.convert(request, {}, cancellation);
         return outcome.result();
+    };
+}
+
+namespace {
+
+// One presentation export's answer, given on the main thread and waited for
+// on the run's thread.
+class PresentationAnswer {
+public:
+    void give(PresentationConversion outcome)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_outcome)
+            m_outcome = std::move(outcome);
+        m_changed.notify_all();
+    }
+
+    // The outcome, or nothing when `cancellation` came first.
+    std::optional<PresentationConversion> wait(TaskCancellation& cancellation)
+    {
+        // Registered before the lock is taken: a token already cancelled
+        // runs the handler at once, on this thread.
+        const TaskCancellation::Registration wake = cancellation.onCancel([this] {
+            const std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+            m_changed.notify_all();
+        });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_outcome || m_cancelled; });
+        return m_outcome;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<PresentationConversion> m_outcome;
+    bool m_cancelled = false;
+};
+
+// Held by everything that may still answer an export. When the last holder
+// goes without an answer (the export dropped from the service's queue as it
+// closed, its answer thrown away with the main thread's pending events), the
+// wait ends with a failure instead of lasting for ever.
+struct PresentationReply {
+    explicit PresentationReply(std::shared_ptr<PresentationAnswer> a) : answer(std::move(a)) {}
+    PresentationReply(const PresentationReply&) = delete;
+    PresentationReply& operator=(const PresentationReply&) = delete;
+    ~PresentationReply() { answer->give(PresentationOtherFailure{}); }
+    std::shared_ptr<PresentationAnswer> answer;
+};
+
+} // namespace
+
+WendoTaskExecutor::PresentationExport WendoTaskExecutor::presentationsThrough(PresentationPDFConverter& service)
+{
+    return [&service](const QUrl& source, const QUrl& destination,
+                      const std::shared_ptr<TaskCancellation>& cancellation) -> PresentationExported {
+        // The service's own thread: the service itself when it is an object
+        // (a request still pending when it goes is dropped with it), else
+        // the main thread, where converters live.
+        QObject* home = dynamic_cast<QObject*>(&service);
+        if (!home)
+            home = QCoreApplication::instance();
+        if (!home)
+            return PresentationOtherFailure{};
+        auto token = cancellation ? cancellation : std::make_shared<TaskCancellation>();
+        auto answer = std::make_shared<PresentationAnswer>();
+        {
+            auto reply = std::make_shared<PresentationReply>(answer);
+            QMetaObject::invokeMethod(
+                home,
+                [&service, source, destination, token, reply] {
+                    service.convert(source, destination, token, [reply](PresentationConversion outcome) {
+                        reply->answer->give(std::move(outcome));
+                    });
+                },
+                Qt::QueuedConnection);
+        }
+        const std::optional<PresentationConversion> outcome = answer->wait(*token);
+        // Cancelled while it ran or waited its turn: the service holds the
+        // token and stops the export (its process group, its work folder) on
+        // its own thread.
+        if (!outcome)
+            return PresentationPDFError::cancelled;
+        if (const auto* path = std::get_if<QString>(&*outcome))
+            return QUrl::fromLocalFile(*path);
+        return std::get<PresentationFailure>(*outcome);
     };
 }
 
@@ -304,18 +395,18 @@ WendoTaskExecutor::exportPresentations(const QList<QUrl>& inputs, const QUrl& fo
         const QUrl destination =
             QUrl::fromLocalFile(WendoTaskExecution::presentationDestination(folder.toLocalFile(), input));
         // A token of its own for this export, pulled when the run is given up.
-        auto token = std::make_shared<UtilityProcessCancellation>();
+        auto token = std::make_shared<TaskCancellation>();
         TaskCancellation::Registration tie;
         if (cancellation)
             tie = cancellation->onCancel([token] { token->cancel(); });
-        const PresentationResult<QUrl> exported = m_services.exportPresentation(input, destination, token);
+        const PresentationExported exported = m_services.exportPresentation(input, destination, token);
         tie = {};
         // A PDF the exporter published is checked and listed even when the
         // request came meanwhile; its refusal is the cancellation then.
-        if (const auto* error = std::get_if<PresentationPDFError>(&exported)) {
+        if (const auto* failure = std::get_if<PresentationFailure>(&exported)) {
             if (wasCancelled(cancellation.get()))
                 return WendoTaskCancelled{};
-            return *error;
+            return std::visit([](const auto& reason) -> WendoTaskOutcome<QUrl> { return reason; }, *failure);
         }
         return std::get<QUrl>(exported);
     };

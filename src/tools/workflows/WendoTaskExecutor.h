@@ -32,8 +32,8 @@ namespace pierlane {
 class FileConversionService;
 class PdfDocumentEngine;
 class PdfPageRenderer;
+class PresentationPDFConverter;
 class TaskCancellation;
-class UtilityProcessCancellation;
 
 // One line of progress, or one file written that passed the check.
 struct WendoTaskExecutionEvent {
@@ -88,11 +88,13 @@ public:
     // One image converted as `request` asks; the converter's own outcome.
     using ImageConversion = std::function<FileConversionOutcome<FileConversionResult>(
         const FileConversionRequest& request, const std::shared_ptr<TaskCancellation>& cancellation)>;
-    // One presentation exported to a PDF suggested at `destination`; the
-    // URL actually written (the suggestion or a numbered sibling of it).
+    // The URL a presentation export actually wrote (the suggestion or a
+    // numbered sibling of it), or the exporter's failure.
+    using PresentationExported = std::variant<QUrl, PresentationFailure>;
+    // One presentation exported to a PDF suggested at `destination`.
     // Cancelling `cancellation` stops the export and its helper process.
-    using PresentationExport = std::function<PresentationResult<QUrl>(
-        const QUrl& source, const QUrl& destination, const std::shared_ptr<UtilityProcessCancellation>& cancellation)>;
+    using PresentationExport = std::function<PresentationExported(
+        const QUrl& source, const QUrl& destination, const std::shared_ptr<TaskCancellation>& cancellation)>;
 
     struct Services {
         ImageConversion convertImage;
@@ -106,6 +108,17 @@ public:
 
     // The process-wide converter's queue, waited for.
     static ImageConversion conversionThrough(FileConversionService& service);
+    // The process-wide presentation export service, waited for: each export
+    // is handed to the service on its own thread (the main thread), so it
+    // joins the one queue of the Presentations to PDF window's exports and
+    // never runs beside another on the same office profile. Cancelling the
+    // run stops the export at once and ends the wait, also for an export
+    // still queued behind the window's; the service, holding the token,
+    // ends its process group and removes its work folder. The run must not
+    // hold up the main thread's event loop meanwhile (start(), not run() on
+    // the main thread). An export the service drops unanswered as it closes
+    // ends as a failure of the system.
+    static PresentationExport presentationsThrough(PresentationPDFConverter& service);
 
     // `files` inspects the inputs again and checks the outputs; it outlives
     // the executor.

@@ -143,10 +143,11 @@ struct WendoTaskCancelled {
 
 // What a workflow step ends with: its value, the workflow's own failure,
 // one of the converter's, the workbench's or the presentation exporter's
-// (passed on unchanged), or the cancellation.
+// (its own or a failure of the system beneath it, passed on unchanged), or
+// the cancellation.
 template <typename T>
-using WendoTaskOutcome =
-    std::variant<T, WendoTaskError, FileConversionError, PDFWorkbenchError, PresentationPDFError, WendoTaskCancelled>;
+using WendoTaskOutcome = std::variant<T, WendoTaskError, FileConversionError, PDFWorkbenchError, PresentationPDFError,
+                                      PresentationOtherFailure, WendoTaskCancelled>;
 
 // The failure or cancellation `outcome` ended with, as an outcome of another
 // value; nothing when it holds its value.
@@ -199,6 +200,8 @@ QString failureMessage(const WendoTaskOutcome<T>& outcome, const QList<FileConve
         return message(*error);
     if (auto* error = std::get_if<PresentationPDFError>(&outcome))
         return PresentationPDFErrors::message(*error);
+    if (auto* failure = std::get_if<PresentationOtherFailure>(&outcome))
+        return PresentationPDFErrors::message(PresentationFailure(*failure));
     return {};
 }
 

@@ -117,6 +117,14 @@ TEST(WendoTaskValuesTest, EveryErrorHasItsOneSentence)
               QStringLiteral("The image exceeds the dimension or decoded pixel limit (up to 24 megapixels)."));
     const WendoTaskOutcome<int> pages = PDFWorkbenchError::pageLimit;
     EXPECT_EQ(failureMessage(pages, {}), QStringLiteral("A workbench can hold up to 300 pages."));
+    const WendoTaskOutcome<int> office = PresentationPDFError::timedOut;
+    EXPECT_EQ(failureMessage(office, {}),
+              QStringLiteral("PowerPoint did not finish within 90 seconds. Check for a dialog in PowerPoint, then retry."));
+    // A failure of the system beneath the presentation exporter gets the
+    // presentation tools' general sentence.
+    const WendoTaskOutcome<int> system = PresentationOtherFailure{};
+    EXPECT_EQ(failureMessage(system, {}),
+              QStringLiteral("The presentation could not be converted. Check the file and destination, then retry."));
     EXPECT_EQ(failureMessage(WendoTaskOutcome<int>(WendoTaskCancelled{}), {}), QString());
     EXPECT_EQ(failureMessage(WendoTaskOutcome<int>(3), {}), QString());
 }

@@ -37,26 +37,6 @@ bool boundsProcessGone(qint64 pid)
     return close < 0 || text.mid(close + 2, 1) == "Z";
 }
 
-// Whether no live process is left in the process group `group`.
-bool boundsGroupGone(qint64 group)
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        // After the name: state, parent, process group.
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == group)
-            return false;
-    }
-    return true;
-}
-
 // Sets a variable for the life of one test and restores it afterwards.
 struct BoundsScopedVariable {
     QByteArray name;
@@ -219,7 +199,7 @@ TEST(UtilityProcessBoundsTest, anOverrunningChildIsAskedToEndBeforeItIsKilled)
         ASSERT_GT(child, 1);
         EXPECT_TRUE(boundsProcessGone(child));
         // Nothing of the child's group is left (the child led it).
-        EXPECT_TRUE(waitUntil([&] { return boundsGroupGone(child); }));
+        EXPECT_TRUE(waitUntil([&] { return !processGroupAlive(child); }));
     }
 }
 

@@ -4,6 +4,7 @@
 // and that nothing of a conversion outlives it but the published PDF.
 #include "dock/model/presentation/PresentationPDFService.h"
 
+#include "dock/model/presentation/PresentationFakeOffice.h"
 #include "dock/model/presentation/PresentationTestFiles.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/AppNotifications.h"
@@ -44,23 +45,6 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Whether a live process (not a zombie) is left in process group `group`.
-bool groupAlive(qint64 group)
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        const QByteArray text = fileBytes(QStringLiteral("/proc/%1/stat").arg(entry));
-        const qsizetype close = text.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        // After the name: state, parent, process group.
-        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == group)
-            return true;
-    }
-    return false;
-}
-
 // A private folder tree for one test: the service's temporary folder, its
 // profile, the sources and the output folder, and the stand-in program.
 struct Bench {
@@ -85,16 +69,12 @@ struct Bench {
     QString program(const QString& behaviour)
     {
         const QString note = root.path();
-        return writeFakeProgram(root.path(), QStringLiteral("soffice"),
-                                QStringLiteral("out=''; prev=''; copy=''\n"
-                                               "for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; "
-                                               "prev=\"$a\"; copy=\"$a\"; done\n"
-                                               "printf '%s\\n' \"$@\" > '%1/args.txt'\n"
-                                               "pwd > '%1/cwd.txt'\n"
-                                               "stat -c %a \"$out\" > '%1/mode.txt'\n"
-                                               "ulimit -v > '%1/limit.txt'\n")
-                                        .arg(note)
-                                    + behaviour);
+        return writeFakeOffice(root.path(), QStringLiteral("printf '%s\\n' \"$@\" > '%1/args.txt'\n"
+                                                           "pwd > '%1/cwd.txt'\n"
+                                                           "stat -c %a \"$out\" > '%1/mode.txt'\n"
+                                                           "ulimit -v > '%1/limit.txt'\n")
+                                                    .arg(note)
+                                                + behaviour);
     }
 
     std::unique_ptr<PresentationPDFService> service(const QString& program, double timeout = 0)
@@ -361,13 +341,13 @@ TEST(PresentationPDFService, CancellingKillsTheWholeGroupAtOnceAndRemovesTheWork
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(pidFile); }, 10'000));
     const qint64 group = fileBytes(pidFile).trimmed().toLongLong();
     ASSERT_GT(group, 1);
-    EXPECT_TRUE(groupAlive(group));
+    EXPECT_TRUE(processGroupAlive(group));
     const auto cancelledAt = std::chrono::steady_clock::now();
     token.cancel();
     worker.join();
     EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, std::chrono::seconds(3));
     EXPECT_EQ(failureOf(outcome), PresentationFailure(PresentationPDFError::cancelled));
-    EXPECT_TRUE(waitUntil([&] { return !groupAlive(group); }, 3'000));
+    EXPECT_TRUE(waitUntil([&] { return !processGroupAlive(group); }, 3'000));
     EXPECT_EQ(bench.workFolders(), QStringList());
     EXPECT_EQ(bench.outputs(), QStringList());
 }

@@ -8,13 +8,13 @@
 #include "tools/workflows/WendoTaskExecutor.h"
 
 #include "WorkflowTestFiles.h"
+#include "WorkflowTestRuns.h"
 
 #include "dock/model/conversion/FileConversionService.h"
 #include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/linux/QpdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
-#include "widgets/utility/UtilityProcess.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,38 +30,21 @@ using namespace pierlane::workflowtest;
 
 namespace {
 
-using Event = WendoTaskExecutionEvent;
-using Done = WendoTaskExecutor::Done;
-
-Event status(const QString& text)
-{
-    return Event::statusLine(text);
-}
-Event saved(const QUrl& url, const char* format)
-{
-    return Event::savedOutput({url, QString::fromUtf8(format)});
-}
-
 class WendoTaskExecutorTest : public ::testing::Test {
 protected:
     WendoTaskExecutor::Services services()
     {
-        WendoTaskExecutor::Services s;
-        s.convertImage = WendoTaskExecutor::conversionThrough(m_conversion);
-        s.pdfEngine = &m_engine;
-        s.pdfRenderer = &m_renderer;
-        s.exportPresentation = [this](const QUrl& source, const QUrl& destination,
-                                      const std::shared_ptr<UtilityProcessCancellation>& token) {
-            return exportPresentation(source, destination, token);
-        };
-        s.capabilities = WendoTaskPolicy::capabilitiesOf(m_codecs);
-        return s;
+        return realServices(m_conversion, m_codecs, m_engine, m_renderer,
+                            [this](const QUrl& source, const QUrl& destination,
+                                   const std::shared_ptr<TaskCancellation>& token) {
+                                return exportPresentation(source, destination, token);
+                            });
     }
 
     // The stand-in export: a one-page PDF at the suggested name.
-    std::function<PresentationResult<QUrl>(const QUrl&, const QUrl&, const std::shared_ptr<UtilityProcessCancellation>&)>
+    WendoTaskExecutor::PresentationExport
         exportPresentation = [this](const QUrl& source, const QUrl& destination,
-                                    const std::shared_ptr<UtilityProcessCancellation>&) -> PresentationResult<QUrl> {
+                                    const std::shared_ptr<TaskCancellation>&) -> WendoTaskExecutor::PresentationExported {
         exported.append({source, destination});
         QFile::copy(m_folder.path(QStringLiteral("page.pdf")), destination.toLocalFile());
         return destination;
@@ -109,8 +92,6 @@ protected:
     FileConversionService m_conversion{m_codecs, m_renderer};
     WendoTaskFiles m_files{m_codecs, m_engine};
 };
-
-const Done completed = std::monostate{};
 
 } // namespace
 
@@ -295,7 +276,7 @@ TEST_F(WendoTaskExecutorTest, AnExportersFailureOrItsOwnNameIsPassedOn)
 
     // The exporter took a numbered sibling: that is what is reported.
     exportPresentation = [this](const QUrl&, const QUrl& destination,
-                                const std::shared_ptr<UtilityProcessCancellation>&) -> PresentationResult<QUrl> {
+                                const std::shared_ptr<TaskCancellation>&) -> WendoTaskExecutor::PresentationExported {
         const QString sibling = destination.toLocalFile().replace(QStringLiteral(".pdf"), QStringLiteral(".1.pdf"));
         QFile::copy(m_folder.path(QStringLiteral("page.pdf")), sibling);
         return QUrl::fromLocalFile(sibling);
@@ -305,7 +286,7 @@ TEST_F(WendoTaskExecutorTest, AnExportersFailureOrItsOwnNameIsPassedOn)
 
     events.clear();
     exportPresentation = [](const QUrl&, const QUrl&,
-                            const std::shared_ptr<UtilityProcessCancellation>&) -> PresentationResult<QUrl> {
+                            const std::shared_ptr<TaskCancellation>&) -> WendoTaskExecutor::PresentationExported {
         return PresentationPDFError::timedOut;
     };
     EXPECT_EQ(run(plan, outFolder()), Done(PresentationPDFError::timedOut));
@@ -445,7 +426,7 @@ TEST_F(WendoTaskExecutorTest, AnOutputThatFailsItsCheckIsRemovedAndNotListed)
     const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(60, 'x');
     const QUrl deck = m_folder.written(QStringLiteral("in/deck.pptx"), zip);
     exportPresentation = [this](const QUrl&, const QUrl& destination,
-                                const std::shared_ptr<UtilityProcessCancellation>&) -> PresentationResult<QUrl> {
+                                const std::shared_ptr<TaskCancellation>&) -> WendoTaskExecutor::PresentationExported {
         m_folder.written(QStringLiteral("out/") + destination.fileName(), "%PDF-1.4 nothing more\n");
         return destination;
     };
@@ -565,7 +546,7 @@ TEST_F(WendoTaskExecutorTest, ACancellationReachesThePresentationExport)
     auto cancellation = std::make_shared<TaskCancellation>();
     bool tokenCancelled = false;
     exportPresentation = [&](const QUrl&, const QUrl&,
-                             const std::shared_ptr<UtilityProcessCancellation>& token) -> PresentationResult<QUrl> {
+                             const std::shared_ptr<TaskCancellation>& token) -> WendoTaskExecutor::PresentationExported {
         // The user cancels while the helper runs: the export's own token,
         // which stops its process, is pulled at once.
         EXPECT_FALSE(token->isCancelled());
@@ -588,7 +569,7 @@ TEST_F(WendoTaskExecutorTest, ACancellationReachesThePresentationExport)
     auto late = std::make_shared<TaskCancellation>();
     int exports = 0;
     exportPresentation = [&](const QUrl&, const QUrl& destination,
-                             const std::shared_ptr<UtilityProcessCancellation>&) -> PresentationResult<QUrl> {
+                             const std::shared_ptr<TaskCancellation>&) -> WendoTaskExecutor::PresentationExported {
         ++exports;
         QFile::copy(m_folder.path(QStringLiteral("page.pdf")), destination.toLocalFile());
         late->cancel();

@@ -1,14 +1,19 @@
 // The workflow model over its real work: a fresh inspector for each
 // selection and each run on the shared pool, the executor over the real
-// converter and qpdf, files made by ImageMagick and Qt's PDF writer in a
+// converter, qpdf and the presentation export service (over a stand-in
+// office program), files made by ImageMagick and Qt's PDF writer in a
 // folder of the test's own.
 
 #include "tools/workflows/WendoTaskModel.h"
 
 #include "WorkflowTestFiles.h"
+#include "WorkflowTestRuns.h"
 
 #include "dock/model/conversion/FileConversionService.h"
 #include "dock/model/conversion/ImageCodecs.h"
+#include "dock/model/presentation/PresentationFakeOffice.h"
+#include "dock/model/presentation/PresentationPDFService.h"
+#include "dock/model/presentation/PresentationTestFiles.h"
 #include "platform/linux/QpdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "support/TestEnvironment.h"
@@ -25,18 +30,28 @@ class WendoTaskModelWorkTest : public ::testing::Test {
 protected:
     WendoTaskModel::Work work()
     {
-        WendoTaskExecutor::Services services;
-        services.convertImage = WendoTaskExecutor::conversionThrough(m_conversion);
-        services.pdfEngine = &m_engine;
-        services.pdfRenderer = &m_renderer;
-        services.exportPresentation = [](const QUrl&, const QUrl&, const std::shared_ptr<UtilityProcessCancellation>&)
-            -> PresentationResult<QUrl> { return PresentationPDFError::unavailable; };
-        services.capabilities = WendoTaskPolicy::capabilitiesOf(m_codecs);
-        return WendoTaskModel::workOver(m_codecs, m_engine, services);
+        return WendoTaskModel::workOver(m_codecs, m_engine,
+                                        realServices(m_conversion, m_codecs, m_engine, m_renderer,
+                                                     WendoTaskExecutor::presentationsThrough(m_presentations)));
     }
     bool settled(WendoTaskModel& model)
     {
         return testsupport::waitUntil([&] { return !model.isBusy(); }, 30000);
+    }
+
+    // The export service over a stand-in office program that leaves a
+    // one-page PDF where it is told.
+    PresentationPDFService::Environment office()
+    {
+        m_folder.pdf(QStringLiteral("page.pdf"), 1);
+        PresentationPDFService::Environment environment;
+        environment.program =
+            test::writeFakeOffice(m_folder.folder(QStringLiteral("bin")),
+                                  QStringLiteral("cp '%1' \"$out/Presentation.pdf\"").arg(m_folder.path(QStringLiteral("page.pdf"))));
+        environment.profileFolder = m_folder.folder(QStringLiteral("profile"));
+        environment.temporaryFolder = m_folder.folder(QStringLiteral("tmp"));
+        environment.pdfEngine = &m_engine;
+        return environment;
     }
 
     WorkflowFolder m_folder;
@@ -44,6 +59,7 @@ protected:
     QpdfDocumentEngine m_engine;
     MemoryPdfPageRenderer m_renderer;
     FileConversionService m_conversion{m_codecs, m_renderer};
+    PresentationPDFService m_presentations{office()};
 };
 
 } // namespace
@@ -107,4 +123,27 @@ TEST_F(WendoTaskModelWorkTest, AnUnreadableSelectionEndsInTheSelectionSentence)
     EXPECT_EQ(model.status(), QStringLiteral("Choose another selection."));
     EXPECT_EQ(model.error(), QStringLiteral("The source could not be read. Check file access."));
     EXPECT_TRUE(model.files().isEmpty());
+}
+
+TEST_F(WendoTaskModelWorkTest, ADeckBecomesACheckedPDFThroughTheExportService)
+{
+    WendoTaskModel model(work());
+    const QUrl deck = m_folder.written(QStringLiteral("Talk.pptx"),
+                                       test::minimalPackage(test::presentationContentTypes()).bytes());
+    model.chooseFiles({deck});
+    ASSERT_TRUE(settled(model));
+    ASSERT_EQ(model.recipes(), QList<WendoTaskRecipe>{WendoTaskRecipe::presentationsPDF});
+    model.plan(WendoTaskRecipe::presentationsPDF);
+    const QString out = m_folder.folder(QStringLiteral("out"));
+    model.takeOutputFolder(QUrl::fromLocalFile(out));
+    ASSERT_TRUE(model.canRun());
+    model.run();
+    ASSERT_TRUE(settled(model));
+    EXPECT_FALSE(model.error()) << model.error().value_or(QString()).toStdString();
+    EXPECT_EQ(model.status(), QStringLiteral("Saved 1 new file."));
+    const QList<WendoTaskResult> saved{{QUrl::fromLocalFile(out + QStringLiteral("/Talk-converted.pdf")),
+                                        QStringLiteral("PDF")}};
+    EXPECT_EQ(model.results(), saved);
+    EXPECT_TRUE(m_folder.checks(QStringLiteral("out/Talk-converted.pdf")));
+    EXPECT_TRUE(QDir(m_folder.path(QStringLiteral("tmp"))).isEmpty());
 }

@@ -1,9 +1,10 @@
 // Opens the Ask Wendo window on the display in DISPLAY (run with
-// QT_QPA_PLATFORM=xcb) over the real converter and qpdf, and goes through
-// the workflow as a user would: two images handed over, the PDF copies
-// recipe picked, the output folder chosen in the folder panel, the run to
-// its end; then the PNG copies recipe run and cancelled at once. The window
-// is saved as a picture in each phase. Standard output, one line each:
+// QT_QPA_PLATFORM=xcb) over the real converter, qpdf and the presentation
+// export service, and goes through the workflow as a user would: two images
+// handed over, the PDF copies recipe picked, the output folder chosen in the
+// folder panel, the run to its end; then the PNG copies recipe run and
+// cancelled at once. The window is saved as a picture in each phase.
+// Standard output, one line each:
 //   PHASE <phase>          the model reached the phase
 //   SHOT <path>            a picture of the window was saved
 //   SAVED <path> <format>  the finished run listed the file
@@ -17,6 +18,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/conversion/FileConversionService.h"
 #include "dock/model/conversion/ImageCodecs.h"
+#include "dock/model/presentation/PresentationPDFService.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "platform/linux/QpdfDocumentEngine.h"
@@ -139,8 +141,14 @@ int main(int argc, char** argv)
     services.convertImage = WendoTaskExecutor::conversionThrough(conversion);
     services.pdfEngine = &engine;
     services.pdfRenderer = &renderer;
-    services.exportPresentation = [](const QUrl&, const QUrl&, const std::shared_ptr<UtilityProcessCancellation>&)
-        -> PresentationResult<QUrl> { return PresentationPDFError::unavailable; };
+    // The office suite as installed, on the private profile in the cache
+    // folder of the walk's own.
+    PresentationPDFService::Environment office;
+    office.program = PresentationPDFService::installedProgram();
+    office.pdfEngine = &engine;
+    office.notifications = &notifications;
+    PresentationPDFService presentations(office);
+    services.exportPresentation = WendoTaskExecutor::presentationsThrough(presentations);
     services.capabilities = WendoTaskPolicy::capabilitiesOf(codecs);
     WendoTaskWindowController controller(WendoTaskModel::workOver(codecs, engine, services), {&appearance, &reveal});
     WendoTaskModel& model = controller.model();
