@@ -324,6 +324,9 @@ TEST(MediaPlayerScrub, ANewItemStartsWithAnEmptyCache)
     MediaPlayer player(bench.reader, bench.stretch, nullptr);
     player.replaceCurrentItem(bench.item());
     ASSERT_EQ(seekLanding(player, scrubTime(2)), std::optional<bool>(true));
+    // The cache's copy of a picture is made after it shows, on its own thread.
+    for (int i = 0; i < 250 && player.cachedFrameBytes() == 0; ++i)
+        spinFor(20);
     ASSERT_GT(player.cachedFrameBytes(), 0);
     player.replaceCurrentItem(std::nullopt);
     EXPECT_EQ(player.cachedFrameBytes(), 0);
