@@ -3,11 +3,9 @@
 #include "dock/model/conversion/FileConversionOutput.h"
 #include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/TaskCancellation.h"
+#include "platform/ImageCanvas.h"
 #include "platform/PdfPageRenderer.h"
 
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <cmath>
 
@@ -133,21 +131,10 @@ FileConversionOutcome<std::monostate> encode(const QImage& image, FileConversion
         return FileConversionError::encodeFailed;
     if (wasCancelled(cancellation))
         return FileConversionCancelled{};
-    {
-        QPdfWriter writer(output.device());
-        // At 144 pixels an inch one pixel is half a point, so the page is
-        // half the image's pixel size in points and the image fills it.
-        writer.setResolution(144);
-        if (!writer.setPageSize(QPageSize(QSizeF(image.width() * 0.5, image.height() * 0.5), QPageSize::Point,
-                                          QString(), QPageSize::ExactMatch))
-            || !writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point))
-            return FileConversionError::encodeFailed;
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return output.encoderWriteFailure().value_or(FileConversionError::encodeFailed);
-        painter.drawImage(QRect(0, 0, image.width(), image.height()), image);
-        painter.end();
-    }
+    // At 144 pixels an inch one pixel is half a point, so the page is half
+    // the image's pixel size in points and the image fills it.
+    if (!ImageCanvas::writePdfPage(image, output.device(), 144))
+        return output.encoderWriteFailure().value_or(FileConversionError::encodeFailed);
     if (wasCancelled(cancellation))
         return FileConversionCancelled{};
     if (auto failure = output.encoderWriteFailure())

@@ -4,10 +4,10 @@
 #include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/NumberedPublish.h"
 #include "foundation/TaskCancellation.h"
+#include "platform/ImageCanvas.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QPromise>
 
 namespace pierlane {
@@ -141,14 +141,9 @@ FileConversionService::Outcome FileConversionService::convertNow(const FileConve
 
 FileConversionOutcome<QImage> FileConversionService::rasterize(const QImage& image, bool flatten)
 {
-    const bool keepsAlpha = !flatten && image.hasAlphaChannel();
-    QImage bitmap(image.size(), keepsAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage bitmap = ImageCanvas::drawnOnBitmap(image, !flatten);
     if (bitmap.isNull())
         return FileConversionError::pixelLimit;
-    bitmap.fill(keepsAlpha ? Qt::transparent : Qt::white);
-    QPainter painter(&bitmap);
-    painter.drawImage(QPoint(0, 0), image);
-    painter.end();
     return bitmap;
 }
 
