@@ -61,6 +61,7 @@ ToolTexts texts(LocalUtilityTool tool)
     return {};
 }
 
+using DeskToolParts::FilledArea;
 using DeskToolParts::rule;
 using DeskToolParts::setTextColour;
 using DeskToolParts::setThinScrollBar;
@@ -88,31 +89,6 @@ QFont monospaced(double size)
     font.setPointSizeF(size);
     return font;
 }
-
-// A widget that fills itself with one colour, rounded or not.
-class Fill : public QWidget {
-public:
-    Fill(QColor colour, double radius, QWidget* parent)
-        : QWidget(parent)
-        , m_colour(colour)
-        , m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colour);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    QColor m_colour;
-    double m_radius;
-};
 
 } // namespace
 
@@ -179,7 +155,7 @@ void LocalUtilityView::build()
     m_workLayout->setSpacing(0);
     column->addWidget(m_workArea, 1);
 
-    m_inputPane = new Fill(DeskToolStyle::sidebar(), 0, m_workArea);
+    m_inputPane = new FilledArea(DeskToolStyle::sidebar(), 0, m_workArea);
     auto* paneColumn = new QVBoxLayout(m_inputPane);
     paneColumn->setContentsMargins(0, 0, 0, 0);
     paneColumn->setSpacing(0);
@@ -204,7 +180,7 @@ void LocalUtilityView::build()
     auto* checksumColumn = new QVBoxLayout(checksum);
     checksumColumn->setContentsMargins(0, 0, 0, 0);
     checksumColumn->setSpacing(12);
-    auto* fileRow = new Fill(DeskToolStyle::canvas(), 10, checksum);
+    auto* fileRow = new FilledArea(DeskToolStyle::canvas(), 10, checksum);
     auto* fileRowLayout = new QHBoxLayout(fileRow);
     fileRowLayout->setContentsMargins(14, 14, 14, 14);
     fileRowLayout->setSpacing(12);

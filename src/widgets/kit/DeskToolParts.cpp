@@ -4,6 +4,7 @@
 #include "widgets/kit/DeskToolStyle.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QWidget>
@@ -46,6 +47,22 @@ QWidget* rule(QWidget* parent)
     palette.setColor(QPalette::Window, DeskToolStyle::separator());
     line->setPalette(palette);
     return line;
+}
+
+FilledArea::FilledArea(QColor fill, double radius, QWidget* parent)
+    : QWidget(parent)
+    , m_fill(fill)
+    , m_radius(radius)
+{
+}
+
+void FilledArea::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_fill);
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 
 void setThinScrollBar(QScrollBar* bar, const QColor& ink)

@@ -1,21 +1,35 @@
 #pragma once
 
 // The small pieces the desk tool windows are put together from: text in a
-// given colour, wrapping labels, hairline rules, and the plain companion
-// buttons of their rows and side panels.
+// given colour, wrapping labels, hairline rules, filled areas, and the plain
+// companion buttons of their rows and side panels.
 
 #include <QColor>
 #include <QString>
+#include <QWidget>
 
 class QLabel;
 class QScrollBar;
-class QWidget;
 
 namespace pierlane {
 
 class CompanionButton;
 
 namespace DeskToolParts {
+
+// An area filled with one colour, its corners rounded by `radius` (0: square).
+class FilledArea : public QWidget {
+public:
+    FilledArea(QColor fill, double radius, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    double radius() const { return m_radius; }
+
+private:
+    QColor m_fill;
+    double m_radius;
+};
 
 // Gives `widget` (and what inherits its palette) text drawn in `colour`.
 void setTextColour(QWidget* widget, const QColor& colour);

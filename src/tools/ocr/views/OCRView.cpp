@@ -17,7 +17,6 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
@@ -32,26 +31,6 @@ namespace {
 const QColor errorOrange = QColor(255, 159, 10);
 // The third level of text: white at a quarter.
 const QColor tertiary = QColor(255, 255, 255, 64);
-
-// A widget that fills itself with one colour.
-class Fill : public QWidget {
-public:
-    Fill(QColor colour, QWidget* parent)
-        : QWidget(parent)
-        , m_colour(colour)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), m_colour);
-    }
-
-private:
-    QColor m_colour;
-};
 
 QWidget* horizontalRule(QWidget* parent)
 {
@@ -145,7 +124,7 @@ void OCRView::build(SystemAppearance& appearance, std::function<void()> capture)
 
 QWidget* OCRView::buildEditor()
 {
-    m_editorArea = new Fill(DeskToolStyle::canvas(), nullptr);
+    m_editorArea = new DeskToolParts::FilledArea(DeskToolStyle::canvas(), 0, nullptr);
     auto* stack = new QVBoxLayout(m_editorArea);
     stack->setContentsMargins(0, 0, 0, 0);
     m_editor = new QTextEdit(m_editorArea);

@@ -3,6 +3,7 @@
 #include "tools/pdf/PDFWorkbenchModel.h"
 #include "tools/pdf/views/PDFWorkbenchPageRow.h"
 #include "tools/pdf/views/PDFWorkbenchStyle.h"
+#include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QHBoxLayout>
@@ -22,36 +23,30 @@ namespace {
 
 // A bed behind a part: a rounded fill and, for the empty state, a dashed
 // inner border.
-class Bed : public QWidget {
+class Bed : public DeskToolParts::FilledArea {
 public:
     Bed(QColor fill, double radius, bool dashed, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_radius(radius)
+        : FilledArea(fill, radius, parent)
         , m_dashed(dashed)
     {
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        FilledArea::paintEvent(event);
+        if (!m_dashed)
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-        if (m_dashed) {
-            QPen pen(QColor::fromRgbF(1, 1, 1, 0.13f), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-            pen.setDashPattern({4, 5});
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5, m_radius - 0.5);
-        }
+        QPen pen(QColor::fromRgbF(1, 1, 1, 0.13f), 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({4, 5});
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius() - 0.5, radius() - 0.5);
     }
 
 private:
-    QColor m_fill;
-    double m_radius;
     bool m_dashed;
 };
 
