@@ -27,8 +27,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -86,22 +88,27 @@ MediaPlayerItem itemOf(const std::shared_ptr<const MediaFileAsset>& asset)
     return item;
 }
 
+// The bench's main thread sleeps between events as the application's does:
+// polling would take a core from the decoder's threads.
 void spin(int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
+    // Wakes the wait now and then, so that a condition no event answers
+    // still times out.
+    QTimer poke;
+    poke.start(20);
     while (!condition()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
