@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -266,11 +265,13 @@ void MediaExportSession::run()
             throw ExportFailure{writer->errorDescription()};
         writer->startSession(MediaTime::fromRational(0, MediaTime::renderTimescale));
 
-        // Several frames draw at once, each on a compositor of its own (a
+        // Two frames draw at once, each on a compositor of its own (a
         // compositor draws its requests one after another), while this
         // thread reads the pictures of the next ones and writes the finished
-        // ones in order.
-        const int depth = std::clamp(QThread::idealThreadCount() / 2, 2, 4);
+        // ones in order. Two keep the encoder busy; each frame more in
+        // flight holds about 20 MB of pictures and gains little, the
+        // encoder being the slower part.
+        constexpr int depth = 2;
         std::vector<std::unique_ptr<MediaVideoCompositor>> compositors;
         for (int k = 0; k < depth; ++k) {
             std::unique_ptr<MediaVideoCompositor> compositor
