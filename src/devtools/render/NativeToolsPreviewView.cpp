@@ -1,6 +1,7 @@
 #include "devtools/render/NativeToolsPreviewView.h"
 
 #include "dock/model/DeskTools.h"
+#include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -22,13 +23,10 @@ QColor background()
 
 QLabel* text(const QString& words, const QFont& font, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(words, parent);
+    QLabel* label = DeskToolParts::wrappingLabel(words, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    DeskToolParts::setTextColour(label, colour);
     label->setAccessibleName(words);
-    label->setWordWrap(true);
     return label;
 }
 

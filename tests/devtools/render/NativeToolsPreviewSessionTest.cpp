@@ -7,7 +7,6 @@
 #include "devtools/render/NativeToolsPreview.h"
 #include "devtools/render/NativeToolsPreviewSession.h"
 #include "devtools/render/NativeToolsPreviewView.h"
-#include "dock/model/DeskTools.h"
 #include "platform/memory/MemoryMediaFileEncoder.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/capture/RecordingOptions.h"
@@ -17,6 +16,7 @@
 #include "recorder/editor/PrivateTemporaryFolder.h"
 #include "recorder/window/RecorderCaptureToolbar.h"
 #include "recorder/window/RecorderView.h"
+#include "support/RecordingDeskTools.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,22 +32,6 @@ using namespace pierlane;
 using namespace pierlane::test;
 
 namespace {
-
-class RecordingDeskTools : public DeskTools {
-public:
-    void showRecorder() override { opened.append(QStringLiteral("recorder")); }
-    void showTextRecognition() override { opened.append(QStringLiteral("text recognition")); }
-    void captureFullScreenText() override { opened.append(QStringLiteral("full screen text")); }
-    void captureSelectedAreaText() override { opened.append(QStringLiteral("area text")); }
-    void showLocalUtilities() override { opened.append(QStringLiteral("local utilities")); }
-    void showPDFWorkbench() override { opened.append(QStringLiteral("pdf workbench")); }
-    void showPresentationPDF(const QList<QUrl>&) override { opened.append(QStringLiteral("presentations")); }
-    void showTeleprompter(bool) override { opened.append(QStringLiteral("teleprompter")); }
-    void showClipboardHistory() override { opened.append(QStringLiteral("clipboard")); }
-    void showFileShelf(DockStore*) override { opened.append(QStringLiteral("file shelf")); }
-
-    QStringList opened;
-};
 
 class PreviewSessionTest : public testing::Test, protected VideoEditModelFixture {
 protected:
@@ -103,7 +87,7 @@ protected:
     MemoryMediaFileEncoder m_encoder;
     MemoryUserDefaults m_defaults;
     RecordingOptions m_options{m_defaults};
-    RecordingDeskTools m_tools;
+    testsupport::RecordingDeskTools m_tools;
     QStringList m_printed;
     std::unique_ptr<NativeToolsPreviewSession> m_session;
 };
@@ -180,15 +164,15 @@ TEST_F(PreviewSessionTest, TheToolButtonsOpenTheProductsToolWindows)
 {
     for (const char* label : {"Extract Text", "Recorder", "Local utilities", "PDF Workbench"})
         press(QString::fromUtf8(label));
-    EXPECT_EQ(m_tools.opened, (QStringList{QStringLiteral("text recognition"), QStringLiteral("recorder"),
-                                           QStringLiteral("local utilities"), QStringLiteral("pdf workbench")}));
+    EXPECT_EQ(m_tools.calls, (QStringList{QStringLiteral("textRecognition"), QStringLiteral("recorder"),
+                                          QStringLiteral("localUtilities"), QStringLiteral("pdfWorkbench")}));
 }
 
 TEST_F(PreviewSessionTest, TheDisabledButtonsDoNothingWhenClicked)
 {
     for (const char* label : {"Expand companion", "Collapse companion", "Save view bitmaps", "Script editor"})
         press(QString::fromUtf8(label));
-    EXPECT_TRUE(m_tools.opened.isEmpty());
+    EXPECT_TRUE(m_tools.calls.isEmpty());
     EXPECT_FALSE(session().isBuildingEditor());
     // The mode's folder is for the view bitmaps only: nothing is written.
     EXPECT_FALSE(QFileInfo::exists(session().directory().toLocalFile()));
@@ -256,7 +240,7 @@ TEST_F(PreviewSessionTest, AFailedBuildPrintsItsLineLeavesTheWindowUsableAndTheN
     EXPECT_TRUE(previewFolders().isEmpty());
     EXPECT_TRUE(session().window()->isVisible());
     press(QStringLiteral("Recorder"));
-    EXPECT_EQ(m_tools.opened, QStringList{QStringLiteral("recorder")});
+    EXPECT_EQ(m_tools.calls, QStringList{QStringLiteral("recorder")});
 
     m_encoder.setBehaviour({});
     press(QStringLiteral("Editor demo"));
