@@ -1,7 +1,6 @@
 #include "app/NativeToolsPreviewMode.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationRoot.h"
 #include "app/DeskToolsHost.h"
 #include "devtools/render/NativeToolsPreview.h"
 #include "dock/model/DockStore.h"
@@ -14,33 +13,45 @@
 
 namespace pierlane {
 
+NativeToolsPreviewRoot::NativeToolsPreviewRoot(ApplicationRoot::Backends backends)
+    : m_root(std::move(backends))
+{
+    AppDelegateEnvironment& environment = m_root.delegateEnvironment();
+    // A preview store: it reads and saves no configuration and starts no
+    // service; the recorder window works over its recording session.
+    m_store = std::make_unique<DockStore>(true, std::nullopt, AppDelegate::storeEnvironment(environment));
+    if (PermissionMonitor* permissions = m_store->permissions())
+        permissions->checkScreenCaptureOn(environment.screenCapture);
+    m_tools = DeskToolsHost::forShell(environment, *m_store);
+    m_store->deskTools = m_tools.get();
+}
+
+NativeToolsPreviewRoot::~NativeToolsPreviewRoot()
+{
+    // The tool windows observe the store's session: they go first.
+    m_store->deskTools = nullptr;
+    m_tools.reset();
+}
+
+NativeToolsPreviewServices NativeToolsPreviewRoot::services()
+{
+    const AppDelegateEnvironment& environment = m_root.delegateEnvironment();
+    NativeToolsPreviewServices services;
+    services.tools = m_tools.get();
+    services.editor = DeskToolsHost::editorServices(environment);
+    services.options = &m_store->recordingOptions();
+    services.appearance = environment.appearance;
+    return services;
+}
+
 int nativeToolsPreviewMode(int argc, char* argv[], const QUrl& directory)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
     // Outside a desktop that names its icon theme, Qt offers only hicolor.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-
-    ApplicationRoot root(ApplicationRoot::toolBackends());
-    AppDelegateEnvironment& environment = root.delegateEnvironment();
-    // A preview store: it reads and saves no configuration and starts no
-    // service; the recorder window works over its recording session.
-    DockStore store(true, std::nullopt, AppDelegate::storeEnvironment(environment));
-    if (PermissionMonitor* permissions = store.permissions())
-        permissions->checkScreenCaptureOn(environment.screenCapture);
-    std::unique_ptr<DeskToolsHost> tools = DeskToolsHost::forShell(environment, store);
-    store.deskTools = tools.get();
-
-    NativeToolsPreviewServices services;
-    services.tools = tools.get();
-    services.editor = DeskToolsHost::editorServices(environment);
-    services.options = &store.recordingOptions();
-    services.appearance = environment.appearance;
-    const int status = NativeToolsPreview::run(directory, std::move(services));
-    // The tool windows observe the store's session: they go first.
-    store.deskTools = nullptr;
-    tools.reset();
-    return status;
+    NativeToolsPreviewRoot root(ApplicationRoot::toolBackends());
+    return NativeToolsPreview::run(directory, root.services());
 }
 
 } // namespace pierlane
