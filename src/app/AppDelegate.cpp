@@ -133,17 +133,31 @@ bool quitAnywayAlert(const QString& informative)
 
 } // namespace
 
-AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
+AppDelegateEnvironment AppDelegateEnvironment::tools(UserDefaults& defaults)
 {
     AppDelegateEnvironment environment;
     environment.arguments = QCoreApplication::arguments();
     environment.defaults = &defaults;
+    // The area selector hands the keyboard back on the X display only when
+    // this session runs on it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        environment.keyboardFocus = std::make_shared<X11WindowKeyboardFocus>();
+    // The microphone's answer asks the sound server through its module, which
+    // the first read loads.
+    environment.permissions =
+        std::make_shared<LinuxPermissionProvider>(LinuxPermissionProvider::Endpoints{}, ModuleCaptureSources());
+    environment.screenCapture = std::make_shared<X11ScreenCapture>();
+    return environment;
+}
+
+AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
+{
+    AppDelegateEnvironment environment = tools(defaults);
     // The desktop's keys, pointer and state are X11's only when this session
     // runs on the X display; an offscreen one (renderers, tests) has none.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
         environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
-        environment.keyboardFocus = std::make_shared<X11WindowKeyboardFocus>();
         environment.spaces = std::make_shared<X11Spaces>();
         auto desktop = std::make_shared<X11DesktopState>();
         if (desktop->open()) {
@@ -162,11 +176,6 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
     }
     environment.loginItem = std::make_shared<AutostartLoginItem>();
     environment.systemDockDomain = std::make_shared<FileSystemDock>();
-    // The microphone's answer asks the sound server through its module, which
-    // the first read loads.
-    environment.permissions =
-        std::make_shared<LinuxPermissionProvider>(LinuxPermissionProvider::Endpoints{}, ModuleCaptureSources());
-    environment.screenCapture = std::make_shared<X11ScreenCapture>();
     // The iCalendar files, read through their module once a calendar is first shown.
     environment.calendarStore = ModuleCalendarStore::forDataFolder();
     environment.locationProvider = std::make_shared<SettingsLocationProvider>(defaults);
@@ -190,6 +199,57 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
     environment.mediaHelper = &MediaHelper::executablePath;
     environment.quitAnyway = quitAnywayAlert;
     return environment;
+}
+
+DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment& environment)
+{
+    DockStoreEnvironment storeEnvironment;
+    storeEnvironment.defaults = environment.defaults;
+    storeEnvironment.permissionProvider = environment.permissions;
+    storeEnvironment.calendarStore = environment.calendarStore;
+    storeEnvironment.locationProvider = environment.locationProvider;
+    storeEnvironment.hostStatistics = environment.hostStatistics;
+    storeEnvironment.powerSources = environment.powerSources;
+    storeEnvironment.thermalSensors = environment.thermalSensors;
+    storeEnvironment.lyricsTransport = environment.lyricsTransport;
+    storeEnvironment.clipboard = environment.clipboard;
+    storeEnvironment.agentAvatars = environment.agentAvatars;
+    storeEnvironment.notchPreferences = environment.notchPreferences;
+    storeEnvironment.quickNotes = environment.quickNotes;
+    storeEnvironment.notifications = environment.notifications;
+    storeEnvironment.workspace = environment.workspace;
+    storeEnvironment.loginSession = environment.loginSession;
+    storeEnvironment.fileReveal = environment.fileReveal;
+    storeEnvironment.windowAccess = environment.windowAccess;
+    storeEnvironment.mediaHelper = environment.mediaHelper;
+    // Covers on the web come over a network session of their own per
+    // request: no cookies, no cache, no redirections followed.
+    storeEnvironment.artworkFetch = &ArtworkLoader::readHttp;
+    storeEnvironment.browserWindowTitles = environment.browserWindowTitles;
+    storeEnvironment.keychain = environment.keychain;
+    storeEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
+    storeEnvironment.teleprompter = environment.teleprompter;
+    storeEnvironment.permissionHandoff = environment.permissionHandoff;
+    storeEnvironment.appearance = environment.appearance;
+    storeEnvironment.systemDock = environment.systemDockDomain.get();
+    storeEnvironment.defaultApplications = environment.defaultApplications;
+    storeEnvironment.tokenUsageDiscovery = environment.tokenUsageDiscovery;
+    storeEnvironment.agentActivityReader = environment.agentActivityReader;
+    storeEnvironment.agentReplyConnector = environment.agentReplyConnector;
+    // Takes record through the root's capture backends; one that hides the
+    // notch leaves out every window of ours.
+    storeEnvironment.screenFrames = environment.screenFrames;
+    storeEnvironment.soundInput = environment.soundInput;
+    storeEnvironment.mediaEncoder = environment.mediaEncoder;
+    storeEnvironment.camera = environment.camera;
+    storeEnvironment.captureDevices = environment.captureDevices;
+    storeEnvironment.makePointerSampler = environment.makePointerSampler;
+    storeEnvironment.recordingSavePanel = environment.recordingSavePanel;
+    storeEnvironment.conversionService = environment.conversionService;
+    storeEnvironment.imageCodecs = environment.imageCodecs;
+    storeEnvironment.conversionPanels = environment.conversionPanels;
+    storeEnvironment.ownWindows = &applicationNativeWindows;
+    return storeEnvironment;
 }
 
 AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
@@ -216,34 +276,6 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_environment.systemDockDomain = std::make_shared<MemorySystemDock>();
 
     // 1. The store loads its document and creates its services before it returns.
-    DockStoreEnvironment storeEnvironment;
-    storeEnvironment.defaults = m_environment.defaults;
-    storeEnvironment.permissionProvider = m_environment.permissions;
-    storeEnvironment.calendarStore = m_environment.calendarStore;
-    storeEnvironment.locationProvider = m_environment.locationProvider;
-    storeEnvironment.hostStatistics = m_environment.hostStatistics;
-    storeEnvironment.powerSources = m_environment.powerSources;
-    storeEnvironment.thermalSensors = m_environment.thermalSensors;
-    storeEnvironment.lyricsTransport = m_environment.lyricsTransport;
-    storeEnvironment.clipboard = m_environment.clipboard;
-    storeEnvironment.agentAvatars = m_environment.agentAvatars;
-    storeEnvironment.notchPreferences = m_environment.notchPreferences;
-    storeEnvironment.quickNotes = m_environment.quickNotes;
-    storeEnvironment.notifications = m_environment.notifications;
-    storeEnvironment.workspace = m_environment.workspace;
-    storeEnvironment.loginSession = m_environment.loginSession;
-    storeEnvironment.fileReveal = m_environment.fileReveal;
-    storeEnvironment.windowAccess = m_environment.windowAccess;
-    storeEnvironment.mediaHelper = m_environment.mediaHelper;
-    // Covers on the web come over a network session of their own per
-    // request: no cookies, no cache, no redirections followed.
-    storeEnvironment.artworkFetch = &ArtworkLoader::readHttp;
-    storeEnvironment.browserWindowTitles = m_environment.browserWindowTitles;
-    storeEnvironment.keychain = m_environment.keychain;
-    storeEnvironment.gitHubKeychainAccess = m_environment.gitHubKeychainAccess;
-    storeEnvironment.teleprompter = m_environment.teleprompter;
-    storeEnvironment.permissionHandoff = m_environment.permissionHandoff;
-    storeEnvironment.appearance = m_environment.appearance;
     // A switch of the power-saving mode is the system's power-state notice,
     // which re-decides the services (the metrics interval among them).
     if (m_environment.powerSources)
@@ -251,24 +283,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 [notifications = m_environment.notifications] {
                     notifications->post(NotificationName::powerStateChanged);
                 });
-    storeEnvironment.systemDock = m_environment.systemDockDomain.get();
-    storeEnvironment.defaultApplications = m_environment.defaultApplications;
-    storeEnvironment.tokenUsageDiscovery = m_environment.tokenUsageDiscovery;
-    storeEnvironment.agentActivityReader = m_environment.agentActivityReader;
-    storeEnvironment.agentReplyConnector = m_environment.agentReplyConnector;
-    // Takes record through the root's capture backends; one that hides the
-    // notch leaves out every window of ours.
-    storeEnvironment.screenFrames = m_environment.screenFrames;
-    storeEnvironment.soundInput = m_environment.soundInput;
-    storeEnvironment.mediaEncoder = m_environment.mediaEncoder;
-    storeEnvironment.camera = m_environment.camera;
-    storeEnvironment.captureDevices = m_environment.captureDevices;
-    storeEnvironment.makePointerSampler = m_environment.makePointerSampler;
-    storeEnvironment.recordingSavePanel = m_environment.recordingSavePanel;
-    storeEnvironment.conversionService = m_environment.conversionService;
-    storeEnvironment.imageCodecs = m_environment.imageCodecs;
-    storeEnvironment.conversionPanels = m_environment.conversionPanels;
-    storeEnvironment.ownWindows = &applicationNativeWindows;
+    const DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
@@ -286,51 +301,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
             m_ownAudioTimeStretch = std::make_unique<MemoryMediaAudioTimeStretch>();
             m_environment.audioTimeStretch = m_ownAudioTimeStretch.get();
         }
-        RecorderWindowController::Services recorder;
-        recorder.session = &m_store->recording();
-        recorder.options = &m_store->recordingOptions();
-        recorder.camera = &m_store->recordingCamera();
-        if (PermissionMonitor* permissions = m_store->permissions())
-            recorder.permission = permissions->screenCapture();
-        if (CaptureDevices* devices = m_environment.captureDevices) {
-            recorder.microphones = [devices] { return devices->microphones(); };
-            recorder.cameras = [devices] { return devices->cameras(); };
-        }
-        recorder.appearance = m_environment.appearance;
-        recorder.editor.reader = m_environment.mediaReader;
-        recorder.editor.timeStretch = m_environment.audioTimeStretch;
-        recorder.editor.audioOutput = m_environment.audioOutput;
-        recorder.editor.encoder = m_environment.mediaEncoder;
-        recorder.editor.captions = m_environment.captionService;
-        recorder.editor.textAnalysis = m_environment.textAnalysis;
-        recorder.editor.panels = m_environment.editorPanels;
-        recorder.editor.reveal = m_environment.fileReveal;
-        // The editor's panels and questions are dialogs of the recorder
-        // window; the floating panel gets its window role and stays out of
-        // captures.
-        if (!recorder.editor.panels)
-            recorder.makePanels = [](QWidget* window) -> std::unique_ptr<VideoEditPanels> {
-                return std::make_unique<VideoEditFileDialogPanels>(window);
-            };
-        recorder.floatingPanel.windowRole = m_environment.floatingPanelRole;
-        recorder.floatingPanel.privacy = m_environment.overlayPrivacy;
-        TextRecognitionServices textRecognition;
-        textRecognition.service = m_environment.ocrService;
-        textRecognition.screen = m_environment.screenCapture;
-        textRecognition.notifications = m_environment.notifications;
-        textRecognition.handoff = m_environment.permissionHandoff;
-        textRecognition.session = m_environment.loginSession;
-        textRecognition.privacy = m_environment.overlayPrivacy;
-        textRecognition.keyboardFocus = m_environment.keyboardFocus;
-        textRecognition.compositing = m_environment.compositing;
-        PDFWorkbenchServices pdfWorkbench;
-        pdfWorkbench.engine = m_environment.pdfEngine;
-        pdfWorkbench.renderer = m_environment.pdfRenderer;
-        pdfWorkbench.reveal = m_environment.fileReveal;
-        pdfWorkbench.presentations = m_environment.presentationPDF;
-        pdfWorkbench.notifications = m_environment.notifications;
-        m_deskTools = std::make_unique<DeskToolsHost>(std::move(recorder), m_environment.appearance,
-            m_environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), m_environment.digests);
+        m_deskTools = DeskToolsHost::forShell(m_environment, *m_store);
     }
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();

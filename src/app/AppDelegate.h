@@ -76,6 +76,7 @@ class DesktopWindowPresentation;
 class DockMenuTracker;
 class DockMotionTrace;
 class DockStore;
+struct DockStoreEnvironment;
 class AudioOutput;
 class MediaAssetReader;
 class MediaAudioTimeStretch;
@@ -339,6 +340,10 @@ struct AppDelegateEnvironment {
 
     // Over the session's user defaults, which the caller owns.
     static AppDelegateEnvironment standard(UserDefaults& defaults);
+    // Only what the desk tools' windows work with of the session (the
+    // screen, the permission answers, the keyboard's hand-back), for a
+    // process that opens them without the dock: standard() starts from it.
+    static AppDelegateEnvironment tools(UserDefaults& defaults);
 };
 
 class AppDelegate : public QObject {
@@ -346,6 +351,10 @@ class AppDelegate : public QObject {
 public:
     explicit AppDelegate(AppDelegateEnvironment environment, QObject* parent = nullptr);
     ~AppDelegate() override;
+
+    // What a store is made over from `environment`: its backends and the
+    // root's services, the takes' capture backends among them.
+    static DockStoreEnvironment storeEnvironment(const AppDelegateEnvironment& environment);
 
     // ---- Launch ----
     void applicationDidFinishLaunching();

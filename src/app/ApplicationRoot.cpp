@@ -140,17 +140,18 @@ ApplicationRoot::Backends::~Backends() = default;
 ApplicationRoot::Backends::Backends(Backends&&) noexcept = default;
 ApplicationRoot::Backends& ApplicationRoot::Backends::operator=(Backends&&) noexcept = default;
 
-ApplicationRoot::Backends ApplicationRoot::sessionBackends()
+ApplicationRoot::Backends ApplicationRoot::toolBackends()
 {
     Backends backends;
     // The user's preferences for as long as the application runs.
     backends.defaults = std::make_unique<SettingsUserDefaults>();
-    backends.delegate = AppDelegateEnvironment::standard(*backends.defaults);
-    // Token usage searches this user's home folder for the agents' logs.
-    backends.delegate.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
-    // Agent activity reads the same agents' logs and this user's agent host.
-    backends.delegate.agentActivityReader =
-        CombinedAgentActivityReader::forHome(QDir::homePath(), TokenUsageDiscovery::processEnvironment());
+    backends.delegate = AppDelegateEnvironment::tools(*backends.defaults);
+    addToolBackends(backends);
+    return backends;
+}
+
+void ApplicationRoot::addToolBackends(Backends& backends)
+{
     backends.teleprompter = std::make_unique<TeleprompterModel>(*backends.defaults);
     // libheif, OpenJPEG, giflib and Poppler are mapped by the first
     // conversion or PDF page that needs them.
@@ -158,9 +159,45 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     backends.pdfPages = std::make_unique<ModulePdfPageRenderer>();
     backends.overlayPrivacy = std::make_unique<OverlayPrivacyController>(*backends.defaults,
                                                                          backends.teleprompter.get());
-    // The file manager on the session bus, and the dock's role, which reads
-    // the window's own connection and so does nothing off the X display.
+    // The file manager on the session bus.
     backends.fileReveal = std::make_unique<FreedesktopFileReveal>();
+    // The offscreen platform offers an X11 native interface too, but it shows
+    // nothing on a display: only a session on xcb has a compositor and a
+    // window manager to tell.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        backends.compositing = std::make_unique<X11WindowCompositing>();
+        backends.floatingPanelRole = std::make_unique<X11FloatingPanelRole>();
+    }
+    // Dark or light and the accessibility settings come from the session's
+    // settings portal for as long as the application runs.
+    backends.appearance = makeSessionAppearance();
+    // Nothing hides the system Dock until it is asked to.
+    backends.systemDockOperations = std::make_unique<SystemDockRuntime>();
+    // libcrypto is mapped by the first file the Local utilities hash.
+    backends.digests = std::make_unique<ModuleMessageDigests>();
+    // The tools copy to this session's CLIPBOARD (none off the X display).
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        backends.clipboardPasteboard = std::make_unique<X11Pasteboard>();
+    // The recorder captures this session's X display, none off it.
+    addRecordingBackends(backends, QGuiApplication::platformName() == QLatin1String("xcb")
+                                       ? std::optional<QString>(QString())
+                                       : std::nullopt);
+}
+
+ApplicationRoot::Backends ApplicationRoot::sessionBackends()
+{
+    Backends backends;
+    // The user's preferences for as long as the application runs.
+    backends.defaults = std::make_unique<SettingsUserDefaults>();
+    backends.delegate = AppDelegateEnvironment::standard(*backends.defaults);
+    addToolBackends(backends);
+    // Token usage searches this user's home folder for the agents' logs.
+    backends.delegate.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
+    // Agent activity reads the same agents' logs and this user's agent host.
+    backends.delegate.agentActivityReader =
+        CombinedAgentActivityReader::forHome(QDir::homePath(), TokenUsageDiscovery::processEnvironment());
+    // The dock's role, which reads the window's own connection and so does
+    // nothing off the X display.
     backends.dockWindowRole = std::make_unique<X11DockWindowRole>();
     // The GitHub token lives in the session's keyring; a new item trusts this
     // executable only. The keyring's module is loaded and the keyring first
@@ -178,8 +215,6 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // nothing on a display: only a session on xcb has a compositor, a window
     // manager and other applications' windows to tell.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        backends.compositing = std::make_unique<X11WindowCompositing>();
-        backends.floatingPanelRole = std::make_unique<X11FloatingPanelRole>();
         backends.windowAccess = std::make_shared<X11AppWindowAccess>();
         auto server = std::make_unique<X11WindowServer>();
         if (server->open()) {
@@ -191,24 +226,16 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
             backends.workspace = std::move(workspace);
         }
     }
-    // Dark or light and the accessibility settings come from the session's
-    // settings portal for as long as the application runs.
-    backends.appearance = makeSessionAppearance();
     // The notch's output notices follow the session's Reduce Motion.
     backends.delegate.notchHardware.reduceMotion = [appearance = backends.appearance.get()] {
         return appearance->reduceMotion();
     };
-    backends.systemDockOperations = std::make_unique<SystemDockRuntime>();
     // Read from the association files when a new dock is first made.
     backends.defaultApplications = std::make_unique<XdgDefaultApplications>();
-    // libcrypto is mapped by the first file the Local utilities hash.
-    backends.digests = std::make_unique<ModuleMessageDigests>();
 
     // The clipboard history watches this session's CLIPBOARD (none off the X
     // display), keeps its list in the data folder and pauses with the login
     // session and presentation mode.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        backends.clipboardPasteboard = std::make_unique<X11Pasteboard>();
     ClipboardManagerServiceEnvironment clipboard;
     clipboard.defaults = backends.defaults.get();
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
@@ -222,11 +249,6 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
             *session, ClipboardManagerSessionGuard::PresentationMode::of(*privacy), std::move(changed));
     };
     backends.clipboard = std::make_unique<ClipboardManagerService>(std::move(clipboard));
-
-    // The recorder captures this session's X display, none off it.
-    addRecordingBackends(backends, QGuiApplication::platformName() == QLatin1String("xcb")
-                                       ? std::optional<QString>(QString())
-                                       : std::nullopt);
     return backends;
 }
 

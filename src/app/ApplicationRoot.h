@@ -182,6 +182,11 @@ public:
     // The session's real backends and services, for the normal launch. Call
     // with the application object made.
     static Backends sessionBackends();
+    // Only what the desk tools' and the recorder's windows work with of the
+    // session, for a process that opens them without the dock: no clipboard
+    // history, no keyring, no agent host, no workspace or login session.
+    // Call with the application object made.
+    static Backends toolBackends();
     // Fills in the recorder's backends of the session: the frame streams of
     // the X display `display` (empty: $DISPLAY; none: no screen to record)
     // and the sound, encoder, camera and device backends through the modules
@@ -242,6 +247,9 @@ public:
     void destroyDelegate();
 
 private:
+    // Fills in what both sets above share, over `backends.defaults`.
+    static void addToolBackends(Backends& backends);
+
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.
     std::unique_ptr<AppNotifications> m_notifications;

@@ -1,5 +1,10 @@
 #include "app/DeskToolsHost.h"
 
+#include "app/AppDelegate.h"
+#include "dock/model/DockStore.h"
+#include "dock/model/PermissionMonitor.h"
+#include "recorder/views/VideoEditFileDialogPanels.h"
+
 #include "clipboard/views/ClipboardManagerWindowController.h"
 #include "recorder/RecorderWindowController.h"
 #include "tools/views/FileShelfWindowController.h"
@@ -34,6 +39,63 @@
 #include <QScreen>
 
 namespace pierlane {
+
+VideoEditModel::Services DeskToolsHost::editorServices(const AppDelegateEnvironment& environment)
+{
+    VideoEditModel::Services editor;
+    editor.reader = environment.mediaReader;
+    editor.timeStretch = environment.audioTimeStretch;
+    editor.audioOutput = environment.audioOutput;
+    editor.encoder = environment.mediaEncoder;
+    editor.captions = environment.captionService;
+    editor.textAnalysis = environment.textAnalysis;
+    editor.panels = environment.editorPanels;
+    editor.reveal = environment.fileReveal;
+    return editor;
+}
+
+std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironment& environment, DockStore& store)
+{
+    Q_ASSERT(environment.mediaReader && environment.audioTimeStretch);
+    RecorderWindowController::Services recorder;
+    recorder.session = &store.recording();
+    recorder.options = &store.recordingOptions();
+    recorder.camera = &store.recordingCamera();
+    if (PermissionMonitor* permissions = store.permissions())
+        recorder.permission = permissions->screenCapture();
+    if (CaptureDevices* devices = environment.captureDevices) {
+        recorder.microphones = [devices] { return devices->microphones(); };
+        recorder.cameras = [devices] { return devices->cameras(); };
+    }
+    recorder.appearance = environment.appearance;
+    recorder.editor = editorServices(environment);
+    // The editor's panels and questions are dialogs of the recorder
+    // window; the floating panel gets its window role and stays out of
+    // captures.
+    if (!recorder.editor.panels)
+        recorder.makePanels = [](QWidget* window) -> std::unique_ptr<VideoEditPanels> {
+            return std::make_unique<VideoEditFileDialogPanels>(window);
+        };
+    recorder.floatingPanel.windowRole = environment.floatingPanelRole;
+    recorder.floatingPanel.privacy = environment.overlayPrivacy;
+    TextRecognitionServices textRecognition;
+    textRecognition.service = environment.ocrService;
+    textRecognition.screen = environment.screenCapture;
+    textRecognition.notifications = environment.notifications;
+    textRecognition.handoff = environment.permissionHandoff;
+    textRecognition.session = environment.loginSession;
+    textRecognition.privacy = environment.overlayPrivacy;
+    textRecognition.keyboardFocus = environment.keyboardFocus;
+    textRecognition.compositing = environment.compositing;
+    PDFWorkbenchServices pdfWorkbench;
+    pdfWorkbench.engine = environment.pdfEngine;
+    pdfWorkbench.renderer = environment.pdfRenderer;
+    pdfWorkbench.reveal = environment.fileReveal;
+    pdfWorkbench.presentations = environment.presentationPDF;
+    pdfWorkbench.notifications = environment.notifications;
+    return std::make_unique<DeskToolsHost>(std::move(recorder), environment.appearance,
+        environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), environment.digests);
+}
 
 DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance,
     Pasteboard* pasteboard, TextRecognitionServices textRecognition, PDFWorkbenchServices pdfWorkbench,

@@ -18,6 +18,7 @@ class QMessageBox;
 
 namespace pierlane {
 
+struct AppDelegateEnvironment;
 class AppNotifications;
 class ClipboardManagerWindowController;
 class FileShelfWindowController;
@@ -90,6 +91,15 @@ struct PDFWorkbenchServices {
 
 class DeskToolsHost final : public DeskTools {
 public:
+    // The host as the shell builds it: the recorder window over `store`'s
+    // recording session, options, webcam and screen permission (check that
+    // on the session's display first), and every tool over the backends and
+    // services of `environment`, whose media reader and time stretch are
+    // required. Both outlive the host.
+    static std::unique_ptr<DeskToolsHost> forShell(const AppDelegateEnvironment& environment, DockStore& store);
+    // What the recorder's editors are made over from `environment`.
+    static VideoEditModel::Services editorServices(const AppDelegateEnvironment& environment);
+
     // `recorder`: what the recorder window and its editor work with. The
     // tools draw with `appearance` and copy to `pasteboard` (the session's
     // CLIPBOARD); both outlive the host, and without them each tool keeps an

@@ -14,6 +14,7 @@
 #include "app/LaunchPreparation.h"
 #include "app/ConnectGitHubCliMode.h"
 #include "app/LiveDiagnostics.h"
+#include "app/NativeToolsPreviewMode.h"
 #include "clipboard/ClipboardManagerLinkPreview.h"
 #include "dock/model/SystemMetricsService.h"
 #include "music/MediaHelper.h"
@@ -345,6 +346,9 @@ int PierLaneApp::run(int argc, char* argv[])
     // Before any application object: the report starts no user interface.
     if (request.mode == LaunchMode::permissionDiagnostics)
         return PermissionDiagnostics::run(sessionDiagnosticsSources());
+    // The tools preview window, until it closes.
+    if (request.mode == LaunchMode::previewNativeTools)
+        return nativeToolsPreviewMode(argc, argv, request.location);
 
     // A mode whose routine is not here must never look like a success.
     const QByteArray sentence = QStringLiteral("PierLane: the %1 mode is not available in this build yet.\n")

@@ -106,6 +106,7 @@ TEST(PierLaneApp, DispatchTable)
          at(LaunchMode::previewNativeTools, QStringLiteral("/p"))},
         {"render of the tools", args({"--render-native-tools", "/r"}),
          at(LaunchMode::renderNativeTools, QStringLiteral("/r"))},
+        {"the tools preview without its folder is not entered", args({"--preview-native-tools"}), normal},
         {"no = form", args({"--stress-dock=/d.json"}), normal},
         {"comparison is case-sensitive", args({"--Diagnostics"}), normal},
         {"launch flags are left to the application", args({"--show-welcome", "--trace-dock"}), normal},

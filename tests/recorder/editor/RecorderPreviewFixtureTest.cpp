@@ -4,16 +4,15 @@
 
 #include "platform/memory/MemoryMediaFileEncoder.h"
 #include "recorder/editing/VideoEditModelFixture.h"
+#include "recorder/editor/PreviewSampleReader.h"
 #include "recorder/editor/PrivateTemporaryFolder.h"
 #include "recorder/editor/RecorderPreviewFixture.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 
 using namespace pierlane;
@@ -23,44 +22,6 @@ namespace {
 
 const QString emptySentence =
     QStringLiteral("No complete video frames were captured. Check the source and Screen Recording permission.");
-
-// Reads any file named as the sample as a six-second 960 x 600 silent movie
-// at 30 frames a second; with the gate shut, a probe waits until it opens.
-class SampleReader : public MediaAssetReader {
-public:
-    ~SampleReader() override { open(); }
-
-    void shut() { m_shut = true; }
-    void open()
-    {
-        if (m_shut.exchange(false))
-            m_gate.release(1000);
-    }
-
-    std::shared_ptr<const MediaFileAsset> loadAsset(const QString& path) override
-    {
-        if (m_shut)
-            m_gate.acquire();
-        if (path.endsWith(RecorderPreviewFixture::fileName))
-            m_memory.addFile(path, VideoEditModelFixture::fileOf(VideoEditTake().lasting(6).sized(960, 600).silent()));
-        return m_memory.loadAsset(path);
-    }
-    std::unique_ptr<MediaVideoFrameReader> openVideo(const MediaFileAsset& asset, MediaTrackID trackID,
-                                                     MediaTime start, const MediaVideoReadSettings& settings) override
-    {
-        return m_memory.openVideo(asset, trackID, start, settings);
-    }
-    std::unique_ptr<MediaAudioReader> openAudio(const MediaFileAsset& asset, MediaTrackID trackID, MediaTime start,
-                                                const MediaAudioReadSettings& settings) override
-    {
-        return m_memory.openAudio(asset, trackID, start, settings);
-    }
-
-private:
-    MemoryMediaAssetReader m_memory;
-    std::atomic<bool> m_shut{false};
-    QSemaphore m_gate;
-};
 
 class PreviewFixtureTest : public testing::Test, protected VideoEditModelFixture {
 protected:
@@ -99,7 +60,7 @@ protected:
 
     // The system's temporary folder, for this test only.
     PrivateTemporaryFolder m_temporary;
-    SampleReader m_reader;
+    PreviewSampleReader m_reader;
     MemoryMediaFileEncoder m_encoder;
     std::unique_ptr<RecorderPreviewFixture> m_run;
     int m_completions = 0;

@@ -1,0 +1,57 @@
+#include "app/NativeToolsPreviewMode.h"
+
+#include "app/AppDelegate.h"
+#include "app/DeskToolsHost.h"
+#include "devtools/render/NativeToolsPreview.h"
+#include "dock/model/DockStore.h"
+#include "dock/model/PermissionMonitor.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <optional>
+
+namespace pierlane {
+
+NativeToolsPreviewRoot::NativeToolsPreviewRoot(ApplicationRoot::Backends backends)
+    : m_root(std::move(backends))
+{
+    AppDelegateEnvironment& environment = m_root.delegateEnvironment();
+    // A preview store: it reads and saves no configuration and starts no
+    // service; the recorder window works over its recording session.
+    m_store = std::make_unique<DockStore>(true, std::nullopt, AppDelegate::storeEnvironment(environment));
+    if (PermissionMonitor* permissions = m_store->permissions())
+        permissions->checkScreenCaptureOn(environment.screenCapture);
+    m_tools = DeskToolsHost::forShell(environment, *m_store);
+    m_store->deskTools = m_tools.get();
+}
+
+NativeToolsPreviewRoot::~NativeToolsPreviewRoot()
+{
+    // The tool windows observe the store's session: they go first.
+    m_store->deskTools = nullptr;
+    m_tools.reset();
+}
+
+NativeToolsPreviewServices NativeToolsPreviewRoot::services()
+{
+    const AppDelegateEnvironment& environment = m_root.delegateEnvironment();
+    NativeToolsPreviewServices services;
+    services.tools = m_tools.get();
+    services.editor = DeskToolsHost::editorServices(environment);
+    services.options = &m_store->recordingOptions();
+    services.appearance = environment.appearance;
+    return services;
+}
+
+int nativeToolsPreviewMode(int argc, char* argv[], const QUrl& directory)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PierLane"));
+    // Outside a desktop that names its icon theme, Qt offers only hicolor.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    NativeToolsPreviewRoot root(ApplicationRoot::toolBackends());
+    return NativeToolsPreview::run(directory, root.services());
+}
+
+} // namespace pierlane

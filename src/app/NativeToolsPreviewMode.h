@@ -1,0 +1,46 @@
+#pragma once
+
+// The "--preview-native-tools" mode: the developer harness's tools preview
+// window over the product's own tool windows, which this process builds
+// over the session's backends as the shell does, with a preview store and
+// nothing of the live product (no dock panel, no companion panel, no status
+// item, no clipboard history, no capture or import on its own).
+
+#include "app/ApplicationRoot.h"
+#include "devtools/render/NativeToolsPreviewSession.h"
+
+#include <QUrl>
+
+#include <memory>
+
+namespace pierlane {
+
+class DeskToolsHost;
+class DockStore;
+
+// What the mode works over: the root over `backends`, a preview store over
+// the root, and the desk tools' host over both. Call with the application
+// object made.
+class NativeToolsPreviewRoot {
+public:
+    explicit NativeToolsPreviewRoot(ApplicationRoot::Backends backends);
+    ~NativeToolsPreviewRoot();
+    NativeToolsPreviewRoot(const NativeToolsPreviewRoot&) = delete;
+    NativeToolsPreviewRoot& operator=(const NativeToolsPreviewRoot&) = delete;
+
+    ApplicationRoot& root() { return m_root; }
+    DockStore& store() const { return *m_store; }
+    DeskToolsHost& tools() const { return *m_tools; }
+    // What the preview window is built over.
+    NativeToolsPreviewServices services();
+
+private:
+    ApplicationRoot m_root;
+    std::unique_ptr<DockStore> m_store;
+    std::unique_ptr<DeskToolsHost> m_tools;
+};
+
+// Runs until the preview window closes; answers the exit status.
+int nativeToolsPreviewMode(int argc, char* argv[], const QUrl& directory);
+
+} // namespace pierlane

@@ -1,0 +1,203 @@
+#include "devtools/render/NativeToolsPreviewSession.h"
+
+#include "devtools/render/NativeToolsPreviewView.h"
+#include "notch/NotchToolWindow.h"
+#include "platform/SystemAppearance.h"
+#include "recorder/capture/RecordingSession.h"
+#include "recorder/views/VideoEditFileDialogPanels.h"
+#include "recorder/window/RecorderCaptureToolbar.h"
+#include "recorder/window/RecorderView.h"
+#include "recorder/window/RecorderWindowServices.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace pierlane {
+
+namespace {
+
+void printLine(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Centred on the primary screen's usable area.
+void centre(QWidget* window)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+}
+
+void bringForward(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+NativeToolsPreviewSession::NativeToolsPreviewSession(QUrl directory, NativeToolsPreviewServices services,
+                                                     QObject* parent)
+    : QObject(parent)
+    , m_directory(std::move(directory))
+    , m_services(std::move(services))
+{
+    Q_ASSERT(m_services.options && m_services.editor.reader && m_services.editor.timeStretch);
+    if (!m_services.appearance) {
+        m_ownAppearance = std::make_unique<MemorySystemAppearance>();
+        m_services.appearance = m_ownAppearance.get();
+    }
+    if (!m_services.print)
+        m_services.print = printLine;
+    // The demo window is dark whatever the system's look, as every tool
+    // window.
+    m_editorAppearance = std::make_unique<DarkSystemAppearance>(*m_services.appearance);
+}
+
+NativeToolsPreviewSession::~NativeToolsPreviewSession()
+{
+    // A build still running is cancelled; the views observe the demo's
+    // session and editor, so the windows go before them.
+    m_fixtureTask.reset();
+    delete m_editorWindow.data();
+    delete m_window.data();
+}
+
+void NativeToolsPreviewSession::applicationDidFinishLaunching()
+{
+    show();
+    if (m_window)
+        m_window->activateWindow();
+}
+
+void NativeToolsPreviewSession::show()
+{
+    if (m_window) {
+        bringForward(m_window);
+        return;
+    }
+    // An ordinary window: titled, closable, minimisable, not resizable.
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                            | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
+    window->setObjectName(QStringLiteral("nativeToolsPreview.window"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(windowTitle);
+    window->setFixedSize(windowSize);
+    QPointer<NativeToolsPreviewSession> self(this);
+    auto* view = new NativeToolsPreviewView(m_services.tools, [self] {
+        if (self)
+            self->showEditor();
+    });
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window->setPalette(view->palette());
+    window->installEventFilter(this);
+    m_window = window;
+    centre(window);
+    bringForward(window);
+}
+
+bool NativeToolsPreviewSession::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        windowWillClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void NativeToolsPreviewSession::windowWillClose()
+{
+    // The editor build ends with the window: its folder goes, and nothing
+    // is shown afterwards.
+    m_fixtureTask.reset();
+    emit ended();
+}
+
+void NativeToolsPreviewSession::showEditor()
+{
+    if (m_editorWindow) {
+        bringForward(m_editorWindow);
+        return;
+    }
+    if (m_fixtureTask)
+        return;
+    VideoEditModel::Services services = m_services.editor;
+    // The editor's dialogs belong to the demo window once it exists.
+    if (!services.panels) {
+        if (!m_editorPanels)
+            m_editorPanels = std::make_unique<VideoEditFileDialogPanels>();
+        services.panels = m_editorPanels.get();
+    }
+    QPointer<NativeToolsPreviewSession> self(this);
+    m_fixtureTask = RecorderPreviewFixture::makeEditor(
+        std::move(services),
+        [self](std::unique_ptr<VideoEditModel> editor, QString error) {
+            if (self)
+                self->editorBuilt(std::move(editor), error);
+        },
+        m_services.deadlines);
+}
+
+void NativeToolsPreviewSession::editorBuilt(std::unique_ptr<VideoEditModel> editor, const QString& error)
+{
+    // The run has called back for the last time; it goes on the next turn
+    // of the event loop, since it is still on the stack here.
+    if (m_fixtureTask)
+        m_fixtureTask.release()->deleteLater();
+    if (!editor) {
+        m_services.print(editorFailurePrefix + error);
+        return;
+    }
+    buildEditorWindow(std::move(editor));
+}
+
+void NativeToolsPreviewSession::buildEditorWindow(std::unique_ptr<VideoEditModel> editor)
+{
+    // Titled, closable, resizable; closing it only hides it, and the next
+    // press brings it back.
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName(QStringLiteral("nativeToolsPreview.editorWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(editorWindowSize);
+    if (m_editorPanels)
+        m_editorPanels->setWindow(window);
+
+    // An idle recording session of the window's own: nothing to record
+    // from, so no take starts here.
+    RecordingSession::Services sessionServices;
+    sessionServices.options = m_services.options;
+    m_editorSession = std::make_unique<RecordingSession>(std::move(sessionServices));
+    m_editor = std::move(editor);
+
+    RecorderWindowServices views;
+    views.session = m_editorSession.get();
+    views.options = m_services.options;
+    views.editor = m_editor.get();
+    views.panels = m_services.editor.panels ? m_services.editor.panels
+                                          : static_cast<VideoEditPanels*>(m_editorPanels.get());
+    views.appearance = m_editorAppearance.get();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new RecorderCaptureToolbar(window, views, content));
+    column->addWidget(new RecorderView(views, content), 1);
+    NotchToolWindow::install(content, window, *m_editorAppearance);
+    // The toolbar names the window after the open file; the demo keeps its
+    // own name.
+    window->setWindowTitle(editorWindowTitle);
+    m_editorWindow = window;
+    centre(window);
+    bringForward(window);
+}
+
+} // namespace pierlane

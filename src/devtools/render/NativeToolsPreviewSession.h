@@ -1,0 +1,115 @@
+#pragma once
+
+// The "--preview-native-tools" mode's session: one ordinary window, "PierLane
+// · Native Tools Preview", whose buttons open the product's own tool windows
+// and an editor demo over synthetic footage. Nothing of the live product
+// starts: no dock panel, no companion panel, no status item, no capture or
+// import on its own. Closing the window ends the session, and with it the
+// process.
+//
+// The editor demo is built once, on the first press of "Editor demo": the
+// editor preview fixture writes its sample and loads it, and the window
+// "PierLane Editor · Synthetic demo footage" opens over it with an idle
+// recording session, the recorder's toolbar and its root view. A press
+// while the build runs does nothing; once built, a press brings the same
+// window back. A failed build prints "Editor preview failed: " and the
+// error's sentence on standard output and the next press tries again.
+
+#include "recorder/editing/VideoEditModel.h"
+#include "recorder/editor/RecorderPreviewFixture.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace pierlane {
+
+class DeskTools;
+class RecordingOptions;
+class RecordingSession;
+class SystemAppearance;
+class VideoEditFileDialogPanels;
+
+// What the preview works with, all outliving the session.
+struct NativeToolsPreviewServices {
+    // Opens the product's Extract Text, Recorder, Local utilities and PDF
+    // Workbench windows; none: those buttons open nothing.
+    DeskTools* tools = nullptr;
+    // What the demo's sample is written with (its encoder) and what its
+    // editor loads, plays and exports it with; the reader and the time
+    // stretch are required. Without panels the editor's dialogs are the
+    // desktop's file dialogs over the demo window.
+    VideoEditModel::Services editor;
+    // The capture options the demo's recorder views show. Required.
+    RecordingOptions* options = nullptr;
+    // The demo window's backdrop and Reduce Motion; none: every setting off.
+    SystemAppearance* appearance = nullptr;
+    // Writes one line on standard output; none: the process's.
+    std::function<void(const QString& line)> print;
+    // How long the fixture may take.
+    RecorderPreviewFixture::Deadlines deadlines;
+};
+
+class NativeToolsPreviewSession : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString windowTitle = QStringLiteral("PierLane \u00b7 Native Tools Preview");
+    static constexpr QSize windowSize{760, 540};
+    static inline const QString editorWindowTitle = QStringLiteral("PierLane Editor \u00b7 Synthetic demo footage");
+    static constexpr QSize editorWindowSize{1080, 720};
+    static inline const QString editorFailurePrefix = QStringLiteral("Editor preview failed: ");
+
+    // `directory`: the mode's folder, for the view bitmaps. Shows nothing.
+    NativeToolsPreviewSession(QUrl directory, NativeToolsPreviewServices services, QObject* parent = nullptr);
+    ~NativeToolsPreviewSession() override;
+
+    // Launching has finished: shows the window and brings it forward.
+    void applicationDidFinishLaunching();
+    // Builds and shows the preview window (once; later calls bring it back).
+    void show();
+    // Shows the editor demo window, building it on first use.
+    void showEditor();
+
+    const QUrl& directory() const { return m_directory; }
+    QWidget* window() const { return m_window; }
+    QWidget* editorWindow() const { return m_editorWindow; }
+    // Whether the editor demo is being built.
+    bool isBuildingEditor() const { return bool(m_fixtureTask); }
+    // The demo's editor and its recording session once built.
+    VideoEditModel* editor() const { return m_editor.get(); }
+    RecordingSession* editorSession() const { return m_editorSession.get(); }
+
+signals:
+    // The preview window closed: the application ends.
+    void ended();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void windowWillClose();
+    void editorBuilt(std::unique_ptr<VideoEditModel> editor, const QString& error);
+    void buildEditorWindow(std::unique_ptr<VideoEditModel> editor);
+
+    QUrl m_directory;
+    NativeToolsPreviewServices m_services;
+    std::unique_ptr<SystemAppearance> m_ownAppearance;
+    std::unique_ptr<SystemAppearance> m_editorAppearance;
+    std::unique_ptr<VideoEditFileDialogPanels> m_editorPanels;
+    QPointer<QWidget> m_window;
+    // The demo, in the order it is built; the window goes first.
+    std::unique_ptr<RecorderPreviewFixture> m_fixtureTask;
+    std::unique_ptr<RecordingSession> m_editorSession;
+    std::unique_ptr<VideoEditModel> m_editor;
+    QPointer<QWidget> m_editorWindow;
+};
+
+} // namespace pierlane
