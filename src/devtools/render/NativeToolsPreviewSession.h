@@ -23,11 +23,11 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QWidget;
 
 namespace pierlane {
 
