@@ -28,7 +28,6 @@
 #include <functional>
 #include <memory>
 
-
 namespace pierlane {
 
 class DeskTools;
