@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcessEnvironment>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -24,6 +25,12 @@ QString privateRoot();
 // clone's folder and defeat the compiler cache. An unknown name, or no such
 // file, ends the program with a message.
 QString buildPath(const char* name);
+
+// A child's environment without a session bus: the address names a socket
+// in `folder` that does not exist. Left unset, the address would make libdbus
+// start a bus of its own on the child's X display, forking from the child's
+// D-Bus thread while its other threads run.
+void withoutSessionBus(QProcessEnvironment& environment, const QString& folder);
 
 // Runs the event loop until the condition holds or the time runs out; returns
 // the condition's last value.

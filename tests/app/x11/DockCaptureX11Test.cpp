@@ -51,7 +51,7 @@ protected:
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
             m_environment.insert(QString::fromLatin1(name),
                                  m_home.filePath(QString::fromLatin1(name).toLower()));
-        m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        withoutSessionBus(m_environment, m_home.path());
     }
 
     void TearDown() override

@@ -129,7 +129,7 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
         environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        withoutSessionBus(environment, m_home.path());
         m_app.setProcessEnvironment(environment);
         m_app.setStandardOutputFile(QProcess::nullDevice());
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
