@@ -55,14 +55,14 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(rowSpacing);
 
-    // 1. The title and what this process leaves off.
+    // The title and what this process leaves off.
     auto* heading = new QVBoxLayout;
     heading->setSpacing(4);
     heading->addWidget(text(title, NativeTypography::systemFont(22, QFont::DemiBold), WidgetStyle::primary(true), this));
     heading->addWidget(text(subtitle, NativeTypography::systemFont(12), WidgetStyle::secondary(true), this));
     column->addLayout(heading);
 
-    // 2. The companion's controls: kept in place for the companion surface,
+    // The companion's controls: kept in place for the companion surface,
     // which this build does not draw.
     auto* companionRow = new QWidget(this);
     auto* companionButtons = new QHBoxLayout(companionRow);
@@ -79,7 +79,7 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     save->setToolTip(bitmapsUnavailable);
     column->addWidget(companionRow);
 
-    // 3. The companion area: its fixed height, one quiet line, and nothing
+    // The companion area: its fixed height, one quiet line, and nothing
     // that takes a click.
     m_companion = new QWidget(this);
     m_companion->setObjectName(QStringLiteral("nativeToolsPreview.companion"));
@@ -92,10 +92,10 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     companionLayout->addWidget(quiet);
     column->addWidget(m_companion);
 
-    // 4.
+    // What works here and what stays off in a process without the live dock.
     column->addWidget(text(navigationNote, NativeTypography::label(), WidgetStyle::secondary(true), this));
 
-    // 5. The tools: the product's own windows, and the editor demo.
+    // The tools: the product's own windows, and the editor demo.
     auto* toolRow = new QWidget(this);
     auto* toolButtons = new QHBoxLayout(toolRow);
     toolButtons->setContentsMargins(0, 0, 0, 0);
@@ -116,7 +116,7 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     toolButtons->addStretch(1);
     column->addWidget(toolRow);
 
-    // 6.
+    // What the bitmaps are, and that closing the window ends this process.
     column->addWidget(text(closingNote, NativeTypography::label(), WidgetStyle::tertiary(true), this));
     column->addStretch(1);
 }
