@@ -2,6 +2,7 @@
 
 #include "tools/workflows/WendoTaskModel.h"
 #include "tools/workflows/views/WendoTaskLook.h"
+#include "tools/workflows/views/WendoTaskRows.h"
 #include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/ElidedLabel.h"
@@ -123,13 +124,7 @@ void WendoTaskFileList::follow()
     const QList<WendoTaskFile>& files = m_model.files();
     m_header->setText(QStringLiteral("FILES \u00B7 %1/12").arg(files.size()));
     m_hint->setVisible(files.isEmpty());
-    while (m_rowWidgets.size() > files.size())
-        delete m_rowWidgets.takeLast();
-    while (m_rowWidgets.size() < files.size()) {
-        auto* row = new Row(m_model, this);
-        m_rows->addWidget(row);
-        m_rowWidgets.append(row);
-    }
+    WendoTaskRows::resize(m_rowWidgets, m_rows, files.size(), [this] { return new Row(m_model, this); });
     const bool busy = m_model.isBusy();
     for (qsizetype i = 0; i < files.size(); ++i)
         m_rowWidgets[i]->present(files[i], i, files.size(), busy);

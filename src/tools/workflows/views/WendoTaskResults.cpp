@@ -2,6 +2,7 @@
 
 #include "platform/FileReveal.h"
 #include "tools/workflows/views/WendoTaskLook.h"
+#include "tools/workflows/views/WendoTaskRows.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
@@ -70,13 +71,7 @@ WendoTaskResults::WendoTaskResults(FileReveal* reveal, QWidget* parent)
 void WendoTaskResults::setResults(const QList<WendoTaskResult>& results)
 {
     m_results = results;
-    while (m_rowWidgets.size() > results.size())
-        delete m_rowWidgets.takeLast();
-    while (m_rowWidgets.size() < results.size()) {
-        auto* row = new Row(*this, this);
-        m_rows->addWidget(row);
-        m_rowWidgets.append(row);
-    }
+    WendoTaskRows::resize(m_rowWidgets, m_rows, results.size(), [this] { return new Row(*this, this); });
     for (qsizetype i = 0; i < results.size(); ++i)
         m_rowWidgets[i]->present(results[i]);
 }

@@ -2,6 +2,7 @@
 
 #include "tools/workflows/WendoTaskModel.h"
 #include "tools/workflows/views/WendoTaskLook.h"
+#include "tools/workflows/views/WendoTaskRows.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
@@ -131,13 +132,7 @@ WendoTaskReview::WendoTaskReview(WendoTaskModel& model, SystemAppearance& appear
 void WendoTaskReview::setPlan(const WendoTaskPlan& plan)
 {
     m_plan = plan;
-    while (m_stepWidgets.size() > plan.steps.size())
-        delete m_stepWidgets.takeLast();
-    while (m_stepWidgets.size() < plan.steps.size()) {
-        auto* step = new Step(this);
-        m_steps->addWidget(step);
-        m_stepWidgets.append(step);
-    }
+    WendoTaskRows::resize(m_stepWidgets, m_steps, plan.steps.size(), [this] { return new Step(this); });
     for (qsizetype i = 0; i < plan.steps.size(); ++i)
         m_stepWidgets[i]->present(plan.steps[i]);
 }
