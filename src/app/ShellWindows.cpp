@@ -6,11 +6,10 @@
 #include "settings/EditorView.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsPageContent.h"
+#include "widgets/kit/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QLayout>
 #include <QPalette>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -20,15 +19,6 @@ namespace {
 
 constexpr Qt::WindowFlags titledWindow = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
     | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint;
-
-void centre(QWidget* window)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
 
 } // namespace
 
@@ -42,7 +32,7 @@ std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigati
     window->setMinimumSize(settingsMinimumSize);
     NotchToolWindow::install(new EditorView(store, navigation, true, *store.defaults(), pages), window.get(),
                              store.appearance());
-    centre(window.get());
+    WindowPlacement::centreOnPrimaryScreen(window.get());
     return window;
 }
 
@@ -70,7 +60,7 @@ std::unique_ptr<QWidget> createCustomizerWindow()
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    centre(window.get());
+    WindowPlacement::centreOnPrimaryScreen(window.get());
     return window;
 }
 

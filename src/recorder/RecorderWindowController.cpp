@@ -6,6 +6,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/window/RecorderCaptureToolbar.h"
 #include "recorder/window/RecorderView.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -127,11 +128,7 @@ RecorderWindowController::RecorderWindowController(Services services, QObject* p
     NotchToolWindow::install(content, window, *m_windowAppearance);
     window->installEventFilter(this);
 
-    // Centred on its screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
+    WindowPlacement::centreOnPrimaryScreen(window);
 
     // The four observations, each delivering its current value at once.
     RecordingSession* session = m_services.session;

@@ -3,10 +3,9 @@
 #include "platform/AppNotifications.h"
 #include "platform/UserDefaults.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -89,8 +88,7 @@ void ClipboardManagerWindowController::build()
         window->setGeometry(*saved);
     } else {
         window->resize(contentWidth, contentHeight);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            window->move(screen->availableGeometry().center() - QPoint(contentWidth / 2, contentHeight / 2));
+        WindowPlacement::centreOnPrimaryScreen(window);
     }
     window->installEventFilter(this);
     m_window = window;

@@ -8,10 +8,9 @@
 #include "recorder/window/RecorderCaptureToolbar.h"
 #include "recorder/window/RecorderView.h"
 #include "recorder/window/RecorderWindowServices.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -25,15 +24,6 @@ void printLine(const QString& line)
 {
     std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
-}
-
-// Centred on the primary screen's usable area.
-void centre(QWidget* window)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
 }
 
 void bringForward(QWidget* window)
@@ -103,7 +93,7 @@ void NativeToolsPreviewSession::show()
     window->setPalette(view->palette());
     window->installEventFilter(this);
     m_window = window;
-    centre(window);
+    WindowPlacement::centreOnPrimaryScreen(window);
     bringForward(window);
 }
 
@@ -196,7 +186,7 @@ void NativeToolsPreviewSession::buildEditorWindow(std::unique_ptr<VideoEditModel
     // own name.
     window->setWindowTitle(editorWindowTitle);
     m_editorWindow = window;
-    centre(window);
+    WindowPlacement::centreOnPrimaryScreen(window);
     bringForward(window);
 }
 

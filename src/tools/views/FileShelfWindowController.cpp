@@ -3,9 +3,8 @@
 #include "dock/model/DockStore.h"
 #include "notch/tabs/views/NotchFilesContent.h"
 #include "tools/views/FileShelfWindowContent.h"
+#include "widgets/kit/WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -35,11 +34,7 @@ void FileShelfWindowController::makeWindow()
     m_window->resize(520, 520);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), m_window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        m_window->move(frame.topLeft());
-    }
+    WindowPlacement::centreOnPrimaryScreen(m_window);
     if (registerWindow)
         registerWindow(m_window);
 }

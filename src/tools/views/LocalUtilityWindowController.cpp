@@ -4,12 +4,12 @@
 #include "platform/memory/MemoryPasteboard.h"
 #include "tools/desk/LocalUtilityModel.h"
 #include "tools/views/LocalUtilityView.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace pierlane {
@@ -144,11 +144,7 @@ void LocalUtilityWindowController::show()
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    WindowPlacement::centreOnPrimaryScreen(window.get());
     m_window = std::move(window);
     m_window->show();
     m_window->raise();
