@@ -26,6 +26,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <algorithm>
@@ -516,8 +517,12 @@ void LocalUtilityView::refresh()
     m_choose->setText(source ? QString::fromUtf8("Change\u2026") : QString::fromUtf8("Choose file\u2026"));
     m_choose->setEnabled(!busy);
     if (m_digest->text() != m_model.expectedDigest()) {
+        // Only a refused edit gets here: the model's text goes back, the
+        // caret stays where the user had it.
         const QSignalBlocker block(m_digest);
+        const int caret = m_digest->cursorPosition();
         m_digest->setText(m_model.expectedDigest());
+        m_digest->setCursorPosition(std::min(caret, int(m_digest->text().size())));
     }
     m_digest->setEnabled(editing);
 
@@ -527,8 +532,14 @@ void LocalUtilityView::refresh()
     m_inputHeading->setText(t.heading);
     m_counter->setText(byteCounterText(m_model.input().toUtf8().size()));
     if (m_editor->toPlainText() != m_model.input()) {
+        // A refused edit, or an input set by the model itself (Clear): the
+        // caret keeps its place as far as the text reaches.
         const QSignalBlocker block(m_editor);
+        const int caret = m_editor->textCursor().position();
         m_editor->setPlainText(m_model.input());
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(std::min(caret, int(m_editor->document()->characterCount() - 1)));
+        m_editor->setTextCursor(cursor);
     }
     m_editor->setPlaceholderText(inputHint());
     m_editor->setAccessibleName(t.editorLabel);

@@ -223,6 +223,64 @@ TEST_F(LocalUtilityWindowTest, ChecksumEndToEndAndClosing)
     EXPECT_EQ(controller.view()->statusIcon(), QStringLiteral("info.circle"));
 }
 
+// After a result or an error, what is typed lands where the caret is: the
+// edit that clears the outcome must not rewrite the field under the user's
+// hands (the caret went to the start and the text was typed backwards).
+TEST_F(LocalUtilityWindowTest, TypingAfterAnOutcomeGoesOnAtTheCaret)
+{
+    const struct {
+        const char* name;
+        QString input;
+        bool fails;
+    } cases[] = {
+        {"result", QStringLiteral("SGVsbG8="), false},
+        {"error", QStringLiteral("!!!!"), true},
+    };
+    for (const auto& c : cases) {
+        LocalUtilityWindowController controller(&appearance, &pasteboard);
+        controller.show();
+        LocalUtilityModel& model = controller.model();
+        model.setTool(LocalUtilityTool::base64);
+        QPlainTextEdit* input = editor(controller.window());
+        ASSERT_NE(input, nullptr);
+        input->setFocus();
+        QTest::keyClicks(input, c.input);
+        QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(waitIdle(model)) << c.name;
+        ASSERT_EQ(model.error().has_value(), c.fails) << c.name;
+        ASSERT_EQ(model.result().has_value(), !c.fails) << c.name;
+        QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(input, QStringLiteral("xyz"));
+        const std::string typed = (c.input + QStringLiteral("xyz")).toStdString();
+        EXPECT_EQ(model.input().toStdString(), typed) << c.name;
+        EXPECT_EQ(input->toPlainText().toStdString(), typed) << c.name;
+    }
+
+    // The expected digest's field, typed into at its start after its
+    // checksum ran (and refused the short digest).
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("abc.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+    }
+    LocalUtilityWindowController controller(&appearance, &pasteboard);
+    controller.show();
+    LocalUtilityModel& model = controller.model();
+    model.selectSource(QUrl::fromLocalFile(path));
+    auto* digest = controller.window()->findChild<QLineEdit*>();
+    ASSERT_NE(digest, nullptr);
+    QTest::keyClicks(digest, QStringLiteral("0000"));
+    QTest::mouseClick(button(controller.window(), QStringLiteral("Calculate SHA-256")), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_TRUE(model.error().has_value());
+    QTest::keyClick(digest, Qt::Key_Home);
+    QTest::keyClicks(digest, QStringLiteral("ab"));
+    EXPECT_EQ(model.expectedDigest().toStdString(), "ab0000");
+    EXPECT_EQ(digest->text().toStdString(), "ab0000");
+}
+
 // What is typed into the window's fields shows: the ink stands out from the
 // field's fill as the window draws it (the window's white ink on the desktop
 // style's white base did not).
