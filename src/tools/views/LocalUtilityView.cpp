@@ -9,6 +9,7 @@
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/DeskToolTabs.h"
 #include "widgets/kit/NativeSymbol.h"
+#include "widgets/kit/NativeTypography.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>
@@ -86,9 +87,7 @@ CompanionButton* plainButton(const QString& title, QWidget* parent)
 
 QFont monospaced(double size)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(size);
-    return font;
+    return NativeTypography::sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), size);
 }
 
 } // namespace

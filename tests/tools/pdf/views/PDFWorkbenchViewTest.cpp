@@ -90,6 +90,29 @@ TEST_F(PDFWorkbenchViewTest, TheEntryScreenOffersTheThreeActionsAndAsksForTheCom
     EXPECT_EQ(imports, 1);
 }
 
+// In the window's compact size every title and subtitle of the entry screen
+// is shown whole: its line fits the width its label is given, and the label
+// lies inside its button (the subtitles were cut at the right).
+TEST_F(PDFWorkbenchViewTest, TheEntryScreensTitlesAndSubtitlesFitTheirButtons)
+{
+    auto shown = view();
+    QApplication::processEvents();
+    for (PDFWorkbenchButton* button : shown->entryScreen()->findChildren<PDFWorkbenchButton*>()) {
+        const QList<QLabel*> labels = button->findChildren<QLabel*>();
+        if (labels.isEmpty())
+            continue; // "Add PDFs…"
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_EQ(labels.size(), 2);
+        for (QLabel* label : labels) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_GE(label->height(), label->fontMetrics().height());
+            const QRect inButton(label->mapTo(button, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(button->rect().contains(inButton));
+        }
+    }
+}
+
 TEST_F(PDFWorkbenchViewTest, ChoosingAnActionGrowsTheWindowAndCollapsingShrinksIt)
 {
     auto shown = view();
