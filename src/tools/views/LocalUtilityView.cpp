@@ -8,6 +8,8 @@
 #include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/DeskToolTabs.h"
+#include "widgets/kit/DisclosureGroup.h"
+#include "widgets/kit/InkWashButtonLook.h"
 #include "widgets/kit/NativeSymbol.h"
 #include "widgets/kit/NativeTypography.h"
 
@@ -234,6 +236,7 @@ void LocalUtilityView::build()
     for (LocalUtilityTimeFormat format : LocalUtilityTimeFormats::allCases())
         formats->addAction(LocalUtilityTimeFormats::rawValue(format), this, [this, format] { m_model.setTimeFormat(format); });
     m_format->setMenu(formats);
+    InkWashButtonLook::apply(m_format);
     formatLayout->addWidget(m_format);
     formatLayout->addStretch(1);
     textColumn->addWidget(m_formatRow);
@@ -270,25 +273,10 @@ void LocalUtilityView::build()
     m_inputs->addWidget(textInput);
     contentColumn->addWidget(m_inputs);
 
-    m_disclosure = new QToolButton(content);
-    // "&&": a lone ampersand would mark a mnemonic.
-    m_disclosure->setText(QStringLiteral("Privacy && limits"));
-    m_disclosure->setCheckable(true);
-    m_disclosure->setChecked(false);
-    m_disclosure->setArrowType(Qt::RightArrow);
-    m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_disclosure->setAutoRaise(true);
     m_details = wrappingLabel({}, content);
     m_details->setFont(DeskToolStyle::caption());
     setTextColour(m_details, DeskToolStyle::secondary());
-    m_details->setContentsMargins(0, 6, 0, 0);
-    m_details->setVisible(false);
-    connect(m_disclosure, &QToolButton::toggled, this, [this](bool open) {
-        m_disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        m_details->setVisible(open);
-    });
-    contentColumn->addWidget(m_disclosure);
-    contentColumn->addWidget(m_details);
+    contentColumn->addWidget(new DisclosureGroup(QStringLiteral("Privacy & limits"), m_details, 6, content));
     contentColumn->addStretch(1);
     scroll->setWidget(content);
     // setWidget() turns the content's own fill on; the pane's shows through.

@@ -3,6 +3,8 @@
 #include "tools/desk/LocalUtilityModel.h"
 #include "tools/views/LocalUtilityView.h"
 #include "tools/views/LocalUtilityWindowController.h"
+#include "support/InkContrast.h"
+#include "support/MenuButtonUse.h"
 #include "widgets/kit/DeskToolTabs.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +282,31 @@ TEST_F(LocalUtilityWindowTest, TypingAfterAnOutcomeGoesOnAtTheCaret)
     QTest::keyClicks(digest, QStringLiteral("ab"));
     EXPECT_EQ(model.expectedDigest().toStdString(), "ab0000");
     EXPECT_EQ(digest->text().toStdString(), "ab0000");
+}
+
+// The "Input format" picker stays legible through its use: hovered, with
+// its menu open and after an entry was chosen (it stayed white on white).
+TEST_F(LocalUtilityWindowTest, TheInputFormatPickerStaysLegibleThroughItsMenu)
+{
+    LocalUtilityWindowController controller(&appearance, &pasteboard);
+    controller.show();
+    LocalUtilityModel& model = controller.model();
+    model.setTool(LocalUtilityTool::timestamp);
+    QApplication::processEvents();
+    QToolButton* picker = nullptr;
+    for (QToolButton* b : controller.window()->findChildren<QToolButton*>())
+        if (b->accessibleName() == QStringLiteral("Input format"))
+            picker = b;
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+    double whileOpen = 0;
+    ASSERT_TRUE(testsupport::chooseFromMenuButton(picker, 2, [&] { whileOpen = testsupport::drawnInk(picker).contrast(); }));
+    EXPECT_EQ(model.timeFormat(), LocalUtilityTimeFormat::iso8601);
+    EXPECT_EQ(picker->text(), QStringLiteral("ISO 8601"));
+    EXPECT_GE(whileOpen, 4.5);
+    EXPECT_GE(testsupport::drawnInk(picker).contrast(), 4.5);
+    QTest::mouseMove(picker, picker->rect().center());
+    EXPECT_GE(testsupport::drawnInk(picker).contrast(), 4.5);
 }
 
 // What is typed into the window's fields shows: the ink stands out from the

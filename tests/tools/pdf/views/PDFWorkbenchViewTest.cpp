@@ -3,6 +3,8 @@
 #include "PDFViewsFixture.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "tools/pdf/views/PDFWorkbenchStyle.h"
+#include "support/InkContrast.h"
+#include "support/MenuButtonUse.h"
 #include "tools/pdf/views/PDFWorkbenchWorkspace.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTest>
 #include <QToolButton>
 
 using namespace pierlane;
@@ -111,6 +114,28 @@ TEST_F(PDFWorkbenchViewTest, TheEntryScreensTitlesAndSubtitlesFitTheirButtons)
             EXPECT_TRUE(button->rect().contains(inButton));
         }
     }
+}
+
+// The "Selection" menu button stays legible through its use on the dark
+// card: hovered, with its menu open and after "Deselect all" was chosen (it
+// stayed white on white).
+TEST_F(PDFWorkbenchViewTest, TheSelectionMenuStaysLegibleThroughItsMenu)
+{
+    auto shown = view(PDFWorkbenchAction::arrange);
+    imported({pdf(QStringLiteral("Alpha.pdf"), 3)});
+    QApplication::processEvents();
+    auto* workspace = shown->findChild<PDFWorkbenchWorkspace*>();
+    ASSERT_NE(workspace, nullptr);
+    QToolButton* selection = workspace->selectionMenu();
+    ASSERT_TRUE(selection->isVisible());
+    ASSERT_EQ(model.assembly().selection.size(), 3);
+    double whileOpen = 0;
+    ASSERT_TRUE(testsupport::chooseFromMenuButton(selection, 1, [&] { whileOpen = testsupport::drawnInk(selection).contrast(); }));
+    EXPECT_TRUE(model.assembly().selection.isEmpty());
+    EXPECT_GE(whileOpen, 4.5);
+    EXPECT_GE(testsupport::drawnInk(selection).contrast(), 4.5);
+    QTest::mouseMove(selection, selection->rect().center());
+    EXPECT_GE(testsupport::drawnInk(selection).contrast(), 4.5);
 }
 
 TEST_F(PDFWorkbenchViewTest, ChoosingAnActionGrowsTheWindowAndCollapsingShrinksIt)
