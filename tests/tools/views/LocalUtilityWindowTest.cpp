@@ -55,6 +55,14 @@ bool waitIdle(LocalUtilityModel& model)
     return QTest::qWaitFor([&] { return !model.isWorking() && !model.isSaving(); }, 5000);
 }
 
+// A file holding "abc" in `folder`; empty when it could not be written.
+QString abcFile(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("abc.txt"));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("abc") == 3 ? path : QString();
+}
+
 QString onlyText(MemoryPasteboard& pasteboard)
 {
     if (pasteboard.items().size() != 1)
@@ -188,12 +196,8 @@ TEST_F(LocalUtilityWindowTest, TimestampEndToEnd)
 TEST_F(LocalUtilityWindowTest, ChecksumEndToEndAndClosing)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("abc.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("abc");
-    }
+    const QString path = abcFile(folder);
+    ASSERT_FALSE(path.isEmpty());
     LocalUtilityWindowController controller(&appearance, &pasteboard);
     controller.show();
     QWidget* window = controller.window();
@@ -262,12 +266,8 @@ TEST_F(LocalUtilityWindowTest, TypingAfterAnOutcomeGoesOnAtTheCaret)
     // The expected digest's field, typed into at its start after its
     // checksum ran (and refused the short digest).
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("abc.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("abc");
-    }
+    const QString path = abcFile(folder);
+    ASSERT_FALSE(path.isEmpty());
     LocalUtilityWindowController controller(&appearance, &pasteboard);
     controller.show();
     LocalUtilityModel& model = controller.model();

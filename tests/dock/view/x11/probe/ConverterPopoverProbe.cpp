@@ -13,9 +13,9 @@
 #include "dock/view/DockView.h"
 #include "tools/views/FileConversionFileDialogs.h"
 
+#include "platform/x11/ProbeExposure.h"
+
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTextStream>
@@ -46,22 +46,11 @@ int main(int argc, char** argv)
     view.setWindowTitle(QStringLiteral("Dock strip probe"));
     view.show();
 
-    const QDeadlineTimer deadline(15000);
-    const auto exposed = [&] { return view.windowHandle() && view.windowHandle()->isExposed(); };
-    QEventLoop waiting;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &waiting, [&] {
-        if (exposed() || deadline.hasExpired())
-            waiting.quit();
-    });
-    poll.start(20);
-    waiting.exec();
-    poll.stop();
-    QTextStream out(stdout);
-    if (!exposed()) {
-        out << "NOT MAPPED" << Qt::endl;
+    if (!testsupport::waitUntilExposed(view)) {
+        QTextStream(stdout) << "NOT MAPPED" << Qt::endl;
         return 1;
     }
+    QTextStream out(stdout);
     out << "MAPPED " << view.winId() << Qt::endl;
 
     QObject::connect(&store, &DockStore::converterOpenChanged, &app,

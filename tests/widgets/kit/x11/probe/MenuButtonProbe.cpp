@@ -10,9 +10,9 @@
 
 #include "widgets/kit/InkWashButtonLook.h"
 
+#include "platform/x11/ProbeExposure.h"
+
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QMenu>
 #include <QTextStream>
 #include <QTimer>
@@ -74,18 +74,7 @@ int main(int argc, char** argv)
     });
     window.show();
 
-    const QDeadlineTimer deadline(15000);
-    const auto exposed = [&] { return window.windowHandle() && window.windowHandle()->isExposed(); };
-    QEventLoop waiting;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &waiting, [&] {
-        if (exposed() || deadline.hasExpired())
-            waiting.quit();
-    });
-    poll.start(20);
-    waiting.exec();
-    poll.stop();
-    if (!exposed()) {
+    if (!testsupport::waitUntilExposed(window)) {
         out << "NOT MAPPED" << Qt::endl;
         return 1;
     }
