@@ -37,9 +37,9 @@
 #include <QDialog>
 #include <QEasingCurve>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopedValueRollback>
