@@ -1,5 +1,6 @@
 #include "widgets/kit/InkWashButtonLook.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
