@@ -1,8 +1,9 @@
 // The usage pane's visibility probe on a real X server with a window manager
 // (Xvfb and openbox): a probe process shows the Connections page, the test
 // minimises and restores its window the way a user's window manager would
-// (xdotool), and the token-usage service follows: while the window is
-// minimised the process reads nothing of a log that keeps growing.
+// (xdotool) or covers it with a window of its own, and the token-usage
+// service follows: while the window is minimised or covered the process reads
+// nothing of a log that keeps growing.
 
 #include "platform/x11/X11WindowProbe.h"
 #include "platform/x11/X11WindowReader.h"
@@ -125,6 +126,93 @@ qint64 readWhileTheLogGrows(const QString& log, qint64 pid)
         QThread::msleep(500);
     }
     return bytesRead(pid) - before;
+}
+
+// A window of the test's own over the whole screen, above everything the
+// window manager keeps (override-redirect), mapped until it goes.
+class CoveringWindow {
+public:
+    explicit CoveringWindow(const QString& display)
+    {
+        const QByteArray name = display.toLocal8Bit();
+        int screenNumber = 0;
+        m_xcb = xcb_connect(name.constData(), &screenNumber);
+        if (xcb_connection_has_error(m_xcb))
+            return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_xcb));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+            xcb_screen_next(&screens);
+        const xcb_screen_t* screen = screens.data;
+        m_window = xcb_generate_id(m_xcb);
+        const uint32_t values[] = {screen->black_pixel, 1};
+        xcb_create_window(m_xcb, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, screen->width_in_pixels,
+                          screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    }
+    ~CoveringWindow() { xcb_disconnect(m_xcb); }
+
+    void map(bool mapped)
+    {
+        if (mapped)
+            xcb_map_window(m_xcb, m_window);
+        else
+            xcb_unmap_window(m_xcb, m_window);
+        xcb_flush(m_xcb);
+    }
+
+private:
+    xcb_connection_t* m_xcb = nullptr;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+};
+
+TEST(UsagePaneVisibilityX11, AWindowOverThePaneStopsTheReadsAndTakingItAwayStartsThem)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.filePath(QStringLiteral(".codex/sessions/2026/12/19"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString log = folder + QStringLiteral("/rollout-pane.jsonl");
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"type":"session_meta","payload":{"id":"019a-codex","cwd":"/w"}})" "\n");
+    }
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+
+    X11WindowProbe probe(server, "pierlane_usage_pane_probe", {QStringLiteral("--home-logs")},
+                         [&](QProcessEnvironment& environment) {
+                             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+                             environment.insert(QStringLiteral("HOME"), home.path());
+                             environment.remove(QStringLiteral("CODEX_HOME"));
+                             environment.remove(QStringLiteral("CLAUDE_CONFIG_DIR"));
+                         });
+    std::optional<xcb_window_t> shown;
+    waitUntil([&] { return (shown = mappedWindow(probe)).has_value() || probe.output().contains("NOT MAPPED"); },
+              20000);
+    ASSERT_TRUE(shown) << "the page was not mapped: " << probe.output().constData();
+    const qint64 pid = probe.processId();
+    ASSERT_TRUE(waitUntil([&] { return lastTokens(probe) == 1; }, 10000)) << probe.output().constData();
+
+    // Covered whole by another window: the service stops and reads nothing.
+    CoveringWindow cover(server.display());
+    cover.map(true);
+    EXPECT_TRUE(waitUntil([&] { return lastTokens(probe) == 0; }, 10000)) << probe.output().constData();
+    // A pass already under way may still finish its read.
+    QThread::msleep(1000);
+    // What the process reads meanwhile is the X server's chatter (two
+    // connections of it now), less than one pass would read of the log.
+    const qint64 coveredRead = readWhileTheLogGrows(log, pid);
+    EXPECT_LT(coveredRead, 16'000) << "read while covered";
+
+    // Uncovered: the service reads again.
+    cover.map(false);
+    EXPECT_TRUE(waitUntil([&] { return lastTokens(probe) == 1; }, 10000)) << probe.output().constData();
+    const qint64 uncoveredRead = readWhileTheLogGrows(log, pid);
+    EXPECT_GE(uncoveredRead, 20'000) << "read once uncovered";
+    std::printf("read while covered %lld, uncovered %lld bytes\n", static_cast<long long>(coveredRead),
+                static_cast<long long>(uncoveredRead));
 }
 
 TEST(UsagePaneVisibilityX11, AMinimisedPaneReadsNothingOfAGrowingLog)
