@@ -9,6 +9,8 @@
 // --before=PATH measures an earlier build of this benchmark beside this one,
 // on the same databases.
 
+#include "AgentHostDatabase.h"
+#include "EarlierBuild.h"
 #include "MeasuredChild.h"
 
 #include "agents/T3AgentActivityReader.h"
@@ -17,15 +19,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,33 +65,10 @@ COMMIT;
 const char* const longTitle = "replace(hex(zeroblob(50000000)),'0','a')";
 const char* const shortTitle = "'pierlane'";
 
-struct HostDatabase {
-    QTemporaryDir folder;
-    QString path;
-    QString error;
-};
-
-const HostDatabase& hostDatabase(bool longTitles)
+const AgentHostDatabase& hostDatabase(bool longTitles)
 {
-    // Made once for every case of the run: the long one takes seconds.
-    static std::map<bool, std::unique_ptr<HostDatabase>> databases;
-    std::unique_ptr<HostDatabase>& database = databases[longTitles];
-    if (!database) {
-        auto made = std::make_unique<HostDatabase>();
-        made->path = made->folder.filePath(QStringLiteral("state.sqlite"));
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-bail"), made->path});
-        if (!shell.waitForStarted()) {
-            made->error = QStringLiteral("sqlite3 is not installed");
-        } else {
-            shell.write(QByteArray(hostDatabaseScript).replace("@TITLE@", longTitles ? longTitle : shortTitle));
-            shell.closeWriteChannel();
-            if (!shell.waitForFinished(600'000) || shell.exitCode() != 0)
-                made->error = QString::fromLocal8Bit(shell.readAllStandardError());
-        }
-        database = std::move(made);
-    }
-    return *database;
+    return agentHostDatabase(longTitles ? "long titles" : "short titles",
+                             QByteArray(hostDatabaseScript).replace("@TITLE@", longTitles ? longTitle : shortTitle));
 }
 
 qint64 residentKilobytes()
@@ -134,7 +109,7 @@ std::string ownExecutable()
 // `program` is this benchmark, or an earlier build of it (--before=PATH).
 void measure(benchmark::State& state, bool longTitles, std::string program = {})
 {
-    const HostDatabase& database = hostDatabase(longTitles);
+    const AgentHostDatabase& database = hostDatabase(longTitles);
     if (!database.error.isEmpty()) {
         state.SkipWithError(database.error.toStdString().c_str());
         return;
@@ -178,21 +153,13 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], childFlag) == 0)
         return runChild(argv[2]);
     std::vector<char*> kept;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--before=", 9) == 0) {
-            const std::string before = argv[i] + 9;
-            benchmark::RegisterBenchmark("BM_LargeTitlesPollBefore",
-                                         [before](benchmark::State& state) { measure(state, true, before); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-        } else {
-            kept.push_back(argv[i]);
-        }
-    }
-    argc = int(kept.size());
-    kept.push_back(nullptr);
-    argv = kept.data();
+    takeEarlierBuilds(argc, argv, kept, [](const std::string& before) {
+        benchmark::RegisterBenchmark("BM_LargeTitlesPollBefore",
+                                     [before](benchmark::State& state) { measure(state, true, before); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using pierlane::testsupport::waitUntil;
@@ -128,6 +129,47 @@ qint64 readWhileTheLogGrows(const QString& log, qint64 pid)
     return bytesRead(pid) - before;
 }
 
+// The probe over a home folder with one Codex log, on a private X server
+// with openbox, its page shown and its services reading.
+class UsagePaneVisibilityX11WithLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        const QString folder = home.filePath(QStringLiteral(".codex/sessions/2026/12/19"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        log = folder + QStringLiteral("/rollout-pane.jsonl");
+        {
+            QFile file(log);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(R"({"type":"session_meta","payload":{"id":"019a-codex","cwd":"/w"}})" "\n");
+        }
+        ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+        probe = std::make_unique<X11WindowProbe>(server, "pierlane_usage_pane_probe",
+                                                 QStringList{QStringLiteral("--home-logs")},
+                                                 [this](QProcessEnvironment& environment) {
+                                                     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+                                                     environment.insert(QStringLiteral("HOME"), home.path());
+                                                     environment.remove(QStringLiteral("CODEX_HOME"));
+                                                     environment.remove(QStringLiteral("CLAUDE_CONFIG_DIR"));
+                                                 });
+        waitUntil([&] { return (shown = mappedWindow(*probe)).has_value() || probe->output().contains("NOT MAPPED"); },
+                  20000);
+        ASSERT_TRUE(shown) << "the page was not mapped: " << probe->output().constData();
+        pid = probe->processId();
+        ASSERT_GT(bytesRead(pid), 0);
+        ASSERT_TRUE(waitUntil([&] { return lastTokens(*probe) == 1; }, 10000)) << probe->output().constData();
+    }
+
+    QTemporaryDir home;
+    QString log;
+    XServer server;
+    std::unique_ptr<X11WindowProbe> probe;
+    std::optional<xcb_window_t> shown;
+    qint64 pid = 0;
+};
+
 // A window of the test's own over the whole screen, above everything the
 // window manager keeps (override-redirect), mapped until it goes.
 class CoveringWindow {
@@ -165,40 +207,12 @@ private:
     xcb_window_t m_window = XCB_WINDOW_NONE;
 };
 
-TEST(UsagePaneVisibilityX11, AWindowOverThePaneStopsTheReadsAndTakingItAwayStartsThem)
+TEST_F(UsagePaneVisibilityX11WithLog, AWindowOverThePaneStopsTheReadsAndTakingItAwayStartsThem)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString folder = home.filePath(QStringLiteral(".codex/sessions/2026/12/19"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString log = folder + QStringLiteral("/rollout-pane.jsonl");
-    {
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"type":"session_meta","payload":{"id":"019a-codex","cwd":"/w"}})" "\n");
-    }
-    XServer server;
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
-
-    X11WindowProbe probe(server, "pierlane_usage_pane_probe", {QStringLiteral("--home-logs")},
-                         [&](QProcessEnvironment& environment) {
-                             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-                             environment.insert(QStringLiteral("HOME"), home.path());
-                             environment.remove(QStringLiteral("CODEX_HOME"));
-                             environment.remove(QStringLiteral("CLAUDE_CONFIG_DIR"));
-                         });
-    std::optional<xcb_window_t> shown;
-    waitUntil([&] { return (shown = mappedWindow(probe)).has_value() || probe.output().contains("NOT MAPPED"); },
-              20000);
-    ASSERT_TRUE(shown) << "the page was not mapped: " << probe.output().constData();
-    const qint64 pid = probe.processId();
-    ASSERT_TRUE(waitUntil([&] { return lastTokens(probe) == 1; }, 10000)) << probe.output().constData();
-
     // Covered whole by another window: the service stops and reads nothing.
     CoveringWindow cover(server.display());
     cover.map(true);
-    EXPECT_TRUE(waitUntil([&] { return lastTokens(probe) == 0; }, 10000)) << probe.output().constData();
+    EXPECT_TRUE(waitUntil([&] { return lastTokens(*probe) == 0; }, 10000)) << probe->output().constData();
     // A pass already under way may still finish its read.
     QThread::msleep(1000);
     // What the process reads meanwhile is the X server's chatter (two
@@ -208,44 +222,16 @@ TEST(UsagePaneVisibilityX11, AWindowOverThePaneStopsTheReadsAndTakingItAwayStart
 
     // Uncovered: the service reads again.
     cover.map(false);
-    EXPECT_TRUE(waitUntil([&] { return lastTokens(probe) == 1; }, 10000)) << probe.output().constData();
+    EXPECT_TRUE(waitUntil([&] { return lastTokens(*probe) == 1; }, 10000)) << probe->output().constData();
     const qint64 uncoveredRead = readWhileTheLogGrows(log, pid);
     EXPECT_GE(uncoveredRead, 20'000) << "read once uncovered";
     std::printf("read while covered %lld, uncovered %lld bytes\n", static_cast<long long>(coveredRead),
                 static_cast<long long>(uncoveredRead));
 }
 
-TEST(UsagePaneVisibilityX11, AMinimisedPaneReadsNothingOfAGrowingLog)
+TEST_F(UsagePaneVisibilityX11WithLog, AMinimisedPaneReadsNothingOfAGrowingLog)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString folder = home.filePath(QStringLiteral(".codex/sessions/2026/12/19"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString log = folder + QStringLiteral("/rollout-pane.jsonl");
-    {
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"type":"session_meta","payload":{"id":"019a-codex","cwd":"/w"}})" "\n");
-    }
-    XServer server;
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
-
-    X11WindowProbe probe(server, "pierlane_usage_pane_probe", {QStringLiteral("--home-logs")},
-                         [&](QProcessEnvironment& environment) {
-                             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-                             environment.insert(QStringLiteral("HOME"), home.path());
-                             environment.remove(QStringLiteral("CODEX_HOME"));
-                             environment.remove(QStringLiteral("CLAUDE_CONFIG_DIR"));
-                         });
-    std::optional<xcb_window_t> shown;
-    waitUntil([&] { return (shown = mappedWindow(probe)).has_value() || probe.output().contains("NOT MAPPED"); },
-              20000);
-    ASSERT_TRUE(shown) << "the page was not mapped: " << probe.output().constData();
     const QString window = QString::number(*shown);
-    const qint64 pid = probe.processId();
-    ASSERT_GT(bytesRead(pid), 0);
-    ASSERT_TRUE(waitUntil([&] { return lastTokens(probe) == 1; }, 10000));
 
     // Shown: the appended lines are read (the reader's budget is 128 KiB a
     // pass, so at least one pass's worth of what was appended).
@@ -253,7 +239,7 @@ TEST(UsagePaneVisibilityX11, AMinimisedPaneReadsNothingOfAGrowingLog)
     EXPECT_GE(shownRead, 20'000) << "read while shown";
 
     ASSERT_TRUE(runXdotool(server, {QStringLiteral("windowminimize"), QStringLiteral("--sync"), window}));
-    ASSERT_TRUE(waitUntil([&] { return lastTokens(probe) == 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return lastTokens(*probe) == 0; }, 10000));
     // A pass already under way may still finish its read.
     QThread::msleep(1000);
     // Minimised: what the process reads is the X server's chatter, not the log.
@@ -261,7 +247,7 @@ TEST(UsagePaneVisibilityX11, AMinimisedPaneReadsNothingOfAGrowingLog)
     EXPECT_LT(minimisedRead, 8'000) << "read while minimised";
 
     ASSERT_TRUE(runXdotool(server, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
-    ASSERT_TRUE(waitUntil([&] { return lastTokens(probe) == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return lastTokens(*probe) == 1; }, 10000));
     const qint64 restoredRead = readWhileTheLogGrows(log, pid);
     EXPECT_GE(restoredRead, 20'000) << "read once restored";
     std::printf("read while shown %lld, minimised %lld, restored %lld bytes\n", static_cast<long long>(shownRead),
