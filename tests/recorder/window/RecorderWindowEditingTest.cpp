@@ -5,12 +5,14 @@
 #include "recorder/window/RecorderCaptureToolbar.h"
 #include "recorder/editor/VideoEditView.h"
 #include "recorder/window/RecorderView.h"
+#include "support/InkContrast.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,75 @@ TEST(RecorderWindowEditing, NewRecordingAsksBeforeAnotherTakeCanReplaceUnsavedEd
         if (c.popoverOpens) {
             ASSERT_NE(actions.capturePopover(), nullptr);
             EXPECT_EQ(actions.capturePopover()->size(), QSize(360, 336));
+        }
+    }
+}
+
+TEST(RecorderWindowEditing, TheNewRecordingPopoverStaysOnTheScreenWhereverTheButtonIs)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    const QRect area = h.window().screen()->availableGeometry();
+    RecorderHeaderActions& actions = *h.controller->toolbar()->actions();
+    auto* button = actions.findChild<QPushButton*>(QStringLiteral("recorder.header.new"));
+    // Where the button itself goes: against each edge of the screen, and
+    // the window centred as the editor opens it.
+    struct Case {
+        const char* name;
+        QPoint button;
+    };
+    const Case cases[] = {
+        {"top left", area.topLeft()},
+        {"top right", QPoint(area.right() + 1 - button->width(), area.top())},
+        {"bottom left", QPoint(area.left(), area.bottom() + 1 - button->height())},
+        {"bottom right", QPoint(area.right() + 1 - button->width(), area.bottom() + 1 - button->height())},
+        {"left, half off", QPoint(area.left() - button->width() / 2, area.center().y())},
+        {"right, half off", QPoint(area.right() + 1 - button->width() / 2, area.center().y())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // (The platform adds its frame around the window: move by what is
+        // left until the button is there.)
+        for (int step = 0; step < 3 && button->mapToGlobal(QPoint()) != c.button; ++step)
+            h.window().move(h.window().pos() + c.button - button->mapToGlobal(QPoint()));
+        ASSERT_EQ(button->mapToGlobal(QPoint()), c.button);
+        actions.setShowingCapture(true);
+        ASSERT_NE(actions.capturePopover(), nullptr);
+        const QRect frame = actions.capturePopover()->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " in " << area.width() << "x"
+                                          << area.height();
+        // Beside the button, never over it, while the screen leaves room.
+        EXPECT_FALSE(frame.intersects(QRect(button->mapToGlobal(QPoint()), button->size())));
+        actions.setShowingCapture(false);
+    }
+}
+
+TEST(RecorderWindowEditing, TheNewRecordingPopoverIsLegibleWithALightOrADarkDesktopPalette)
+{
+    for (const testsupport::DesktopPalette& desktop : testsupport::desktopPalettes()) {
+        SCOPED_TRACE(desktop.name);
+        const testsupport::ApplicationPalette palette(desktop.palette);
+        EditingWindow h;
+        h.controller->show();
+        ASSERT_TRUE(h.recordAndOpen());
+        RecorderHeaderActions& actions = *h.controller->toolbar()->actions();
+        actions.setShowingCapture(true);
+        QFrame* popover = actions.capturePopover();
+        ASSERT_NE(popover, nullptr);
+        const QImage picture = popover->grab().toImage();
+        // The heading and the quietest line, the inputs' summary.
+        QList<QLabel*> labels;
+        for (QLabel* label : popover->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Capture") || label->objectName() == QStringLiteral("recorder.capture.summary"))
+                labels << label;
+        ASSERT_EQ(labels.size(), 2);
+        for (QLabel* label : labels) {
+            SCOPED_TRACE(label->text().toStdString());
+            const testsupport::InkOnBackground drawn
+                = testsupport::inkOnBackground(picture, QRect(label->mapTo(popover, QPoint()), label->size()));
+            EXPECT_GE(drawn.contrast(), 4.5) << drawn.ink.name().toStdString() << " on "
+                                             << drawn.background.name().toStdString();
         }
     }
 }
