@@ -289,6 +289,24 @@ TEST(RecorderWindowEditing, TheFloatingPanelShowsDuringAHiddenTakeAndLeavesWithI
     EXPECT_TRUE(h.window().isVisible());
 }
 
+TEST(RecorderWindowEditing, DuringATakeWithSystemAudioTheFloatingPanelSaysSo)
+{
+    EditingWindow h(false);
+    h.controller->show();
+    h.options.setSystemAudio(true);
+    ASSERT_TRUE(h.startTake(true));
+    RecorderFloatingPanel* panel = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<RecorderFloatingPanel*>(top))
+            panel = p;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    auto* detail = panel->findChild<QLabel*>(QStringLiteral("recorder.floating.detail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->text(), QStringLiteral("Video + system audio"));
+    ASSERT_TRUE(h.finishTake());
+}
+
 TEST(RecorderWindowEditing, TheEditorPagesHistoryButtonsFollowTheEditAndTheBusyModel)
 {
     EditingWindow h;
