@@ -1,5 +1,10 @@
 #include "RecorderWindowHarness.h"
 
+#include "recorder/editing/history/VideoEditProjectBench.h"
+#include "recorder/editor/RecorderImportButton.h"
+#include "recorder/editor/RecorderProjectActions.h"
+#include "recorder/project/RecorderProjectStore.h"
+
 #include "recorder/window/RecorderFloatingPanel.h"
 #include "recorder/window/RecorderHeaderActions.h"
 #include "recorder/window/RecorderCaptureToolbar.h"
@@ -8,6 +13,7 @@
 #include "support/InkContrast.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -51,6 +57,43 @@ struct EditingWindow : RecorderWindowHarness {
         return asked;
     }
 };
+
+const QString locateOneText = QStringLiteral("Locate or authorize 1 media file(s) to open this project.");
+
+// A project document in a folder of its own in the harness's folder, naming
+// one movie beside it (declared to the reader as a six-second take); with
+// `mediaGone` the movie is gone from the disk after the document was
+// written.
+struct ProjectOnDisk {
+    QUrl document;
+    QUrl media;
+};
+ProjectOnDisk writeProject(RecorderWindowHarness& h, const QString& name, bool mediaGone = false)
+{
+    EXPECT_TRUE(QDir(h.folder.path()).mkpath(name));
+    const QString media = h.folder.filePath(name + QLatin1Char('/') + name + QStringLiteral(".mov"));
+    {
+        QFile file(media);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("movie");
+    }
+    h.reader.addFile(media, test::VideoEditModelFixture::fileOf(test::VideoEditTake{}));
+    const RecorderProject project
+        = test::ProjectBench::projectOf({test::ProjectBench::scene(QUrl::fromLocalFile(media), 0, 4)});
+    const QUrl document
+        = QUrl::fromLocalFile(h.folder.filePath(name + QLatin1Char('/') + name + QStringLiteral(".pierlaneproject")));
+    EXPECT_NO_THROW(RecorderProjectStore().save(project, document));
+    if (mediaGone) {
+        EXPECT_TRUE(QFile::remove(media));
+    }
+    return {document, QUrl::fromLocalFile(media)};
+}
+
+template <class T>
+T* in(QWidget& parent, const char* name)
+{
+    return parent.findChild<T*>(QString::fromLatin1(name));
+}
 
 TEST(RecorderWindowEditing, ASavedTakeOpensInTheEditorAndTheWindowGrowsOnlyOnce)
 {
@@ -369,6 +412,152 @@ TEST(RecorderWindowEditing, AFailedLoadShowsTheModelsSentenceSelectableInTheFeed
     EXPECT_TRUE(text->wordWrap());
     EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("recorder.feedback.export"))->isVisible());
+}
+
+TEST(RecorderWindowEditing, AProjectWaitingForMediaShowsTheLocateMessageInPlaceOfAnOlderFailure)
+{
+    EditingWindow h;
+    h.controller->show();
+    ASSERT_TRUE(h.recordAndOpen());
+    // A failure first: a file that is no movie.
+    const QString broken = h.folder.filePath(QStringLiteral("Broken.mp4"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a movie");
+    }
+    h.reader.addUnreadable(broken);
+    h.controller->editor().load(QUrl::fromLocalFile(broken));
+    ASSERT_TRUE(waitUntil([&] { return !h.controller->editor().loading(); }));
+    ASSERT_TRUE(h.controller->editor().error().has_value());
+    QWidget& page = *h.controller->rootView()->editorView();
+    ASSERT_TRUE(in<QWidget>(page, "recorder.feedback.error")->isVisible());
+
+    // Then a project whose movie moved: the locate panel asks for it.
+    const ProjectOnDisk project = writeProject(h, QStringLiteral("Moved"), true);
+    h.panels.answerNextOpen(project.document);
+    h.controller->editor().chooseOpenProject();
+    h.panels.holdNext();
+    ASSERT_TRUE(waitUntil([&] { return h.panels.isHolding(); }));
+    EXPECT_EQ(h.panels.requests().back().file.title, QStringLiteral("Locate Moved.mov"));
+    auto* message = in<QWidget>(page, "recorder.feedback.message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(in<QLabel>(page, "recorder.feedback.message.text")->text(), locateOneText);
+    EXPECT_FALSE(in<QWidget>(page, "recorder.feedback.error")->isVisible()) << "the older failure gives way";
+
+    // Cancelled, the project keeps waiting and the message stays; a new
+    // failure takes the line again.
+    h.panels.answerHeld(std::nullopt);
+    testsupport::spinFor(20);
+    EXPECT_TRUE(message->isVisible());
+    h.controller->editor().load(QUrl::fromLocalFile(broken));
+    ASSERT_TRUE(waitUntil([&] { return !h.controller->editor().loading(); }));
+    EXPECT_TRUE(in<QWidget>(page, "recorder.feedback.error")->isVisible());
+    EXPECT_FALSE(message->isVisible());
+}
+
+TEST(RecorderWindowEditing, CtrlOInTheCaptureFaceOpensAProjectAndTheEditorKeepsItsOwnCtrlO)
+{
+    EditingWindow h;
+    h.controller->show();
+    QApplication::setActiveWindow(&h.window());
+    ASSERT_EQ(h.controller->rootView()->face(), RecorderView::Face::capture);
+    const ProjectOnDisk project = writeProject(h, QStringLiteral("Beside"));
+    h.panels.answerNextOpen(project.document);
+    QTest::keyClick(&h.window(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(h.panels.requests().size(), 1u);
+    EXPECT_EQ(h.panels.requests().front().kind, test::ScriptedVideoEditPanels::Kind::open);
+    ASSERT_TRUE(h.loaded());
+    EXPECT_EQ(h.controller->editor().source(), project.media);
+    EXPECT_EQ(h.controller->editor().projectURL(), project.document);
+    EXPECT_EQ(h.controller->rootView()->face(), RecorderView::Face::editor);
+    EXPECT_EQ(h.window().windowTitle(), QStringLiteral("Beside"));
+
+    // In the editor the key is the editor's project menu's, and only once.
+    VideoEditView& page = *h.controller->rootView()->editorView();
+    page.setFocus();
+    QTest::keyClick(&page, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(h.panels.requests().size(), 2u);
+}
+
+TEST(RecorderWindowEditing, AProjectChosenThroughOpenAVideoOpensAsAProject)
+{
+    EditingWindow h;
+    h.controller->show();
+    RecorderView& root = *h.controller->rootView();
+    auto* import = in<QAbstractButton>(root, "recorder.import");
+    ASSERT_NE(import, nullptr);
+
+    // A document this version cannot read: the line under the button says
+    // why and the window stays on the capture controls.
+    const QString future = h.folder.filePath(QStringLiteral("Future.pierlaneproject"));
+    {
+        QFile file(future);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"version": 99})");
+    }
+    h.panels.answerNextOpen(QUrl::fromLocalFile(future));
+    QTest::mouseClick(import, Qt::LeftButton);
+    auto* error = in<QLabel>(root, "recorder.import.error");
+    ASSERT_NE(error, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), QStringLiteral("Recorder project version 99 is not supported."));
+    EXPECT_EQ(h.controller->editor().source(), std::nullopt);
+    EXPECT_EQ(root.face(), RecorderView::Face::capture);
+
+    // A real one opens its scenes, not an empty editor saying "not a video".
+    const ProjectOnDisk project = writeProject(h, QStringLiteral("Chosen"));
+    h.panels.answerNextOpen(project.document);
+    QTest::mouseClick(import, Qt::LeftButton);
+    ASSERT_TRUE(h.loaded());
+    EXPECT_EQ(h.controller->editor().source(), project.media);
+    EXPECT_EQ(h.controller->editor().projectURL(), project.document);
+    EXPECT_EQ(h.controller->editor().error(), std::nullopt);
+    EXPECT_DOUBLE_EQ(h.controller->editor().duration(), 4);
+    EXPECT_EQ(root.face(), RecorderView::Face::editor);
+    EXPECT_FALSE(error->isVisible()) << "a choice that succeeds clears the line";
+}
+
+TEST(RecorderWindowEditing, AfterACrashTheLastSessionIsRecoveredFromTheCaptureFace)
+{
+    EditingWindow h;
+    h.controller->show();
+    RecorderView& root = *h.controller->rootView();
+    auto* recover = in<QAbstractButton>(root, "recorder.project.recover");
+    ASSERT_NE(recover, nullptr);
+    ASSERT_TRUE(recover->isVisible());
+    EXPECT_EQ(recover->text(), QStringLiteral("Recover last session"));
+    auto* status = in<QLabel>(root, "recorder.project.status");
+
+    // Nothing to recover yet.
+    QTest::mouseClick(recover, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return status->isVisible(); }));
+    EXPECT_EQ(status->text(), QStringLiteral("No recovery project is available."));
+    // A copy that is no project fails, and the line says so.
+    {
+        QFile damaged(h.recoveryURL().toLocalFile());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(R"({"version": 99})");
+    }
+    QTest::mouseClick(recover, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return h.controller->editor().error().has_value(); }));
+    EXPECT_EQ(status->text(), *h.controller->editor().error());
+    ASSERT_TRUE(QFile::remove(h.recoveryURL().toLocalFile()));
+
+    // The copy a crashed session left: its movie lies outside the recovery
+    // folder, so it is asked for before anything opens.
+    const ProjectOnDisk session = writeProject(h, QStringLiteral("Crashed"));
+    ASSERT_TRUE(QFile::copy(session.document.toLocalFile(), h.recoveryURL().toLocalFile()));
+    h.panels.holdNext();
+    QTest::mouseClick(recover, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return h.panels.isHolding(); }));
+    EXPECT_EQ(h.panels.requests().back().file.title, QStringLiteral("Locate Crashed.mov"));
+    EXPECT_EQ(status->text(), locateOneText) << "not the earlier failure";
+    h.panels.answerHeld(session.media);
+    ASSERT_TRUE(h.loaded());
+    EXPECT_EQ(h.controller->editor().source(), session.media);
+    EXPECT_EQ(root.face(), RecorderView::Face::editor);
 }
 
 TEST(RecorderWindowEditing, TheSpaceBarPlaysAndPausesTheTakeAndTheCanvasShowsItsPicture)
