@@ -3,6 +3,7 @@
 #include "recorder/editing/VideoEditErrors.h"
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editing/VideoEditPanels.h"
+#include "recorder/editor/kit/RecorderCaptionLine.h"
 #include "recorder/editor/kit/RecorderCaptureButtonStyle.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "recorder/project/RecorderProjectCoding.h"
@@ -30,15 +31,7 @@ RecorderImportButton::RecorderImportButton(VideoEditModel& editor, VideoEditPane
     m_button->setAccessibleName(title);
     m_button->setFont(RecorderStyle::body());
     stack->addWidget(m_button, 0, Qt::AlignHCenter);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("recorder.import.error"));
-    m_error->setFont(RecorderStyle::caption());
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignHCenter);
-    QPalette quiet = m_error->palette();
-    quiet.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.55f));
-    m_error->setPalette(quiet);
-    m_error->hide();
+    m_error = makeRecorderCaptionLine(QStringLiteral("recorder.import.error"), this);
     stack->addWidget(m_error);
 
     connect(m_button, &QAbstractButton::clicked, this, &RecorderImportButton::choose);
@@ -69,7 +62,7 @@ void RecorderImportButton::chosen(const std::optional<QUrl>& file)
     m_choosingFile = false;
     if (!file)
         return;
-    showError(QString());
+    showRecorderCaptionLine(m_error, QString());
     // The editor asks first when the recording open now has unsaved edits;
     // it loads only on Discard, or after a save that succeeded.
     const bool project
@@ -95,16 +88,10 @@ void RecorderImportButton::openProject(const QUrl& file)
         RecorderProjectPaths::validateLocal(file);
         project = RecorderProjectCoding::decode(RecorderProjectFiles::read(file), file);
     } catch (const std::exception&) {
-        showError(errorSentence(std::current_exception()));
+        showRecorderCaptionLine(m_error, errorSentence(std::current_exception()));
         return;
     }
     m_editor.openProject(project, file);
-}
-
-void RecorderImportButton::showError(const QString& error)
-{
-    m_error->setText(error);
-    m_error->setVisible(!error.isEmpty());
 }
 
 void RecorderImportButton::refresh()

@@ -47,7 +47,6 @@ private:
     void choose();
     void chosen(const std::optional<QUrl>& file);
     void openProject(const QUrl& file);
-    void showError(const QString& error);
     void refresh();
 
     VideoEditModel& m_editor;

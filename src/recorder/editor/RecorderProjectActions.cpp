@@ -2,6 +2,7 @@
 
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editor/VideoEditOutcome.h"
+#include "recorder/editor/kit/RecorderCaptionLine.h"
 #include "recorder/editor/kit/RecorderCaptureButtonStyle.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 
@@ -40,15 +41,7 @@ RecorderProjectActions::RecorderProjectActions(VideoEditModel& editor, SystemApp
     row->addStretch(1);
     stack->addLayout(row);
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("recorder.project.status"));
-    m_status->setFont(RecorderStyle::caption());
-    m_status->setWordWrap(true);
-    m_status->setAlignment(Qt::AlignHCenter);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette quiet = m_status->palette();
-    quiet.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.55f));
-    m_status->setPalette(quiet);
+    m_status = makeRecorderCaptionLine(QStringLiteral("recorder.project.status"), this);
     stack->addWidget(m_status);
 
     // Both pass through the editor's question about unsaved edits.
@@ -79,8 +72,7 @@ void RecorderProjectActions::refresh()
     m_open->setEnabled(!busy);
     m_recover->setEnabled(!busy);
     const std::optional<QString> line = m_outcome->message() ? m_outcome->message() : m_outcome->error();
-    m_status->setText(line.value_or(QString()));
-    m_status->setVisible(line.has_value());
+    showRecorderCaptionLine(m_status, line.value_or(QString()));
 }
 
 } // namespace pierlane

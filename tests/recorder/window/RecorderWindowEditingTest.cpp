@@ -49,6 +49,18 @@ struct EditingWindow : RecorderWindowHarness {
         controller->editor().setTrim(1.0, true, false);
         return controller->editor().hasUnsavedChanges();
     }
+    // Loads a file that is no movie and waits for the editor's failure.
+    bool failALoad()
+    {
+        const QString broken = folder.filePath(QStringLiteral("Broken.mp4"));
+        QFile file(broken);
+        if (!file.open(QIODevice::WriteOnly) || file.write("not a movie") < 0)
+            return false;
+        file.close();
+        reader.addUnreadable(broken);
+        controller->editor().load(QUrl::fromLocalFile(broken));
+        return waitUntil([&] { return !controller->editor().loading(); }) && controller->editor().error().has_value();
+    }
     int questionsAsked(const QString& message) const
     {
         int asked = 0;
@@ -395,16 +407,7 @@ TEST(RecorderWindowEditing, AFailedLoadShowsTheModelsSentenceSelectableInTheFeed
     EditingWindow h;
     h.controller->show();
     ASSERT_TRUE(h.recordAndOpen());
-    const QString broken = h.folder.filePath(QStringLiteral("Broken.mp4"));
-    {
-        QFile file(broken);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a movie");
-    }
-    h.reader.addUnreadable(broken);
-    h.controller->editor().load(QUrl::fromLocalFile(broken));
-    ASSERT_TRUE(waitUntil([&] { return !h.controller->editor().loading(); }));
-    ASSERT_TRUE(h.controller->editor().error().has_value());
+    ASSERT_TRUE(h.failALoad());
     QWidget& page = *h.controller->rootView()->editorView();
     EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("recorder.feedback.error"))->isVisible());
     auto* text = page.findChild<QLabel*>(QStringLiteral("recorder.feedback.error.text"));
@@ -420,16 +423,7 @@ TEST(RecorderWindowEditing, AProjectWaitingForMediaShowsTheLocateMessageInPlaceO
     h.controller->show();
     ASSERT_TRUE(h.recordAndOpen());
     // A failure first: a file that is no movie.
-    const QString broken = h.folder.filePath(QStringLiteral("Broken.mp4"));
-    {
-        QFile file(broken);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a movie");
-    }
-    h.reader.addUnreadable(broken);
-    h.controller->editor().load(QUrl::fromLocalFile(broken));
-    ASSERT_TRUE(waitUntil([&] { return !h.controller->editor().loading(); }));
-    ASSERT_TRUE(h.controller->editor().error().has_value());
+    ASSERT_TRUE(h.failALoad());
     QWidget& page = *h.controller->rootView()->editorView();
     ASSERT_TRUE(in<QWidget>(page, "recorder.feedback.error")->isVisible());
 
@@ -451,8 +445,7 @@ TEST(RecorderWindowEditing, AProjectWaitingForMediaShowsTheLocateMessageInPlaceO
     h.panels.answerHeld(std::nullopt);
     testsupport::spinFor(20);
     EXPECT_TRUE(message->isVisible());
-    h.controller->editor().load(QUrl::fromLocalFile(broken));
-    ASSERT_TRUE(waitUntil([&] { return !h.controller->editor().loading(); }));
+    ASSERT_TRUE(h.failALoad());
     EXPECT_TRUE(in<QWidget>(page, "recorder.feedback.error")->isVisible());
     EXPECT_FALSE(message->isVisible());
 }
