@@ -8,10 +8,10 @@
 // comments, include lines and log lines are not read; the few texts that keep
 // their word on purpose are allowed by file and text below.
 
+#include "layout/SourceTree.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -223,19 +223,8 @@ std::vector<SourceText> sourceTexts(const QString& s)
 // order.
 std::vector<MacWordOffence> macWordOffences(const QString& root, const QSet<AllowedText>& allowed)
 {
-    static const QStringList sourceSuffixes{QStringLiteral("h"),   QStringLiteral("hh"),  QStringLiteral("hpp"),
-                                            QStringLiteral("hxx"), QStringLiteral("c"),   QStringLiteral("cc"),
-                                            QStringLiteral("cpp"), QStringLiteral("cxx"), QStringLiteral("inl"),
-                                            QStringLiteral("ipp")};
     const QDir sources(root + QStringLiteral("/src"));
-    QStringList files;
-    QDirIterator walk(sources.path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        if (sourceSuffixes.contains(QFileInfo(path).suffix()))
-            files.append(sources.relativeFilePath(path));
-    }
-    files.sort();
+    const QStringList files = pierlane::testsupport::cppSourcesUnder(root);
 
     std::vector<MacWordOffence> offences;
     for (const QString& relative : std::as_const(files)) {
@@ -260,11 +249,7 @@ std::vector<MacWordOffence> macWordOffences(const QString& root, const QSet<Allo
 
 void writeSourceFile(const QString& root, const QString& relative, const QByteArray& text)
 {
-    const QString path = root + QStringLiteral("/src/") + relative;
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(text), text.size());
+    pierlane::testsupport::writeTreeFile(root + QStringLiteral("/src/") + relative, text);
 }
 
 TEST(LinuxWords, FindsEveryTextThatStillNamesAMacOSNotion)
