@@ -95,6 +95,7 @@ public:
         if (agentActivityReader)
             environment.agentActivityReader = agentActivityReader;
         environment.conversionPanels = conversionPanels;
+        environment.windowOcclusion = windowOcclusion;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -142,6 +143,9 @@ public:
     // The file panels the converter asks through (outlive the store);
     // absent: none is shown.
     FileConversionPanels* conversionPanels = nullptr;
+    // Whether other windows cover ours (outlives the store); absent: none
+    // is ever covered.
+    WindowOcclusion* windowOcclusion = nullptr;
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };
