@@ -5,11 +5,11 @@
 
 #include "FuzzSupport.h"
 
-#include "dock/model/conversion/FileConversionRaster.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "platform/linux/HeifImageCodec.h"
 #include "platform/linux/OpenJpegImageCodec.h"
 #include "platform/linux/PopplerPdfPageRenderer.h"
+#include "tools/conversion/FileConversionRaster.h"
+#include "tools/conversion/ImageCodecs.h"
 
 using namespace pierlane;
 

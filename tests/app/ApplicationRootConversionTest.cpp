@@ -4,9 +4,9 @@
 
 #include "app/ApplicationRoot.h"
 #include "app/support/TestApplication.h"
-#include "dock/model/conversion/FileConversionService.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "platform/PdfPageRenderer.h"
+#include "tools/conversion/FileConversionService.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -46,7 +46,7 @@
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/capture/RecordingSleepGuard.h"
-#include "dock/model/FileConversionModel.h"
+#include "tools/conversion/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/FocusService.h"

@@ -6,9 +6,9 @@
 // only through the converter's image front (ImageCodecs), which takes a
 // file's type from its signature; no other decoder sees outside bytes.
 
-#include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/SafeFileRead.h"
 #include "foundation/TaskCancellation.h"
+#include "tools/conversion/ImageCodecs.h"
 #include "tools/ocr/OCRValues.h"
 
 #include <QByteArray>

@@ -1,6 +1,5 @@
 #include "tools/presentations/PresentationPDFModel.h"
 
-#include "dock/model/conversion/FileConversionValues.h"
 #include "dock/model/presentation/PresentationPDFError.h"
 #include "dock/model/presentation/PresentationPDFService.h"
 #include "dock/model/presentation/PresentationPDFValidation.h"
@@ -8,6 +7,7 @@
 #include "foundation/TaskCancellation.h"
 #include "foundation/TextCategories.h"
 #include "platform/AppNotifications.h"
+#include "tools/conversion/FileConversionValues.h"
 
 #include <QFile>
 #include <QFileInfo>

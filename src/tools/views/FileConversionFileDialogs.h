@@ -6,7 +6,7 @@
 // One panel is up at a time; presenting another closes the first without
 // answering.
 
-#include "dock/model/FileConversionPanels.h"
+#include "tools/conversion/FileConversionPanels.h"
 
 #include <QPointer>
 

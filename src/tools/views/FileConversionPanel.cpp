@@ -1,7 +1,7 @@
 #include "tools/views/FileConversionPanel.h"
 
-#include "dock/model/FileConversionModel.h"
 #include "platform/SystemAppearance.h"
+#include "tools/conversion/FileConversionModel.h"
 #include "widgets/kit/ActivitySpinner.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolBackdrop.h"

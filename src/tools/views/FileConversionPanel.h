@@ -9,7 +9,7 @@
 // dock's views and the settings window, so that both can show it. The panel
 // only reads the model, writes its format and calls its operations.
 
-#include "dock/model/conversion/FileConversionValues.h"
+#include "tools/conversion/FileConversionValues.h"
 
 #include <QAbstractButton>
 #include <QColor>

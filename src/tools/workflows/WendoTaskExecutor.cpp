@@ -1,8 +1,8 @@
 #include "tools/workflows/WendoTaskExecutor.h"
 
-#include "dock/model/conversion/FileConversionService.h"
 #include "dock/model/presentation/PresentationPDFService.h"
 #include "foundation/TaskCancellation.h"
+#include "tools/conversion/FileConversionService.h"
 #include "tools/pdf/PDFWorkbenchIO.h"
 #include "tools/pdf/PDFWorkbenchService.h"
 #include "widgets/utility/UtilityText.h"

@@ -1,10 +1,10 @@
 #include "tools/workflows/WendoTaskFiles.h"
 
-#include "dock/model/conversion/FileConversionOutput.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/StandardizedPath.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/PdfDocumentEngine.h"
+#include "tools/conversion/FileConversionOutput.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QFileInfo>
 #include <QPromise>

@@ -1,6 +1,6 @@
 #include "tools/workflows/WendoTaskPolicy.h"
 
-#include "dock/model/conversion/ImageCodecs.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QSet>
 

@@ -7,9 +7,9 @@
 // window and the executor share these values, so the plan that runs is the
 // plan the user reviewed. Plain values; any thread.
 
-#include "dock/model/conversion/FileConversionValues.h"
 #include "dock/model/presentation/PresentationPDFError.h"
 #include "foundation/RawValue.h"
+#include "tools/conversion/FileConversionValues.h"
 #include "tools/pdf/PDFWorkbenchValues.h"
 
 #include <QList>

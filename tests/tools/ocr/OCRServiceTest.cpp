@@ -1,9 +1,9 @@
 #include "tools/ocr/OCRService.h"
 #include "tools/ocr/OCRTestValues.h"
 
-#include "dock/model/conversion/ImageCodecs.h"
 #include "platform/memory/MemoryImageCodec.h"
 #include "platform/memory/MemoryTextRecognizer.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

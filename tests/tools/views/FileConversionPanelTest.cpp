@@ -5,15 +5,15 @@
 
 #include "tools/views/FileConversionPanel.h"
 
-#include "dock/model/FileConversionModel.h"
-#include "dock/model/ScriptedConversionPanels.h"
-#include "dock/model/conversion/ConversionTestImages.h"
-#include "dock/model/conversion/FileConversionService.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "support/TestEnvironment.h"
+#include "tools/conversion/ConversionTestImages.h"
+#include "tools/conversion/FileConversionModel.h"
+#include "tools/conversion/FileConversionService.h"
+#include "tools/conversion/ImageCodecs.h"
+#include "tools/conversion/ScriptedConversionPanels.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DisclosureGroup.h"
 

@@ -1,6 +1,5 @@
 #include "dock/model/presentation/PresentationWordService.h"
 
-#include "dock/model/conversion/FileConversionOutput.h"
 #include "dock/model/presentation/PresentationPDFArchive.h"
 #include "dock/model/presentation/PresentationPDFIO.h"
 #include "dock/model/presentation/PresentationWordDocument.h"
@@ -8,6 +7,7 @@
 #include "foundation/MonotonicClock.h"
 #include "foundation/NumberedPublish.h"
 #include "foundation/TaskCancellation.h"
+#include "tools/conversion/FileConversionOutput.h"
 
 #include <QDir>
 #include <QFileInfo>

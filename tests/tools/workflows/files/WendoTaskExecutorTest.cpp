@@ -10,11 +10,11 @@
 #include "WorkflowTestFiles.h"
 #include "WorkflowTestRuns.h"
 
-#include "dock/model/conversion/FileConversionService.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/linux/QpdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
+#include "tools/conversion/FileConversionService.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -6,9 +6,9 @@
 
 #include "WorkflowTestFiles.h"
 
-#include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/linux/QpdfDocumentEngine.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QBuffer>
 #include <QFileInfo>

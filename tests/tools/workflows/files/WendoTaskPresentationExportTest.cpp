@@ -10,8 +10,6 @@
 #include "WorkflowTestFiles.h"
 #include "WorkflowTestRuns.h"
 
-#include "dock/model/conversion/FileConversionService.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "dock/model/presentation/PresentationFakeOffice.h"
 #include "dock/model/presentation/PresentationPDFService.h"
 #include "dock/model/presentation/PresentationTestFiles.h"
@@ -20,6 +18,8 @@
 #include "platform/linux/QpdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "support/TestEnvironment.h"
+#include "tools/conversion/FileConversionService.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QCoreApplication>
 #include <QDir>

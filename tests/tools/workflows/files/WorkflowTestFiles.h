@@ -4,7 +4,7 @@
 // test's own: pictures by ImageMagick, PDFs by Qt's PDF writer and reshaped
 // by the qpdf tool, a few PDFs written by hand where a page must be odd.
 
-#include "dock/model/conversion/ConversionTestImages.h"
+#include "tools/conversion/ConversionTestImages.h"
 
 #include <QByteArray>
 #include <QDir>

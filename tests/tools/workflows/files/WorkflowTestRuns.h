@@ -4,8 +4,8 @@
 // together from, and the executor's events and ends as the tests write what
 // they expect.
 
-#include "dock/model/conversion/FileConversionService.h"
-#include "dock/model/conversion/ImageCodecs.h"
+#include "tools/conversion/FileConversionService.h"
+#include "tools/conversion/ImageCodecs.h"
 #include "tools/workflows/WendoTaskExecutor.h"
 
 #include <QString>

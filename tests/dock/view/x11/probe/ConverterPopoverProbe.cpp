@@ -9,8 +9,8 @@
 
 #include "dock/model/ProfileTestSupport.h"
 
-#include "dock/model/FileConversionModel.h"
 #include "dock/view/DockView.h"
+#include "tools/conversion/FileConversionModel.h"
 #include "tools/views/FileConversionFileDialogs.h"
 
 #include "platform/x11/ProbeExposure.h"

@@ -16,8 +16,6 @@
 //   pierlane_wendo_window_probe <output folder> <pictures folder> <image>...
 
 #include "dock/model/DockStore.h"
-#include "dock/model/conversion/FileConversionService.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "dock/model/presentation/PresentationPDFService.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
@@ -26,6 +24,8 @@
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "tools/conversion/FileConversionService.h"
+#include "tools/conversion/ImageCodecs.h"
 #include "tools/workflows/views/WendoTaskReview.h"
 #include "tools/workflows/views/WendoTaskView.h"
 #include "tools/workflows/views/WendoTaskWindowController.h"

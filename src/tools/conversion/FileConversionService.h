@@ -13,8 +13,8 @@
 // workflows both queue through convert(); the pipeline itself is
 // convertNow().
 
-#include "dock/model/conversion/FileConversionRaster.h"
-#include "dock/model/conversion/FileConversionValues.h"
+#include "tools/conversion/FileConversionRaster.h"
+#include "tools/conversion/FileConversionValues.h"
 
 #include <QFuture>
 #include <QThreadPool>

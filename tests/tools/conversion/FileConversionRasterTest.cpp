@@ -1,9 +1,9 @@
-#include "dock/model/conversion/FileConversionRaster.h"
+#include "tools/conversion/FileConversionRaster.h"
 
 #include "ConversionTestImages.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "platform/memory/MemoryImageCodec.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "dock/model/conversion/FileConversionService.h"
+#include "tools/conversion/FileConversionService.h"
 
-#include "dock/model/conversion/FileConversionOutput.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/NumberedPublish.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/ImageCanvas.h"
+#include "tools/conversion/FileConversionOutput.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 // for files through the converter's panels, runs each copy through the
 // process's conversion service and follows its progress. Main thread only.
 
-#include "dock/model/conversion/FileConversionValues.h"
+#include "tools/conversion/FileConversionValues.h"
 
 #include <QObject>
 #include <QPointer>

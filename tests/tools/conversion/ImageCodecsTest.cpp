@@ -1,4 +1,4 @@
-#include "dock/model/conversion/ImageCodecs.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include "ConversionTestImages.h"
 #include "platform/memory/MemoryImageCodec.h"

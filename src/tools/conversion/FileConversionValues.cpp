@@ -1,6 +1,6 @@
-#include "dock/model/conversion/FileConversionValues.h"
+#include "tools/conversion/FileConversionValues.h"
 
-#include "dock/model/conversion/ImageCodecs.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QStringList>
 

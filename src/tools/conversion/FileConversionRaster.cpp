@@ -1,10 +1,10 @@
-#include "dock/model/conversion/FileConversionRaster.h"
+#include "tools/conversion/FileConversionRaster.h"
 
-#include "dock/model/conversion/FileConversionOutput.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/ImageCanvas.h"
 #include "platform/PdfPageRenderer.h"
+#include "tools/conversion/FileConversionOutput.h"
+#include "tools/conversion/ImageCodecs.h"
 
 
 #include <cmath>

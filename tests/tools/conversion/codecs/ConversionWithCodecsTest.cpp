@@ -3,14 +3,14 @@
 // share none of our code: ImageMagick's identify, heif-info, opj_dump,
 // webpinfo and pdfinfo.
 
-#include "dock/model/conversion/FileConversionService.h"
+#include "tools/conversion/FileConversionService.h"
 
-#include "dock/model/conversion/ImageCodecs.h"
 #include "platform/linux/GifImageWriter.h"
 #include "platform/linux/HeifImageCodec.h"
 #include "platform/linux/OpenJpegImageCodec.h"
 #include "platform/linux/PopplerPdfPageRenderer.h"
 #include "support/TestPdf.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QBuffer>
 #include <QDir>

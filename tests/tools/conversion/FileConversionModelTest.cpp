@@ -2,14 +2,14 @@
 // codecs, with file panels answered from memory and every file in a fresh
 // temporary folder.
 
-#include "dock/model/FileConversionModel.h"
-#include "dock/model/ScriptedConversionPanels.h"
-#include "dock/model/conversion/ConversionTestImages.h"
-#include "dock/model/conversion/FileConversionService.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "support/TestEnvironment.h"
+#include "tools/conversion/ConversionTestImages.h"
+#include "tools/conversion/FileConversionModel.h"
+#include "tools/conversion/FileConversionService.h"
+#include "tools/conversion/ImageCodecs.h"
+#include "tools/conversion/ScriptedConversionPanels.h"
 
 #include <QBuffer>
 #include <QDir>

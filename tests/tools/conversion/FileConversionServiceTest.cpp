@@ -1,10 +1,10 @@
-#include "dock/model/conversion/FileConversionService.h"
+#include "tools/conversion/FileConversionService.h"
 
 #include "ConversionTestImages.h"
-#include "dock/model/conversion/FileConversionOutput.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "platform/memory/MemoryImageCodec.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
+#include "tools/conversion/FileConversionOutput.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "dock/model/conversion/ImageCodecs.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include "foundation/TaskCancellation.h"
 #include "platform/ImageCodec.h"

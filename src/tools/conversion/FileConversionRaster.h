@@ -12,8 +12,8 @@
 // Synchronous, on the conversion worker's thread; `cancellation` (when
 // given) is asked at the points a step can stop.
 
-#include "dock/model/conversion/FileConversionValues.h"
 #include "foundation/TaskCancellation.h"
+#include "tools/conversion/FileConversionValues.h"
 
 #include <QByteArray>
 #include <QImage>

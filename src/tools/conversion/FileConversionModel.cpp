@@ -1,10 +1,10 @@
-#include "dock/model/FileConversionModel.h"
+#include "tools/conversion/FileConversionModel.h"
 
-#include "dock/model/FileConversionPanels.h"
-#include "dock/model/conversion/FileConversionService.h"
-#include "dock/model/conversion/ImageCodecs.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/FileReveal.h"
+#include "tools/conversion/FileConversionPanels.h"
+#include "tools/conversion/FileConversionService.h"
+#include "tools/conversion/ImageCodecs.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>

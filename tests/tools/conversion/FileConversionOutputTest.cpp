@@ -1,4 +1,4 @@
-#include "dock/model/conversion/FileConversionOutput.h"
+#include "tools/conversion/FileConversionOutput.h"
 
 #include "foundation/TaskCancellation.h"
 

@@ -3,7 +3,7 @@
 // File panels for the converter's tests: they keep what they were asked
 // and answer when the test says.
 
-#include "dock/model/FileConversionPanels.h"
+#include "tools/conversion/FileConversionPanels.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "dock/model/conversion/FileConversionValues.h"
+#include "tools/conversion/FileConversionValues.h"
 
 #include <QMimeDatabase>
 

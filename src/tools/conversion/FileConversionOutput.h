@@ -14,7 +14,7 @@
 // The writer follows the cancellation it was made with: before each system
 // write, after append() and before each name is tried.
 
-#include "dock/model/conversion/FileConversionValues.h"
+#include "tools/conversion/FileConversionValues.h"
 
 #include <QIODevice>
 #include <QString>
