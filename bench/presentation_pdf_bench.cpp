@@ -5,13 +5,13 @@
 // same decks. Run with --benchmark_enable_random_interleaving=true and
 // repetitions so that both share the machine's state; the goal is an
 // overhead under 10 %. Skipped where LibreOffice is not installed.
-#include "dock/model/presentation/PresentationPDFService.h"
+#include "tools/presentations/PresentationPDFService.h"
 
 #include "foundation/TaskCancellation.h"
 #include "platform/linux/QpdfDocumentEngine.h"
 
 #include "BenchApplication.h"
-#include "dock/model/presentation/office/FlatPresentation.h"
+#include "tools/presentations/office/FlatPresentation.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 
-#include "dock/model/presentation/PresentationPDFCompound.h"
-#include "dock/model/presentation/PresentationPDFValidation.h"
+#include "tools/presentations/PresentationPDFCompound.h"
+#include "tools/presentations/PresentationPDFValidation.h"
 
 using namespace pierlane;
 

@@ -6,9 +6,9 @@
 
 #include "FuzzSupport.h"
 
-#include "dock/model/presentation/PresentationPDFArchive.h"
-#include "dock/model/presentation/PresentationWordDocument.h"
-#include "dock/model/presentation/PresentationWordXML.h"
+#include "tools/presentations/PresentationPDFArchive.h"
+#include "tools/presentations/PresentationWordDocument.h"
+#include "tools/presentations/PresentationWordXML.h"
 
 #include <QXmlStreamReader>
 

@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 
-#include "dock/model/presentation/PresentationPDFArchive.h"
+#include "tools/presentations/PresentationPDFArchive.h"
 
 using namespace pierlane;
 

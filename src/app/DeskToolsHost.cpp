@@ -9,7 +9,7 @@
 #include "recorder/RecorderWindowController.h"
 #include "tools/views/FileShelfWindowController.h"
 #include "tools/views/LocalUtilityWindowController.h"
-#include "dock/model/presentation/PresentationPDFService.h"
+#include "tools/presentations/PresentationPDFService.h"
 #include "tools/presentations/views/PresentationPDFWindowController.h"
 #include "tools/TeleprompterWindowController.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/ApplicationRoot.h"
 #include "app/support/TestApplication.h"
-#include "dock/model/presentation/PresentationTestFiles.h"
-#include "dock/model/presentation/PresentationWordService.h"
+#include "tools/presentations/PresentationTestFiles.h"
+#include "tools/presentations/PresentationWordService.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -5,9 +5,9 @@
 
 #include "app/ApplicationRoot.h"
 #include "app/DeskToolsHost.h"
-#include "dock/model/presentation/PresentationPDFService.h"
 #include "support/TestEnvironment.h"
 #include "tools/presentations/PresentationPDFModel.h"
+#include "tools/presentations/PresentationPDFService.h"
 #include "tools/presentations/views/PresentationPDFWindowController.h"
 
 #include <QTemporaryDir>

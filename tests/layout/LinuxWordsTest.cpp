@@ -62,7 +62,7 @@ const QSet<AllowedText> allowedTexts{
     // The User-Agent the lyrics services know the application by.
     {QStringLiteral("music/LyricsProviders.h"), QStringLiteral("PierLane (macOS dock; contact: pierlane)")},
     // The stream a legacy presentation file keeps its slides in.
-    {QStringLiteral("dock/model/presentation/PresentationPDFValidation.cpp"), QStringLiteral("PowerPoint Document")},
+    {QStringLiteral("tools/presentations/PresentationPDFValidation.cpp"), QStringLiteral("PowerPoint Document")},
 };
 
 // One literal that still carries a macOS word.

@@ -1,13 +1,13 @@
 #include "tools/presentations/PresentationPDFModel.h"
 
-#include "dock/model/presentation/PresentationPDFError.h"
-#include "dock/model/presentation/PresentationPDFService.h"
-#include "dock/model/presentation/PresentationPDFValidation.h"
 #include "foundation/NumberedPublish.h"
 #include "foundation/TaskCancellation.h"
 #include "foundation/TextCategories.h"
 #include "platform/AppNotifications.h"
 #include "tools/conversion/FileConversionValues.h"
+#include "tools/presentations/PresentationPDFError.h"
+#include "tools/presentations/PresentationPDFService.h"
+#include "tools/presentations/PresentationPDFValidation.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "tools/workflows/WendoTaskExecutor.h"
 
-#include "dock/model/presentation/PresentationPDFService.h"
 #include "foundation/TaskCancellation.h"
 #include "tools/conversion/FileConversionService.h"
 #include "tools/pdf/PDFWorkbenchIO.h"
 #include "tools/pdf/PDFWorkbenchService.h"
+#include "tools/presentations/PresentationPDFService.h"
 #include "widgets/utility/UtilityText.h"
 
 #include <QCoreApplication>

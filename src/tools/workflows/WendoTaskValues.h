@@ -7,10 +7,10 @@
 // window and the executor share these values, so the plan that runs is the
 // plan the user reviewed. Plain values; any thread.
 
-#include "dock/model/presentation/PresentationPDFError.h"
 #include "foundation/RawValue.h"
 #include "tools/conversion/FileConversionValues.h"
 #include "tools/pdf/PDFWorkbenchValues.h"
+#include "tools/presentations/PresentationPDFError.h"
 
 #include <QList>
 #include <QString>

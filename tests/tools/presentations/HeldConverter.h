@@ -3,8 +3,8 @@
 // A stand-in for the export service that keeps every conversion it is asked
 // for until the test answers it.
 
-#include "dock/model/presentation/PresentationPDFService.h"
 #include "foundation/TaskCancellation.h"
+#include "tools/presentations/PresentationPDFService.h"
 
 #include <QList>
 #include <QUrl>

@@ -4,10 +4,10 @@
 // to the PDF workbench.
 #include "tools/presentations/PresentationPDFModel.h"
 
-#include "dock/model/presentation/PresentationPDFService.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/AppNotifications.h"
 #include "tools/presentations/HeldConverter.h"
+#include "tools/presentations/PresentationPDFService.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,14 +9,14 @@
 #include "WorkflowTestFiles.h"
 #include "WorkflowTestRuns.h"
 
-#include "dock/model/presentation/PresentationFakeOffice.h"
-#include "dock/model/presentation/PresentationPDFService.h"
-#include "dock/model/presentation/PresentationTestFiles.h"
 #include "platform/linux/QpdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "support/TestEnvironment.h"
 #include "tools/conversion/FileConversionService.h"
 #include "tools/conversion/ImageCodecs.h"
+#include "tools/presentations/PresentationFakeOffice.h"
+#include "tools/presentations/PresentationPDFService.h"
+#include "tools/presentations/PresentationTestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

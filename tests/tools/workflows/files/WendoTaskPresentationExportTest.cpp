@@ -10,9 +10,6 @@
 #include "WorkflowTestFiles.h"
 #include "WorkflowTestRuns.h"
 
-#include "dock/model/presentation/PresentationFakeOffice.h"
-#include "dock/model/presentation/PresentationPDFService.h"
-#include "dock/model/presentation/PresentationTestFiles.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/AppNotifications.h"
 #include "platform/linux/QpdfDocumentEngine.h"
@@ -20,6 +17,9 @@
 #include "support/TestEnvironment.h"
 #include "tools/conversion/FileConversionService.h"
 #include "tools/conversion/ImageCodecs.h"
+#include "tools/presentations/PresentationFakeOffice.h"
+#include "tools/presentations/PresentationPDFService.h"
+#include "tools/presentations/PresentationTestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

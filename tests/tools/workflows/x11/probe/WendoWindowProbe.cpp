@@ -16,7 +16,6 @@
 //   pierlane_wendo_window_probe <output folder> <pictures folder> <image>...
 
 #include "dock/model/DockStore.h"
-#include "dock/model/presentation/PresentationPDFService.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "platform/linux/QpdfDocumentEngine.h"
@@ -26,6 +25,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "tools/conversion/FileConversionService.h"
 #include "tools/conversion/ImageCodecs.h"
+#include "tools/presentations/PresentationPDFService.h"
 #include "tools/workflows/views/WendoTaskReview.h"
 #include "tools/workflows/views/WendoTaskView.h"
 #include "tools/workflows/views/WendoTaskWindowController.h"
