@@ -15,8 +15,8 @@
 // window back. A failed build prints "Editor preview failed: " and the
 // error's sentence on standard output and the next press tries again.
 
+#include "devtools/fixtures/RecorderPreviewFixture.h"
 #include "recorder/editing/VideoEditModel.h"
-#include "recorder/editor/RecorderPreviewFixture.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,6 +4,8 @@
 // one build at a time, the demo window brought back, a failed build
 // reported and tried again, and what closing each window does.
 
+#include "devtools/fixtures/PreviewSampleReader.h"
+#include "devtools/fixtures/PrivateTemporaryFolder.h"
 #include "devtools/render/NativeToolsPreview.h"
 #include "devtools/render/NativeToolsPreviewSession.h"
 #include "devtools/render/NativeToolsPreviewView.h"
@@ -12,8 +14,6 @@
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/editing/VideoEditModelFixture.h"
-#include "recorder/editor/PreviewSampleReader.h"
-#include "recorder/editor/PrivateTemporaryFolder.h"
 #include "recorder/window/RecorderCaptureToolbar.h"
 #include "recorder/window/RecorderView.h"
 #include "support/RecordingDeskTools.h"
