@@ -1,8 +1,8 @@
 #include "clipboard/notch/ClipboardManagerPreviewSession.h"
 
-#include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/notch/NotchClipboardContent.h"
+#include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeTypography.h"

@@ -4,9 +4,9 @@
 // stand-in, which names what it stands for and takes no presses, and the real
 // history view over the synthetic history.
 
-#include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/notch/ClipboardManagerPreviewLauncher.h"
 #include "clipboard/notch/ClipboardManagerPreviewSession.h"
+#include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 #include "platform/SystemAppearance.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"

@@ -3,11 +3,11 @@
 // search box's focus and clear buttons and key hint, Ctrl+F, and the category
 // row falling back to its compact form in a narrow window.
 
-#include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/views/ClipboardManagerCategories.h"
 #include "clipboard/views/ClipboardManagerOptions.h"
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
+#include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 #include "widgets/kit/CompanionControlStyle.h"
 
 #include <QLabel>

@@ -3,11 +3,11 @@
 // hint, which cards are drawn as selected, and the arrows scrolling the
 // highlighted card to the middle only while the search has the keyboard.
 
-#include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/views/ClipboardManagerCard.h"
 #include "clipboard/views/ClipboardManagerDetail.h"
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
+#include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeSymbol.h"
 

@@ -3,9 +3,9 @@
 // alert or through the host, and the destructive two read the pasteboard
 // when the user accepts.
 
-#include "clipboard/ClipboardManagerPreviewFixture.h"
 #include "clipboard/views/ClipboardManagerOptions.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
+#include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 
 #include <QMenu>
 
