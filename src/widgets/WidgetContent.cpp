@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchActivity.h"
+#include "widgets/WidgetKindRegistry.h"
 
 #include <QHash>
 
@@ -172,6 +173,27 @@ double appsPadding(double metricsHeight)
 
 Face face(const DockWidget& widget, double width, double height, bool previewStore)
 {
+    const WidgetKindRegistration& registration = widgetKindRegistration(widget.kind);
+    if (registration.face || registration.faceOf) {
+        Face result;
+        result.name = registeredFaceName(registration, widget.kind, previewStore);
+        result.sample = previewStore && registration.sampleFace;
+        const WidgetMetrics metrics = faceMetrics(widget, width, height);
+        switch (registration.input) {
+        case WidgetFaceInput::appsPadding:
+            result.padding = appsPadding(metrics.height);
+            break;
+        case WidgetFaceInput::uncappedHeight:
+            result.height = height;
+            break;
+        case WidgetFaceInput::metrics:
+            result.metrics = metrics;
+            break;
+        }
+        result.throwawayNoteStore = previewStore && registration.throwawayNoteStore;
+        result.preview = previewStore && registration.toldPreview;
+        return result;
+    }
     const Choice choice = choose(widget.kind, previewStore);
     Face result;
     result.name = choice.name;

@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "platform/UserDefaults.h"
+#include "widgets/WidgetKindRegistry.h"
 #include "widgets/kit/SettingsPage.h"
 
 #include <QPointer>
@@ -10,18 +11,26 @@ namespace pierlane::WidgetContextMenu {
 
 bool albumAmbientEnabled(const UserDefaults& defaults) { return defaults.boolValue(albumAmbientKey).value_or(true); }
 
+void addItem(QMenu& menu, const QString& title, std::function<void()> action)
+{
+    QAction* item = menu.addAction(title);
+    QObject::connect(item, &QAction::triggered, item, [action = std::move(action)] { action(); });
+}
+
 std::unique_ptr<QMenu> make(DockStore& store, const DockWidget& widget, const DockContentTarget& target,
                             std::function<void(bool)> setExpanded, UserDefaults* defaults)
 {
     UserDefaults& preferences = defaults ? *defaults : *store.defaults();
     auto menu = std::make_unique<QMenu>();
     QPointer<DockStore> weakStore = &store;
-    auto add = [&](const QString& title, std::function<void()> action) {
-        QAction* item = menu->addAction(title);
-        QObject::connect(item, &QAction::triggered, item, [action = std::move(action)] { action(); });
-    };
+    auto add = [&](const QString& title, std::function<void()> action) { addItem(*menu, title, std::move(action)); };
 
-    if (widget.kind == WidgetKind::music) {
+    const WidgetKindRegistration& registration = widgetKindRegistration(widget.kind);
+    const bool registered = registration.face || registration.faceOf;
+    if (registered && registration.menu)
+        registration.menu(WidgetMenuContext{*menu, store, widget, target, preferences});
+
+    if (!registered && widget.kind == WidgetKind::music) {
         add(store.musicMode() ? QStringLiteral("Exit Music Mode") : QStringLiteral("Enter Music Mode"), [weakStore] {
             if (!weakStore)
                 return;
@@ -38,7 +47,7 @@ std::unique_ptr<QMenu> make(DockStore& store, const DockWidget& widget, const Do
         menu->addSeparator();
     }
 
-    if (widget.kind == WidgetKind::photo) {
+    if (!registered && widget.kind == WidgetKind::photo) {
         const QUuid id = widget.id;
         add(widget.photoAssetID ? QStringLiteral("Replace photo\u2026") : QStringLiteral("Choose photo\u2026"),
             [weakStore, id, target] {

@@ -27,6 +27,9 @@ inline const QString albumAmbientKey = QStringLiteral("albumAmbientEnabled");
 std::unique_ptr<QMenu> make(DockStore& store, const DockWidget& widget, const DockContentTarget& target,
                             std::function<void(bool)> setExpanded, UserDefaults* defaults = nullptr);
 
+// Adds an item that runs `action` when chosen.
+void addItem(QMenu& menu, const QString& title, std::function<void()> action);
+
 // Whether the album-colour glow is on (default true).
 bool albumAmbientEnabled(const UserDefaults& defaults);
 

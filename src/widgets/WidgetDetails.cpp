@@ -7,6 +7,7 @@
 #include "music/NowPlayingService.h"
 #include "dock/model/DeskTools.h"
 #include "widgets/DeskToolLaunchWidget.h"
+#include "widgets/WidgetKindRegistry.h"
 #include "widgets/kit/WidgetEnvironment.h"
 #include "dock/model/WidgetMetrics.h"
 #include "widgets/live/CalendarService.h"
@@ -150,6 +151,31 @@ void addFileShelf(WidgetDetailsContent& content, const QPointer<DockStore>& stor
 
 } // namespace
 
+WidgetDetailsItem WidgetDetails::textItem(const QString& value) { return text(value); }
+
+WidgetDetailsItem WidgetDetails::descriptionItem(const QString& value) { return description(value); }
+
+WidgetDetailsItem WidgetDetails::noteItem(const QString& value, WidgetDetailsItem::Font font) { return note(value, font); }
+
+WidgetDetailsItem WidgetDetails::statusItem(const QString& value) { return status(value); }
+
+WidgetDetailsItem WidgetDetails::buttonItem(const QString& title, std::function<void()> action, bool enabled)
+{
+    Item item = button(title, std::move(action));
+    item.enabled = enabled;
+    return item;
+}
+
+WidgetDetailsItem WidgetDetails::viewItem(std::function<QWidget*(QWidget*)> make, std::optional<double> height)
+{
+    return view(std::move(make), height);
+}
+
+void WidgetDetails::openWithWorkspace(DockStore* store, const QUrl& url)
+{
+    ::pierlane::openWithWorkspace(QPointer<DockStore>(store), url);
+}
+
 QString WidgetDetails::progressLabel(int count)
 {
     return QStringLiteral("%lld of 5 complete").replace(QStringLiteral("%lld"), QString::number(count));
@@ -173,6 +199,9 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
     if (!context.store)
         return {};
     const WidgetKind kind = context.widget.kind;
+    if (const WidgetKindRegistration& registration = widgetKindRegistration(kind);
+        registration.face || registration.faceOf)
+        return registration.details ? registration.details(context) : WidgetDetailsContent{};
     if (isUtilityKind(kind))
         return utilityContent(context);
 

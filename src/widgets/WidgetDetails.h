@@ -102,6 +102,18 @@ WidgetDetailsContent content(const WidgetDetailsContext& context);
 // `content` hands these kinds here.
 WidgetDetailsContent utilityContent(const WidgetDetailsContext& context);
 
+// The items the content is made of.
+WidgetDetailsItem textItem(const QString& text);
+WidgetDetailsItem descriptionItem(const QString& text);
+WidgetDetailsItem noteItem(const QString& text, WidgetDetailsItem::Font font = WidgetDetailsItem::Font::body);
+WidgetDetailsItem statusItem(const QString& text);
+WidgetDetailsItem buttonItem(const QString& title, std::function<void()> action, bool enabled = true);
+WidgetDetailsItem viewItem(std::function<QWidget*(QWidget* parent)> make, std::optional<double> height = std::nullopt);
+
+// Opens a file or folder with the desktop: the opener the shell installed on
+// the store, else the desktop's default handler.
+void openWithWorkspace(DockStore* store, const QUrl& url);
+
 // The panel: title and content over the desk tools' backdrop, always dark.
 // Its title label is named "widget-details-title"; buttons carry their title
 // as text; a shelf row is a widget named "widget-details-shelf-row" holding

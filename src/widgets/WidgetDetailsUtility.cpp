@@ -85,14 +85,6 @@ const UtilityRow plainRows[] = {
     {WidgetKind::caffeinate, u"Runs /usr/bin/caffeinate for 15 minutes so the computer stays awake.", u"Start 15m", &UtilityKit::startCaffeinate},
 };
 
-WidgetDetailsItem descriptionItem(const QString& text)
-{
-    WidgetDetailsItem item;
-    item.role = WidgetDetailsItem::Role::description;
-    item.text = text;
-    return item;
-}
-
 WidgetDetailsItem buttonItem(const QString& title, std::function<void()> action, bool enabled = true)
 {
     WidgetDetailsItem item;

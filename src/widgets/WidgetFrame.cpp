@@ -1,9 +1,21 @@
 #include "widgets/WidgetFrame.h"
 
+#include "widgets/WidgetKindRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace pierlane::WidgetFrame {
+
+namespace {
+
+const WidgetKindRegistration* registered(WidgetKind kind)
+{
+    const WidgetKindRegistration& registration = widgetKindRegistration(kind);
+    return registration.face || registration.faceOf ? &registration : nullptr;
+}
+
+} // namespace
 
 double heightPadding(double dockHeight, double padding)
 {
@@ -18,6 +30,8 @@ bool isCompact(const DockWidget& widget, double width)
 
 bool interactiveContent(WidgetKind kind)
 {
+    if (const WidgetKindRegistration* registration = registered(kind))
+        return !registration->displayOnly;
     if (isDeskTool(kind))
         return true;
     switch (kind) {
@@ -45,7 +59,9 @@ bool hasBacking(double opacity) { return std::isfinite(opacity) && opacity > 0; 
 
 bool drawsSurface(WidgetKind kind, bool preview, bool segmented, bool darkSurface, bool backing)
 {
-    if (kind == WidgetKind::photo)
+    if (const WidgetKindRegistration* registration = registered(kind); registration && !registration->backing)
+        return false;
+    if (!registered(kind) && kind == WidgetKind::photo)
         return false;
     if (preview || segmented || !darkSurface)
         return true;
@@ -54,7 +70,9 @@ bool drawsSurface(WidgetKind kind, bool preview, bool segmented, bool darkSurfac
 
 double horizontalPadding(WidgetKind kind, double metricsHeight)
 {
-    if (kind == WidgetKind::photo)
+    if (const WidgetKindRegistration* registration = registered(kind); registration && !registration->facePadding)
+        return 0;
+    if (!registered(kind) && kind == WidgetKind::photo)
         return 0;
     return metricsHeight < 70 ? 8 : 12;
 }
@@ -73,7 +91,8 @@ Shadow shadow(WidgetKind kind, bool hovering, bool preview, bool darkSurface, bo
     Shadow result;
     result.radius = hovering ? 10 : 2;
     result.y = hovering ? 3 : 0;
-    if (kind == WidgetKind::github)
+    const WidgetKindRegistration* registration = registered(kind);
+    if (registration ? !registration->castsShadow : kind == WidgetKind::github)
         result.color = Qt::transparent;
     else if (hovering)
         result.color = QColor::fromRgbF(0, 0, 0, 0.28f);
@@ -88,6 +107,8 @@ double borderOpacity(bool hovering) { return hovering ? 0.14 : 0; }
 
 bool showsAmbientWash(WidgetKind kind, bool darkSurface, bool hasTint)
 {
+    if (const WidgetKindRegistration* registration = registered(kind))
+        return registration->ambientWash && darkSurface && hasTint;
     switch (kind) {
     case WidgetKind::music:
     case WidgetKind::github:

@@ -46,6 +46,7 @@
 #include "widgets/WidgetContextMenu.h"
 #include "widgets/WidgetDetails.h"
 #include "widgets/WidgetFrame.h"
+#include "widgets/WidgetKindRegistry.h"
 #include "widgets/kit/WidgetShadowView.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -136,7 +137,8 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
         passEnvironment();
         refreshFeedback();
     });
-    if (m_widget.kind == WidgetKind::music) {
+    const WidgetKindRegistration& kindRegistration = widgetKindRegistration(m_widget.kind);
+    if (kindRegistration.albumGlow || (!kindRegistration.face && m_widget.kind == WidgetKind::music)) {
         // Made before the face so that it lies beneath it: a flat wash of the
         // album colours over the backing.
         m_albumGlow = new AlbumAmbientView(m_store.nowPlaying(), *m_store.defaults(), std::nullopt,
@@ -181,7 +183,9 @@ WidgetView::~WidgetView()
 void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>& configuration)
 {
     m_contentConfiguration = configuration;
-    if (auto* apps = qobject_cast<AppsWidget*>(m_faceView))
+    if (m_face.setContentConfiguration)
+        m_face.setContentConfiguration(configuration);
+    if (auto* apps = m_face.view ? nullptr : qobject_cast<AppsWidget*>(m_faceView))
         apps->setContentConfiguration(configuration);
     updateGeometry();
     placeFace();
@@ -191,6 +195,10 @@ void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>&
 void WidgetView::setContentTarget(const std::optional<DockContentTarget>& target)
 {
     m_contentTarget = target;
+    if (m_face.setContentTarget)
+        m_face.setContentTarget(target);
+    if (m_face.view)
+        return;
     if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
         folder->setContentTarget(target);
     if (auto* photo = qobject_cast<PhotoWidget*>(m_faceView))
@@ -207,6 +215,11 @@ void WidgetView::setEnvironment(const WidgetEnvironment& environment)
 
 void WidgetView::passEnvironment()
 {
+    if (m_face.view) {
+        if (m_face.setEnvironment)
+            m_face.setEnvironment(m_environment);
+        return;
+    }
     if (auto* counter = qobject_cast<FileShelfCounter*>(m_faceView))
         counter->setEnvironment(m_environment);
     if (auto* launcher = qobject_cast<DeskToolLaunchWidget*>(m_faceView))
@@ -287,6 +300,16 @@ WidgetContent::Face WidgetView::face() const
 void WidgetView::buildFace()
 {
     const WidgetContent::Face current = face();
+    if (const WidgetKindRegistration& registration = widgetKindRegistration(m_widget.kind); registration.build) {
+        const WidgetFaceInputs inputs{m_store,       m_widget,      current,
+                                      m_width,       widgetHeight(), metrics(),
+                                      faceArea(),    m_environment, m_contentConfiguration,
+                                      m_contentTarget, this};
+        m_face = registration.build(inputs);
+        m_faceView = m_face.view;
+        placeFace();
+        return;
+    }
     if (current.name == QLatin1String("files")) {
         auto* counter = new FileShelfCounter(m_store, current.metrics->height, m_width, this);
         counter->setEnvironment(m_environment);
@@ -495,11 +518,13 @@ void WidgetView::setWidgetWidth(double width)
         return;
     m_width = width;
     updateGeometry();
-    if (auto* controls = qobject_cast<SystemControlsWidget*>(m_faceView))
+    if (m_face.setWidth)
+        m_face.setWidth(width);
+    if (auto* controls = m_face.view ? nullptr : qobject_cast<SystemControlsWidget*>(m_faceView))
         controls->setWidgetWidth(width);
-    if (auto* apps = qobject_cast<AppsWidget*>(m_faceView))
+    if (auto* apps = m_face.view ? nullptr : qobject_cast<AppsWidget*>(m_faceView))
         apps->setWidgetWidth(width);
-    if (auto* media = qobject_cast<LiveMediaWidget*>(m_faceView))
+    if (auto* media = m_face.view ? nullptr : qobject_cast<LiveMediaWidget*>(m_faceView))
         media->setWidgetWidth(width);
     placeFace();
     syncShadow();

@@ -11,6 +11,7 @@
 #include "widgets/WidgetAmbientWash.h"
 #include "widgets/kit/WidgetBackingSurface.h"
 #include "widgets/WidgetContent.h"
+#include "widgets/WidgetKindRegistry.h"
 #include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/kit/WidgetFaceCache.h"
 #include "dock/model/WidgetMetrics.h"
@@ -171,6 +172,8 @@ private:
     std::optional<DockContentTarget> m_contentTarget;
     WidgetEnvironment m_environment;
     bool m_followsSystem = true;
+    // The face and the hooks that keep it current.
+    WidgetFaceView m_face;
     QWidget* m_faceView = nullptr;
     AlbumAmbientView* m_albumGlow = nullptr;
     QPointer<QWidget> m_details;
