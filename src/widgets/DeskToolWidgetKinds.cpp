@@ -15,9 +15,7 @@ WidgetFaceView launcher(const WidgetFaceInputs& in)
     auto* launcher = new DeskToolLaunchWidget(in.widget.kind, *in.face.metrics, in.face.preview, in.store.deskTools,
                                               in.parent);
     launcher->setEnvironment(in.environment);
-    WidgetFaceView face{launcher};
-    face.setEnvironment = [launcher](const WidgetEnvironment& environment) { launcher->setEnvironment(environment); };
-    return face;
+    return faceFollowingEnvironment(launcher);
 }
 
 // What the tool's window asks before it acts, and the launch face itself,

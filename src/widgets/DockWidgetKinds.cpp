@@ -41,8 +41,7 @@ WidgetFaceView controls(const WidgetFaceInputs& in)
     auto* controls = new SystemControlsWidget(in.store, *in.store.utilities(), in.face.metrics.value_or(in.frameMetrics),
                                               in.width, in.parent);
     controls->setEnvironment(in.environment);
-    WidgetFaceView face{controls};
-    face.setEnvironment = [controls](const WidgetEnvironment& environment) { controls->setEnvironment(environment); };
+    WidgetFaceView face = faceFollowingEnvironment(controls);
     face.setWidth = [controls](double width) { controls->setWidgetWidth(width); };
     return face;
 }
@@ -58,9 +57,7 @@ WidgetDetailsContent controlsDetails(const WidgetDetailsContext&)
 WidgetFaceView search(const WidgetFaceInputs& in)
 {
     auto* search = new SearchWidget(in.store, in.face.metrics.value_or(in.frameMetrics), in.environment, in.parent);
-    WidgetFaceView face{search};
-    face.setEnvironment = [search](const WidgetEnvironment& environment) { search->setEnvironment(environment); };
-    return face;
+    return faceFollowingEnvironment(search);
 }
 
 WidgetDetailsContent searchDetails(const WidgetDetailsContext&)
@@ -76,9 +73,7 @@ WidgetFaceView shelfCounter(const WidgetFaceInputs& in)
 {
     auto* counter = new FileShelfCounter(in.store, in.face.metrics->height, in.width, in.parent);
     counter->setEnvironment(in.environment);
-    WidgetFaceView face{counter};
-    face.setEnvironment = [counter](const WidgetEnvironment& environment) { counter->setEnvironment(environment); };
-    return face;
+    return faceFollowingEnvironment(counter);
 }
 
 // The shared file shelf: open it, add to it, and one row per file whose

@@ -8,6 +8,7 @@
 // Each family's lookup, by the name its own file defines.
 #define PIERLANE_WIDGET_FAMILIES(family) \
     family(dockWidgetKinds)              \
+    family(liveWidgetKinds)              \
     family(deskToolWidgetKinds)
 
 namespace pierlane {

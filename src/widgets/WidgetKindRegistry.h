@@ -67,6 +67,15 @@ struct WidgetFaceView {
     std::function<void(const std::optional<DockConfiguration>&)> setContentConfiguration;
 };
 
+// A built face that takes each new environment.
+template <typename Face>
+WidgetFaceView faceFollowingEnvironment(Face* face)
+{
+    WidgetFaceView view(face);
+    view.setEnvironment = [face](const WidgetEnvironment& environment) { face->setEnvironment(environment); };
+    return view;
+}
+
 // What a face is handed besides the store.
 enum class WidgetFaceInput {
     metrics,        // the face metrics
