@@ -9,6 +9,7 @@
 #define PIERLANE_WIDGET_FAMILIES(family) \
     family(dockWidgetKinds)              \
     family(liveWidgetKinds)              \
+    family(metricWidgetKinds)            \
     family(deskToolWidgetKinds)
 
 namespace pierlane {
