@@ -10,6 +10,7 @@
     family(dockWidgetKinds)              \
     family(liveWidgetKinds)              \
     family(metricWidgetKinds)            \
+    family(personalWidgetKinds)          \
     family(deskToolWidgetKinds)
 
 namespace pierlane {
