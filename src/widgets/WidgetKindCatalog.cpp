@@ -11,6 +11,7 @@
     family(liveWidgetKinds)              \
     family(metricWidgetKinds)            \
     family(personalWidgetKinds)          \
+    family(agentWidgetKinds)             \
     family(deskToolWidgetKinds)
 
 namespace pierlane {
