@@ -1,8 +1,9 @@
 #pragma once
 
-// The menu of a secondary click on a widget: music mode and album colours for
-// the music widget, the photo for the photo widget, then the widget's details
-// and the customizer. Built afresh each time it is shown.
+// The menu of a secondary click on a widget: the items the kind's registration
+// adds (music mode and album colours for the music widget, the photo for the
+// photo widget), then the widget's details and the customizer. Built afresh
+// each time it is shown.
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"

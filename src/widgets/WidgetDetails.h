@@ -95,11 +95,11 @@ QString recordingsFolder();
 // Where edits of the widget itself (folder, photo) go.
 DockContentTarget editTarget(const WidgetDetailsContext& context);
 
-// The items under the title, in order, for every kind.
+// The items under the title, in order, as the kind's registration gives them.
 WidgetDetailsContent content(const WidgetDetailsContext& context);
 
-// The items of the one-action utility kinds (clipboard to caffeinate);
-// `content` hands these kinds here.
+// The same for the one-action utility kinds (clipboard to caffeinate); none
+// for any other kind.
 WidgetDetailsContent utilityContent(const WidgetDetailsContext& context);
 
 // The items the content is made of.

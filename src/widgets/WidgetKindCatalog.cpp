@@ -12,6 +12,7 @@
     family(metricWidgetKinds)            \
     family(personalWidgetKinds)          \
     family(agentWidgetKinds)             \
+    family(utilityWidgetKinds)           \
     family(deskToolWidgetKinds)
 
 namespace pierlane {
