@@ -5,7 +5,7 @@
 
 #include <array>
 
-// Each family's lookup, by the name its own file defines.
+// Each family's lookup, by the name its own file defines; one line each.
 #define PIERLANE_WIDGET_FAMILIES(family) \
     family(dockWidgetKinds)              \
     family(liveWidgetKinds)              \
@@ -13,7 +13,8 @@
     family(personalWidgetKinds)          \
     family(agentWidgetKinds)             \
     family(utilityWidgetKinds)           \
-    family(deskToolWidgetKinds)
+    family(deskToolWidgetKinds)          \
+    /* end of the families */
 
 namespace pierlane {
 
