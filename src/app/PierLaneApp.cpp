@@ -23,6 +23,7 @@
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/TerminationSignals.h"
 
+#include "platform/SessionBusAddress.h"
 #include "platform/SystemAppearance.h"
 #include "platform/SystemDockRecovery.h"
 #include "dock/view/DockCapture.h"
@@ -302,6 +303,9 @@ LaunchRequest PierLaneApp::dispatch(const QStringList& arguments)
 
 int PierLaneApp::run(int argc, char* argv[])
 {
+    // Before any thread and any use of D-Bus, in every mode: a session
+    // without a bus gets none, rather than one started from a running process.
+    SessionBusAddress::keepFromAutolaunching();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

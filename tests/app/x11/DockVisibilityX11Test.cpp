@@ -78,21 +78,8 @@ protected:
     // The dock panel's frame on the root window, while it is viewable.
     std::optional<QRect> panelFrame() const
     {
-        const std::optional<PanelWindow> panel = markedPanel(m_server.display());
-        if (!panel)
-            return std::nullopt;
-        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
-        std::optional<QRect> frame;
-        if (!xcb_connection_has_error(connection)) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-            xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-                connection, xcb_translate_coordinates(connection, panel->id, root, 0, 0), nullptr);
-            if (origin)
-                frame = QRect(origin->dst_x, origin->dst_y, panel->frame.width(), panel->frame.height());
-            std::free(origin);
-        }
-        xcb_disconnect(connection);
-        return frame;
+        const std::optional<PanelWindow> panel = markedPanelOnScreen(m_server.display());
+        return panel ? std::optional<QRect>(panel->frame) : std::nullopt;
     }
 
     // The panel is on screen, resting on the bottom edge.
