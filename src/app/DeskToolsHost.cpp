@@ -190,7 +190,14 @@ void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Paste
     if (services.service) {
         operations.recognizer = OCRModel::serviceRecognizer(*services.service);
         if (m_ocrCaptureSource) {
-            m_ocrScreenCapture = std::make_unique<OCRScreenCapture>(*m_ocrCaptureSource, *services.service);
+            // The dock, the notch and the other registered floating windows
+            // stay on screen during a capture; their labels are not the
+            // screen's text.
+            std::function<QList<quint32>()> ownWindows;
+            if (OverlayPrivacyController* privacy = services.privacy)
+                ownWindows = [privacy] { return privacy->registeredNativeWindows(); };
+            m_ocrScreenCapture =
+                std::make_unique<OCRScreenCapture>(*m_ocrCaptureSource, *services.service, std::move(ownWindows));
             operations.displayRecognizer = OCRModel::screenRecognizer(*m_ocrScreenCapture);
             if (services.keyboardFocus) {
                 m_ocrKeyboardFocus = services.keyboardFocus;

@@ -5,6 +5,9 @@
 #include "platform/linux/X11ShortConnection.h"
 #include "platform/linux/X11WindowFacts.h"
 
+#include <QRegion>
+#include <QSet>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -81,6 +84,18 @@ void collectMarked(xcb_connection_t* connection, xcb_window_t window, int depth,
     const QList<xcb_window_t> below = children(connection, window);
     for (auto it = below.crbegin(); it != below.crend(); ++it)
         collectMarked(connection, *it, depth - 1, marker, found);
+}
+
+// Whether `window` is mapped and viewable and draws pixels (an input-only
+// window covers nothing).
+bool showsPixels(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool shows = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+        && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    std::free(attributes);
+    return shows;
 }
 
 } // namespace
@@ -179,6 +194,45 @@ QImage X11ScreenCapture::grabRootArea(const QRect& area, ScreenCaptureError* err
         root = display.root();
     }
     return grabWindowArea(root, area, error);
+}
+
+QList<QRect> X11ScreenCapture::visibleParts(const QList<quint32>& windows, ScreenCaptureError* error)
+{
+    const X11ShortConnection display(m_displayName);
+    if (!display.isOpen()) {
+        if (error)
+            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+        return {};
+    }
+    xcb_connection_t* connection = display.xcb();
+    QSet<xcb_window_t> asked;
+    for (const quint32 window : windows) {
+        if (const std::optional<xcb_window_t> top = topLevelWindowOf(connection, window))
+            asked.insert(*top);
+    }
+    // Bottom-most first: each window asked for shows where none of the
+    // viewable windows after it covers it.
+    const QList<xcb_window_t> stack = children(connection, display.root());
+    QList<QRect> frames;
+    QList<bool> shown;
+    for (const xcb_window_t window : stack) {
+        const std::optional<QRect> frame =
+            showsPixels(connection, window) ? frameOf(connection, display.root(), window) : std::nullopt;
+        frames.append(frame.value_or(QRect()));
+        shown.append(frame.has_value());
+    }
+    QRegion visible;
+    for (qsizetype i = 0; i < stack.size(); ++i) {
+        if (!shown[i] || !asked.contains(stack[i]))
+            continue;
+        QRegion part(frames[i]);
+        for (qsizetype above = i + 1; above < stack.size(); ++above) {
+            if (shown[above])
+                part -= frames[above];
+        }
+        visible += part;
+    }
+    return QList<QRect>(visible.begin(), visible.end());
 }
 
 QList<ScreenMonitor> X11ScreenCapture::monitors(ScreenCaptureError* error)

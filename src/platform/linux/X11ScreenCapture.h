@@ -33,6 +33,9 @@ public:
     // xcb_get_image of that part of the root window alone, so a capture of
     // one monitor reads no other.
     QImage grabScreenArea(const QRect& area, ScreenCaptureError* error = nullptr) override;
+    // The root window's children in stacking order: the top-level window of
+    // each one asked for, less the viewable windows above it.
+    QList<QRect> visibleParts(const QList<quint32>& windows, ScreenCaptureError* error = nullptr) override;
     // RandR's active monitors (X11Monitors), in pixels.
     QList<ScreenMonitor> monitors(ScreenCaptureError* error = nullptr) override;
 

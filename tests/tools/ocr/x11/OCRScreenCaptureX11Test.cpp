@@ -42,10 +42,11 @@ public:
             return *stop;
         return QSet<quint32>{1, 2};
     }
-    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) override
+    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output,
+                            const QList<quint32>& leftOut) override
     {
         grabbed.append(display.id);
-        return m_real.grab(m_whole, source.translated(display.frame.topLeft()), output);
+        return m_real.grab(m_whole, source.translated(display.frame.topLeft()), output, leftOut);
     }
     QList<quint32> grabbed;
 
