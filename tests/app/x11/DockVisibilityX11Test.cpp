@@ -26,28 +26,11 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-constexpr int visibilityScreenWidth = 1024;
-constexpr int visibilityScreenHeight = 768;
+constexpr int visibilityScreenWidth = ShellOnXServerTest::screenWidth;
+constexpr int visibilityScreenHeight = ShellOnXServerTest::screenHeight;
 
-class DockVisibilityX11Test : public ::testing::Test {
+class DockVisibilityX11Test : public ShellOnXServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_TRUE(m_server.windowManagerRunning());
-        ASSERT_TRUE(m_home.isValid());
-    }
-
-    void TearDown() override
-    {
-        stopGently(m_app);
-        for (QProcess* terminal : std::as_const(m_terminals)) {
-            terminal->kill();
-            terminal->waitForFinished(5000);
-            delete terminal;
-        }
-    }
-
     // Starts the dock in a fresh home whose welcome was finished, with the
     // given defaults.
     void startDock(const QVariantMap& settings)
@@ -189,12 +172,6 @@ protected:
                                                                           QStringLiteral("_NET_WM_STRUT_PARTIAL")});
         return strut && strut->contains(QLatin1Char('='));
     }
-
-    XServer m_server{XServer::WindowManager::openbox,
-                     {QStringLiteral("%1x%2x24").arg(visibilityScreenWidth).arg(visibilityScreenHeight)}};
-    QTemporaryDir m_home;
-    QProcess m_app;
-    QList<QProcess*> m_terminals;
 };
 
 TEST_F(DockVisibilityX11Test, AShownDockKeepsItsEdgeClearOfMaximisedWindowsAndAnAutoHidingOneKeepsNone)
@@ -240,12 +217,7 @@ TEST_F(DockVisibilityX11Test, AShownDockKeepsItsEdgeClearOfMaximisedWindowsAndAn
         }
 
         stopGently(m_app);
-        for (QProcess* opened : std::as_const(m_terminals)) {
-            opened->kill();
-            opened->waitForFinished(5000);
-            delete opened;
-        }
-        m_terminals.clear();
+        endTerminals();
     }
 }
 

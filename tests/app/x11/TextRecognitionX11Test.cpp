@@ -6,6 +6,7 @@
 
 #include "app/x11/ShellOnXServer.h"
 #include "platform/linux/X11ScreenCapture.h"
+#include "platform/x11/ReadableTerminal.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
@@ -24,22 +25,8 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-class TextRecognitionX11Test : public ::testing::Test {
+class TextRecognitionX11Test : public ShellOnXServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_TRUE(m_server.windowManagerRunning());
-        ASSERT_TRUE(m_home.isValid());
-    }
-
-    void TearDown() override
-    {
-        stopGently(m_app);
-        m_terminal.kill();
-        m_terminal.waitForFinished(5000);
-    }
-
     // The whole display composed as text recognition composes it, leaving
     // out the windows `leftOut`.
     QImage wholeDisplay(const QList<quint32>& leftOut)
@@ -63,31 +50,20 @@ protected:
             .value_or(QString());
     }
 
-    XServer m_server{XServer::WindowManager::openbox, {QStringLiteral("1024x768x24")}};
-    QTemporaryDir m_home;
-    QProcess m_app;
-    QProcess m_terminal;
     X11ScreenCapture m_capture{m_server.display()};
     ScreenOCRCaptureSource m_source{m_capture};
 };
 
 TEST_F(TextRecognitionX11Test, AWholeScreenCaptureLeavesTheDockOutOfThePictureAndOfTheText)
 {
-    ASSERT_TRUE(movePointerLikeAMouse(m_server, 512, 300));
-    // Two lines, black on white, large enough for any recogniser.
-    m_terminal.setProcessEnvironment(m_server.environment());
-    m_terminal.start(QStringLiteral("xterm"),
-                     {QStringLiteral("-geometry"), QStringLiteral("40x4+0+0"), QStringLiteral("-fa"),
-                      QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("22"),
-                      QStringLiteral("-bg"), QStringLiteral("white"), QStringLiteral("-fg"), QStringLiteral("black"),
-                      QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                      QStringLiteral("printf 'Harbour lights\\nSeven quiet pelicans'; sleep 600")});
-    ASSERT_TRUE(m_terminal.waitForStarted(10000));
+    ASSERT_TRUE(movePointerLikeAMouse(m_server, screenWidth / 2, 300));
+    m_terminals.append(new QProcess);
+    ASSERT_TRUE(startReadableTerminal(*m_terminals.last(), m_server));
     ASSERT_TRUE(startShellOnXServer(m_app, m_server, m_home.path(), {}));
     std::optional<PanelWindow> panel;
     ASSERT_TRUE(waitUntil([&] {
         panel = markedPanelOnScreen(m_server.display());
-        return panel && panel->frame.bottom() + 1 == 768;
+        return panel && panel->frame.bottom() + 1 == screenHeight;
     }, 30000)) << "no dock on screen";
     // The dock has drawn its content once its picture holds many colours.
     const auto colours = [](const QImage& image, const QRect& area) {
@@ -108,18 +84,20 @@ TEST_F(TextRecognitionX11Test, AWholeScreenCaptureLeavesTheDockOutOfThePictureAn
     const QImage without = wholeDisplay({panel->id});
     ASSERT_FALSE(without.isNull());
     EXPECT_EQ(colours(without, panel->frame), QSet<QRgb>{qRgb(255, 255, 255)});
-    const QRect above(0, 0, 1024, panel->frame.top());
+    const QRect above(0, 0, screenWidth, panel->frame.top());
     EXPECT_EQ(without.copy(above), seen.copy(above));
 
     // The application's own capture of the whole screen (Ctrl+Shift+1) reads
     // the terminal's lines and none of the dock's labels ("Play music" on
     // its music widget, "Set a location" on its weather widget).
     ASSERT_TRUE(runXTool(m_server, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+1")}));
+    // (Recognising a whole screen takes Tesseract tens of seconds on a busy
+    // machine.)
     QString text;
     EXPECT_TRUE(waitUntil([&] {
         text = pasted();
-        return text.contains(QStringLiteral("pelicans"));
-    }, 30000)) << "copied: " << text.toStdString();
+        return text.contains(readableTerminalSecondLine);
+    }, 120000)) << "copied: " << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("music"), Qt::CaseInsensitive)) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("location"), Qt::CaseInsensitive)) << text.toStdString();
 }
