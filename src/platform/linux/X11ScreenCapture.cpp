@@ -86,6 +86,16 @@ void collectMarked(xcb_connection_t* connection, xcb_window_t window, int depth,
         collectMarked(connection, *it, depth - 1, marker, found);
 }
 
+// Whether the display accepted the connection; when not, says so in `error`.
+bool answers(const X11ShortConnection& display, ScreenCaptureError* error)
+{
+    if (display.isOpen())
+        return true;
+    if (error)
+        *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    return false;
+}
+
 // Whether `window` is mapped and viewable and draws pixels (an input-only
 // window covers nothing).
 bool showsPixels(xcb_connection_t* connection, xcb_window_t window)
@@ -113,11 +123,8 @@ bool X11ScreenCapture::preflight()
 bool X11ScreenCapture::grabRootPixel(ScreenCaptureError* error)
 {
     const X11ShortConnection display(m_displayName);
-    if (!display.isOpen()) {
-        if (error)
-            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    if (!answers(display, error))
         return false;
-    }
     const xcb_get_image_cookie_t cookie = xcb_get_image(display.xcb(), XCB_IMAGE_FORMAT_Z_PIXMAP, display.root(),
                                                         0, 0, 1, 1, ~0u);
     xcb_generic_error_t* failure = nullptr;
@@ -133,11 +140,8 @@ bool X11ScreenCapture::grabRootPixel(ScreenCaptureError* error)
 QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error)
 {
     const X11ShortConnection display(m_displayName);
-    if (!display.isOpen()) {
-        if (error)
-            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    if (!answers(display, error))
         return {};
-    }
     xcb_connection_t* connection = display.xcb();
     QList<ScreenWindow> windows;
     // An atom nobody interned yet marks no window.
@@ -186,11 +190,8 @@ QImage X11ScreenCapture::grabRootArea(const QRect& area, ScreenCaptureError* err
     quint32 root = 0;
     {
         const X11ShortConnection display(m_displayName);
-        if (!display.isOpen()) {
-            if (error)
-                *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+        if (!answers(display, error))
             return {};
-        }
         root = display.root();
     }
     return grabWindowArea(root, area, error);
@@ -199,11 +200,8 @@ QImage X11ScreenCapture::grabRootArea(const QRect& area, ScreenCaptureError* err
 QList<QRect> X11ScreenCapture::visibleParts(const QList<quint32>& windows, ScreenCaptureError* error)
 {
     const X11ShortConnection display(m_displayName);
-    if (!display.isOpen()) {
-        if (error)
-            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    if (!answers(display, error))
         return {};
-    }
     xcb_connection_t* connection = display.xcb();
     QSet<xcb_window_t> asked;
     for (const quint32 window : windows) {
@@ -252,11 +250,8 @@ QList<ScreenMonitor> X11ScreenCapture::monitors(ScreenCaptureError* error)
 QImage X11ScreenCapture::grabWindowArea(quint32 window, const QRect& area, ScreenCaptureError* error)
 {
     const X11ShortConnection display(m_displayName);
-    if (!display.isOpen()) {
-        if (error)
-            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    if (!answers(display, error))
         return {};
-    }
     xcb_connection_t* connection = display.xcb();
     const auto refuse = [error]() -> QImage {
         if (error)
