@@ -32,6 +32,16 @@ X11ShortConnection::~X11ShortConnection()
     xcb_disconnect(m_xcb);
 }
 
+bool X11ShortConnection::usable() const
+{
+    return isOpen() && !m_missedDeadline && !xcb_connection_has_error(m_xcb);
+}
+
+void X11ShortConnection::renewBudget(std::chrono::milliseconds budget)
+{
+    m_deadline = std::chrono::steady_clock::now() + budget;
+}
+
 void* X11ShortConnection::waitForReply(unsigned int sequence)
 {
     if (!isOpen() || xcb_connection_has_error(m_xcb) || xcb_flush(m_xcb) <= 0)
@@ -55,8 +65,10 @@ bool X11ShortConnection::waitReadable()
         return false;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
+    if (left.count() <= 0) {
+        m_missedDeadline = true;
         return false;
+    }
     pollfd readable{xcb_get_file_descriptor(m_xcb), POLLIN, 0};
     return !(::poll(&readable, 1, int(left.count())) < 0 && errno != EINTR);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// One connection to an X display for one question, closed on every path. A
-// reply is waited for only until the connection's deadline, so a display that
-// stops answering turns into "no answer" instead of a hung reader. Safe from
-// any thread: nothing is shared between connections.
+// One connection to an X display for one question (or, its deadline renewed,
+// for one question after another), closed on every path. A reply is waited
+// for only until the connection's deadline, so a display that stops answering
+// turns into "no answer" instead of a hung reader. Safe from any thread:
+// nothing is shared between connections, and one connection is used by one
+// thread at a time.
 
 #include <QString>
 
@@ -30,6 +32,12 @@ public:
 
     // True when the display accepted the connection and has a screen.
     bool isOpen() const { return m_root != XCB_WINDOW_NONE; }
+    // Whether the connection can take another question: open, not broken,
+    // and no reply ever outlived the deadline (a late reply would still be on
+    // its way).
+    bool usable() const;
+    // Gives the next questions `budget` from now.
+    void renewBudget(std::chrono::milliseconds budget);
     xcb_connection_t* xcb() const { return m_xcb; }
     // The root window of the connection's default screen.
     xcb_window_t root() const { return m_root; }
@@ -70,6 +78,7 @@ private:
     xcb_connection_t* m_xcb = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     std::chrono::steady_clock::time_point m_deadline;
+    bool m_missedDeadline = false;
 };
 
 } // namespace pierlane
