@@ -1,6 +1,7 @@
 #include "widgets/ResourceWidgetFace.h"
 
 #include "foundation/Animation.h"
+#include "widgets/kit/WidgetFaceFrames.h"
 #include "widgets/BatteryCell.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/Sparkline.h"
@@ -169,8 +170,16 @@ ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, A
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_readingProgress = new Animator(1, this);
     connect(m_readingProgress, &Animator::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_readingProgress, &Animator::finished, this, &ResourceWidgetFaceView::syncFaceFrames);
     syncCell();
     syncAccessibility();
+}
+
+ResourceWidgetFaceView::~ResourceWidgetFaceView()
+{
+    // A roll cut short: the frame paints as usual again.
+    if (m_announcedFrames)
+        announceFaceFrames(*this, false);
 }
 
 bool ResourceWidgetFaceView::drawsSame(const ResourceWidgetFace& a, const ResourceWidgetFace& b)
@@ -200,6 +209,7 @@ bool ResourceWidgetFaceView::setFace(const ResourceWidgetFace& face)
     syncCell();
     syncAccessibility();
     update();
+    syncFaceFrames();
     return true;
 }
 
@@ -213,6 +223,16 @@ void ResourceWidgetFaceView::setEnvironment(const WidgetEnvironment& environment
     if (m_cell)
         m_cell->setEnvironment(environment);
     update();
+    syncFaceFrames();
+}
+
+void ResourceWidgetFaceView::syncFaceFrames()
+{
+    const bool running = m_readingProgress->isRunning();
+    if (running == m_announcedFrames)
+        return;
+    m_announcedFrames = running;
+    announceFaceFrames(*this, running);
 }
 
 bool ResourceWidgetFaceView::readingTransitionRunning() const { return m_readingProgress->value() < 1; }
