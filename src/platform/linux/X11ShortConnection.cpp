@@ -37,6 +37,21 @@ bool X11ShortConnection::usable() const
     return isOpen() && !m_missedDeadline && !xcb_connection_has_error(m_xcb);
 }
 
+bool X11ShortConnection::stillConnected()
+{
+    if (!usable())
+        return false;
+    pollfd socket{xcb_get_file_descriptor(m_xcb), POLLIN, 0};
+    if (::poll(&socket, 1, 0) > 0) {
+        if (socket.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return false;
+        // Whatever arrived unasked is read, which also tells a closed socket.
+        while (xcb_generic_event_t* unasked = xcb_poll_for_event(m_xcb))
+            std::free(unasked);
+    }
+    return !xcb_connection_has_error(m_xcb);
+}
+
 void X11ShortConnection::renewBudget(std::chrono::milliseconds budget)
 {
     m_deadline = std::chrono::steady_clock::now() + budget;

@@ -36,6 +36,10 @@ public:
     // and no reply ever outlived the deadline (a late reply would still be on
     // its way).
     bool usable() const;
+    // Whether a connection kept between questions still reaches its server,
+    // looked at without a round trip: a server that went away has closed
+    // the socket.
+    bool stillConnected();
     // Gives the next questions `budget` from now.
     void renewBudget(std::chrono::milliseconds budget);
     xcb_connection_t* xcb() const { return m_xcb; }
