@@ -6,7 +6,9 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -80,17 +82,7 @@ bool LinuxPermissionProvider::windowAccess()
 bool LinuxPermissionProvider::windowManagerAnswers()
 {
     const std::lock_guard lock(m_displayLock);
-    const QString display = m_endpoints.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : m_endpoints.display;
-    if (m_display && (display != m_displayName || !m_display->usable()))
-        m_display.reset();
-    if (!m_display) {
-        m_display = m_openDisplay(display);
-        m_displayName = display;
-        m_checkAtom = XCB_ATOM_NONE;
-        m_clientListAtom = XCB_ATOM_NONE;
-    }
-    X11ShortConnection& connection = *m_display;
-    connection.renewBudget(deadline);
+    X11ShortConnection& connection = keptDisplay();
     if (!connection.isOpen())
         return false;
     if (m_checkAtom == XCB_ATOM_NONE)
@@ -144,8 +136,84 @@ bool LinuxPermissionProvider::nameHasOwner(const QString& service)
 
 PermissionProvider::Status LinuxPermissionProvider::microphone()
 {
-    return m_captureSources && m_captureSources(m_endpoints.soundServer, deadline) ? Status::authorized
-                                                                                  : Status::notDetermined;
+    if (!m_captureSources || !soundServerFindable())
+        return Status::notDetermined;
+    return m_captureSources(m_endpoints.soundServer, deadline) ? Status::authorized : Status::notDetermined;
+}
+
+bool LinuxPermissionProvider::soundServerFindable()
+{
+    if (!m_endpoints.soundServer.isEmpty() || !qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QStringList sockets{QStringLiteral("/run/pulse/native"), QStringLiteral("/var/run/pulse/native")};
+    if (!runtime.isEmpty())
+        sockets.prepend(runtime + QStringLiteral("/pulse/native"));
+    for (const QString& socket : std::as_const(sockets)) {
+        struct stat entry {};
+        if (::stat(QFile::encodeName(socket).constData(), &entry) == 0)
+            return true;
+    }
+    // The client configurations the library reads, with what would make it
+    // look elsewhere.
+    QStringList configurations;
+    if (const QString chosen = qEnvironmentVariable("PULSE_CLIENTCONFIG"); !chosen.isEmpty())
+        configurations.append(chosen);
+    const QString config = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")
+        ? QDir::homePath() + QStringLiteral("/.config")
+        : qEnvironmentVariable("XDG_CONFIG_HOME");
+    configurations << config + QStringLiteral("/pulse/client.conf") << QDir::homePath() + QStringLiteral("/.pulse/client.conf")
+                   << QStringLiteral("/etc/pulse/client.conf");
+    const QDir drop(QStringLiteral("/etc/pulse/client.conf.d"));
+    for (const QString& name : drop.entryList({QStringLiteral("*.conf")}, QDir::Files))
+        configurations.append(drop.filePath(name));
+    for (const QString& path : std::as_const(configurations)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& raw : file.read(64 * 1024).split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+                continue;
+            const qsizetype equals = line.indexOf('=');
+            if (equals < 0)
+                continue;
+            const QByteArray key = line.left(equals).trimmed();
+            const QByteArray value = line.mid(equals + 1).trimmed().toLower();
+            if (key == "default-server" && !value.isEmpty())
+                return true;
+            if ((key == "auto-connect-localhost" || key == "auto-connect-display")
+                && (value == "yes" || value == "true" || value == "on" || value == "1"))
+                return true;
+        }
+    }
+    return displayNamesSoundServer();
+}
+
+bool LinuxPermissionProvider::displayNamesSoundServer()
+{
+    if (m_endpoints.display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    const std::lock_guard lock(m_displayLock);
+    X11ShortConnection& connection = keptDisplay();
+    // A server that publishes itself on the display interns the name first
+    // (a name no one interned is on no window).
+    return connection.isOpen() && connection.existingAtom("PULSE_SERVER") != XCB_ATOM_NONE;
+}
+
+X11ShortConnection& LinuxPermissionProvider::keptDisplay()
+{
+    const QString display = m_endpoints.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : m_endpoints.display;
+    if (m_display && (display != m_displayName || !m_display->usable()))
+        m_display.reset();
+    if (!m_display) {
+        m_display = m_openDisplay(display);
+        m_displayName = display;
+        m_checkAtom = XCB_ATOM_NONE;
+        m_clientListAtom = XCB_ATOM_NONE;
+    }
+    m_display->renewBudget(deadline);
+    return *m_display;
 }
 
 PermissionProvider::Status LinuxPermissionProvider::camera()

@@ -73,7 +73,12 @@ public:
     // `_NET_CLIENT_LIST`. False without a display.
     bool windowAccess() override;
     // `authorized` when a source is not a monitor of a sink; otherwise, and
-    // without a server, `notDetermined`. Never starts a sound server.
+    // without a server, `notDetermined`. Never starts a sound server. The
+    // server is asked only when one could answer: an address given (the
+    // endpoint, $PULSE_SERVER, a client configuration's server or local
+    // connection, a PULSE_SERVER published on the display) or a native
+    // socket in the runtime folder or the system one; otherwise the sound
+    // server's client library is not even loaded.
     Status microphone() override;
     // `authorized` when a video node captures frames (V4l2Cameras::present),
     // otherwise `notDetermined`.
@@ -101,6 +106,12 @@ public:
 private:
     QString sessionBusAddress() const;
     bool windowManagerAnswers();
+    bool soundServerFindable();
+    // Whether the display's root window names a sound server.
+    bool displayNamesSoundServer();
+    // The kept display connection, opened anew when it broke or the display
+    // changed; with m_displayLock held.
+    X11ShortConnection& keptDisplay();
     bool nameHasOwner(const QString& service);
 
     Endpoints m_endpoints;
