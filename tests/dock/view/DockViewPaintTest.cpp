@@ -16,6 +16,7 @@
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWorkspace.h"
+#include "support/PaintCounter.h"
 #include "support/TestEnvironment.h"
 #include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/WidgetFaceCache.h"
@@ -324,29 +325,6 @@ TEST(DockViewPaintTest, TheKeptPicturesShowEachChangeOfTheStrip)
         expectEachChangeShows(ratio);
     }
 }
-
-namespace {
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-public:
-    void watch(QWidget* widget)
-    {
-        if (widget)
-            widget->installEventFilter(this);
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
 
 // A new processor reading rolls in over 0.3 s at the display's frame rate:
 // each frame repaints the face, not the dock drawn beneath it (the panel's
