@@ -138,6 +138,9 @@ void ClipboardDragSource::startDrag()
         return; // tried again on the next move
     m_dragging = true;
     const QPointer<ClipboardDragSource> self(this);
+    // Qt owns the drag once it runs and deletes it when it is done: on X11
+    // the drop target asks for the data only after the drop, when the drag
+    // loop has already returned, so the drag must outlive it.
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     const QPixmap image = dragImage(m_item, devicePixelRatioF());
@@ -147,7 +150,6 @@ void ClipboardDragSource::startDrag()
     // Copy only, inside the application and out: Qt's default would also
     // offer a move, and a file manager would then move the user's file.
     m_runDrag(*drag, Qt::CopyAction, Qt::CopyAction);
-    drag->deleteLater();
     if (!self)
         return;
     // A newer drag of another view keeps the session.
