@@ -5,6 +5,7 @@
 // stops answering turns into "no answer" instead of a hung reader. Safe from
 // any thread: nothing is shared between connections.
 
+#include <QByteArray>
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -55,6 +56,11 @@ public:
     // The atom for `name` (only if it exists already); XCB_ATOM_NONE when
     // there is none or no answer came.
     xcb_atom_t existingAtom(const char* name);
+    // The atom for `name`, made when it does not exist yet; XCB_ATOM_NONE
+    // when no answer came.
+    xcb_atom_t atom(const QByteArray& name);
+    // The name of `atom`; empty when it has none or no answer came.
+    QByteArray atomName(xcb_atom_t atom);
     // Up to `limit` 32-bit values of a property of the given type (an empty
     // list when it is set with no values); nothing when the window or the
     // property is missing, or the type or format differ.

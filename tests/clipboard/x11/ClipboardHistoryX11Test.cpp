@@ -4,7 +4,9 @@
 // history file, read here with python3's plistlib; a secret-looking copy
 // never reaches the file, and a clip copied back gives xclip the same bytes.
 // Copies the file cannot hold, or whose owner offers an endless target list,
-// leave every later clip saved.
+// leave every later clip saved. A text offered among 2,000 targets is kept
+// when its target lies within the first 1,024 the history reads, and left
+// out when it lies beyond them.
 
 #include "clipboard/ClipboardHistoryFiles.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
@@ -196,6 +198,49 @@ TEST_F(ClipboardHistoryX11, HostileCopiesNeverStopTheLaterClipsFromBeingSaved)
         EXPECT_EQ(items.size(), saved.size());
         for (const QString& text : std::as_const(saved))
             EXPECT_TRUE(hasText(items, text)) << text.toStdString();
+    }
+}
+
+TEST_F(ClipboardHistoryX11, ATextAmongTwoThousandTargetsIsKeptWhenItsTargetLiesWithinTheFirst1024)
+{
+    ASSERT_TRUE(startProbe());
+    struct Case {
+        const char* name;
+        int textAt;
+        QByteArray target;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the text target second", 1, "UTF8_STRING", true},
+        {"the text target the 1,024th", 1023, "UTF8_STRING", true},
+        {"the text target the 1,500th", 1499, "UTF8_STRING", false},
+        {"a Latin-1 text target second", 1, "STRING", true},
+    };
+    std::vector<std::unique_ptr<SelectionOwner>> owners;
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("Zoë's text among 2,000 targets, the %1 at %2")
+                                 .arg(QString::fromLatin1(c.target))
+                                 .arg(c.textAt);
+        const QByteArray offered = c.target == "STRING" ? text.toLatin1() : text.toUtf8();
+        const qint64 before = probe.ask("state").split(' ').value(0).toLongLong();
+        owners.push_back(std::make_unique<SelectionOwner>(server.display(), madeUpTargets(2000, c.textAt, c.target),
+                                                          true, offered));
+        ASSERT_TRUE(owners.back()->owns());
+        ASSERT_TRUE(copySeenSince(before));
+        if (c.kept)
+            expected.prepend(text);
+        // An ordinary copy after it settles what the history holds.
+        const QString after = QStringLiteral("after ") + QLatin1String(c.name);
+        ASSERT_TRUE(clipboard.own(after.toUtf8(), QStringLiteral("UTF8_STRING")));
+        expected.prepend(after);
+        const auto saved = historyWhere([&](const QJsonArray& items) { return hasText(items, after); });
+        ASSERT_TRUE(saved);
+        QStringList texts;
+        for (const QJsonValue& item : saved->value(QStringLiteral("items")).toArray())
+            texts.append(item.toObject().value(QStringLiteral("text")).toString());
+        EXPECT_EQ(texts, expected);
     }
 }
 
