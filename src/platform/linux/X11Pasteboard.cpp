@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -92,10 +93,18 @@ X11Pasteboard::X11Pasteboard(qint64 initialCount, QObject* parent)
     , m_count(initialCount)
 {
     m_owner = currentOwner();
+    if (xcb_connection_t* xcb = qtXcbConnection()) {
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(xcb, &xcb_xfixes_id);
+        m_announces = xfixes && xfixes->present;
+    }
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard)
-                noteChange();
+            if (mode != QClipboard::Clipboard)
+                return;
+            // The owner of now is the one announced: reading the count next
+            // does not take it for a second change.
+            m_owner = currentOwner();
+            noteChange();
         });
     }
 }

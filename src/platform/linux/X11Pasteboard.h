@@ -32,6 +32,9 @@ public:
     std::optional<QByteArray> data(int index, const QString& type) override;
     std::optional<QString> ownerIdentifier() override;
     bool write(const QList<PasteboardItem>& items) override;
+    // True when the display has XFixes, through which Qt follows the
+    // selection's owner.
+    bool announcesChanges() const override { return m_announces; }
 
 private:
     void noteChange();
@@ -49,6 +52,7 @@ private:
 
     qint64 m_count = 0;
     quint32 m_owner = 0;
+    bool m_announces = false;
     qint64 m_urisCount = -1; // the count `m_uris` was read at
     QList<QByteArray> m_uris;
     qint64 m_listingCount = -1; // the count `m_listing` was read at

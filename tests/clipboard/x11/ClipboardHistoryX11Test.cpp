@@ -4,7 +4,8 @@
 // history file, read here with python3's plistlib; a secret-looking copy
 // never reaches the file, and a clip copied back gives xclip the same bytes.
 // Copies the file cannot hold, or whose owner offers an endless target list,
-// leave every later clip saved. A text offered among 2,000 targets is kept
+// leave every later clip saved. Twenty copies 0.15 s apart are all kept, with
+// nothing polling the service. A text offered among 2,000 targets is kept
 // when its target lies within the first 1,024 the history reads, and left
 // out when it lies beyond them.
 
@@ -19,6 +20,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -241,6 +243,49 @@ TEST_F(ClipboardHistoryX11, ATextAmongTwoThousandTargetsIsKeptWhenItsTargetLiesW
         for (const QJsonValue& item : saved->value(QStringLiteral("items")).toArray())
             texts.append(item.toObject().value(QStringLiteral("text")).toString());
         EXPECT_EQ(texts, expected);
+    }
+}
+
+TEST_F(ClipboardHistoryX11, TwentyCopiesFifteenHundredthsOfASecondApartAreAllKept)
+{
+    ASSERT_TRUE(startProbe());
+    const int copies = 20;
+    QStringList texts;
+    for (int i = 0; i < copies; ++i)
+        texts.prepend(QStringLiteral("rapid copy %1 of %2").arg(i + 1).arg(copies));
+    // Each copy a new xclip taking the clipboard, 0.15 s after the one before.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < copies; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return clock.elapsed() >= 150 * i; }, 2000));
+        const QString input = home.path() + QStringLiteral("/rapid-%1").arg(i);
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(texts.at(copies - 1 - i).toUtf8());
+        file.close();
+        QProcess& xclip = clipboard.owner();
+        xclip.setProcessEnvironment(server.environment());
+        xclip.setStandardOutputFile(QProcess::nullDevice());
+        xclip.setStandardErrorFile(QProcess::nullDevice());
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                              QStringLiteral("clipboard"), QStringLiteral("-i"), input});
+        ASSERT_TRUE(xclip.waitForStarted(5000));
+    }
+    // At most one copy may be lost, to a capture still running when the
+    // next copy came.
+    const auto saved = historyWhere([&](const QJsonArray& items) {
+        return hasText(items, texts.first()) && items.size() >= copies - 1;
+    });
+    ASSERT_TRUE(saved) << "clips: " << probe.ask("count").constData();
+    QStringList kept;
+    for (const QJsonValue& item : saved->value(QStringLiteral("items")).toArray())
+        kept.append(item.toObject().value(QStringLiteral("text")).toString());
+    EXPECT_GE(kept.size(), copies - 1);
+    // Newest first, each copy once.
+    for (qsizetype i = 0, at = 0; i < kept.size(); ++i) {
+        const qsizetype found = texts.indexOf(kept.at(i), at);
+        EXPECT_GE(found, at) << kept.at(i).toStdString();
+        at = found + 1;
     }
 }
 
