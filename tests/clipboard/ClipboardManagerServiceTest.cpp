@@ -187,6 +187,30 @@ protected:
 
     QList<ClipboardManagerItem> onDisk() const { return ClipboardManagerCache(folder).load().items; }
 
+    // A reason capture may not run, how it begins and how it ends.
+    struct CaptureHold {
+        const char* name;
+        std::function<void()> hold;
+        std::function<void()> free;
+    };
+    std::vector<CaptureHold> captureHolds()
+    {
+        return {
+            {"paused", [this] { service->setPaused(true, pasteboard.changeCount()); },
+             [this] { service->setPaused(false, std::nullopt); }},
+            {"locked",
+             [this] {
+                 session.set({false, false, true, true});
+                 ASSERT_TRUE(waitUntil([&] { return service->sessionHidden(); }));
+             },
+             [this] {
+                 session.set({});
+                 ASSERT_TRUE(waitUntil([&] { return !service->sessionHidden(); }));
+             }},
+            {"suspended", [this] { service->suspend(); }, [] {}},
+        };
+    }
+
     QTemporaryDir root;
     QString folder;
     QString file;
@@ -259,30 +283,12 @@ TEST_F(ClipboardManagerServiceTest, TheFirstPollRecordsABaselineAndTheNextCopyIs
 
 TEST_F(ClipboardManagerServiceTest, WhatIsCopiedWhileCaptureMayNotRunIsNeverCapturedLater)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> hold;
-        std::function<void()> free;
-    };
-    const std::vector<Case> cases{
-        {"paused", [&] { service->setPaused(true, pasteboard.changeCount()); },
-         [&] { service->setPaused(false, std::nullopt); }},
-        {"presentation mode", [&] { presenting = true; }, [&] { presenting = false; }},
-        {"locked",
-         [&] {
-             session.set({false, false, true, true});
-             ASSERT_TRUE(waitUntil([&] { return service->sessionHidden(); }));
-         },
-         [&] {
-             session.set({});
-             ASSERT_TRUE(waitUntil([&] { return !service->sessionHidden(); }));
-         }},
-        {"suspended by the utility kit", [&] { service->suspend(); }, [] {}},
-    };
+    std::vector<CaptureHold> cases = captureHolds();
+    cases.push_back({"presentation mode", [&] { presenting = true; }, [&] { presenting = false; }});
     make();
     openAndSettle();
     int captured = 0;
-    for (const Case& c : cases) {
+    for (const CaptureHold& c : cases) {
         SCOPED_TRACE(c.name);
         c.hold();
         copyText(QStringLiteral("while %1").arg(QLatin1String(c.name)));
@@ -826,29 +832,10 @@ TEST_F(WatchedClipboardTest, ChangesAnnouncedDuringACaptureAreLookedAtTogetherWh
 
 TEST_F(WatchedClipboardTest, WhatIsCopiedWhileCaptureMayNotRunIsNeverCapturedAndTheNextCopyIs)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> hold;
-        std::function<void()> free;
-    };
-    const std::vector<Case> cases{
-        {"paused", [&] { service->setPaused(true, pasteboard.changeCount()); },
-         [&] { service->setPaused(false, std::nullopt); }},
-        {"locked",
-         [&] {
-             session.set({false, false, true, true});
-             ASSERT_TRUE(waitUntil([&] { return service->sessionHidden(); }));
-         },
-         [&] {
-             session.set({});
-             ASSERT_TRUE(waitUntil([&] { return !service->sessionHidden(); }));
-         }},
-        {"suspended", [&] { service->suspend(); }, [] {}},
-    };
     make();
     ASSERT_TRUE(watching());
     int captured = 0;
-    for (const Case& c : cases) {
+    for (const CaptureHold& c : captureHolds()) {
         SCOPED_TRACE(c.name);
         c.hold();
         copyText(QStringLiteral("while %1").arg(QLatin1String(c.name)));
