@@ -32,14 +32,11 @@ inline QStringList labelsCutShort(const QWidget& root)
         }
         if (const QWidget* parent = label->parentWidget())
             fits = fits && parent->rect().contains(label->geometry());
-        if (!fits) {
+        if (!fits)
             cut.append(QStringLiteral("\"%1\" in %2x%3").arg(label->text()).arg(has.width()).arg(has.height()));
-        }
     }
     return cut;
 }
-
-} // namespace pierlane::testsupport
 
 // The labels still cut short once the layout has had a second to settle
 // (it settles in a few turns of the event loop).
@@ -48,3 +45,5 @@ inline QStringList labelsCutShortOnceSettled(const QWidget& root)
     waitUntil([&] { return labelsCutShort(root).isEmpty(); }, 1000);
     return labelsCutShort(root);
 }
+
+} // namespace pierlane::testsupport
