@@ -246,7 +246,7 @@ void PresentationPDFModel::cancel()
 {
     if (!m_isBusy || !m_batch)
         return;
-    setStatus(QStringLiteral("Cancelling\u2026 Closing PowerPoint\u2019s temporary copy."));
+    setStatus(QStringLiteral("Cancelling\u2026 Closing LibreOffice\u2019s temporary copy."));
     m_batch->cancellation->cancel();
 }
 

@@ -535,7 +535,7 @@ void LocalUtilityView::refresh()
     if (t.editorHeight > 0)
         m_editor->setFixedHeight(t.editorHeight + 16);
     m_editor->setReadOnly(!editing);
-    m_details->setText(QStringLiteral("Processed on this Mac. No uploads; original files stay untouched.\n") + t.detail2
+    m_details->setText(QStringLiteral("Processed on this computer. No uploads; original files stay untouched.\n") + t.detail2
         + QStringLiteral("\n") + t.detail3);
 
     m_progress->setVisible(busy);

@@ -94,6 +94,7 @@ public:
             environment.tokenUsageDiscovery = tokenUsageDiscovery;
         if (agentActivityReader)
             environment.agentActivityReader = agentActivityReader;
+        environment.windowOcclusion = windowOcclusion;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -138,6 +139,9 @@ public:
     std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>*)> tokenUsageDiscovery;
     // What agent activity reads; absent: the store's own (nothing is found).
     std::shared_ptr<AgentActivityReading> agentActivityReader;
+    // Whether other windows cover ours (outlives the store); absent: none
+    // is ever covered.
+    WindowOcclusion* windowOcclusion = nullptr;
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };

@@ -173,7 +173,7 @@ TEST(PresentationPDFModel, ABatchExportsOneAfterAnotherIntoTheChosenFolder)
     EXPECT_FALSE(f.model.isBusy());
     EXPECT_EQ(f.model.items()[0].state, State::exported(QUrl::fromLocalFile("/out/One (2).pdf")));
     EXPECT_EQ(f.model.items()[1].state,
-              State::failed("PowerPoint could not export this copy. Check for a PowerPoint dialog or save a new "
+              State::failed("LibreOffice could not export this copy. Check for a LibreOffice dialog or save a new "
                             "copy, then retry."));
     EXPECT_EQ(f.model.status(), QStringLiteral("2 PDFs exported; 1 need attention."));
     EXPECT_EQ(f.model.completedURLs(),
@@ -227,7 +227,7 @@ TEST(PresentationPDFModel, CancellingDuringTheSecondOfFiveKeepsTheFirstAndRetrie
     f.converter.succeed();
     ASSERT_EQ(f.converter.calls.size(), 2);
     f.model.cancel();
-    EXPECT_EQ(f.model.status(), QStringLiteral("Cancelling\u2026 Closing PowerPoint\u2019s temporary copy."));
+    EXPECT_EQ(f.model.status(), QStringLiteral("Cancelling\u2026 Closing LibreOffice\u2019s temporary copy."));
     EXPECT_TRUE(f.converter.calls[1].cancellation->isCancelled());
     EXPECT_TRUE(f.model.isBusy());
     // The running conversion ends as the service ends it on a cancel.

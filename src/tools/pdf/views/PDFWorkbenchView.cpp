@@ -333,7 +333,7 @@ QWidget* PDFWorkbenchView::makeFooter()
     m_cancel = new PDFWorkbenchButton(m_appearance, tr("Cancel"), false, m_buttonRow);
     connect(m_cancel, &QAbstractButton::clicked, this, &PDFWorkbenchView::cancel);
     buttons->addWidget(m_cancel);
-    m_reveal = new PDFWorkbenchButton(m_appearance, tr("Show in Finder"), false, m_buttonRow);
+    m_reveal = new PDFWorkbenchButton(m_appearance, tr("Show in Folder"), false, m_buttonRow);
     connect(m_reveal, &QAbstractButton::clicked, this, &PDFWorkbenchView::showInFinder);
     buttons->addWidget(m_reveal);
     buttons->addStretch(1);

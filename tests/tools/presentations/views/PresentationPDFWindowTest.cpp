@@ -120,11 +120,11 @@ TEST(PresentationPDFWindow, WithoutFilesOrFolderItInvitesBoth)
     Fixture f;
     f.controller.show({});
     const QStringList texts = f.labels();
-    for (const char* expected : {"Presentations to PDF", "Export with Microsoft PowerPoint. Keep your originals.",
+    for (const char* expected : {"Presentations to PDF", "Export with LibreOffice. Keep your originals.",
                                  "Choose your presentations", "Up to 12 PPT or PPTX files, 64 MB each.",
                                  "Output folder", "Choose a folder before exporting",
                                  "Choose presentations and an output folder.",
-                                 "PowerPoint may ask for Automation access when you export. Existing PDFs receive a "
+                                 "LibreOffice may ask for Automation access when you export. Existing PDFs receive a "
                                  "new filename."})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_TRUE(f.shows("Choose files\u2026"));
@@ -205,7 +205,7 @@ TEST(PresentationPDFWindow, RetryCountsFailedAndCancelledAndOrganizeWaitsForAPDF
     EXPECT_TRUE(f.enabled("Organize PDFs"));
     EXPECT_TRUE(f.labels().contains("Saved \u00B7 C.pdf"));
     EXPECT_TRUE(f.labels().contains(
-        "PowerPoint could not export this copy. Check for a PowerPoint dialog or save a new copy, then retry."));
+        "LibreOffice could not export this copy. Check for a LibreOffice dialog or save a new copy, then retry."));
     f.button("Retry failed (3)")->click();
     EXPECT_EQ(f.converter.calls.last().source, deck("A.pptx"));
 }
