@@ -1,6 +1,7 @@
 #include "dock/model/conversion/FileConversionOutput.h"
 
 #include "foundation/TaskCancellation.h"
+#include "support/KilledSaves.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,35 @@ TEST_F(ConversionFiles, TheTemporaryFileIsPrivateHiddenAndInTheDestinationFolder
     EXPECT_EQ(status.st_mode & 07777, 0600u);
     output.reset();
     EXPECT_EQ(entries(), QStringList());
+}
+
+TEST_F(ConversionFiles, WritersKilledAtAnyMomentLoseNothingAndTheNextWriterLeavesNoTemporaryFile)
+{
+    const QByteArray original = testsupport::noiseBytes(4 * 1024 * 1024, 11);
+    put(QStringLiteral("original.png"), original);
+    QStringList checked;
+    const bool ran = testsupport::killSavesRepeatedly(
+        QStringLiteral("conversion"), folder(), 25, 200, [&](int round) {
+            EXPECT_EQ(contents(QStringLiteral("original.png")), original) << "round " << round;
+            for (const QString& name : entries().filter(QStringLiteral("original-converted"))) {
+                if (checked.contains(name))
+                    continue;
+                // A name is only ever given to a whole file.
+                EXPECT_EQ(contents(name), original) << name.toStdString() << " after round " << round;
+                checked.append(name);
+            }
+        });
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(checked.isEmpty());
+    // What the killed writers left is a minute old when the next one comes.
+    testsupport::ageHiddenEntries(folder(), QStringLiteral(".pierlane-conversion-*"), 120);
+    auto next = writer(100);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(std::holds_alternative<std::monostate>(next->append("next")));
+    EXPECT_TRUE(std::holds_alternative<QString>(next->publish(path(QStringLiteral("next.png")))));
+    next.reset();
+    EXPECT_EQ(temporaries().join(u' ').toStdString(), "");
+    EXPECT_EQ(contents(QStringLiteral("original.png")), original);
 }
 
 TEST_F(ConversionFiles, AWriterThatCannotMakeItsFileInTheFolderFailsToSave)
