@@ -59,6 +59,34 @@ inline bool killSavesRepeatedly(const QString& writer, const QString& folder, in
     return true;
 }
 
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// killSavesRepeatedly with a save of `original` (the bytes of the file
+// `originalName` in `folder`, which the writer reads and saves again) under
+// names matching `published` (a wildcard): after every kill the original
+// still holds its bytes, and every published name holds all of them (a name
+// is only ever given to a whole file). Answers how many names were published.
+inline int killSavesOfAnOriginal(const QString& writer, const QString& folder, const QString& originalName,
+                                 const QByteArray& original, const QString& published, int rounds,
+                                 int longestMilliseconds)
+{
+    QStringList checked;
+    killSavesRepeatedly(writer, folder, rounds, longestMilliseconds, [&](int round) {
+        EXPECT_EQ(fileBytes(QDir(folder).filePath(originalName)), original) << "round " << round;
+        for (const QString& name : QDir(folder).entryList({published}, QDir::Files)) {
+            if (checked.contains(name))
+                continue;
+            EXPECT_EQ(fileBytes(QDir(folder).filePath(name)), original) << name.toStdString() << " after round " << round;
+            checked.append(name);
+        }
+    });
+    return int(checked.size());
+}
+
 // Bytes no compressor shrinks, the same for the same seed.
 inline QByteArray noiseBytes(qsizetype size, quint32 seed)
 {

@@ -186,21 +186,9 @@ TEST_F(PDFWorkbenchIOTest, SavesKilledAtAnyMomentLoseNothingAndTheNextSaveLeaves
 {
     const QByteArray original = "%PDF-1.7\n" + testsupport::noiseBytes(4 * 1024 * 1024, 7);
     write(QStringLiteral("original.pdf"), original);
-    QStringList checked;
-    const bool ran = testsupport::killSavesRepeatedly(
-        QStringLiteral("pdf"), m_dir.path(), 25, 200, [&](int round) {
-            EXPECT_EQ(contents(QStringLiteral("original.pdf")), original) << "round " << round;
-            const QStringList published = QDir(m_dir.path()).entryList({QStringLiteral("Assembled *.pdf")}, QDir::Files);
-            for (const QString& name : published) {
-                if (checked.contains(name))
-                    continue;
-                // A name is only ever given to a whole file.
-                EXPECT_EQ(contents(name), original) << name.toStdString() << " after round " << round;
-                checked.append(name);
-            }
-        });
-    ASSERT_TRUE(ran);
-    EXPECT_FALSE(checked.isEmpty());
+    EXPECT_GT(testsupport::killSavesOfAnOriginal(QStringLiteral("pdf"), m_dir.path(), QStringLiteral("original.pdf"),
+                                                 original, QStringLiteral("Assembled *.pdf"), 25, 200),
+              0);
     // What the killed saves left is a minute old at the next save.
     testsupport::ageHiddenEntries(m_dir.path(), QStringLiteral(".pierlane-pdf-*"), 120);
     EXPECT_EQ(failureOf(PDFWorkbenchIO::publish("next", url(QStringLiteral("Next.pdf")), 100)), std::nullopt);

@@ -94,20 +94,9 @@ TEST_F(ConversionFiles, WritersKilledAtAnyMomentLoseNothingAndTheNextWriterLeave
 {
     const QByteArray original = testsupport::noiseBytes(4 * 1024 * 1024, 11);
     put(QStringLiteral("original.png"), original);
-    QStringList checked;
-    const bool ran = testsupport::killSavesRepeatedly(
-        QStringLiteral("conversion"), folder(), 25, 200, [&](int round) {
-            EXPECT_EQ(contents(QStringLiteral("original.png")), original) << "round " << round;
-            for (const QString& name : entries().filter(QStringLiteral("original-converted"))) {
-                if (checked.contains(name))
-                    continue;
-                // A name is only ever given to a whole file.
-                EXPECT_EQ(contents(name), original) << name.toStdString() << " after round " << round;
-                checked.append(name);
-            }
-        });
-    ASSERT_TRUE(ran);
-    EXPECT_FALSE(checked.isEmpty());
+    EXPECT_GT(testsupport::killSavesOfAnOriginal(QStringLiteral("conversion"), folder(), QStringLiteral("original.png"),
+                                                 original, QStringLiteral("original-converted*.png"), 25, 200),
+              0);
     // What the killed writers left is a minute old when the next one comes.
     testsupport::ageHiddenEntries(folder(), QStringLiteral(".pierlane-conversion-*"), 120);
     auto next = writer(100);
