@@ -5,6 +5,8 @@
 #include "platform/linux/FfmpegMediaAssetReader.h"
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/project/RecorderProjectCoding.h"
+#include "recorder/project/RecorderProjectFiles.h"
 #include "support/MediaProbe.h"
 #include "support/TestEnvironment.h"
 
@@ -114,4 +116,57 @@ TEST(VideoEditModelExportSystem, ATrimmedTakeBecomesAnH264AacMp4BesideAnUntouche
                                  QStringLiteral("take.mp4")}));
 }
 
+
+// Real takes whose lengths in the file's 90000ths of a second leave each
+// remainder by 3 (frames of 3001 ticks: 30, 31 and 32 of them), saved as a
+// project, opened again in a fresh editor and exported untrimmed.
+TEST(VideoEditModelExportSystem, AReopenedUntrimmedTakeExportsWhateverItsLengthInTicks)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FfmpegMediaAssetReader reader;
+    FfmpegAudioTimeStretch timeStretch;
+    FfmpegMediaFileEncoder encoder;
+    QThreadPool pool;
+    VideoEditModel::Services services;
+    services.reader = &reader;
+    services.timeStretch = &timeStretch;
+    services.encoder = &encoder;
+    services.pool = &pool;
+    services.recoveryURL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("recovery/Recovery.pierlaneproject")));
+
+    for (const int frames : {30, 31, 32}) {
+        SCOPED_TRACE(testing::Message() << frames << " frames, " << frames * 3001 << " ticks");
+        const QString name = QStringLiteral("take%1").arg(frames);
+        const QString take = folder.filePath(name + QStringLiteral(".mp4"));
+        ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=90000/3001", "-frames:v",
+                               QString::number(frames), "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                               "-video_track_timescale", "90000", take}));
+        ASSERT_EQ(probe(take).value(QStringLiteral("streams")).toArray().at(0).toObject().value(
+                      QStringLiteral("duration_ts")).toInt(),
+                  frames * 3001);
+        const QUrl document = QUrl::fromLocalFile(folder.filePath(name + QStringLiteral(".pierlaneproject")));
+        {
+            VideoEditModel first(services);
+            first.load(QUrl::fromLocalFile(take));
+            ASSERT_TRUE(waitUntil([&] { return !first.loading() && first.duration() > 0; }, 20000));
+            ASSERT_EQ(first.trimEnd(), frames * 3001 / 90000.0);
+            ASSERT_TRUE(first.saveProject(document));
+            pool.waitForDone();
+        }
+        VideoEditModel reopened(services);
+        reopened.openProject(RecorderProjectCoding::decode(RecorderProjectFiles::read(document), document), document);
+        ASSERT_TRUE(waitUntil([&] { return reopened.projectURL() == document && !reopened.loading(); }, 20000));
+        ASSERT_FALSE(reopened.error().has_value()) << reopened.error()->toStdString();
+        const QString exported = folder.filePath(name + QStringLiteral("-edited.mp4"));
+        reopened.exportTo(QUrl::fromLocalFile(exported));
+        ASSERT_TRUE(waitUntil([&] { return !reopened.exporting(); }, 120000));
+        EXPECT_EQ(reopened.error().value_or(QString()).toStdString(), "");
+        EXPECT_EQ(reopened.exportedURL(), QUrl::fromLocalFile(exported));
+        EXPECT_EQ(readFrames(exported), frames);
+        pool.waitForDone();
+    }
+}
+
 } // namespace
+
