@@ -6,10 +6,16 @@
 #include "recorder/project/RecorderProjectCoding.h"
 #include "recorder/project/RecorderProjectFiles.h"
 
+#include "support/TestEnvironment.h"
+
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
 
 using namespace pierlane;
 using pierlane::test::OpenBench;
@@ -396,6 +402,71 @@ TEST(VideoEditProjectFiles, WriteRecoveryNowWritesAtOnce)
     editor.model().close();
     ProjectBench::spin(50);
     EXPECT_EQ(volumeIn(editor.recoveryPath()), 0.6);
+}
+
+// Scene edits re-apply the whole project instead of setting one field; the
+// copy follows them all the same.
+TEST(VideoEditProjectFiles, EverySceneEditReachesTheRecoveryCopy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(VideoEditModel&)> edit;
+        size_t scenes;
+    };
+    const Case cases[] = {
+        {"split",
+         [](VideoEditModel& m) {
+             m.setSelectedClipID(m.clips().back().id);
+             m.seek(6, false);
+             m.splitScene();
+         },
+         3},
+        {"speed", [](VideoEditModel& m) { m.setSceneSpeed(m.clips().back().id, 2); }, 2},
+        {"remove", [](VideoEditModel& m) { m.removeScene(m.clips().front().id); }, 1},
+        {"reorder", [](VideoEditModel& m) { m.moveScene(m.clips().front().id, 1); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectBench editor;
+        const QUrl take = editor.addTake(QStringLiteral("media/take.mov"), 10);
+        ASSERT_TRUE(editor.open(ProjectBench::projectOf({ProjectBench::scene(take, 0, 4), ProjectBench::scene(take, 4, 10)})));
+        c.edit(editor.model());
+        ASSERT_TRUE(editor.settle());
+        ASSERT_EQ(editor.model().clips().size(), c.scenes);
+        ASSERT_TRUE(editor.model().hasUnsavedChanges());
+        const RecorderProject edited = editor.model().currentProject();
+        EXPECT_TRUE(ProjectBench::waitFor([&] { return projectIn(editor.recoveryPath()) == edited; }));
+    }
+}
+
+// An editor process that dies right after a split: its copy, recovered in
+// the next editor, holds the split.
+TEST(VideoEditProjectFiles, ASplitInAKilledEditorIsRecoveredInTheNext)
+{
+    ProjectBench relaunched;
+    const QUrl take = relaunched.addTake(QStringLiteral("media/take.mov"), 10);
+    QProcess child;
+    child.start(testsupport::buildPath("pierlane_scene_edit_probe"),
+                {take.toLocalFile(), relaunched.recoveryPath(), QStringLiteral("4")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return child.canReadLine() || child.state() != QProcess::Running; }, 30000));
+    ASSERT_EQ(child.readLine().trimmed(), QByteArray("recovery written")) << child.readAllStandardError().toStdString();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    relaunched.panels().answerNextOpen(take); // "Locate take.mov"
+    relaunched.model().recoverProject();
+    ASSERT_TRUE(ProjectBench::waitFor([&] { return relaunched.model().clips().size() == 2; }));
+    ASSERT_TRUE(relaunched.settle());
+    const std::vector<RecorderClip>& clips = relaunched.model().clips();
+    EXPECT_EQ(clips[0].sourceURL, take);
+    EXPECT_DOUBLE_EQ(clips[0].start, 0);
+    EXPECT_DOUBLE_EQ(clips[0].end, 4);
+    EXPECT_DOUBLE_EQ(clips[1].start, 4);
+    EXPECT_DOUBLE_EQ(clips[1].end, 10);
+    EXPECT_DOUBLE_EQ(relaunched.model().trimEnd(), 10);
+    EXPECT_TRUE(relaunched.model().hasUnsavedChanges());
 }
 
 TEST(VideoEditProjectFiles, ARecoveryCopyThatCannotBeWrittenSaysSo)
