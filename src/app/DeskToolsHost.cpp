@@ -261,6 +261,15 @@ void DeskToolsHost::releaseRecorder()
     m_recorder.reset();
 }
 
+void DeskToolsHost::confirmRecorderQuit(std::function<void(bool)> answer)
+{
+    if (!m_recorder) {
+        answer(true);
+        return;
+    }
+    m_recorder->confirmQuit(std::move(answer));
+}
+
 void DeskToolsHost::sayNotAvailable(const QString& tool)
 {
     // One note, reused, not modal: the tool's window is not built yet, and

@@ -22,6 +22,7 @@
 #include "platform/memory/MemorySessionState.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/editing/VideoEditModelFixture.h"
 #include "settings/SettingsNavigation.h"
 #include "support/FeedbackDiagnostics.h"
 #include "support/TestEnvironment.h"
@@ -29,6 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QGuiApplication>
@@ -372,6 +376,87 @@ TEST_F(AppDelegateTest, AFailedTakeAsksAndKeepOpenCancelsTheQuit)
     EXPECT_EQ(m_replies.last(), true);
     EXPECT_EQ(m_alerts.last(), QStringLiteral("Keep PierLane open to review the recording error."));
     EXPECT_TRUE(m_dockLog.contains(QStringLiteral("restore")));
+}
+
+// Quitting with unsaved edits in the recorder's editor asks the question
+// closing the editor's window asks; keeping the edits keeps the application
+// running with them.
+TEST_F(AppDelegateTest, QuitWithUnsavedEditsAsksAsTheEditorsCloseDoes)
+{
+    using Panels = test::ScriptedVideoEditPanels;
+    struct Case {
+        const char* name;
+        bool edited;
+        std::optional<int> button; // 0 Save Project, 1 Cancel, 2 Discard Changes; none: dismissed
+        std::optional<QString> saveTo; // the save panel's answer after "Save Project"
+        bool quits;
+    };
+    const QString chosen = QStringLiteral("quit.pierlaneproject");
+    const Case cases[] = {
+        {"nothing unsaved", false, std::nullopt, std::nullopt, true},
+        {"cancel", true, 1, std::nullopt, false},
+        {"dismissed", true, std::nullopt, std::nullopt, false},
+        {"discard", true, 2, std::nullopt, true},
+        {"save, panel cancelled", true, 0, std::nullopt, false},
+        {"save", true, 0, chosen, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        MemoryMediaAssetReader reader;
+        Panels panels;
+        const QString take = folder.filePath(QStringLiteral("take.mov"));
+        {
+            QFile placeholder(take);
+            ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+        }
+        reader.addFile(take, test::VideoEditModelFixture::fileOf(test::VideoEditTake().lasting(4)));
+        m_application->environment().mediaReader = &reader;
+        m_application->environment().editorPanels = &panels;
+        m_replies.clear();
+        m_dockLog.clear();
+        m_steps.clear();
+        AppDelegate& delegate = make();
+        VideoEditModel& editor = delegate.deskTools().recorder().editor();
+        editor.load(QUrl::fromLocalFile(take));
+        ASSERT_TRUE(waitUntil([&] { return !editor.loading() && editor.duration() > 0; }));
+        if (c.edited) {
+            RecorderRenderOptions options = editor.renderOptions();
+            options.sourceVolume = 0.5;
+            editor.setRenderOptions(options);
+        }
+        ASSERT_EQ(editor.hasUnsavedChanges(), c.edited);
+        panels.answerNextQuestion(c.button);
+        if (c.saveTo)
+            panels.answerNextSave(QUrl::fromLocalFile(folder.filePath(*c.saveTo)));
+
+        delegate.applicationShouldTerminate();
+        ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
+        EXPECT_EQ(m_replies, QList<bool>{c.quits});
+        const std::vector<Panels::Request>& asked = panels.requests();
+        if (c.edited) {
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.front().kind, Panels::Kind::question);
+            EXPECT_EQ(asked.front().question.message, QStringLiteral("Save changes to this recording?"));
+            EXPECT_EQ(asked.front().question.buttons,
+                      (QStringList{QStringLiteral("Save Project"), QStringLiteral("Cancel"),
+                                   QStringLiteral("Discard Changes")}));
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+        EXPECT_EQ(m_dockLog.contains(QStringLiteral("restore")), c.quits);
+        if (!c.quits) {
+            EXPECT_FALSE(delegate.terminationPending());
+            EXPECT_TRUE(stepsFrom(QStringLiteral("shutdown")).isEmpty());
+            EXPECT_TRUE(editor.hasUnsavedChanges()) << "the edits stay";
+            EXPECT_DOUBLE_EQ(editor.renderOptions().sourceVolume, 0.5);
+        }
+        if (c.saveTo) {
+            EXPECT_TRUE(QFileInfo::exists(folder.filePath(*c.saveTo)));
+        }
+        m_application->destroyDelegate();
+    }
 }
 
 TEST_F(AppDelegateTest, ATakeThatNeverFinishesTimesOutIntoTheQuestion)

@@ -254,7 +254,11 @@ public:
 
     // ---- project files: save, open, relink, recovery ---------------------
 
-    void confirmReplacingProject(std::function<void()> action);
+    // Runs `action` at once when nothing unsaved would be lost, else once
+    // the user chose to save (and the save succeeded) or to discard.
+    // `declined`, when given, runs whenever `action` will not: the editor is
+    // busy, the user kept the edits, or the save was cancelled or failed.
+    void confirmReplacingProject(std::function<void()> action, std::function<void()> declined = {});
     void saveProject(bool asCopy, std::function<void(bool saved)> completion = {});
     // Writes the project file; true on success.
     bool saveProject(const QUrl& url);

@@ -55,30 +55,43 @@ void VideoEditModel::finishChoosing()
 
 // ---- asking before replacing ---------------------------------------------------
 
-void VideoEditModel::confirmReplacingProject(std::function<void()> action)
+void VideoEditModel::confirmReplacingProject(std::function<void()> action, std::function<void()> declined)
 {
-    if (isBusy())
+    const auto decline = [](const std::function<void()>& declined) {
+        if (declined)
+            declined();
+    };
+    if (isBusy()) {
+        decline(declined);
         return;
+    }
     if (!m_hasUnsavedChanges) {
         if (action)
             action();
         return;
     }
-    if (!m_services.panels)
+    if (!m_services.panels) {
+        decline(declined);
         return;
+    }
     VideoEditPanels::Question question;
     question.message = QStringLiteral("Save changes to this recording?");
     question.informativeText = QStringLiteral("Your original media is safe. Save a project to keep the edits.");
     question.buttons = {QStringLiteral("Save Project"), QStringLiteral("Cancel"), QStringLiteral("Discard Changes")};
     QPointer<VideoEditModel> self(this);
-    m_services.panels->ask(question, [self, action = std::move(action)](std::optional<int> button) {
+    m_services.panels->ask(question, [self, action = std::move(action), declined = std::move(declined),
+                                      decline](std::optional<int> button) {
         // The question does not block the window: work started meanwhile
         // (a take, an export) wins over the action it would replace.
-        if (!self || self->isBusy() || !button)
+        if (!self || self->isBusy() || !button || *button == 1) {
+            decline(declined);
             return;
+        }
         if (*button == 0) {
-            self->saveProject(false, [action](bool saved) {
-                if (saved && action)
+            self->saveProject(false, [action, declined, decline](bool saved) {
+                if (!saved)
+                    decline(declined);
+                else if (action)
                     action();
             });
         } else if (*button == 2 && action) {
