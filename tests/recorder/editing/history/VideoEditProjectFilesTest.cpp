@@ -186,29 +186,65 @@ TEST(VideoEditProjectFiles, ASavedProjectOpensAgainAsItWasSaved)
     EXPECT_FALSE(other.model().canUndo());
 }
 
-TEST(VideoEditProjectFiles, AnOpenedFileThatIsNoProjectOpensNothing)
+// A file that is no project the editor can open says why in one of the
+// project's sentences, never in the JSON parser's or decoder's own words.
+// "TAKE" stands for the open take's URL.
+TEST(VideoEditProjectFiles, AnOpenedFileThatIsNoProjectOpensNothingAndSaysWhy)
 {
+    const QString badJSON = QStringLiteral("The recorder project has invalid JSON.");
+    const QString badDocument = QStringLiteral("The recorder project has invalid document.");
+    const QString shortScene = QStringLiteral("A scene needs at least 0.1 seconds of edited video.");
     struct Case {
         const char* name;
         QByteArray content;
         QString sentence;
     };
     const Case cases[] = {
-        {"not JSON", "garbage", QString()},
+        {"not JSON", "garbage", badJSON},
+        {"an unterminated string", R"({"version":1,"clips":[{"sourceURL":"file:///a})", badJSON},
+        {"a sign without digits", R"({"version":1,"clips":[],"trimEnd":-})", badJSON},
+        {"an unclosed object", R"({"version":1,"clips":[])", badJSON},
+        {"a number past the largest double", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":1e309}]})",
+         badJSON},
+        {"no version", R"({"clips":[]})", badDocument},
+        {"a version in quotes", R"({"version":"1","clips":[]})", badDocument},
+        {"no scenes key", R"({"version":1})", badDocument},
+        {"a speed in words", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":5,"speed":"fast"}]})",
+         badDocument},
+        {"an unknown export format",
+         R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":5}],"exportSettings":{"format":"avi"}})",
+         badDocument},
+        {"a top-level array", R"([{"version":1}])", badDocument},
+        {"a closing bracket first", "]{}", QStringLiteral("The recorder project has invalid JSON nesting.")},
+        {"nesting past 16", "{\"a\":" + QByteArray(16, '[') + QByteArray(16, ']') + "}",
+         QStringLiteral("The recorder project exceeds the nesting depth limit.")},
         {"another version", R"({"version":2,"clips":[]})", QStringLiteral("Recorder project version 2 is not supported.")},
+        // A scene's end beyond seven days breaks the scene's range rule,
+        // whose sentence this is, however far beyond it lies.
+        {"a scene end of 1e308", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":1e308}]})", shortScene},
+        {"a scene end past seven days", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":604800.5}]})",
+         shortScene},
+        {"a trim end of 1e308", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":5}],"trimEnd":1e308})",
+         QStringLiteral("The recorder project has invalid timeline trim.")},
+        {"a scene at ten times its speed",
+         R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":5,"speed":10}]})",
+         QString::fromUtf8("Scene speed must be between 0.25\u00d7 and 4\u00d7.")},
+        // Media references are checked before any scene is read.
+        {"a scene from the web", R"({"version":1,"clips":[{"sourceURL":"https://example.com/a.mp4","start":0,"end":5}]})",
+         QStringLiteral("Choose a local file with a safe media reference.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenBench editor;
         ASSERT_TRUE(editor.opened);
-        const QString file = editor.pathOf(QStringLiteral("bad.pierlaneproject"));
-        test::put(file, c.content);
+        const QString file = editor.pathOf(QStringLiteral("media/bad.pierlaneproject"));
+        QByteArray content = c.content;
+        content.replace("TAKE", editor.take.toString(QUrl::FullyEncoded).toUtf8());
+        test::put(file, content);
         editor.panels().answerNextOpen(QUrl::fromLocalFile(file));
         editor.model().chooseOpenProject();
         ASSERT_TRUE(ProjectBench::waitFor([&] { return editor.model().error().has_value(); }));
-        if (!c.sentence.isEmpty()) {
-            EXPECT_EQ(editor.model().error(), c.sentence);
-        }
+        EXPECT_EQ(editor.model().error().value_or(QString()).toStdString(), c.sentence.toStdString());
         EXPECT_EQ(editor.model().projectURL(), std::nullopt);
         EXPECT_EQ(editor.model().source(), editor.take);
     }
