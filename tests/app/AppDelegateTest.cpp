@@ -29,10 +29,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QGuiApplication>
@@ -457,6 +463,34 @@ TEST_F(AppDelegateTest, QuitWithUnsavedEditsAsksAsTheEditorsCloseDoes)
         }
         m_application->destroyDelegate();
     }
+}
+
+// The launch clears the recorder's recovery folder of the staging folders
+// that recovery writes killed midway left there, once they are old enough
+// to be no live write's.
+TEST_F(AppDelegateTest, TheLaunchClearsTheRecoveryFolderOfWhatKilledWritesLeft)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(data.startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")))) << "the test's own data folder";
+    const QString recovery = data + QStringLiteral("/Recorder/Recovery");
+    ASSERT_TRUE(QDir().mkpath(recovery));
+    const auto staging = [&] {
+        const QString folder = recovery + QStringLiteral("/.pierlane-project-")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        EXPECT_EQ(::mkdir(qPrintable(folder), 0700), 0);
+        return folder;
+    };
+    const QString abandoned = staging();
+    const QString live = staging();
+    struct timespec times[2] {};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, qPrintable(abandoned), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    make();
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(abandoned); }));
+    EXPECT_TRUE(QFileInfo::exists(live)) << "a folder a moment old may be a write under way";
 }
 
 TEST_F(AppDelegateTest, ATakeThatNeverFinishesTimesOutIntoTheQuestion)

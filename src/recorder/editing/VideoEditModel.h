@@ -272,6 +272,9 @@ public:
     // window that closes now. True when the copy is written or nothing was
     // unsaved.
     bool writeRecoveryNow();
+    // Clears the recovery copy's folder of what recovery writes killed
+    // midway left there, behind any write under way: once a launch.
+    void sweepRecoveryFolder();
     // The file suffix of project documents ("pierlaneproject").
     static QString projectFileSuffix();
 
@@ -505,6 +508,8 @@ private:
     // Removes the recovery copy after a save, behind any write under way;
     // never the file `keep` names.
     void clearRecoveryCopy(const QUrl& keep);
+    // m_recoveryWriter, made on first use.
+    QThreadPool* recoveryWriter();
     QList<QUrl> authorizedMediaList() const;
     void finishChoosing();
 

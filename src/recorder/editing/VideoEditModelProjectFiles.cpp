@@ -186,6 +186,8 @@ void VideoEditModel::chooseOpenProject()
                 self->publish(self->m_error, errorSentence(std::current_exception()));
                 return;
             }
+            // What saves killed midway left beside the project goes now.
+            self->m_projectStore.sweepAbandoned(RecorderProjectPaths::folderOf(*chosen));
             self->openProject(project, *chosen);
         });
     });
@@ -320,10 +322,6 @@ void VideoEditModel::startRecoveryWrite()
 {
     if (!m_recoverySnapshot)
         return;
-    if (!m_recoveryWriter) {
-        m_recoveryWriter = new QThreadPool(this);
-        m_recoveryWriter->setMaxThreadCount(1);
-    }
     auto work = [store = m_projectStore, snapshot = std::move(*m_recoverySnapshot)](TaskCancellation& cancellation) {
         std::stop_source stop;
         const TaskCancellation::Registration registration
@@ -343,20 +341,25 @@ void VideoEditModel::startRecoveryWrite()
         if (const std::optional<QString>& note = std::get<std::optional<QString>>(outcome))
             publish(m_projectMessage, *note);
     };
-    m_recoveryTask = VideoEditTask::start<std::optional<QString>>(this, m_recoveryWriter, std::move(work),
+    m_recoveryTask = VideoEditTask::start<std::optional<QString>>(this, recoveryWriter(), std::move(work),
                                                                   std::move(done));
 }
 
-void VideoEditModel::clearRecoveryCopy(const QUrl& keep)
+QThreadPool* VideoEditModel::recoveryWriter()
 {
     if (!m_recoveryWriter) {
         m_recoveryWriter = new QThreadPool(this);
         m_recoveryWriter->setMaxThreadCount(1);
     }
+    return m_recoveryWriter;
+}
+
+void VideoEditModel::clearRecoveryCopy(const QUrl& keep)
+{
     // Behind a write already under way, which would otherwise put the copy
     // back after the removal.
     VideoEditTask::start<bool>(
-        this, m_recoveryWriter,
+        this, recoveryWriter(),
         [store = m_projectStore, keep](TaskCancellation&) {
             if (sameFile(store.recoveryURL(), keep))
                 return false;
@@ -367,6 +370,14 @@ void VideoEditModel::clearRecoveryCopy(const QUrl& keep)
             // A copy that cannot be removed is harmless: the next save or
             // recovery write replaces it.
         });
+}
+
+void VideoEditModel::sweepRecoveryFolder()
+{
+    // Behind any recovery write, off the main thread.
+    VideoEditTask::start<int>(
+        this, recoveryWriter(), [store = m_projectStore](TaskCancellation&) { return store.sweepRecoveryFolder(); },
+        [](VideoEditTask::Outcome<int>) {});
 }
 
 bool VideoEditModel::writeRecoveryNow()

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <functional>
 
 using namespace pierlane;
@@ -503,6 +506,70 @@ TEST(VideoEditProjectFiles, ASplitInAKilledEditorIsRecoveredInTheNext)
     EXPECT_DOUBLE_EQ(clips[1].end, 10);
     EXPECT_DOUBLE_EQ(relaunched.model().trimEnd(), 10);
     EXPECT_TRUE(relaunched.model().hasUnsavedChanges());
+}
+
+// Saving (the probe's) killed right before its final rename: the staging
+// folder it left, once old enough to be no live save's.
+QString killedSaveLeftover(const QString& project, const QUrl& media)
+{
+    QProcess child;
+    child.start(testsupport::buildPath("pierlane_project_save_probe"),
+                {project, media.toLocalFile(), QStringLiteral("hold")});
+    if (!child.waitForStarted())
+        return {};
+    bool holding = false;
+    testsupport::waitUntil(
+        [&] {
+            while (child.canReadLine())
+                holding = holding || child.readLine().trimmed() == "holding";
+            return holding || child.state() != QProcess::Running;
+        },
+        30000);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished();
+    const QString folder = QFileInfo(project).path();
+    const QStringList left
+        = QDir(folder).entryList({QStringLiteral(".pierlane-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (!holding || left.size() != 1)
+        return {};
+    const QString leftover = folder + QLatin1Char('/') + left.front();
+    struct timespec times[2] {};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= RecorderProjectFiles::abandonedFolderSeconds + 60;
+    times[1] = times[0];
+    ::utimensat(AT_FDCWD, qPrintable(leftover + "/project"), times, AT_SYMLINK_NOFOLLOW);
+    ::utimensat(AT_FDCWD, qPrintable(leftover), times, AT_SYMLINK_NOFOLLOW);
+    return leftover;
+}
+
+TEST(VideoEditProjectFiles, OpeningAProjectClearsWhatAKilledSaveLeftBesideIt)
+{
+    OpenBench editor;
+    ASSERT_TRUE(editor.opened);
+    const QString project = editor.pathOf(QStringLiteral("media/killed.pierlaneproject"));
+    const QString leftover = killedSaveLeftover(project, editor.take);
+    ASSERT_FALSE(leftover.isEmpty());
+    editor.panels().answerNextOpen(QUrl::fromLocalFile(project));
+    editor.model().chooseOpenProject();
+    ASSERT_TRUE(ProjectBench::waitFor([&] { return editor.model().projectURL() == QUrl::fromLocalFile(project); }));
+    ASSERT_TRUE(editor.settle());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(test::hiddenLeftovers(editor.pathOf(QStringLiteral("media"))), QStringList());
+}
+
+TEST(VideoEditProjectFiles, TheRecoveryFolderIsClearedOfWhatAKilledRecoveryWriteLeft)
+{
+    ProjectBench editor;
+    const QUrl take = editor.addTake(QStringLiteral("media/take.mov"), 10);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(editor.recoveryPath()).path()));
+    const QString leftover = killedSaveLeftover(editor.recoveryPath(), take);
+    ASSERT_FALSE(leftover.isEmpty());
+    editor.model().sweepRecoveryFolder();
+    EXPECT_TRUE(ProjectBench::waitFor([&] { return !QFileInfo::exists(leftover); }));
+    // The copy the killed writer had written before stays, whole.
+    const std::optional<RecorderProject> kept = projectIn(editor.recoveryPath());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->clips.front().sourceURL, take);
 }
 
 TEST(VideoEditProjectFiles, ARecoveryCopyThatCannotBeWrittenSaysSo)
