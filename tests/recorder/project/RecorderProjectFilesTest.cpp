@@ -1,27 +1,24 @@
 #include "recorder/project/RecorderProjectCoding.h"
 #include "recorder/project/RecorderProjectError.h"
+#include "recorder/project/RecorderKilledSave.h"
 #include "recorder/project/RecorderProjectFiles.h"
 #include "recorder/project/RecorderProjectSamples.h"
 #include "recorder/project/RecorderProjectStore.h"
 #include "recorder/project/RecorderScratchFolder.h"
-#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 
 namespace pierlane {
@@ -435,29 +432,6 @@ TEST_P(RecorderProjectFilesTest, RemovingDeletesOnlyAProject)
               RecorderProjectError::io(ENOENT));
 }
 
-// Sets the modification time of `path`, never through a link, `seconds`
-// back from now.
-void backdate(const QString& path, qint64 seconds)
-{
-    struct timespec times[2] {};
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= seconds;
-    times[1] = times[0];
-    ::utimensat(AT_FDCWD, qPrintable(path), times, AT_SYMLINK_NOFOLLOW);
-}
-
-// Backdates each staging and removal folder in `folder` and what it holds
-// past the sweep's age.
-void ageLeftovers(const QString& folder)
-{
-    for (const QString& name : hiddenLeftovers(folder)) {
-        const QString leftover = folder + QLatin1Char('/') + name;
-        for (const QString& inside : QDir(leftover).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            backdate(leftover + QLatin1Char('/') + inside, Files::abandonedFolderSeconds + 60);
-        backdate(leftover, Files::abandonedFolderSeconds + 60);
-    }
-}
-
 // What lies at `path` and below it, never through a link: names, link
 // targets and file contents, to tell that nothing there changed.
 QStringList snapshotOf(const QString& path)
@@ -608,11 +582,8 @@ TEST_P(RecorderProjectFilesTest, ASaveSweepsOnlyWhatAKilledSaveOfOursLeft)
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString name = c.arrange(folder);
         const QString entry = folder + QLatin1Char('/') + name;
-        if (c.old) {
-            for (const QString& inside : QDir(entry).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-                backdate(entry + QLatin1Char('/') + inside, Files::abandonedFolderSeconds + 60);
-            backdate(entry, Files::abandonedFolderSeconds + 60);
-        }
+        if (c.old)
+            test::ageLeftover(entry);
         const QStringList before = snapshotOf(entry);
         ASSERT_NE(before, QStringList{QStringLiteral("nothing")});
 
@@ -632,85 +603,55 @@ TEST_P(RecorderProjectFilesTest, ASaveSweepsOnlyWhatAKilledSaveOfOursLeft)
     }
 }
 
-// The project saved by the probe and the document it names.
-struct ProbeTake {
-    QString project;
-    QString media;
-};
-
-// Starts the probe that saves `take` in a loop and waits for its word.
-bool startSaving(QProcess& child, const ProbeTake& take, const QByteArray& word, bool hold)
-{
-    QStringList arguments{take.project, take.media};
-    if (hold)
-        arguments << QStringLiteral("hold");
-    child.start(testsupport::buildPath("pierlane_project_save_probe"), arguments);
-    if (!child.waitForStarted())
-        return false;
-    bool said = false;
-    testsupport::waitUntil(
-        [&] {
-            while (child.canReadLine())
-                said = said || child.readLine().trimmed() == word;
-            return said || child.state() != QProcess::Running;
-        },
-        30000);
-    return said;
-}
-
-void kill(QProcess& child)
-{
-    ::kill(pid_t(child.processId()), SIGKILL);
-    child.waitForFinished();
-}
-
 // A save killed right before its final rename leaves its staging folder
 // with the whole document in it; the next save into that folder, once the
 // folder is old enough to be no live save's, clears it.
 TEST_P(RecorderProjectFilesTest, TheNextSaveClearsTheFolderOfASaveKilledBeforeItsRename)
 {
-    const ProbeTake take{path(QStringLiteral("edit.pierlaneproject")), path(QStringLiteral("take.mp4"))};
-    put(take.media, "movie");
+    const QString edit = path(QStringLiteral("edit.pierlaneproject"));
+    const QString media = path(QStringLiteral("take.mp4"));
+    put(media, "movie");
     QProcess child;
-    ASSERT_TRUE(startSaving(child, take, "holding", true));
-    kill(child);
+    ASSERT_TRUE(test::startSaveProbe(child, edit, media, true));
+    test::killProbe(child);
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     const QStringList left = hiddenLeftovers(m_folder.path());
     ASSERT_EQ(left.size(), 1);
     const QString staged = path(left.front()) + "/project";
     ASSERT_TRUE(get(staged).has_value());
-    EXPECT_NO_THROW(RecorderProjectCoding::decode(*get(staged), QUrl::fromLocalFile(take.project)))
+    EXPECT_NO_THROW(RecorderProjectCoding::decode(*get(staged), QUrl::fromLocalFile(edit)))
         << "a full copy of the project";
 
     const RecorderProjectStore store;
-    const RecorderProject next = test::sampleProject(QUrl::fromLocalFile(take.media));
+    const RecorderProject next = test::sampleProject(QUrl::fromLocalFile(media));
     // Still fresh: it could be a save under way.
-    store.save(next, QUrl::fromLocalFile(take.project));
+    store.save(next, QUrl::fromLocalFile(edit));
     EXPECT_EQ(hiddenLeftovers(m_folder.path()), left);
-    ageLeftovers(m_folder.path());
-    store.save(next, QUrl::fromLocalFile(take.project));
+    test::ageLeftovers(m_folder.path());
+    store.save(next, QUrl::fromLocalFile(edit));
     EXPECT_EQ(hiddenLeftovers(m_folder.path()), QStringList());
-    EXPECT_EQ(RecorderProjectCoding::decode(*get(take.project), QUrl::fromLocalFile(take.project)), next);
+    EXPECT_EQ(RecorderProjectCoding::decode(*get(edit), QUrl::fromLocalFile(edit)), next);
 }
 
 // Saves killed at whatever point they reached: every folder they left is
 // cleared by the next save, and the project there is whole.
 TEST_P(RecorderProjectFilesTest, TheNextSaveClearsWhatSavesKilledAnywhereLeft)
 {
-    const ProbeTake take{path(QStringLiteral("edit.pierlaneproject")), path(QStringLiteral("take.mp4"))};
-    put(take.media, "movie");
+    const QString edit = path(QStringLiteral("edit.pierlaneproject"));
+    const QString media = path(QStringLiteral("take.mp4"));
+    put(media, "movie");
     for (int round = 0; round < 20; ++round) {
         QProcess child;
-        ASSERT_TRUE(startSaving(child, take, "saving", false)) << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(test::startSaveProbe(child, edit, media, false)) << child.readAllStandardError().toStdString();
         testsupport::spinFor(round % 5);
-        kill(child);
+        test::killProbe(child);
     }
-    ageLeftovers(m_folder.path());
+    test::ageLeftovers(m_folder.path());
     const RecorderProjectStore store;
-    const RecorderProject next = test::sampleProject(QUrl::fromLocalFile(take.media));
-    store.save(next, QUrl::fromLocalFile(take.project));
+    const RecorderProject next = test::sampleProject(QUrl::fromLocalFile(media));
+    store.save(next, QUrl::fromLocalFile(edit));
     EXPECT_EQ(hiddenLeftovers(m_folder.path()), QStringList());
-    EXPECT_EQ(RecorderProjectCoding::decode(*get(take.project), QUrl::fromLocalFile(take.project)), next);
+    EXPECT_EQ(RecorderProjectCoding::decode(*get(edit), QUrl::fromLocalFile(edit)), next);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ext4AndTmpfs, RecorderProjectFilesTest, ::testing::Values("/tmp", "/dev/shm"));

@@ -2,6 +2,7 @@
 // the question before unsaved edits are replaced, opening with every
 // missing medium located first, and the recovery copy.
 #include "recorder/editing/history/VideoEditProjectBench.h"
+#include "recorder/project/RecorderKilledSave.h"
 
 #include "recorder/project/RecorderProjectCoding.h"
 #include "recorder/project/RecorderProjectFiles.h"
@@ -15,9 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <functional>
 
 using namespace pierlane;
@@ -508,37 +506,19 @@ TEST(VideoEditProjectFiles, ASplitInAKilledEditorIsRecoveredInTheNext)
     EXPECT_TRUE(relaunched.model().hasUnsavedChanges());
 }
 
-// Saving (the probe's) killed right before its final rename: the staging
-// folder it left, once old enough to be no live save's.
+// The staging folder that a save (the probe's) killed right before its final
+// rename left beside `project`, aged; empty when there is not exactly one.
 QString killedSaveLeftover(const QString& project, const QUrl& media)
 {
     QProcess child;
-    child.start(testsupport::buildPath("pierlane_project_save_probe"),
-                {project, media.toLocalFile(), QStringLiteral("hold")});
-    if (!child.waitForStarted())
-        return {};
-    bool holding = false;
-    testsupport::waitUntil(
-        [&] {
-            while (child.canReadLine())
-                holding = holding || child.readLine().trimmed() == "holding";
-            return holding || child.state() != QProcess::Running;
-        },
-        30000);
-    ::kill(pid_t(child.processId()), SIGKILL);
-    child.waitForFinished();
+    const bool holding = test::startSaveProbe(child, project, media.toLocalFile(), true);
+    test::killProbe(child);
     const QString folder = QFileInfo(project).path();
-    const QStringList left
-        = QDir(folder).entryList({QStringLiteral(".pierlane-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList left = test::hiddenLeftovers(folder);
     if (!holding || left.size() != 1)
         return {};
     const QString leftover = folder + QLatin1Char('/') + left.front();
-    struct timespec times[2] {};
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= RecorderProjectFiles::abandonedFolderSeconds + 60;
-    times[1] = times[0];
-    ::utimensat(AT_FDCWD, qPrintable(leftover + "/project"), times, AT_SYMLINK_NOFOLLOW);
-    ::utimensat(AT_FDCWD, qPrintable(leftover), times, AT_SYMLINK_NOFOLLOW);
+    test::ageLeftover(leftover);
     return leftover;
 }
 

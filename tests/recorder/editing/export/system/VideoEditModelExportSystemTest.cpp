@@ -35,6 +35,24 @@ QByteArray digestOf(const QString& file)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// What an editor is made over here: the FFmpeg backends, a pool of its own
+// and a recovery copy inside `folder`.
+struct FfmpegBackends {
+    explicit FfmpegBackends(const QTemporaryDir& folder)
+    {
+        services.reader = &reader;
+        services.timeStretch = &timeStretch;
+        services.encoder = &encoder;
+        services.pool = &pool;
+        services.recoveryURL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("recovery/Recovery.pierlaneproject")));
+    }
+    FfmpegMediaAssetReader reader;
+    FfmpegAudioTimeStretch timeStretch;
+    FfmpegMediaFileEncoder encoder;
+    QThreadPool pool;
+    VideoEditModel::Services services;
+};
+
 TEST(VideoEditModelExportSystem, ATrimmedTakeBecomesAnH264AacMp4BesideAnUntouchedSameNamedFile)
 {
     QTemporaryDir folder;
@@ -53,18 +71,9 @@ TEST(VideoEditModelExportSystem, ATrimmedTakeBecomesAnH264AacMp4BesideAnUntouche
     }
     const QByteArray existingDigest = digestOf(existing);
 
-    FfmpegMediaAssetReader reader;
-    FfmpegAudioTimeStretch timeStretch;
-    FfmpegMediaFileEncoder encoder;
-    QThreadPool pool;
+    FfmpegBackends backends(folder);
     {
-        VideoEditModel::Services services;
-        services.reader = &reader;
-        services.timeStretch = &timeStretch;
-        services.encoder = &encoder;
-        services.pool = &pool;
-        services.recoveryURL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("recovery/Recovery.pierlaneproj")));
-        VideoEditModel model(services);
+        VideoEditModel model(backends.services);
         model.load(QUrl::fromLocalFile(take));
         ASSERT_TRUE(waitUntil([&] { return !model.loading() && model.duration() > 0; }, 20000));
         ASSERT_FALSE(model.error().has_value()) << model.error()->toStdString();
@@ -76,7 +85,7 @@ TEST(VideoEditModelExportSystem, ATrimmedTakeBecomesAnH264AacMp4BesideAnUntouche
         ASSERT_TRUE(waitUntil([&] { return !model.exporting(); }, 120000));
         ASSERT_FALSE(model.error().has_value()) << model.error()->toStdString();
         ASSERT_EQ(model.exportedURL(), QUrl::fromLocalFile(folder.filePath(QStringLiteral("take-edited.1.mp4"))));
-        pool.waitForDone();
+        backends.pool.waitForDone();
     }
     EXPECT_EQ(digestOf(existing), existingDigest);
 
@@ -124,17 +133,7 @@ TEST(VideoEditModelExportSystem, AReopenedUntrimmedTakeExportsWhateverItsLengthI
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    FfmpegMediaAssetReader reader;
-    FfmpegAudioTimeStretch timeStretch;
-    FfmpegMediaFileEncoder encoder;
-    QThreadPool pool;
-    VideoEditModel::Services services;
-    services.reader = &reader;
-    services.timeStretch = &timeStretch;
-    services.encoder = &encoder;
-    services.pool = &pool;
-    services.recoveryURL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("recovery/Recovery.pierlaneproject")));
-
+    FfmpegBackends backends(folder);
     for (const int frames : {30, 31, 32}) {
         SCOPED_TRACE(testing::Message() << frames << " frames, " << frames * 3001 << " ticks");
         const QString name = QStringLiteral("take%1").arg(frames);
@@ -147,14 +146,14 @@ TEST(VideoEditModelExportSystem, AReopenedUntrimmedTakeExportsWhateverItsLengthI
                   frames * 3001);
         const QUrl document = QUrl::fromLocalFile(folder.filePath(name + QStringLiteral(".pierlaneproject")));
         {
-            VideoEditModel first(services);
+            VideoEditModel first(backends.services);
             first.load(QUrl::fromLocalFile(take));
             ASSERT_TRUE(waitUntil([&] { return !first.loading() && first.duration() > 0; }, 20000));
             ASSERT_EQ(first.trimEnd(), frames * 3001 / 90000.0);
             ASSERT_TRUE(first.saveProject(document));
-            pool.waitForDone();
+            backends.pool.waitForDone();
         }
-        VideoEditModel reopened(services);
+        VideoEditModel reopened(backends.services);
         reopened.openProject(RecorderProjectCoding::decode(RecorderProjectFiles::read(document), document), document);
         ASSERT_TRUE(waitUntil([&] { return reopened.projectURL() == document && !reopened.loading(); }, 20000));
         ASSERT_FALSE(reopened.error().has_value()) << reopened.error()->toStdString();
@@ -164,7 +163,7 @@ TEST(VideoEditModelExportSystem, AReopenedUntrimmedTakeExportsWhateverItsLengthI
         EXPECT_EQ(reopened.error().value_or(QString()).toStdString(), "");
         EXPECT_EQ(reopened.exportedURL(), QUrl::fromLocalFile(exported));
         EXPECT_EQ(readFrames(exported), frames);
-        pool.waitForDone();
+        backends.pool.waitForDone();
     }
 }
 
