@@ -72,6 +72,7 @@
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11PointerMonitor.h"
 #include "platform/linux/X11WindowKeyboardFocus.h"
+#include "platform/linux/X11WindowOcclusion.h"
 #include "platform/linux/X11Spaces.h"
 #include "platform/linux/X11StatusWindowRole.h"
 #include "platform/linux/X11SystemTrayWatch.h"
@@ -170,6 +171,8 @@ AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
         // The browser music check reads the browsers' window titles on this
         // session's display; elsewhere it has none to read and cannot decide.
         environment.browserWindowTitles = std::make_shared<X11ClientWindowTitles>();
+        // The usage panes read only while no other window covers theirs.
+        environment.windowOcclusion = std::make_shared<X11WindowOcclusion>();
     } else {
         environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
         environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
@@ -211,6 +214,7 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.hostStatistics = environment.hostStatistics;
     storeEnvironment.powerSources = environment.powerSources;
     storeEnvironment.thermalSensors = environment.thermalSensors;
+    storeEnvironment.windowOcclusion = environment.windowOcclusion.get();
     storeEnvironment.lyricsTransport = environment.lyricsTransport;
     storeEnvironment.clipboard = environment.clipboard;
     storeEnvironment.agentAvatars = environment.agentAvatars;

@@ -75,7 +75,7 @@ struct TextRecognitionServices {
 
 // What the PDF workbench works with, all outliving the host. Without an
 // engine or renderer the host keeps in-memory ones that read no real PDF;
-// without `reveal` "Show in Finder" shows nothing; without `panels` the
+// without `reveal` "Show in Folder" shows nothing; without `panels` the
 // desktop's file dialogs.
 struct PDFWorkbenchServices {
     PdfDocumentEngine* engine = nullptr;
