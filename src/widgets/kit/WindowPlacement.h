@@ -1,8 +1,14 @@
 #pragma once
 
-// Where a tool window first appears: in the middle of the primary screen's
-// free area (without panels and docks), as a newly opened window does.
+// Where a tool window first appears (in the middle of the primary screen's
+// free area, without panels and docks, as a newly opened window does), and
+// where a popover goes beside the control that opens it so that all of it
+// stays on the screen.
 
+#include <Qt>
+
+class QRect;
+class QSize;
 class QWidget;
 
 namespace pierlane::WindowPlacement {
@@ -10,5 +16,26 @@ namespace pierlane::WindowPlacement {
 // Moves `window` so that its present size is centred on the primary
 // screen's available area; without a screen it stays where it is.
 void centreOnPrimaryScreen(QWidget* window);
+
+// The side of its anchor a popover would rather open on.
+enum class PopoverSide { above, below };
+
+// The frame of a popover of `size` beside `anchor` (both in screen
+// coordinates) inside `available`, a screen's free area. Vertically: on the
+// `preferred` side, `gap` away from the anchor, when it fits there; else on
+// the other side when it fits there; else on the side with more room, moved
+// in so that it stays inside. Horizontally: its left edge, centre or right
+// edge on the anchor's (`alignment` Qt::AlignLeft, Qt::AlignHCenter or
+// Qt::AlignRight), moved in as far as the area needs. A popover larger than
+// the area keeps its top-left corner inside it.
+QRect popoverFrame(const QSize& size, const QRect& anchor, const QRect& available, PopoverSide preferred,
+                   int gap = 0, Qt::Alignment alignment = Qt::AlignHCenter);
+
+// Moves `popover`, a top-level window at its final size, beside `anchor` as
+// popoverFrame() places it in the free area of the screen under the
+// anchor's centre (else the anchor's own screen); without any screen it
+// goes where the preferred side puts it.
+void placePopover(QWidget* popover, const QWidget* anchor, PopoverSide preferred, int gap = 0,
+                  Qt::Alignment alignment = Qt::AlignHCenter);
 
 } // namespace pierlane::WindowPlacement

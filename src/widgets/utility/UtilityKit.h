@@ -732,7 +732,7 @@ public:
     QStringList brewLocations = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew"),
                                  QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")};
 
-    static inline const QString noFolderText = QStringLiteral("No Finder window");
+    static inline const QString noFolderText = QStringLiteral("No file manager window");
     // Reads the front folder into `finderPath` on the snapshot worker.
     void refreshFinderPath();
     // "PierLane-2026-12-15T05-57-46Z.png" for that moment (taken in UTC).
@@ -741,7 +741,7 @@ public:
     // file: a name already taken becomes "name (2).png", "name (3).png", ...
     // The file name written, or nothing when no file could be created.
     static std::optional<QString> writeShot(const QString& folder, const QString& name, const QImage& image);
-    // The folder answer as a file URI; "No Finder window" when it is no
+    // The folder answer as a file URI; "No file manager window" when it is no
     // absolute path.
     static QString fileURI(const QString& text);
     // The listening TCP sockets of /proc/net/tcp and tcp6 tables, each as
@@ -914,7 +914,7 @@ private:
     QStringList m_listeningPorts;
     QString m_lastUUID = QStringLiteral("Tap to copy");
     QString m_userName = QStringLiteral("User");
-    QString m_hostName = QStringLiteral("This Mac");
+    QString m_hostName = QStringLiteral("This computer");
     QString m_dnsStatus = QStringLiteral("Flush cache");
     QString m_pingStatus = QStringLiteral("Copy a host");
     QString m_terminalStatus = QStringLiteral("Open here");
@@ -932,7 +932,7 @@ private:
     QString m_netPulse = QStringLiteral("Checking");
     QString m_loadAverage = QStringLiteral("\u2014");
     QString m_processCount = QStringLiteral("\u2014");
-    QString m_finderPath = QStringLiteral("Front Finder window");
+    QString m_finderPath = QStringLiteral("Front file manager window");
     QString m_revealStatus = QStringLiteral("Reveal folder");
     QString m_fileURIStatus = QStringLiteral("Copy file URI");
     QString m_shotsStatus = QStringLiteral("Open folder");

@@ -90,11 +90,11 @@ TEST(ClipboardManagerLibrary, TheStatusLineShowsTheServicesStatusOrTheSummary)
         const char* symbol;
     };
     const Row rows[] = {
-        {"empty", 0, [](ClipboardManagerService&) {}, "Saved on this Mac · 0 of 50 clips", "internaldrive"},
-        {"one clip, no singular", 1, [](ClipboardManagerService&) {}, "Saved on this Mac · 1 of 50 clips",
+        {"empty", 0, [](ClipboardManagerService&) {}, "Saved on this computer · 0 of 50 clips", "internaldrive"},
+        {"one clip, no singular", 1, [](ClipboardManagerService&) {}, "Saved on this computer · 1 of 50 clips",
          "internaldrive"},
         {"another cap", 3, [](ClipboardManagerService& s) { s.setHistoryCap(25); },
-         "Saved on this Mac · 3 of 25 clips", "internaldrive"},
+         "Saved on this computer · 3 of 25 clips", "internaldrive"},
         {"paused", 3, [](ClipboardManagerService& s) { s.setPaused(true, 0); }, "History paused", "pause"},
         {"copied", 3, [](ClipboardManagerService& s) { s.copy(s.items().first().id); }, "Copied", "internaldrive"},
     };
