@@ -171,7 +171,7 @@ void NotchSharingControl::buildPopover()
     m_status = sharingSecondaryText(QString(), popover);
     column->addWidget(m_status);
 
-    auto* note = sharingSecondaryText(QStringLiteral("Some meeting apps ignore macOS capture hiding. Share a window "
+    auto* note = sharingSecondaryText(QStringLiteral("Some meeting apps ignore system capture hiding. Share a window "
                                                      "or tab to reliably keep the notch private."),
                                       popover);
     note->setWordWrap(true);

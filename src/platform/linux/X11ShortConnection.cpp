@@ -109,6 +109,25 @@ xcb_atom_t X11ShortConnection::existingAtom(const char* name)
     return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+xcb_atom_t X11ShortConnection::atom(const QByteArray& name)
+{
+    if (!isOpen())
+        return XCB_ATOM_NONE;
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_xcb, 0, uint16_t(name.size()), name.constData());
+    const auto answer = reply<xcb_intern_atom_reply_t>(cookie.sequence);
+    return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QByteArray X11ShortConnection::atomName(xcb_atom_t atom)
+{
+    if (!isOpen() || atom == XCB_ATOM_NONE)
+        return {};
+    const auto answer = reply<xcb_get_atom_name_reply_t>(xcb_get_atom_name(m_xcb, atom).sequence);
+    if (!answer)
+        return {};
+    return QByteArray(xcb_get_atom_name_name(answer.get()), xcb_get_atom_name_name_length(answer.get()));
+}
+
 std::optional<std::vector<quint32>> X11ShortConnection::property32(xcb_window_t window, xcb_atom_t property,
                                                                    xcb_atom_t type, quint32 limit)
 {

@@ -7,6 +7,7 @@
 // nothing is shared between connections, and one connection is used by one
 // thread at a time.
 
+#include <QByteArray>
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -67,6 +68,11 @@ public:
     // The atom for `name` (only if it exists already); XCB_ATOM_NONE when
     // there is none or no answer came.
     xcb_atom_t existingAtom(const char* name);
+    // The atom for `name`, made when it does not exist yet; XCB_ATOM_NONE
+    // when no answer came.
+    xcb_atom_t atom(const QByteArray& name);
+    // The name of `atom`; empty when it has none or no answer came.
+    QByteArray atomName(xcb_atom_t atom);
     // Up to `limit` 32-bit values of a property of the given type (an empty
     // list when it is set with no values); nothing when the window or the
     // property is missing, or the type or format differ.

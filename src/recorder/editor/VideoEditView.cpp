@@ -320,7 +320,7 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, Syste
     m_exportedText->setObjectName(QStringLiteral("recorder.feedback.exported.text"));
     content->addWidget(m_exportedText, 1);
     content->addStretch(1);
-    auto* reveal = new QPushButton(QStringLiteral("Show in Finder"), m_exportedRow);
+    auto* reveal = new QPushButton(QStringLiteral("Show in Folder"), m_exportedRow);
     reveal->setObjectName(QStringLiteral("recorder.feedback.reveal"));
     connect(reveal, &QPushButton::clicked, this, [this] { m_model.revealExport(); });
     content->addWidget(reveal);

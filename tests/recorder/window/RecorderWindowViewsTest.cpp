@@ -167,7 +167,7 @@ TEST(RecorderPermissionView, RowAndPopoverByPermissionState)
         {"verified", true, false, "Access verified for this running copy of PierLane."},
         {"declined", false, false,
          "Screen Recording was declined. Enable this copy of PierLane in System Settings, then quit and reopen it "
-         "if macOS asks."},
+         "if the system asks."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -195,7 +195,7 @@ TEST(RecorderPermissionView, RowAndPopoverByPermissionState)
         EXPECT_EQ(view.manageButton()->text(), QStringLiteral("Manage"));
         EXPECT_EQ(view.popoverTitleLabel()->text(), QStringLiteral("Screen Recording permission"));
         EXPECT_EQ(view.explanationLabel()->text(),
-                  QStringLiteral("macOS may ask for access when finding sources. Capture begins only after the countdown."));
+                  QStringLiteral("The system may ask for access when finding sources. Capture begins only after the countdown."));
         EXPECT_EQ(view.verifyButton()->text(), c.checking ? QStringLiteral("Verifying\u2026") : QStringLiteral("Verify access"));
         EXPECT_EQ(view.verifyButton()->isEnabled(), !c.checking);
         EXPECT_EQ(view.settingsButton()->text(), QStringLiteral("Open System Settings"));
