@@ -93,8 +93,11 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
     pdfWorkbench.reveal = environment.fileReveal;
     pdfWorkbench.presentations = environment.presentationPDF;
     pdfWorkbench.notifications = environment.notifications;
-    return std::make_unique<DeskToolsHost>(std::move(recorder), environment.appearance,
+    auto host = std::make_unique<DeskToolsHost>(std::move(recorder), environment.appearance,
         environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), environment.digests);
+    // The launch clears what recovery writes killed midway left behind.
+    host->recorder().editor().sweepRecoveryFolder();
+    return host;
 }
 
 DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance,
@@ -266,6 +269,15 @@ void DeskToolsHost::showRecorder()
 void DeskToolsHost::releaseRecorder()
 {
     m_recorder.reset();
+}
+
+void DeskToolsHost::confirmRecorderQuit(std::function<void(bool)> answer)
+{
+    if (!m_recorder) {
+        answer(true);
+        return;
+    }
+    m_recorder->confirmQuit(std::move(answer));
 }
 
 void DeskToolsHost::sayNotAvailable(const QString& tool)

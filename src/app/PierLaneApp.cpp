@@ -34,6 +34,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/SettingsUserDefaults.h"
+#include "platform/linux/X11ImageTransport.h"
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11ScreenCapture.h"
 
@@ -205,6 +206,9 @@ int normalLaunch(int argc, char* argv[])
     // The session bus, and once the application object exists the font
     // database, get ready beside the main thread while it builds the shell.
     LaunchPreparation preparation;
+    // The dock redraws small patches often (the seconds hand, readings
+    // rolling in): each goes to the X server without a round trip.
+    X11ImageTransport::preferSocket();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
     // Outside a desktop that names its icon theme, Qt offers only hicolor,

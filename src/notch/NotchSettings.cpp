@@ -274,7 +274,7 @@ void NotchSettings::buildLayout()
     auto* resetRow = new QHBoxLayout;
     resetRow->setAlignment(Qt::AlignVCenter);
     // The note takes the flexible space, so it stays on one line where it fits.
-    resetRow->addWidget(note(QStringLiteral("The compact outline always follows your Mac’s camera cutout."), 11), 1);
+    resetRow->addWidget(note(QStringLiteral("The compact outline always follows your computer’s camera cutout."), 11), 1);
     m_reset = new QPushButton(QStringLiteral("Reset"), m_card);
     m_reset->setAccessibleName(m_reset->text());
     connect(m_reset, &QPushButton::clicked, this, [this] {

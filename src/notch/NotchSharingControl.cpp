@@ -5,6 +5,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/kit/PierLaneIcon.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -125,9 +126,8 @@ void NotchSharingControl::setOpen(bool open)
     if (open) {
         buildPopover();
         refresh();
-        const QPoint below = mapToGlobal(QPoint(width() / 2, height()));
         m_popover->adjustSize();
-        m_popover->move(below.x() - m_popover->width() / 2, below.y() + 4);
+        WindowPlacement::placePopover(m_popover, this, WindowPlacement::PopoverSide::below, 4);
         m_popover->show();
     } else if (m_popover) {
         m_popover->hide();
@@ -171,7 +171,7 @@ void NotchSharingControl::buildPopover()
     m_status = sharingSecondaryText(QString(), popover);
     column->addWidget(m_status);
 
-    auto* note = sharingSecondaryText(QStringLiteral("Some meeting apps ignore macOS capture hiding. Share a window "
+    auto* note = sharingSecondaryText(QStringLiteral("Some meeting apps ignore system capture hiding. Share a window "
                                                      "or tab to reliably keep the notch private."),
                                       popover);
     note->setWordWrap(true);

@@ -161,7 +161,7 @@ QString LinearPermissionGuide::hint(OnboardingPermission permission, const Permi
     if (connection.access == AccessState::allowed)
         return QStringLiteral("All set. Thanks for connecting me.");
     if (connection.isRequesting)
-        return QStringLiteral("Take your time with the macOS prompt.");
+        return QStringLiteral("Take your time with the system’s prompt.");
     if (reduceMotion)
         return QStringLiteral("Settings → ") + paneName(permission) + QStringLiteral(" → enable");
     switch (phase) {

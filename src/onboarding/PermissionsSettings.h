@@ -2,7 +2,7 @@
 
 // The content of the Permissions settings page: in one scrolling column,
 // every place where the user sees and connects a privacy permission — the
-// "Access on this Mac" overview, screen recording, the optional widgets'
+// "Access on this computer" overview, screen recording, the optional widgets'
 // permissions, the weather location, browser automation and the identity of
 // this copy — under a "Show guide" button that opens the step-by-step guide in
 // a sheet over the settings window. Every card gets the store's preview flag

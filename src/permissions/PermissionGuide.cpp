@@ -98,7 +98,7 @@ PermissionGuide::PermissionGuide(PermissionSettingsHandoff& handoff, bool previe
 
     row(QStringLiteral("Notifications"), QStringLiteral("bell"), &m_notificationState, &m_notificationButton);
     m_notificationButton->setObjectName(QStringLiteral("permission-guide.notifications"));
-    addContent(settingsCaption(QStringLiteral("Connect to request macOS alerts for focus and water reminders. Nothing "
+    addContent(settingsCaption(QStringLiteral("Connect to request system alerts for focus and water reminders. Nothing "
                                               "is scheduled until you enable a reminder."),
                                this));
     m_notificationError = settingsCaption(QString(), this);

@@ -8,7 +8,7 @@ QString accessStateLabel(AccessState state)
     case AccessState::notRequested: return QStringLiteral("Not connected");
     case AccessState::allowed: return QStringLiteral("Allowed");
     case AccessState::denied: return QStringLiteral("Not allowed");
-    case AccessState::restricted: return QStringLiteral("Restricted by macOS");
+    case AccessState::restricted: return QStringLiteral("Restricted by the system");
     case AccessState::limited: return QStringLiteral("Write-only access");
     }
     return {};

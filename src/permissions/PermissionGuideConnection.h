@@ -30,7 +30,7 @@ struct PermissionGuideConnection {
 using PermissionGuideConnections = QHash<OnboardingPermission, PermissionGuideConnection>;
 
 // The word for a present access state, shared by the guides and the
-// overview: "Not connected", "Allowed", "Not allowed", "Restricted by macOS",
+// overview: "Not connected", "Allowed", "Not allowed", "Restricted by the system",
 // "Write-only access".
 QString accessStateLabel(AccessState state);
 

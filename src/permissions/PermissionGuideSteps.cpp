@@ -19,9 +19,9 @@ namespace {
 
 constexpr int captionSize = 10;
 constexpr int stepBlockMinimumHeight = 65;
-const QString accessTitle = QStringLiteral("Access on this Mac");
+const QString accessTitle = QStringLiteral("Access on this computer");
 
-// "Access on this Mac" and the state word on one line, read by a screen
+// "Access on this computer" and the state word on one line, read by a screen
 // reader as one element.
 class AccessRow : public QWidget {
 public:

@@ -35,7 +35,7 @@ PermissionIdentitySection::PermissionIdentitySection(PermissionMonitor* monitor,
     m_buttons = new QWidget(this);
     auto* row = new QHBoxLayout(m_buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    m_reveal = new QPushButton(QStringLiteral("Show this app in Finder"), m_buttons);
+    m_reveal = new QPushButton(QStringLiteral("Show this app in Folder"), m_buttons);
     m_reveal->setObjectName(QStringLiteral("permission-identity.reveal"));
     m_recheck = new QPushButton(QStringLiteral("Recheck this copy"), m_buttons);
     m_recheck->setObjectName(QStringLiteral("permission-identity.recheck"));

@@ -57,7 +57,7 @@ PermissionOverview::PermissionOverview(PermissionSettingsHandoff& handoff, Permi
                                        CalendarService* calendar, AppNotifications& notifications, bool preview,
                                        QWidget* parent,
                                        RequestWindowAccess requestWindowAccess)
-    : SettingsSection(QStringLiteral("Access on this Mac"), parent)
+    : SettingsSection(QStringLiteral("Access on this computer"), parent)
     , m_handoff(handoff)
     , m_monitor(monitor)
     , m_calendar(calendar)
@@ -87,7 +87,7 @@ PermissionOverview::PermissionOverview(PermissionSettingsHandoff& handoff, Permi
     addContent(m_accessibilityFailure);
 
     QLabel* explanation = new QLabel(
-        QStringLiteral("Optional window access for fullscreen detection and window actions you choose. macOS grants "
+        QStringLiteral("Optional window access for fullscreen detection and window actions you choose. The system grants "
                        "broad access to other apps’ interfaces; the basic dock and music work without it."),
         this);
     explanation->setFont(NativeTypography::label());

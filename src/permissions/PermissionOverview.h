@@ -1,6 +1,6 @@
 #pragma once
 
-// The "Access on this Mac" card, first on the Permissions page: window access
+// The "Access on this computer" card, first on the Permissions page: window access
 // (Accessibility) and Reminders, each with its live state and one action, a
 // line on what window access is for, and a manual re-check. While the card is
 // on screen it keeps the permission monitor polling; when a reminders request

@@ -51,11 +51,11 @@ public:
     static inline const QString declinedAfterCaptureText =
         QStringLiteral("Screen Recording was declined. Enable PierLane in System Settings, then try again.");
     static inline const QString declinedText = QStringLiteral(
-        "Screen Recording was declined. Enable this copy of PierLane in System Settings, then quit and reopen it if macOS asks.");
+        "Screen Recording was declined. Enable this copy of PierLane in System Settings, then quit and reopen it if the system asks.");
     static inline const QString notAvailableText = QStringLiteral(
         "Access is not available to this running copy. Enable PierLane in System Settings, then reopen it. A rebuilt local app may need its entry removed and added again.");
     static inline const QString serviceFailedText = QStringLiteral(
-        "Permission is allowed, but macOS could not start its capture service. Try again after unlocking the Mac or restarting PierLane. This is not a denied permission.");
+        "Permission is allowed, but the system could not start its capture service. Try again after unlocking the computer or restarting PierLane. This is not a denied permission.");
     static inline const QString settingsFailedText = QStringLiteral("System Settings could not open. Try again.");
     static inline const QString settingsDestination = QStringLiteral("com.apple.preference.security?Privacy_ScreenCapture");
 

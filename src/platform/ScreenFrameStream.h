@@ -29,6 +29,9 @@ struct ScreenDisplay {
     quint32 id = 0;
     // In pixels, screen coordinates.
     QRect frame;
+    // The name the desktop shows for the display (the monitor's output,
+    // such as "HDMI-1"); empty when the display server gives none.
+    QString name;
 
     friend bool operator==(const ScreenDisplay&, const ScreenDisplay&) = default;
 };

@@ -40,7 +40,7 @@
 namespace pierlane {
 
 // A failure of the hand-off machinery: its kind and the sentence shown to the
-// user after "Could not update Apple’s Dock: " and the like.
+// user after "Could not update the system dock: " and the like.
 class SystemDockError : public std::exception {
 public:
     enum class Kind {

@@ -179,7 +179,7 @@ QWidget* DeskToolsSettings::buildTools()
         };
     };
     auto* create = new SettingsSection(QStringLiteral("Create and capture"), content);
-    create->addContent(toolRow(QStringLiteral("Clipboard"), QStringLiteral("Saved text, links and images on this Mac."),
+    create->addContent(toolRow(QStringLiteral("Clipboard"), QStringLiteral("Saved text, links and images on this computer."),
                                QStringLiteral("doc.on.clipboard"),
                                tools([](DeskTools& desk) { desk.showClipboardHistory(); })));
     create->addContent(toolRow(QStringLiteral("Copy text from screen"),
@@ -373,7 +373,7 @@ QWidget* DeskToolsSettings::buildPrivacy(QWidget* parent)
     m_presentation = toggle(QStringLiteral("Hide dock and notch while presenting"), m_privacy.presentationMode(), section);
     section->addContent(m_presentation);
     section->addContent(secondaryText(QStringLiteral("Presentation mode hides both overlays locally, including their "
-                                                     "popovers. Restore them from the PierLane menu bar."),
+                                                     "popovers. Restore them from the PierLane status menu."),
                                       section));
     m_captureExclusion = toggle(QStringLiteral("Request capture exclusion"), m_privacy.preferCaptureExclusion(), section);
     section->addContent(m_captureExclusion);

@@ -53,7 +53,7 @@ const std::array<ActionInfo, 16>& catalogue()
          true, std::nullopt, "teleprompter write writing speech draft editor"},
         {A::buddy, "buddy", "Wendo", "face.smiling", "Your learned shortcuts · Notch", false, N::buddy, "helper learned routines suggestions local model"},
         {A::presentationPDF, "presentationPDF", "Presentations to PDF", "doc.richtext",
-         "Export slide decks with PowerPoint · Window", true, std::nullopt, "ppt pptx slides presentation convert pdf batch"},
+         "Export slide decks with LibreOffice · Window", true, std::nullopt, "ppt pptx slides presentation convert pdf batch"},
         {A::routines, "routines", "Saved routines", "square.stack.3d.up", "Run your saved Apple Shortcuts · Notch",
          false, N::routines, "shortcuts automation favorite saved repeat routine"},
         {A::askWendo, "askWendo", "File workflows", "wand.and.stars", "Review and run a batch workflow · Window", true,

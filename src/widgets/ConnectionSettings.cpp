@@ -49,7 +49,7 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
     stack->addWidget(usage);
 
     auto* readings = new SettingsSection(QStringLiteral("System readings"), content);
-    readings->addContent(new QLabel(QStringLiteral("CPU, memory, battery and storage read directly from your Mac."),
+    readings->addContent(new QLabel(QStringLiteral("CPU, memory, battery and storage read directly from your computer."),
                                     readings));
     readings->addContent(settingsCaption(QStringLiteral("No account or network access required. System-control "
                                                         "buttons open their corresponding Settings panes."),

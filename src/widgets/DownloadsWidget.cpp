@@ -183,7 +183,7 @@ std::unique_ptr<QMenu> DownloadsWidget::makeMenu()
             if (self)
                 self->openFile(path);
         });
-        connect(file->addAction(QStringLiteral("Reveal in Finder")), &QAction::triggered, this, [self, path] {
+        connect(file->addAction(QStringLiteral("Show in Folder")), &QAction::triggered, this, [self, path] {
             if (self)
                 self->revealFile(path);
         });

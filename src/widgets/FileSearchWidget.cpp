@@ -68,7 +68,7 @@ FileSearchWidget::FileSearchWidget(ProductivityService& tools, AppNotifications&
         });
     }
     QPointer<FileSearchWidget> self(this);
-    m_arrow = new CircularControl(QStringLiteral("arrow.right"), QStringLiteral("Search in Finder"),
+    m_arrow = new CircularControl(QStringLiteral("arrow.right"), QStringLiteral("Search in the file manager"),
                                   WidgetStyle::primary(m_environment.darkAppearance), false, arrowSize(height), false,
                                   false, std::nullopt, [self] { if (self) self->submit(); }, this);
     connect(&notifications, &AppNotifications::posted, this, [this](const QString& name) {

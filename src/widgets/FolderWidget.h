@@ -23,10 +23,10 @@ class DockStore;
 class FolderWidget : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString pinnedCaption = QStringLiteral("Open in Finder");
+    static inline const QString pinnedCaption = QStringLiteral("Open in the file manager");
     static inline const QString unpinnedCaption = QStringLiteral("Any folder");
     static inline const QString openTitle = QStringLiteral("Open");
-    static inline const QString revealTitle = QStringLiteral("Reveal in Finder");
+    static inline const QString revealTitle = QStringLiteral("Show in Folder");
     static inline const QString chooseTitle = QStringLiteral("Choose folder\u2026");
     static inline const QString replaceTitle = QStringLiteral("Replace folder\u2026");
 

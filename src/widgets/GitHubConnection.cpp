@@ -15,7 +15,7 @@ GitHubConnection::GitHubConnection(GitHubService* service, bool preview, QWidget
     , m_preview(preview)
 {
     addContent(settingsCaption(QStringLiteral("Your contribution calendar, quietly updated every 15 minutes while "
-                                              "visible. Connects directly to GitHub; the token stays in your Mac’s "
+                                              "visible. Connects directly to GitHub; the token stays in your computer’s "
                                               "login Keychain."),
                                this));
     m_username = new QLineEdit(this);

@@ -5,6 +5,7 @@
 #include "agents/views/TokenUsageConnection.h"
 #include "notch/tabs/NotchCompanionUsage.h"
 #include "widgets/kit/WidgetStyle.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStringList>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -181,11 +181,7 @@ void TokenUsageWidget::showDetails()
     popup->setFixedWidth(int(popoverWidth) + 2 * popoverPadding);
     popup->adjustSize();
     // Beside the widget: above it when the dock sits low on the screen.
-    const QPoint top = mapToGlobal(QPoint(width() / 2 - popup->width() / 2, 0));
-    QPoint at(top.x(), top.y() - popup->height() - 6);
-    if (const QScreen* screen = this->screen(); screen && at.y() < screen->availableGeometry().top())
-        at.setY(mapToGlobal(QPoint(0, height())).y() + 6);
-    popup->move(at);
+    WindowPlacement::placePopover(popup, this, WindowPlacement::PopoverSide::above, 6);
     m_popover = popup;
     popup->show();
 }

@@ -128,7 +128,7 @@ std::vector<Spec> readoutRows()
     rows.push_back(std::move(processes));
 
     Spec uri = readoutValue(WidgetKind::fileURI, "FileURIWidget", "link", Accent::green, &UtilityKit::fileURIStatus,
-                            "Front Finder URI");
+                            "Front file manager URI");
     uri.tap = call(&UtilityKit::copyFileURI);
     rows.push_back(std::move(uri));
 
@@ -158,7 +158,7 @@ std::vector<Spec> readoutRows()
     host.tap = call(&UtilityKit::copyHostName);
     rows.push_back(std::move(host));
 
-    Spec reveal = readoutStatus(WidgetKind::revealFinder, "RevealFinderWidget", "eye", Accent::orange, "Reveal Finder",
+    Spec reveal = readoutStatus(WidgetKind::revealFinder, "RevealFinderWidget", "eye", Accent::orange, "Reveal file manager",
                                 &UtilityKit::revealStatus, Layout::statusClipped);
     reveal.tap = call(&UtilityKit::revealFinderFolder);
     rows.push_back(std::move(reveal));

@@ -161,8 +161,8 @@ std::vector<Spec> systemRows()
 
     Spec hidden = twoState(WidgetKind::hiddenFiles, "HiddenFilesWidget", &UtilityKit::hiddenFiles,
                            {"eye", Accent::orange, "Hidden shown"}, {"eye.slash", Accent::secondary, "Hidden hidden"},
-                           "Finder dots", nullptr);
-    hidden.secondLine = orFailure(UtilityKit::Action::hiddenFiles, fixedLine("Finder dots"));
+                           "File manager dots", nullptr);
+    hidden.secondLine = orFailure(UtilityKit::Action::hiddenFiles, fixedLine("File manager dots"));
     hidden.tap = [](UtilityKit& kit) { kit.toggleHiddenFiles(); };
     rows.push_back(std::move(hidden));
 
@@ -237,8 +237,8 @@ std::vector<Spec> systemRows()
     lock.secondLine = orFailure(UtilityKit::Action::lock, fixedLine("Start screen saver"));
     rows.push_back(std::move(lock));
     Spec sleep = action(WidgetKind::sleepMac, "SleepWidget", "moon.zzz", Accent::purple, "Sleep", nullptr,
-                        "Put this Mac to sleep", &UtilityKit::suspendSystem);
-    sleep.secondLine = orFailure(UtilityKit::Action::sleep, fixedLine("Put this Mac to sleep"));
+                        "Put this computer to sleep", &UtilityKit::suspendSystem);
+    sleep.secondLine = orFailure(UtilityKit::Action::sleep, fixedLine("Put this computer to sleep"));
     rows.push_back(std::move(sleep));
 
     // The output volume: a speaker and a slider of its own.
@@ -263,7 +263,7 @@ std::vector<Spec> systemRows()
     trash.firstLine = [](const UtilityKit& kit) {
         return kit.trashCount() != 0 ? QStringLiteral("%1 items").arg(kit.trashCount()) : QStringLiteral("Trash empty");
     };
-    trash.secondLine = [](const UtilityKit&) { return QStringLiteral("Finder trash"); };
+    trash.secondLine = [](const UtilityKit&) { return QStringLiteral("File manager trash"); };
     trash.menu = [](UtilityKit& kit, QMenu& menu) {
         QObject::connect(menu.addAction(QStringLiteral("Open Trash")), &QAction::triggered, &kit,
                          [&kit] { kit.openTrash(); });

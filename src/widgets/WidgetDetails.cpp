@@ -247,7 +247,7 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
     case WidgetKind::memory:
     case WidgetKind::storage:
         content.push_back(description(QStringLiteral(
-            "Live Mac readings. CPU samples every 3 seconds. Memory is active + wired + compressed memory as a "
+            "Live computer readings. CPU samples every 3 seconds. Memory is active + wired + compressed memory as a "
             "share of physical RAM. Storage shows GB used, excluding reclaimable space.")));
         break;
     case WidgetKind::reminders:
@@ -260,7 +260,7 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
     case WidgetKind::controls:
         content.push_back(description(QStringLiteral(
             "Wi-Fi toggles the current AirPort interface. Bluetooth and Focus open their system panes because "
-            "macOS does not expose a public one-click API for those radios. Display and Keyboard still open "
+            "the system does not expose a public one-click API for those radios. Display and Keyboard still open "
             "Settings.")));
         break;
     case WidgetKind::search: {
@@ -272,7 +272,7 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
         break;
     }
     case WidgetKind::emoji:
-        content.push_back(description(QStringLiteral("Click an emoji to copy it. + opens the macOS character palette.")));
+        content.push_back(description(QStringLiteral("Click an emoji to copy it. + opens the system character palette.")));
         break;
     case WidgetKind::recording:
         content.push_back(productivityStatus(store, QStringLiteral("Recordings save as M4A in Music/PierLane Recordings.")));
@@ -282,7 +282,7 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
         }));
         break;
     case WidgetKind::fileSearch:
-        content.push_back(description(QStringLiteral("Search file names in your home folder using Finder and Spotlight.")));
+        content.push_back(description(QStringLiteral("Search file names in your home folder using the file manager and file search.")));
         break;
     case WidgetKind::stopwatch:
         content.push_back(description(QStringLiteral(
@@ -303,7 +303,7 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
         break;
     case WidgetKind::quickNote:
         content.push_back(description(QStringLiteral(
-            "A private scratchpad saved on this Mac. Use Compose to edit; no account or network connection "
+            "A private scratchpad saved on this computer. Use Compose to edit; no account or network connection "
             "required.")));
         break;
     case WidgetKind::photo: {
@@ -317,7 +317,7 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
                 weak->choosePhoto(widgetID, target);
         }));
         content.push_back(
-            note(QStringLiteral("A small copy stays on this Mac, so moving the original will not break the widget.")));
+            note(QStringLiteral("A small copy stays on this computer, so moving the original will not break the widget.")));
         break;
     }
     case WidgetKind::github:
@@ -329,8 +329,8 @@ WidgetDetailsContent WidgetDetails::content(const WidgetDetailsContext& context)
         break;
     case WidgetKind::downloads:
         content.push_back(description(QStringLiteral(
-            "Recent files from a folder you choose. Click a file to open it, or reveal it in Finder. Folder changes "
-            "refresh automatically; files stay on your Mac.")));
+            "Recent files from a folder you choose. Click a file to open it, or show it in its folder. Folder changes "
+            "refresh automatically; files stay on your computer.")));
         content.push_back(button(QStringLiteral("Choose Downloads folder\u2026"), [weak] {
             if (weak)
                 weak->downloads()->chooseFolder();

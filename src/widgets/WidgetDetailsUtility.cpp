@@ -28,14 +28,14 @@ const UtilityRow plainRows[] = {
     {WidgetKind::cleanLink, u"Removes tracking query items from a copied HTTP link and puts the cleaned URL back on the clipboard.", u"Clean copied link", &UtilityKit::cleanCurrentLink},
     {WidgetKind::worldClock, u"Local time for a city you pick. No network lookup.", nullptr, nullptr},
     {WidgetKind::countdown, u"Tap to start a one-hour countdown from now.", nullptr, nullptr},
-    {WidgetKind::shot, u"Captures the screen to your Desktop as a PNG using macOS screencapture. Screen Recording permission may be required.", u"Capture", &UtilityKit::captureScreen},
-    {WidgetKind::volume, u"Changes this Mac’s output volume through the standard volume settings. It does not list per-app devices.", nullptr, nullptr},
+    {WidgetKind::shot, u"Captures the screen to your Desktop as a PNG using the system screencapture. Screen Recording permission may be required.", u"Capture", &UtilityKit::captureScreen},
+    {WidgetKind::volume, u"Changes this computer’s output volume through the standard volume settings. It does not list per-app devices.", nullptr, nullptr},
     {WidgetKind::qrCode, u"Turns the current clipboard text into a QR image and copies that image.", u"Make QR", &UtilityKit::makeQR},
     {WidgetKind::calculator, u"A tiny local calculator. C clears, = evaluates + − × ÷.", nullptr, nullptr},
     {WidgetKind::units, u"Local unit conversion. No network.", nullptr, nullptr},
     {WidgetKind::appearanceToggle, u"Cycles this dock between system, light, and dark.", nullptr, nullptr},
     {WidgetKind::shareClip, u"Offers the current clipboard text through AirDrop when available.", nullptr, nullptr},
-    {WidgetKind::uptime, u"Time since this Mac last booted, from kern.boottime.", nullptr, nullptr},
+    {WidgetKind::uptime, u"Time since this computer last booted, from /proc/uptime.", nullptr, nullptr},
     {WidgetKind::wordCount, u"Counts words and characters in the current clipboard text.", u"Count now", &UtilityKit::countClipboardWords},
     {WidgetKind::base64, u"Encodes the current clipboard text as Base64 and copies the result.", u"Encode", &UtilityKit::encodeClipboard},
     {WidgetKind::hashClip, u"Hashes the current clipboard text with SHA-256 and copies the hex digest.", u"Hash", &UtilityKit::hashClipboard},
@@ -45,10 +45,10 @@ const UtilityRow plainRows[] = {
     {WidgetKind::jsonPretty, u"Pretty-prints clipboard JSON with sorted keys and copies the result. Invalid JSON is left untouched.", u"Pretty-print", &UtilityKit::prettyJSON},
     {WidgetKind::stamp, u"Copies the current time as ISO-8601.", u"Copy now", &UtilityKit::copyTimestamp},
     {WidgetKind::weekNumber, u"Shows the current week of year from the system calendar.", nullptr, nullptr},
-    {WidgetKind::localIP, u"Shows this Mac’s current IPv4 address on a local interface and copies it when tapped.", u"Refresh", &UtilityKit::refreshLocalIP},
+    {WidgetKind::localIP, u"Shows this computer’s current IPv4 address on a local interface and copies it when tapped.", u"Refresh", &UtilityKit::refreshLocalIP},
     {WidgetKind::brightness, u"Opens Displays in System Settings. It does not pretend to drag hardware brightness.", u"Open Displays", &UtilityKit::openDisplays},
     {WidgetKind::soundSettings, u"Opens Sound settings for output device choice. Volume itself is the Volume widget.", u"Open Sound", &UtilityKit::openSound},
-    {WidgetKind::lockScreen, u"Starts the screen saver / lock session. It does not sleep the Mac.", u"Lock now", &UtilityKit::lockScreen},
+    {WidgetKind::lockScreen, u"Starts the screen saver / lock session. It does not sleep the computer.", u"Lock now", &UtilityKit::lockScreen},
     {WidgetKind::urlEncode, u"Percent-encodes the current clipboard text and copies the result.", u"Encode", &UtilityKit::urlEncodeClipboard},
     {WidgetKind::urlDecode, u"Percent-decodes the current clipboard text and copies the result.", u"Decode", &UtilityKit::urlDecodeClipboard},
     {WidgetKind::caseFold, u"Toggles clipboard text between upper and lower case.", u"Toggle", &UtilityKit::toggleClipboardCase},
@@ -56,18 +56,18 @@ const UtilityRow plainRows[] = {
     {WidgetKind::sortLines, u"Sorts clipboard lines alphabetically and copies the result.", u"Sort", &UtilityKit::sortClipboardLines},
     {WidgetKind::uniqueLines, u"Removes duplicate clipboard lines while keeping first-seen order.", u"Deduplicate", &UtilityKit::uniqueClipboardLines},
     {WidgetKind::reverseLines, u"Reverses clipboard lines and copies the result.", u"Reverse", &UtilityKit::reverseClipboardLines},
-    {WidgetKind::ejectDisks, u"Ejects removable and ejectable volumes through Finder. The startup disk is left alone.", u"Eject extra disks", &UtilityKit::ejectAllDisks},
+    {WidgetKind::ejectDisks, u"Ejects removable and ejectable volumes through the file manager. The startup disk is left alone.", u"Eject extra disks", &UtilityKit::ejectAllDisks},
     {WidgetKind::passMake, u"Copies a three-word local passphrase. No network and no saved history.", u"Generate", &UtilityKit::makePassphrase},
-    {WidgetKind::netPulse, u"Shows lifetime bytes sent and received on this Mac’s interfaces. Tap to refresh.", u"Refresh", &UtilityKit::refreshNetPulse},
-    {WidgetKind::finderPath, u"Copies the POSIX path of the front Finder window. Needs Automation access for Finder.", u"Copy path", &UtilityKit::copyFinderPath},
+    {WidgetKind::netPulse, u"Shows lifetime bytes sent and received on this computer’s interfaces. Tap to refresh.", u"Refresh", &UtilityKit::refreshNetPulse},
+    {WidgetKind::finderPath, u"Copies the POSIX path of the front file manager window. Needs Automation access for the file manager.", u"Copy path", &UtilityKit::copyFinderPath},
     {WidgetKind::slugClip, u"Turns clipboard text into a lowercase hyphenated slug and copies it.", u"Slug", &UtilityKit::slugClipboard},
     {WidgetKind::joinLines, u"Joins clipboard lines into one space-separated line and copies the result.", u"Join", &UtilityKit::joinClipboardLines},
-    {WidgetKind::loadAvg, u"Shows this Mac’s 1-minute load average from getloadavg.", u"Refresh", &UtilityKit::refreshLoadAverage},
+    {WidgetKind::loadAvg, u"Shows this computer’s 1-minute load average from getloadavg.", u"Refresh", &UtilityKit::refreshLoadAverage},
     {WidgetKind::processCount, u"Counts running processes from kern.proc. Tap to refresh.", u"Refresh", &UtilityKit::refreshProcessCount},
     {WidgetKind::emptyCaches, u"Deletes items in your user Caches folder. It does not touch system caches or other users.", u"Empty now", &UtilityKit::emptyUserCaches},
     {WidgetKind::wrapClip, u"Wraps clipboard text to about 72 columns and copies the result.", u"Wrap", &UtilityKit::wrapClipboard},
-    {WidgetKind::fileURI, u"Copies a file:// URI for the front Finder window.", u"Copy URI", &UtilityKit::copyFileURI},
-    {WidgetKind::nightShift, u"Opens Displays so you can change Night Shift. macOS does not expose a public one-click toggle.", u"Open Displays", &UtilityKit::openNightShift},
+    {WidgetKind::fileURI, u"Copies a file:// URI for the front file manager window.", u"Copy URI", &UtilityKit::copyFileURI},
+    {WidgetKind::nightShift, u"Opens Displays so you can change Night Shift. The system does not expose a public one-click toggle.", u"Open Displays", &UtilityKit::openNightShift},
     {WidgetKind::pingHost, u"Sends one ping to a copied host or URL host. No traceroute, no privileged raw sockets.", u"Ping", &UtilityKit::pingClipboardHost},
     {WidgetKind::extractURLs, u"Finds HTTP(S) links in clipboard text and copies them, one per line.", u"Extract", &UtilityKit::extractClipboardURLs},
     {WidgetKind::emptyDownloads, u"Moves files in your Downloads folder to Trash. Hidden files stay put.", u"Empty now", &UtilityKit::emptyDownloads},
@@ -76,13 +76,13 @@ const UtilityRow plainRows[] = {
     {WidgetKind::brewOutdated, u"Counts Homebrew outdated formulae if brew is installed. Read-only.", u"Check", &UtilityKit::refreshBrewOutdated},
     {WidgetKind::lineCount, u"Counts lines in the current clipboard text.", u"Count", &UtilityKit::countClipboardLines},
     {WidgetKind::titleCase, u"Capitalizes each clipboard word and copies the result.", u"Title case", &UtilityKit::titleCaseClipboard},
-    {WidgetKind::terminalHere, u"Opens Terminal in the front Finder folder. Needs Automation access.", u"Open", &UtilityKit::openTerminalHere},
-    {WidgetKind::hostName, u"Copies this Mac’s hostname.", u"Copy", &UtilityKit::copyHostName},
+    {WidgetKind::terminalHere, u"Opens Terminal in the front file manager folder. Needs Automation access.", u"Open", &UtilityKit::openTerminalHere},
+    {WidgetKind::hostName, u"Copies this computer’s hostname.", u"Copy", &UtilityKit::copyHostName},
     {WidgetKind::sentenceCase, u"Lowercases clipboard text and capitalizes the first character.", u"Sentence", &UtilityKit::sentenceCaseClipboard},
-    {WidgetKind::revealFinder, u"Brings Finder forward on the front window’s folder.", u"Reveal", &UtilityKit::revealFinderFolder},
+    {WidgetKind::revealFinder, u"Brings the file manager forward on the front window’s folder.", u"Reveal", &UtilityKit::revealFinderFolder},
     {WidgetKind::invertClip, u"Reverses clipboard characters and copies the result.", u"Invert", &UtilityKit::invertClipboard},
     {WidgetKind::shotsFolder, u"Opens the Desktop, where PierLane screenshots land.", u"Open", &UtilityKit::openShotsFolder},
-    {WidgetKind::caffeinate, u"Runs /usr/bin/caffeinate for 15 minutes so the Mac stays awake.", u"Start 15m", &UtilityKit::startCaffeinate},
+    {WidgetKind::caffeinate, u"Runs /usr/bin/caffeinate for 15 minutes so the computer stays awake.", u"Start 15m", &UtilityKit::startCaffeinate},
 };
 
 WidgetDetailsItem descriptionItem(const QString& text)
@@ -162,7 +162,7 @@ WidgetDetailsContent WidgetDetails::utilityContent(const WidgetDetailsContext& c
     case WidgetKind::folder: {
         const bool named = widget.folderName.has_value();
         items.push_back(descriptionItem(
-            named ? QStringLiteral("Pinned folder: %1. Click to open it in Finder. Add as many folder widgets as you need.")
+            named ? QStringLiteral("Pinned folder: %1. Click to open it in the file manager. Add as many folder widgets as you need.")
                         .arg(*widget.folderName)
                   : QStringLiteral("Pin any folder you use often. Each widget keeps its own folder.")));
         QPointer<DockStore> guarded(store);
@@ -178,7 +178,7 @@ WidgetDetailsContent WidgetDetails::utilityContent(const WidgetDetailsContext& c
     }
     case WidgetKind::trash:
         items.push_back(descriptionItem(QStringLiteral(
-            "Shows how many items are in this Mac\u2019s Trash. Emptying asks Finder, not PierLane, to delete them.")));
+            "Shows how many items are in this computer\u2019s Trash. Emptying asks the file manager, not PierLane, to delete them.")));
         items.push_back(kitButton(QStringLiteral("Open Trash"), kit, [](UtilityKit& k) { k.openTrash(); }));
         // The freedesktop Trash is emptied by the kit itself, without following
         // links; the count is read again once the emptying is done.
@@ -200,7 +200,7 @@ WidgetDetailsContent WidgetDetails::utilityContent(const WidgetDetailsContext& c
         }));
         return items;
     case WidgetKind::sleepMac:
-        items.push_back(descriptionItem(QStringLiteral("Asks System Events to put this Mac to sleep.")));
+        items.push_back(descriptionItem(QStringLiteral("Asks System Events to put this computer to sleep.")));
         items.push_back(kitButton(QStringLiteral("Sleep now"), kit, [](UtilityKit& k) { k.suspendSystem(); }));
         return items;
     case WidgetKind::bluetooth:
@@ -218,7 +218,7 @@ WidgetDetailsContent WidgetDetails::utilityContent(const WidgetDetailsContext& c
         return items;
     case WidgetKind::hiddenFiles:
         items.push_back(descriptionItem(QStringLiteral(
-            "Shows or hides Finder\u2019s hidden files with AppleShowAllFiles, then restarts Finder.")));
+            "Shows or hides the file manager\u2019s hidden files with AppleShowAllFiles, then restarts the file manager.")));
         items.push_back(kitButton(flag(&UtilityKit::hiddenFiles) ? QStringLiteral("Hide dots") : QStringLiteral("Show dots"),
                                   kit, [](UtilityKit& k) { k.toggleHiddenFiles(); }));
         return items;
@@ -241,7 +241,7 @@ WidgetDetailsContent WidgetDetails::utilityContent(const WidgetDetailsContext& c
         items.push_back(kitButton(QStringLiteral("Flush"), kit, [](UtilityKit& k) { k.flushDNS(); }));
         return items;
     case WidgetKind::userName:
-        items.push_back(descriptionItem(QStringLiteral("Copies the short macOS account name.")));
+        items.push_back(descriptionItem(QStringLiteral("Copies the short system account name.")));
         items.push_back(kitButton(QStringLiteral("Copy"), kit, [](UtilityKit& k) {
             const QString name = UtilityKit::shortUserName();
             k.setUserName(name);

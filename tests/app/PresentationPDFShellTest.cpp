@@ -43,6 +43,6 @@ TEST_F(PresentationPDFShellTest, TheWindowOpensWithTheFilesAndExportsThroughTheR
     model.exportItems(false);
     ASSERT_TRUE(waitUntil([&] { return !model.isBusy(); }, 10'000));
     EXPECT_EQ(model.items()[0].state,
-              PresentationPDFItem::State::failed(QStringLiteral("Microsoft PowerPoint is required. Install it, then retry.")));
+              PresentationPDFItem::State::failed(QStringLiteral("LibreOffice is required. Install it, then retry.")));
     EXPECT_EQ(model.status(), QStringLiteral("0 PDFs exported; 1 need attention."));
 }

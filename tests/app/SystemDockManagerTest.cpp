@@ -98,13 +98,13 @@ TEST(SystemDockManager, QuickOnThenOffRunsOneTaskThatConverges)
 
     s.runtime->finish();
     EXPECT_TRUE(s.manager.enabled());
-    EXPECT_EQ(message(s.manager), "Apple’s Dock is hidden for this session.");
+    EXPECT_EQ(message(s.manager), "The system dock is hidden for this session.");
     EXPECT_EQ(s.runtime->calls, (std::vector<Call>{Call::enable, Call::restore}));
     EXPECT_TRUE(s.manager.changing());
 
     s.runtime->finish();
     EXPECT_FALSE(s.manager.enabled());
-    EXPECT_EQ(message(s.manager), "Your macOS Dock settings have been restored.");
+    EXPECT_EQ(message(s.manager), "Your system dock settings have been restored.");
     EXPECT_FALSE(s.manager.changing());
     EXPECT_EQ(s.changingHistory(), (std::vector<bool>{true, false})) << "changing stays true throughout";
     EXPECT_EQ(s.enabled.count(), 2);
@@ -124,7 +124,7 @@ TEST(SystemDockManager, FailedChangesAreDroppedNotRetried)
         s.runtime->finish(QStringLiteral("boom"));
         EXPECT_FALSE(s.manager.enabled());
         EXPECT_FALSE(s.manager.changing());
-        EXPECT_EQ(message(s.manager), "Could not update Apple’s Dock: boom");
+        EXPECT_EQ(message(s.manager), "Could not update the system dock: boom");
         EXPECT_EQ(s.runtime->calls.size(), 1u);
         // The request fell back to the current state: asking to restore
         // does nothing, asking to hide again tries again.
@@ -142,7 +142,7 @@ TEST(SystemDockManager, FailedChangesAreDroppedNotRetried)
         s.runtime->finish(QStringLiteral("locked"));
         EXPECT_TRUE(s.manager.enabled());
         EXPECT_FALSE(s.manager.changing());
-        EXPECT_EQ(message(s.manager), "Could not update Apple’s Dock: locked");
+        EXPECT_EQ(message(s.manager), "Could not update the system dock: locked");
         s.manager.setEnabled(true);
         EXPECT_EQ(s.runtime->calls.size(), 2u) << "already hidden";
     }
@@ -178,7 +178,7 @@ TEST(SystemDockManager, StoppedHelperRestores)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"restored", std::nullopt, false, "Restored Apple’s Dock because its recovery helper stopped."},
+        {"restored", std::nullopt, false, "Restored the system dock because its recovery helper stopped."},
         {"restore fails", QStringLiteral("no lock"), true, "Dock recovery is pending: no lock"},
     };
     for (const Case& c : cases) {
@@ -224,7 +224,7 @@ TEST(SystemDockManager, StaleRecoveryRunsOnceAndChangesWaitForIt)
     afterHelper.helperFailure = QStringLiteral("2024-01-01T00:00:00Z Dock restoration failed; ...");
     const std::vector<Case> cases = {
         {"nothing to do", StaleRecoveryResult{}, std::nullopt},
-        {"restored", restored, QStringLiteral("Recovered your macOS Dock settings.")},
+        {"restored", restored, QStringLiteral("Recovered your system dock settings.")},
         {"restored after the helper failed", afterHelper, SystemDockManager::recoveredAfterHelperFailureMessage},
         {"failed", failed, QStringLiteral("Recovery is pending: bad file")},
     };
@@ -242,7 +242,7 @@ TEST(SystemDockManager, StaleRecoveryRunsOnceAndChangesWaitForIt)
         EXPECT_EQ(s.runtime->calls.size(), 2u) << "at most once per process";
     }
     EXPECT_TRUE(SystemDockManager::recoveredAfterHelperFailureMessage.startsWith(
-        QStringLiteral("Recovered your macOS Dock settings.")));
+        QStringLiteral("Recovered your system dock settings.")));
 }
 
 TEST(SystemDockManager, ShutdownWaitsThenRestoresAndIgnoresEverythingAfter)
@@ -267,7 +267,7 @@ TEST(SystemDockManager, ShutdownWaitsThenRestoresAndIgnoresEverythingAfter)
         EXPECT_EQ(done, 1);
         EXPECT_EQ(s.manager.enabled(), c.failure.has_value());
         EXPECT_EQ(message(s.manager), c.failure ? "Dock recovery snapshot retained for the helper."
-                                                : "Apple’s Dock is hidden for this session.");
+                                                : "The system dock is hidden for this session.");
 
         s.manager.setEnabled(true);
         s.runtime->stopHelper();
@@ -295,7 +295,7 @@ TEST_F(SystemDockManagerRuntimeTest, KilledWatchdogMakesTheManagerRestore)
 
     killProcess(runtime->watchdogProcessId().value_or(0));
     ASSERT_TRUE(waitUntil([&] { return !manager.enabled() && !manager.changing(); }, 15000));
-    EXPECT_EQ(message(manager), "Restored Apple’s Dock because its recovery helper stopped.");
+    EXPECT_EQ(message(manager), "Restored the system dock because its recovery helper stopped.");
     EXPECT_EQ(fileBytes(dockPath), userFile);
     EXPECT_FALSE(QFile::exists(recoveryPath));
 }
@@ -326,8 +326,8 @@ TEST_F(SystemDockManagerRuntimeTest, FailureTextCarriesTheDescription)
     manager.setEnabled(true);
     ASSERT_TRUE(waitUntil([&] { return manager.message().has_value() && !manager.changing(); }, 15000));
     EXPECT_FALSE(manager.enabled());
-    EXPECT_TRUE(message(manager).startsWith(QStringLiteral("Could not update Apple’s Dock: ")));
-    EXPECT_GT(message(manager).size(), QStringLiteral("Could not update Apple’s Dock: ").size());
+    EXPECT_TRUE(message(manager).startsWith(QStringLiteral("Could not update the system dock: ")));
+    EXPECT_GT(message(manager).size(), QStringLiteral("Could not update the system dock: ").size());
     EXPECT_EQ(fileBytes(recoveryPath), other);
     EXPECT_EQ(dock().preference(autohideKey), QVariant(false));
 }

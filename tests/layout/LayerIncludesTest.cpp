@@ -9,10 +9,10 @@
 // compile and link; so does a cycle in the graph and a source file no target
 // owns.
 
+#include "layout/SourceTree.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -171,10 +171,6 @@ QSet<QString> reachableFrom(const LinkGraph& graph, const QString& target)
 std::vector<LayerOffence> layerOffences(const QString& root, const QString& graphPath)
 {
     static const QRegularExpression includeDirective(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^">]+)[">])"));
-    static const QStringList sourceSuffixes{QStringLiteral("h"),   QStringLiteral("hh"),  QStringLiteral("hpp"),
-                                            QStringLiteral("hxx"), QStringLiteral("c"),   QStringLiteral("cc"),
-                                            QStringLiteral("cpp"), QStringLiteral("cxx"), QStringLiteral("inl"),
-                                            QStringLiteral("ipp")};
     std::vector<LayerOffence> offences;
     const LinkGraph graph = readLinkGraph(graphPath, offences);
     const std::vector<LayerOffence> cycles = linkCycles(graph);
@@ -185,14 +181,7 @@ std::vector<LayerOffence> layerOffences(const QString& root, const QString& grap
         reach.insert(target, reachableFrom(graph, target));
 
     const QDir sources(root + QStringLiteral("/src"));
-    QStringList files;
-    QDirIterator walk(sources.path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        if (sourceSuffixes.contains(QFileInfo(path).suffix()))
-            files.append(sources.relativeFilePath(path));
-    }
-    files.sort();
+    const QStringList files = pierlane::testsupport::cppSourcesUnder(root);
 
     for (const QString& relative : std::as_const(files)) {
         const QStringList fileOwners = graph.owners.value(relative);
@@ -238,13 +227,7 @@ std::vector<LayerOffence> layerOffences(const QString& root, const QString& grap
     return offences;
 }
 
-void writeFile(const QString& path, const QByteArray& text)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(text), text.size());
-}
+using pierlane::testsupport::writeTreeFile;
 
 // A small graph in the shape of the real one: a base, two libraries beside
 // each other on it, a model over one of them, a view over the model, and the
@@ -335,9 +318,9 @@ TEST(LayerIncludes, FindsEveryIncludeThatReachesAnUnlinkedLibrary)
         QTemporaryDir root(pierlane::testsupport::privateRoot() + QStringLiteral("/layers-XXXXXX"));
         ASSERT_TRUE(root.isValid());
         const QString graph = root.filePath(QStringLiteral("link-graph.txt"));
-        writeFile(graph, scratchGraph);
-        writeFile(root.filePath(QStringLiteral("src/model/Store.h")), "#pragma once\n");
-        writeFile(root.filePath(QStringLiteral("src/") + c.file), c.text);
+        writeTreeFile(graph, scratchGraph);
+        writeTreeFile(root.filePath(QStringLiteral("src/model/Store.h")), "#pragma once\n");
+        writeTreeFile(root.filePath(QStringLiteral("src/") + c.file), c.text);
         EXPECT_EQ(layerOffences(root.path(), graph), c.offences);
     }
 }
@@ -368,7 +351,7 @@ TEST(LayerIncludes, FindsCyclesAndUnreadableLinesInTheGraph)
         ASSERT_TRUE(root.isValid());
         ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("src")));
         const QString graph = root.filePath(QStringLiteral("link-graph.txt"));
-        writeFile(graph, c.graph);
+        writeTreeFile(graph, c.graph);
         std::vector<LayerOffence> expected = c.offences;
         for (LayerOffence& offence : expected) {
             if (offence.file == QLatin1String("GRAPH"))
@@ -415,7 +398,7 @@ TEST(LayerIncludes, NoFileIncludesAHeaderOfALibraryItDoesNotLink)
         }
     }
     const QString reversedPath = scratch.filePath(QStringLiteral("reversed-link-graph.txt"));
-    writeFile(reversedPath, reversed);
+    writeTreeFile(reversedPath, reversed);
     const std::vector<LayerOffence> upsideDown = layerOffences(root, reversedPath);
     EXPECT_TRUE(std::any_of(upsideDown.begin(), upsideDown.end(), [](const LayerOffence& offence) {
         return offence.kind == LayerOffence::Kind::UnlinkedInclude && offence.file.startsWith(QLatin1String("app/"))

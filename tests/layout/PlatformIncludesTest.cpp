@@ -3,10 +3,10 @@
 // it is handed. This check reads the source tree (its place comes from
 // PIERLANE_SOURCE_DIR at run time) and names each include that breaks that.
 
+#include "layout/SourceTree.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -53,19 +53,8 @@ std::vector<PlatformIncludeOffence> platformIncludeOffences(const QString& root,
                                                             const QStringList& allowedFiles)
 {
     static const QRegularExpression includeDirective(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^">]+)[">])"));
-    static const QStringList sourceSuffixes{QStringLiteral("h"),   QStringLiteral("hh"),  QStringLiteral("hpp"),
-                                            QStringLiteral("hxx"), QStringLiteral("c"),   QStringLiteral("cc"),
-                                            QStringLiteral("cpp"), QStringLiteral("cxx"), QStringLiteral("inl"),
-                                            QStringLiteral("ipp")};
     const QDir sources(root + QStringLiteral("/src"));
-    QStringList files;
-    QDirIterator walk(sources.path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        if (sourceSuffixes.contains(QFileInfo(path).suffix()))
-            files.append(sources.relativeFilePath(path));
-    }
-    files.sort();
+    const QStringList files = pierlane::testsupport::cppSourcesUnder(root);
 
     std::vector<PlatformIncludeOffence> offences;
     for (const QString& relative : std::as_const(files)) {
@@ -96,15 +85,6 @@ const QStringList layoutExemptFolders{QStringLiteral("platform"), QStringLiteral
 // change that hands it in is being made alongside this check, and this entry
 // goes once it lands.
 const QStringList layoutAllowedFiles{QStringLiteral("dock/view/ProfileSwitcherPanel.cpp")};
-
-void writeLayoutFile(const QString& root, const QString& relative, const QByteArray& text)
-{
-    const QString path = root + QStringLiteral("/src/") + relative;
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(text), text.size());
-}
 
 TEST(PlatformIncludes, FindsEveryLinuxBackendIncludeOutsideThePlatformLayerAndTheShell)
 {
@@ -143,7 +123,7 @@ TEST(PlatformIncludes, FindsEveryLinuxBackendIncludeOutsideThePlatformLayerAndTh
         SCOPED_TRACE(c.name);
         QTemporaryDir root(pierlane::testsupport::privateRoot() + QStringLiteral("/layout-XXXXXX"));
         ASSERT_TRUE(root.isValid());
-        writeLayoutFile(root.path(), c.file, c.text);
+        pierlane::testsupport::writeTreeFile(root.path() + QStringLiteral("/src/") + c.file, c.text);
         EXPECT_EQ(platformIncludeOffences(root.path(), layoutExemptFolders, layoutAllowedFiles), c.offences);
     }
 }

@@ -78,7 +78,7 @@ TEST(NotchSettingsTest, EachPageShowsItsCardWithItsTexts)
          QStringLiteral("Shape & motion"),
          {QStringLiteral("Expanded width"), QStringLiteral("Expanded height"), QStringLiteral("Animation speed"),
           QStringLiteral("+0 pt"), QStringLiteral("1.0×"), QStringLiteral("Reset"),
-          QStringLiteral("The compact outline always follows your Mac’s camera cutout.")}},
+          QStringLiteral("The compact outline always follows your computer’s camera cutout.")}},
         {SettingsPage::notchInteractions,
          QStringLiteral("Interactions"),
          {QStringLiteral("Widen sideways when dragging files"), QStringLiteral("Show action circles beside the notch"),

@@ -74,7 +74,7 @@ TEST(LinearPermissionGuideTest, HintForEveryState)
     };
     const std::vector<Case> cases{
         {P::microphone, allowed, true, 0, QStringLiteral("All set. Thanks for connecting me.")},
-        {P::microphone, requesting, false, 2, QStringLiteral("Take your time with the macOS prompt.")},
+        {P::microphone, requesting, false, 2, QStringLiteral("Take your time with the system’s prompt.")},
         {P::microphone, notConnected, true, 0, QStringLiteral("Settings → Microphone → enable")},
         {P::screenRecording, blank, true, 3, QStringLiteral("Settings → Screen & System Audio Recording → enable")},
         {P::accessibility, notConnected, false, 0, QStringLiteral("Let’s open System Settings.")},
@@ -153,7 +153,7 @@ TEST(LinearPermissionGuideTest, ButtonsFollowTheStep)
     pressButton(guide.stepButton());
     EXPECT_EQ(guide.connectButton()->text(), QStringLiteral("Waiting…"));
     EXPECT_FALSE(guide.connectButton()->isEnabled());
-    EXPECT_EQ(guide.hint(), QStringLiteral("Take your time with the macOS prompt."));
+    EXPECT_EQ(guide.hint(), QStringLiteral("Take your time with the system’s prompt."));
 
     // A permission missing from the table is never checked.
     pressButton(guide.stepButton());

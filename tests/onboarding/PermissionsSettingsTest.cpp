@@ -60,7 +60,7 @@ TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
     EXPECT_TRUE(store.hasCalendar());
     EXPECT_TRUE(store.hasWeather());
     EXPECT_EQ(sectionTitles(page),
-              (QStringList{"Access on this Mac", "Screen Recording", "Set up only what you use", "Local weather",
+              (QStringList{"Access on this computer", "Screen Recording", "Set up only what you use", "Local weather",
                            "Browser Automation", "This copy of PierLane"}));
     EXPECT_EQ(page.screenRecording()->permission(), store.permissions()->screenCapture());
     EXPECT_EQ(page.browserMusic()->service(), store.nowPlaying());

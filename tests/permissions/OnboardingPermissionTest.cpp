@@ -36,7 +36,7 @@ const std::vector<Texts>& table()
 {
     static const std::vector<Texts> rows = {
         {P::accessibility, "accessibility", "Accessibility",
-         "Optional for fullscreen detection and window actions you choose. macOS grants broad access to other apps’ "
+         "Optional for fullscreen detection and window actions you choose. The system grants broad access to other apps’ "
          "interfaces.",
          "com.apple.preference.security?Privacy_Accessibility",
          "System Settings → Privacy & Security → Accessibility",
@@ -48,23 +48,23 @@ const std::vector<Texts>& table()
          "com.apple.preference.security?Privacy_ScreenCapture",
          "System Settings → Privacy & Security → Screen & System Audio Recording",
          "Open System Settings and choose Privacy & Security.",
-         "Enable PierLane. On some macOS versions this pane is called Screen Recording. If PierLane is missing, use "
+         "Enable PierLane. On some system versions this pane is called Screen Recording. If PierLane is missing, use "
          "Verify access in Permissions first.",
-         "Quit and reopen PierLane if macOS asks, then use Verify access in Permissions. Reading this guide does not "
+         "Quit and reopen PierLane if the system asks, then use Verify access in Permissions. Reading this guide does not "
          "grant access.",
          "Connect Screen Recording…"},
         {P::reminders, "reminders", "Reminders",
          "Optional for viewing and managing your reminders. Calendar access is not needed for this step.",
          "com.apple.preference.security?Privacy_Reminders", "System Settings → Privacy & Security → Reminders",
          "Open System Settings and choose Privacy & Security.",
-         "Enable PierLane. If it is missing, use Connect Reminders in Permissions first and respond to the macOS "
+         "Enable PierLane. If it is missing, use Connect Reminders in Permissions first and respond to the system’s "
          "prompt.",
          sharedReturn, "Connect Reminders…"},
         {P::microphone, "microphone", "Microphone",
          "Used only when you start a voice recording. Recordings stay in your Music folder.",
          "com.apple.preference.security?Privacy_Microphone", "System Settings → Privacy & Security → Microphone",
          "Open System Settings and choose Privacy & Security.",
-         "Enable PierLane. If it is missing, use Microphone → Connect in Permissions first and respond to the macOS "
+         "Enable PierLane. If it is missing, use Microphone → Connect in Permissions first and respond to the system’s "
          "prompt.",
          sharedReturn, "Connect Microphone…"},
         {P::notifications, "notifications", "Notifications",
@@ -75,7 +75,7 @@ const std::vector<Texts>& table()
          sharedReturn, "Connect Notifications…"},
         {P::automation, "automation", "Automation",
          "Optional for browser music and Safari search. Browser music checks the selected tab’s URL and title on "
-         "this Mac.",
+         "this computer.",
          "com.apple.preference.security?Privacy_Automation", "System Settings → Privacy & Security → Automation",
          "Open System Settings and choose Privacy & Security.",
          "Expand PierLane and enable Safari. If it is missing, select Safari in Browser Automation and use Connect "
@@ -89,7 +89,7 @@ const std::vector<Texts>& table()
          "System Settings → Privacy & Security → Location Services",
          "Open System Settings and choose Privacy & Security.",
          "Turn on Location Services, then enable PierLane. If it is missing, use Connect Weather in Permissions "
-         "first and respond to the macOS prompt.",
+         "first and respond to the system’s prompt.",
          sharedReturn, "Connect Weather Location…"},
     };
     return rows;
@@ -209,7 +209,7 @@ TEST(PermissionGuideConnection, LabelFollowsTheFirstMatchingRow)
         {AccessState::notRequested, false, "Not connected"},
         {AccessState::allowed, false, "Allowed"},
         {AccessState::denied, false, "Not allowed"},
-        {AccessState::restricted, false, "Restricted by macOS"},
+        {AccessState::restricted, false, "Restricted by the system"},
         {AccessState::limited, false, "Write-only access"},
     };
     for (const Case& c : cases) {

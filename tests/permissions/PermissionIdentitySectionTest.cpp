@@ -38,7 +38,7 @@ TEST(PermissionIdentitySection, ShowsTheRunningExecutableSelectableAndRevealsIt)
     section.pathLabel()->setSelection(0, int(running.size()));
     EXPECT_EQ(section.pathLabel()->selectedText(), running);
 
-    EXPECT_EQ(section.revealButton()->text(), "Show this app in Finder");
+    EXPECT_EQ(section.revealButton()->text(), "Show this app in Folder");
     section.revealButton()->click();
     EXPECT_EQ(reveal.revealed(), QStringList{running});
 }

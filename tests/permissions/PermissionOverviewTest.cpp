@@ -60,7 +60,7 @@ TEST_F(OverviewTest, RemindersStateLabelAndDotFollowTheAccess)
         {Status::notDetermined, "Not connected", "Connect Reminders…", false},
         {Status::authorized, "Allowed", "Refresh", true},
         {Status::denied, "Not allowed", "Open System Settings", false},
-        {Status::restricted, "Restricted by macOS", "Open System Settings", false},
+        {Status::restricted, "Restricted by the system", "Open System Settings", false},
         {Status::writeOnly, "Write-only access", "Open System Settings", false},
     };
     auto card = overview();
@@ -80,7 +80,7 @@ TEST_F(OverviewTest, AccessibilityRowActsByItsState)
 {
     auto card = overview();
     card->show();
-    EXPECT_EQ(card->title(), "Access on this Mac");
+    EXPECT_EQ(card->title(), "Access on this computer");
     EXPECT_EQ(card->accessibilityState()->text(), "Not connected");
     EXPECT_EQ(card->accessibilityButton()->text(), "Connect Accessibility…");
 

@@ -93,7 +93,7 @@ TEST_F(WalkthroughTest, ButtonsFollowTheConnection)
         {AccessState::notRequested, false, true, "Not connected", "Connect Reminders…", true, true},
         {AccessState::allowed, false, true, "Allowed", "Connect Reminders…", false, true},
         {AccessState::denied, false, true, "Not allowed", "Connect Reminders…", true, true},
-        {AccessState::restricted, false, true, "Restricted by macOS", "Connect Reminders…", true, true},
+        {AccessState::restricted, false, true, "Restricted by the system", "Connect Reminders…", true, true},
         {AccessState::limited, false, true, "Write-only access", "Connect Reminders…", true, true},
         {AccessState::notRequested, true, true, "Requesting…", "Requesting…", false, false},
     };
@@ -107,7 +107,7 @@ TEST_F(WalkthroughTest, ButtonsFollowTheConnection)
         walkthrough.setConnections(connections);
         PermissionGuideSteps* steps = walkthrough.steps();
         EXPECT_EQ(steps->accessText(), QString::fromUtf8(c.label));
-        EXPECT_EQ(steps->accessRow()->accessibleName(), "Access on this Mac: " + QString::fromUtf8(c.label));
+        EXPECT_EQ(steps->accessRow()->accessibleName(), "Access on this computer: " + QString::fromUtf8(c.label));
         EXPECT_EQ(steps->connectButton()->text(), QString::fromUtf8(c.connectTitle));
         EXPECT_EQ(steps->connectButton()->isEnabled(), c.connectEnabled);
         EXPECT_EQ(steps->openSettingsButton()->isEnabled(), c.openEnabled);

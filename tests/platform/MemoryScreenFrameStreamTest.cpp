@@ -9,7 +9,7 @@ namespace {
 ScreenShareableContent oneOfEach()
 {
     ScreenShareableContent content;
-    content.displays = {{7, QRect(0, 0, 1920, 1080)}};
+    content.displays = {{7, QRect(0, 0, 1920, 1080), {}}};
     content.windows = {{4711, 42, QStringLiteral("Notes"), QStringLiteral("Editor"), QRect(10, 10, 300, 200), 0, true}};
     return content;
 }

@@ -63,7 +63,7 @@ TEST(DeskToolsSettings, EachRowOpensItsTool)
         const char* call;
     };
     const Row rows[] = {
-        {"Clipboard", "Saved text, links and images on this Mac.", "doc.on.clipboard", "clipboardHistory"},
+        {"Clipboard", "Saved text, links and images on this computer.", "doc.on.clipboard", "clipboardHistory"},
         {"Copy text from screen", "Ctrl+Shift+1 · Read the current display and copy text automatically.",
          "text.viewfinder", "fullScreenText"},
         {"Copy text from area", "Ctrl+Shift+2 · Select a rectangle and copy its text. Escape cancels.", "viewfinder",
@@ -123,7 +123,7 @@ TEST(DeskToolsSettings, SectionsInOrder)
                              "Choose your options before starting. Open the recorder for source, preview, trim and "
                              "export.",
                              "Presentation mode hides both overlays locally, including their popovers. Restore them "
-                             "from the PierLane menu bar.",
+                             "from the PierLane status menu.",
                              "Best effort only for other apps. Some screen-sharing tools can still capture visible "
                              "overlays. PierLane’s own recorder excludes this app explicitly."}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;

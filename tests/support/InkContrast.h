@@ -5,10 +5,15 @@
 // background in luminance, and the contrast ratio between the two is the one
 // accessibility guidelines use (1 for equal colours, 21 for black on white).
 
+#include <QApplication>
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QList>
+#include <QPalette>
 #include <QRect>
+#include <QStyle>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -68,5 +73,51 @@ inline InkOnBackground inkOnBackground(const QImage& picture, const QRect& area)
     }
     return result;
 }
+
+// The ink and background of `widget` as its window draws it now, inside the
+// widget's rectangle less `inset` on every side (clear of a panel's edges).
+inline InkOnBackground drawnInk(QWidget* widget, int inset = 4)
+{
+    QWidget* window = widget->window();
+    const QImage picture = window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    return inkOnBackground(picture, picture.rect().adjusted(inset, inset, -inset, -inset));
+}
+
+// The two looks a desktop gives the application's palette: the style's
+// standard light palette and a dark one, for views that must stay legible
+// under either.
+struct DesktopPalette {
+    const char* name;
+    QPalette palette;
+};
+inline QList<DesktopPalette> desktopPalettes()
+{
+    QPalette dark;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dark.setColor(group, QPalette::Base, QColor(0x24, 0x24, 0x24));
+        dark.setColor(group, QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+        dark.setColor(group, QPalette::WindowText, Qt::white);
+        dark.setColor(group, QPalette::Text, Qt::white);
+        dark.setColor(group, QPalette::ButtonText, Qt::white);
+    }
+    return {{"light", QApplication::style()->standardPalette()}, {"dark", dark}};
+}
+
+// Sets the application's palette for the life of the object.
+class ApplicationPalette {
+public:
+    explicit ApplicationPalette(const QPalette& palette)
+        : m_original(QApplication::palette())
+    {
+        QApplication::setPalette(palette);
+    }
+    ~ApplicationPalette() { QApplication::setPalette(m_original); }
+    ApplicationPalette(const ApplicationPalette&) = delete;
+    ApplicationPalette& operator=(const ApplicationPalette&) = delete;
+
+private:
+    QPalette m_original;
+};
 
 } // namespace pierlane::testsupport

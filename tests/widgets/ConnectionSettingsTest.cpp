@@ -42,7 +42,7 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     for (const char* text : {
              "Web search", "Search provider", "GitHub activity", "Calendar", "Optional widget connections. Connect only the sources you want to display.",
              "Connect", "Local AI usage", "Agents", "AUTOMATIC", "[↑] Open in notch", "System readings",
-             "CPU, memory, battery and storage read directly from your Mac.",
+             "CPU, memory, battery and storage read directly from your computer.",
              "No account or network access required. System-control buttons open their corresponding Settings panes.",
          })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;

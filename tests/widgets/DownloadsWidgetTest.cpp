@@ -149,7 +149,7 @@ TEST_F(DownloadsFaceFixture, LinesAndMenuFollowTheServiceState)
     EXPECT_EQ(m_face->titleText(), QStringLiteral("newest photo.jpg"));
     EXPECT_EQ(m_face->accessibleName(), QStringLiteral("newest photo.jpg"));
     EXPECT_EQ(m_face->statusText(), QStringLiteral("2 recent files"));
-    const QString fileEntries = QStringLiteral("Open|Reveal in Finder|Copy path");
+    const QString fileEntries = QStringLiteral("Open|Show in Folder|Copy path");
     EXPECT_EQ(describeDownloadsMenu(*m_face->makeMenu()),
               (QStringList{"newest photo.jpg [" + fileEntries + "]", "older.pdf [" + fileEntries + "]", "--",
                            "Open folder", "Refresh", "--", QStringLiteral("Choose folder\u2026")}));
@@ -179,7 +179,7 @@ TEST_F(DownloadsFaceFixture, MenuActionsReachTheirHandlers)
         QStringList copied;
     } cases[] = {
         {"open", name, "Open", {QUrl::fromLocalFile(path)}, {}, {}},
-        {"reveal", name, "Reveal in Finder", {}, {path}, {}},
+        {"reveal", name, "Show in Folder", {}, {path}, {}},
         {"copy path: the plain path, unescaped", name, "Copy path", {}, {}, {path}},
         {"open folder", QString(), "Open folder", {QUrl::fromLocalFile(m_folder)}, {}, {}},
     };

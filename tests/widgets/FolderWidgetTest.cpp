@@ -81,16 +81,16 @@ TEST_F(FolderWidgetTest, LinesAndMenuFollowThePin)
         QString second;
         QStringList items;
     };
-    const QStringList pinnedItems{QStringLiteral("Open"), QStringLiteral("Reveal in Finder"),
+    const QStringList pinnedItems{QStringLiteral("Open"), QStringLiteral("Show in Folder"),
                                   QStringLiteral("Replace folder\u2026")};
     const std::vector<Case> cases{
         {"no folder", FolderFaceState::noFolder, QStringLiteral("Choose folder"), QStringLiteral("Any folder"),
          {QStringLiteral("Choose folder\u2026")}},
         {"stored name only", FolderFaceState::storedName, QStringLiteral("Notes"), QStringLiteral("Any folder"),
          {QStringLiteral("Choose folder\u2026")}},
-        {"pinned", FolderFaceState::pinned, QStringLiteral("Projects"), QStringLiteral("Open in Finder"), pinnedItems},
+        {"pinned", FolderFaceState::pinned, QStringLiteral("Projects"), QStringLiteral("Open in the file manager"), pinnedItems},
         {"gone", FolderFaceState::unresolvable, QStringLiteral("Choose folder again"),
-         QStringLiteral("Open in Finder"), pinnedItems},
+         QStringLiteral("Open in the file manager"), pinnedItems},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +134,7 @@ TEST_F(FolderWidgetTest, OpenAndRevealReachThePinnedFolderOnly)
 
     std::unique_ptr<QMenu> menu = face.makeMenu();
     trigger(*menu, QStringLiteral("Open"));
-    trigger(*menu, QStringLiteral("Reveal in Finder"));
+    trigger(*menu, QStringLiteral("Show in Folder"));
     EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(path)}));
     EXPECT_EQ(revealer.revealed(), (QStringList{path}));
 
@@ -146,7 +146,7 @@ TEST_F(FolderWidgetTest, OpenAndRevealReachThePinnedFolderOnly)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     trigger(*menu, QStringLiteral("Open"));
-    trigger(*menu, QStringLiteral("Reveal in Finder"));
+    trigger(*menu, QStringLiteral("Show in Folder"));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(revealer.revealed().size(), 1);
     EXPECT_EQ(face.name(), QStringLiteral("Choose folder again"));

@@ -216,7 +216,7 @@ TEST(FileSearchFace, FieldEditsTheSharedQueryAndSubmitsSearch)
     ASSERT_NE(first.field(), nullptr);
     EXPECT_EQ(first.field()->placeholderText(), QStringLiteral("Find files…"));
     EXPECT_EQ(first.field()->accessibleName(), QStringLiteral("Find files by name"));
-    EXPECT_EQ(first.arrowControl()->label(), QStringLiteral("Search in Finder"));
+    EXPECT_EQ(first.arrowControl()->label(), QStringLiteral("Search in the file manager"));
 
     // Return in the empty field: the home folder opens.
     QTest::keyClick(first.field(), Qt::Key_Return);

@@ -91,7 +91,7 @@ QStringList labelTexts(QWidget* panel)
 }
 
 const QString liveReadings = QStringLiteral(
-    "Live Mac readings. CPU samples every 3 seconds. Memory is active + wired + compressed memory as a share of "
+    "Live computer readings. CPU samples every 3 seconds. Memory is active + wired + compressed memory as a share of "
     "physical RAM. Storage shows GB used, excluding reclaimable space.");
 const QString deskToolText = QStringLiteral(
     "Opens a dedicated window. Capture, recording and file processing require an explicit action in that window.");
@@ -176,15 +176,15 @@ TEST_F(WidgetDetailsTest, FixedTextsOfEachKind)
         {WidgetKind::storage, {{Role::description, liveReadings}}},
         {WidgetKind::controls,
          {{Role::description,
-           "Wi-Fi toggles the current AirPort interface. Bluetooth and Focus open their system panes because macOS "
+           "Wi-Fi toggles the current AirPort interface. Bluetooth and Focus open their system panes because the system "
            "does not expose a public one-click API for those radios. Display and Keyboard still open Settings."}}},
         {WidgetKind::search,
          {{Role::description,
            QStringLiteral("Search opens in your default browser, using its search provider where supported. You can "
                           "choose a provider in Connections \u2192 Web search.")}}},
-        {WidgetKind::emoji, {{Role::description, "Click an emoji to copy it. + opens the macOS character palette."}}},
+        {WidgetKind::emoji, {{Role::description, "Click an emoji to copy it. + opens the system character palette."}}},
         {WidgetKind::fileSearch,
-         {{Role::description, "Search file names in your home folder using Finder and Spotlight."}}},
+         {{Role::description, "Search file names in your home folder using the file manager and file search."}}},
         {WidgetKind::stopwatch,
          {{Role::description,
            "A local stopwatch with a dial that completes a turn each minute. Pause to keep your time; reset to start "
@@ -192,12 +192,12 @@ TEST_F(WidgetDetailsTest, FixedTextsOfEachKind)
         {WidgetKind::habits, {{Role::description, "Click a dot to mark that day complete. Progress saves locally."}}},
         {WidgetKind::quickNote,
          {{Role::description,
-           "A private scratchpad saved on this Mac. Use Compose to edit; no account or network connection "
+           "A private scratchpad saved on this computer. Use Compose to edit; no account or network connection "
            "required."}}},
         {WidgetKind::downloads,
          {{Role::description,
-           "Recent files from a folder you choose. Click a file to open it, or reveal it in Finder. Folder changes "
-           "refresh automatically; files stay on your Mac."},
+           "Recent files from a folder you choose. Click a file to open it, or show it in its folder. Folder changes "
+           "refresh automatically; files stay on your computer."},
           {Role::button, QStringLiteral("Choose Downloads folder\u2026")}}},
         {WidgetKind::activity, {{Role::note, "Manual daily progress"}, {Role::stepper, "2 of 5 complete"}}},
         {WidgetKind::focus, {{Role::view, ""}}},
@@ -481,7 +481,7 @@ TEST_F(WidgetDetailsTest, ProgressStepperStaysWithinZeroToFive)
 
 TEST_F(WidgetDetailsTest, PhotoShowsItsNameOrTheInvitation)
 {
-    const QString note = QStringLiteral("A small copy stays on this Mac, so moving the original will not break the widget.");
+    const QString note = QStringLiteral("A small copy stays on this computer, so moving the original will not break the widget.");
     WidgetDetailsContext details = context(WidgetKind::photo);
     EXPECT_EQ(shown(WidgetDetails::content(details)),
               (std::vector<Shown>{{Role::description, "Choose an image to keep in your dock."},

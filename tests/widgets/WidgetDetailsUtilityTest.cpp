@@ -92,17 +92,17 @@ TEST_F(WidgetDetailsUtilityTest, everyUtilityKindHasItsDescriptionThenItsWorking
         {WidgetKind::network, QStringLiteral("Shows the current Wi-Fi name and local path. Tap to turn Wi-Fi off or on."), {QStringLiteral("Turn Wi-Fi off")}},
         {WidgetKind::cleanLink, QStringLiteral("Removes tracking query items from a copied HTTP link and puts the cleaned URL back on the clipboard."), {QStringLiteral("Clean copied link")}},
         {WidgetKind::folder, QStringLiteral("Pin any folder you use often. Each widget keeps its own folder."), {QStringLiteral("Choose folder\u2026")}},
-        {WidgetKind::trash, QStringLiteral("Shows how many items are in this Mac\u2019s Trash. Emptying asks Finder, not PierLane, to delete them."), {QStringLiteral("Open Trash"), QStringLiteral("Empty Trash")}},
+        {WidgetKind::trash, QStringLiteral("Shows how many items are in this computer\u2019s Trash. Emptying asks the file manager, not PierLane, to delete them."), {QStringLiteral("Open Trash"), QStringLiteral("Empty Trash")}},
         {WidgetKind::worldClock, QStringLiteral("Local time for a city you pick. No network lookup."), {}},
         {WidgetKind::countdown, QStringLiteral("Tap to start a one-hour countdown from now."), {}},
-        {WidgetKind::shot, QStringLiteral("Captures the screen to your Desktop as a PNG using macOS screencapture. Screen Recording permission may be required."), {QStringLiteral("Capture")}},
-        {WidgetKind::volume, QStringLiteral("Changes this Mac\u2019s output volume through the standard volume settings. It does not list per-app devices."), {}},
+        {WidgetKind::shot, QStringLiteral("Captures the screen to your Desktop as a PNG using the system screencapture. Screen Recording permission may be required."), {QStringLiteral("Capture")}},
+        {WidgetKind::volume, QStringLiteral("Changes this computer\u2019s output volume through the standard volume settings. It does not list per-app devices."), {}},
         {WidgetKind::qrCode, QStringLiteral("Turns the current clipboard text into a QR image and copies that image."), {QStringLiteral("Make QR")}},
         {WidgetKind::calculator, QStringLiteral("A tiny local calculator. C clears, = evaluates + \u2212 \u00d7 \u00f7."), {}},
         {WidgetKind::units, QStringLiteral("Local unit conversion. No network."), {}},
         {WidgetKind::appearanceToggle, QStringLiteral("Cycles this dock between system, light, and dark."), {}},
         {WidgetKind::shareClip, QStringLiteral("Offers the current clipboard text through AirDrop when available."), {}},
-        {WidgetKind::uptime, QStringLiteral("Time since this Mac last booted, from kern.boottime."), {}},
+        {WidgetKind::uptime, QStringLiteral("Time since this computer last booted, from /proc/uptime."), {}},
         {WidgetKind::wordCount, QStringLiteral("Counts words and characters in the current clipboard text."), {QStringLiteral("Count now")}},
         {WidgetKind::base64, QStringLiteral("Encodes the current clipboard text as Base64 and copies the result."), {QStringLiteral("Encode")}},
         {WidgetKind::hashClip, QStringLiteral("Hashes the current clipboard text with SHA-256 and copies the hex digest."), {QStringLiteral("Hash")}},
@@ -114,11 +114,11 @@ TEST_F(WidgetDetailsUtilityTest, everyUtilityKindHasItsDescriptionThenItsWorking
         {WidgetKind::uuidMake, QStringLiteral("Copies a new lowercase UUID to the clipboard."), {QStringLiteral("Generate")}},
         {WidgetKind::stamp, QStringLiteral("Copies the current time as ISO-8601."), {QStringLiteral("Copy now")}},
         {WidgetKind::weekNumber, QStringLiteral("Shows the current week of year from the system calendar."), {}},
-        {WidgetKind::localIP, QStringLiteral("Shows this Mac\u2019s current IPv4 address on a local interface and copies it when tapped."), {QStringLiteral("Refresh")}},
+        {WidgetKind::localIP, QStringLiteral("Shows this computer\u2019s current IPv4 address on a local interface and copies it when tapped."), {QStringLiteral("Refresh")}},
         {WidgetKind::brightness, QStringLiteral("Opens Displays in System Settings. It does not pretend to drag hardware brightness."), {QStringLiteral("Open Displays")}},
         {WidgetKind::soundSettings, QStringLiteral("Opens Sound settings for output device choice. Volume itself is the Volume widget."), {QStringLiteral("Open Sound")}},
-        {WidgetKind::lockScreen, QStringLiteral("Starts the screen saver / lock session. It does not sleep the Mac."), {QStringLiteral("Lock now")}},
-        {WidgetKind::sleepMac, QStringLiteral("Asks System Events to put this Mac to sleep."), {QStringLiteral("Sleep now")}},
+        {WidgetKind::lockScreen, QStringLiteral("Starts the screen saver / lock session. It does not sleep the computer."), {QStringLiteral("Lock now")}},
+        {WidgetKind::sleepMac, QStringLiteral("Asks System Events to put this computer to sleep."), {QStringLiteral("Sleep now")}},
         {WidgetKind::urlEncode, QStringLiteral("Percent-encodes the current clipboard text and copies the result."), {QStringLiteral("Encode")}},
         {WidgetKind::urlDecode, QStringLiteral("Percent-decodes the current clipboard text and copies the result."), {QStringLiteral("Decode")}},
         {WidgetKind::caseFold, QStringLiteral("Toggles clipboard text between upper and lower case."), {QStringLiteral("Toggle")}},
@@ -128,20 +128,20 @@ TEST_F(WidgetDetailsUtilityTest, everyUtilityKindHasItsDescriptionThenItsWorking
         {WidgetKind::reverseLines, QStringLiteral("Reverses clipboard lines and copies the result."), {QStringLiteral("Reverse")}},
         {WidgetKind::bluetooth, QStringLiteral("Toggles Bluetooth with blueutil when installed; otherwise opens Bluetooth settings."), {QStringLiteral("Turn off")}},
         {WidgetKind::focusToggle, QStringLiteral("Runs a local Toggle Focus shortcut if you have one; otherwise opens Focus settings."), {QStringLiteral("Turn Focus on")}},
-        {WidgetKind::hiddenFiles, QStringLiteral("Shows or hides Finder\u2019s hidden files with AppleShowAllFiles, then restarts Finder."), {QStringLiteral("Show dots")}},
-        {WidgetKind::ejectDisks, QStringLiteral("Ejects removable and ejectable volumes through Finder. The startup disk is left alone."), {QStringLiteral("Eject extra disks")}},
+        {WidgetKind::hiddenFiles, QStringLiteral("Shows or hides the file manager\u2019s hidden files with AppleShowAllFiles, then restarts the file manager."), {QStringLiteral("Show dots")}},
+        {WidgetKind::ejectDisks, QStringLiteral("Ejects removable and ejectable volumes through the file manager. The startup disk is left alone."), {QStringLiteral("Eject extra disks")}},
         {WidgetKind::passMake, QStringLiteral("Copies a three-word local passphrase. No network and no saved history."), {QStringLiteral("Generate")}},
-        {WidgetKind::netPulse, QStringLiteral("Shows lifetime bytes sent and received on this Mac\u2019s interfaces. Tap to refresh."), {QStringLiteral("Refresh")}},
-        {WidgetKind::finderPath, QStringLiteral("Copies the POSIX path of the front Finder window. Needs Automation access for Finder."), {QStringLiteral("Copy path")}},
+        {WidgetKind::netPulse, QStringLiteral("Shows lifetime bytes sent and received on this computer\u2019s interfaces. Tap to refresh."), {QStringLiteral("Refresh")}},
+        {WidgetKind::finderPath, QStringLiteral("Copies the POSIX path of the front file manager window. Needs Automation access for the file manager."), {QStringLiteral("Copy path")}},
         {WidgetKind::slugClip, QStringLiteral("Turns clipboard text into a lowercase hyphenated slug and copies it."), {QStringLiteral("Slug")}},
         {WidgetKind::joinLines, QStringLiteral("Joins clipboard lines into one space-separated line and copies the result."), {QStringLiteral("Join")}},
-        {WidgetKind::loadAvg, QStringLiteral("Shows this Mac\u2019s 1-minute load average from getloadavg."), {QStringLiteral("Refresh")}},
+        {WidgetKind::loadAvg, QStringLiteral("Shows this computer\u2019s 1-minute load average from getloadavg."), {QStringLiteral("Refresh")}},
         {WidgetKind::processCount, QStringLiteral("Counts running processes from kern.proc. Tap to refresh."), {QStringLiteral("Refresh")}},
         {WidgetKind::emptyCaches, QStringLiteral("Deletes items in your user Caches folder. It does not touch system caches or other users."), {QStringLiteral("Empty now")}},
         {WidgetKind::wrapClip, QStringLiteral("Wraps clipboard text to about 72 columns and copies the result."), {QStringLiteral("Wrap")}},
-        {WidgetKind::fileURI, QStringLiteral("Copies a file:// URI for the front Finder window."), {QStringLiteral("Copy URI")}},
+        {WidgetKind::fileURI, QStringLiteral("Copies a file:// URI for the front file manager window."), {QStringLiteral("Copy URI")}},
         {WidgetKind::muteMic, QStringLiteral("Sets input volume to 0 or restores it. Uses System Events volume settings."), {QStringLiteral("Mute")}},
-        {WidgetKind::nightShift, QStringLiteral("Opens Displays so you can change Night Shift. macOS does not expose a public one-click toggle."), {QStringLiteral("Open Displays")}},
+        {WidgetKind::nightShift, QStringLiteral("Opens Displays so you can change Night Shift. The system does not expose a public one-click toggle."), {QStringLiteral("Open Displays")}},
         {WidgetKind::pingHost, QStringLiteral("Sends one ping to a copied host or URL host. No traceroute, no privileged raw sockets."), {QStringLiteral("Ping")}},
         {WidgetKind::extractURLs, QStringLiteral("Finds HTTP(S) links in clipboard text and copies them, one per line."), {QStringLiteral("Extract")}},
         {WidgetKind::emptyDownloads, QStringLiteral("Moves files in your Downloads folder to Trash. Hidden files stay put."), {QStringLiteral("Empty now")}},
@@ -151,15 +151,15 @@ TEST_F(WidgetDetailsUtilityTest, everyUtilityKindHasItsDescriptionThenItsWorking
         {WidgetKind::lineCount, QStringLiteral("Counts lines in the current clipboard text."), {QStringLiteral("Count")}},
         {WidgetKind::titleCase, QStringLiteral("Capitalizes each clipboard word and copies the result."), {QStringLiteral("Title case")}},
         {WidgetKind::diskFree, QStringLiteral("Shows important free space on the startup volume."), {QStringLiteral("Refresh")}},
-        {WidgetKind::terminalHere, QStringLiteral("Opens Terminal in the front Finder folder. Needs Automation access."), {QStringLiteral("Open")}},
+        {WidgetKind::terminalHere, QStringLiteral("Opens Terminal in the front file manager folder. Needs Automation access."), {QStringLiteral("Open")}},
         {WidgetKind::flushDNS, QStringLiteral("Flushes the local DNS cache with dscacheutil and a HUP to mDNSResponder."), {QStringLiteral("Flush")}},
-        {WidgetKind::hostName, QStringLiteral("Copies this Mac\u2019s hostname."), {QStringLiteral("Copy")}},
+        {WidgetKind::hostName, QStringLiteral("Copies this computer\u2019s hostname."), {QStringLiteral("Copy")}},
         {WidgetKind::sentenceCase, QStringLiteral("Lowercases clipboard text and capitalizes the first character."), {QStringLiteral("Sentence")}},
-        {WidgetKind::revealFinder, QStringLiteral("Brings Finder forward on the front window\u2019s folder."), {QStringLiteral("Reveal")}},
-        {WidgetKind::userName, QStringLiteral("Copies the short macOS account name."), {QStringLiteral("Copy")}},
+        {WidgetKind::revealFinder, QStringLiteral("Brings the file manager forward on the front window\u2019s folder."), {QStringLiteral("Reveal")}},
+        {WidgetKind::userName, QStringLiteral("Copies the short system account name."), {QStringLiteral("Copy")}},
         {WidgetKind::invertClip, QStringLiteral("Reverses clipboard characters and copies the result."), {QStringLiteral("Invert")}},
         {WidgetKind::shotsFolder, QStringLiteral("Opens the Desktop, where PierLane screenshots land."), {QStringLiteral("Open")}},
-        {WidgetKind::caffeinate, QStringLiteral("Runs /usr/bin/caffeinate for 15 minutes so the Mac stays awake."), {QStringLiteral("Start 15m")}},
+        {WidgetKind::caffeinate, QStringLiteral("Runs /usr/bin/caffeinate for 15 minutes so the computer stays awake."), {QStringLiteral("Start 15m")}},
     };
     const auto& kinds = allCases<WidgetKind>();
     const auto first = std::find(kinds.begin(), kinds.end(), WidgetKind::clipboard);
@@ -222,13 +222,13 @@ TEST_F(WidgetDetailsUtilityTest, kindsWithoutAButtonShowTheirDescriptionOnly)
     const std::vector<std::pair<WidgetKind, QString>> cases = {
         {WidgetKind::worldClock, QStringLiteral("Local time for a city you pick. No network lookup.")},
         {WidgetKind::countdown, QStringLiteral("Tap to start a one-hour countdown from now.")},
-        {WidgetKind::volume, QStringLiteral("Changes this Mac\u2019s output volume through the standard volume settings. "
+        {WidgetKind::volume, QStringLiteral("Changes this computer\u2019s output volume through the standard volume settings. "
                                             "It does not list per-app devices.")},
         {WidgetKind::calculator, QStringLiteral("A tiny local calculator. C clears, = evaluates + \u2212 \u00d7 \u00f7.")},
         {WidgetKind::units, QStringLiteral("Local unit conversion. No network.")},
         {WidgetKind::appearanceToggle, QStringLiteral("Cycles this dock between system, light, and dark.")},
         {WidgetKind::shareClip, QStringLiteral("Offers the current clipboard text through AirDrop when available.")},
-        {WidgetKind::uptime, QStringLiteral("Time since this Mac last booted, from kern.boottime.")},
+        {WidgetKind::uptime, QStringLiteral("Time since this computer last booted, from /proc/uptime.")},
         {WidgetKind::weekNumber, QStringLiteral("Shows the current week of year from the system calendar.")},
     };
     for (const auto& [kind, description] : cases) {
@@ -286,7 +286,7 @@ TEST_F(WidgetDetailsUtilityTest, stayAwakeTextsFollowTheStateAndAClickReadsItAga
 TEST_F(WidgetDetailsUtilityTest, folderTextAndTitleFollowNameAndBookmark)
 {
     const QString pinned = QStringLiteral(
-        "Pinned folder: Projects. Click to open it in Finder. Add as many folder widgets as you need.");
+        "Pinned folder: Projects. Click to open it in the file manager. Add as many folder widgets as you need.");
     const QString unpinned = QStringLiteral("Pin any folder you use often. Each widget keeps its own folder.");
     struct Case {
         std::optional<QString> name;

@@ -35,7 +35,7 @@ NotchClipboardConfirmation::Texts NotchClipboardConfirmation::texts(ClipboardMan
     if (request == ClipboardManagerConfirmation::previews)
         return {alert.title,
                 QStringLiteral("Loading a preview contacts the link’s public website and image host. "
-                               "Images are saved on this Mac."),
+                               "Images are saved on this computer."),
                 alert.accept};
     return {alert.title, alert.message, alert.accept};
 }

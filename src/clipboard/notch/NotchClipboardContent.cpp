@@ -367,7 +367,7 @@ void NotchClipboardContent::buildWelcome()
     column->setSpacing(8);
     column->addWidget(clipboardPlainLabel(QStringLiteral("A little history, right here."),
                                  NativeTypography::systemFont(13, QFont::Medium), Qt::white, m_welcome));
-    QLabel* line = clipboardPlainLabel(QStringLiteral("Save copies on this Mac. Page previews stay off until you allow them."),
+    QLabel* line = clipboardPlainLabel(QStringLiteral("Save copies on this computer. Page previews stay off until you allow them."),
                               NativeTypography::systemFont(11), NotchStyle::secondary(), m_welcome);
     line->setWordWrap(true);
     // At most two lines.

@@ -15,7 +15,7 @@ ClipboardManagerOptions::AlertTexts ClipboardManagerOptions::alertTexts(Clipboar
     switch (confirmation) {
     case ClipboardManagerConfirmation::clear:
         return {QStringLiteral("Clear clipboard history?"),
-                QStringLiteral("All saved clips and page images will be removed from this Mac."),
+                QStringLiteral("All saved clips and page images will be removed from this computer."),
                 QStringLiteral("Cancel"), QStringLiteral("Clear history"), true};
     case ClipboardManagerConfirmation::disable:
         return {QStringLiteral("Turn off history?"),

@@ -427,7 +427,7 @@ void ClipboardManagerView::buildWelcome(QVBoxLayout* root)
     QLabel* title = clipboardPlainLabel(QStringLiteral("Keep a little of what you copy."),
                                NativeTypography::systemFont(24, QFont::Medium), DeskToolStyle::primary(), m_welcome);
     QLabel* description =
-        clipboardPlainLabel(QStringLiteral("Text, links, images and file references. Searchable, and saved on this Mac."),
+        clipboardPlainLabel(QStringLiteral("Text, links, images and file references. Searchable, and saved on this computer."),
                    DeskToolStyle::body(), DeskToolStyle::secondary(), m_welcome);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
@@ -444,7 +444,9 @@ void ClipboardManagerView::buildWelcome(QVBoxLayout* root)
     footnote->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(description, 0, Qt::AlignHCenter);
+    // The wrapped description spans the column with its lines centred: laid
+    // out at its own narrower width it would get the height of fewer lines.
+    column->addWidget(description);
     column->addSpacing(5);
     column->addWidget(enable, 0, Qt::AlignHCenter);
     column->addWidget(footnote, 0, Qt::AlignHCenter);
@@ -783,7 +785,7 @@ void ClipboardManagerView::refreshStatus()
         // Nothing is saved now: the summary would say otherwise.
         m_status->setText(*notKept);
     } else {
-        m_status->setText(QStringLiteral("Saved on this Mac · %1 of %2 clips")
+        m_status->setText(QStringLiteral("Saved on this computer · %1 of %2 clips")
                               .arg(m_service.items().size())
                               .arg(m_service.historyCap()));
     }

@@ -145,7 +145,7 @@ std::unique_ptr<QMenu> make(DockStore& store, RunningAppsService& running, const
     });
     const bool exists = environment.fileExists ? environment.fileExists(path) : QFileInfo::exists(path);
     FileReveal* reveal = environment.reveal ? environment.reveal : &store.fileReveal();
-    addItem(*options, QStringLiteral("Show in Finder"), [reveal, path] { reveal->reveal(path); })->setEnabled(exists);
+    addItem(*options, QStringLiteral("Show in Folder"), [reveal, path] { reveal->reveal(path); })->setEnabled(exists);
     menu->addMenu(options);
 
     if (instances.isEmpty()) {

@@ -60,7 +60,7 @@ QString purpose(OnboardingPermission permission)
 {
     switch (permission) {
     case OnboardingPermission::accessibility:
-        return QStringLiteral("Optional for fullscreen detection and window actions you choose. macOS grants broad "
+        return QStringLiteral("Optional for fullscreen detection and window actions you choose. The system grants broad "
                               "access to other apps’ interfaces.");
     case OnboardingPermission::screenRecording:
         return QStringLiteral("Optional for window previews. Basic widgets and glass do not capture your screen.");
@@ -73,7 +73,7 @@ QString purpose(OnboardingPermission permission)
         return QStringLiteral("Optional for focus and water alerts. Nothing is scheduled until you enable a reminder.");
     case OnboardingPermission::automation:
         return QStringLiteral("Optional for browser music and Safari search. Browser music checks the selected tab’s "
-                              "URL and title on this Mac.");
+                              "URL and title on this computer.");
     case OnboardingPermission::weatherLocation:
         return QStringLiteral("Optional for local weather using your approximate location. Other dock features work "
                               "without location access.");
@@ -114,7 +114,7 @@ QString returnInstruction(OnboardingPermission permission)
 {
     switch (permission) {
     case OnboardingPermission::screenRecording:
-        return QStringLiteral("Quit and reopen PierLane if macOS asks, then use Verify access in Permissions. Reading "
+        return QStringLiteral("Quit and reopen PierLane if the system asks, then use Verify access in Permissions. Reading "
                               "this guide does not grant access.");
     case OnboardingPermission::automation:
         return QStringLiteral("Return to PierLane and retry the browser feature. Automation access is checked for the "
@@ -155,14 +155,14 @@ QString instruction(OnboardingPermission permission, int step)
     case OnboardingPermission::accessibility:
         return QStringLiteral("Enable PierLane. If it is missing, use + to add the copy of PierLane you are running.");
     case OnboardingPermission::screenRecording:
-        return QStringLiteral("Enable PierLane. On some macOS versions this pane is called Screen Recording. If "
+        return QStringLiteral("Enable PierLane. On some system versions this pane is called Screen Recording. If "
                               "PierLane is missing, use Verify access in Permissions first.");
     case OnboardingPermission::reminders:
         return QStringLiteral("Enable PierLane. If it is missing, use Connect Reminders in Permissions first and "
-                              "respond to the macOS prompt.");
+                              "respond to the system’s prompt.");
     case OnboardingPermission::microphone:
         return QStringLiteral("Enable PierLane. If it is missing, use Microphone → Connect in Permissions first and "
-                              "respond to the macOS prompt.");
+                              "respond to the system’s prompt.");
     case OnboardingPermission::notifications:
         return QStringLiteral(
             "Turn on Allow notifications. If PierLane is missing, use Notifications → Connect in Permissions first.");
@@ -172,7 +172,7 @@ QString instruction(OnboardingPermission permission, int step)
                               "access.");
     case OnboardingPermission::weatherLocation:
         return QStringLiteral("Turn on Location Services, then enable PierLane. If it is missing, use Connect Weather "
-                              "in Permissions first and respond to the macOS prompt.");
+                              "in Permissions first and respond to the system’s prompt.");
     }
     return {};
 }

@@ -65,7 +65,7 @@ BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& ma
     motion->addContent(m_motionLine);
     motion->addContent(settingsCaption(
         QStringLiteral("Sidebar highlights and disclosures use short transitions. Page changes are immediate so rapid "
-                       "navigation stays responsive. PierLane follows macOS Reduce Motion; dock motion has its own "
+                       "navigation stays responsive. PierLane follows the system Reduce Motion; dock motion has its own "
                        "settings."),
         motion));
     stack->addWidget(motion);

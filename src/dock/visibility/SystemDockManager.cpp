@@ -7,15 +7,15 @@
 
 namespace pierlane {
 
-const QString SystemDockManager::hiddenMessage = QStringLiteral("Apple’s Dock is hidden for this session.");
-const QString SystemDockManager::restoredMessage = QStringLiteral("Your macOS Dock settings have been restored.");
-const QString SystemDockManager::updateFailedPrefix = QStringLiteral("Could not update Apple’s Dock: ");
+const QString SystemDockManager::hiddenMessage = QStringLiteral("The system dock is hidden for this session.");
+const QString SystemDockManager::restoredMessage = QStringLiteral("Your system dock settings have been restored.");
+const QString SystemDockManager::updateFailedPrefix = QStringLiteral("Could not update the system dock: ");
 const QString SystemDockManager::helperStoppedMessage =
-    QStringLiteral("Restored Apple’s Dock because its recovery helper stopped.");
+    QStringLiteral("Restored the system dock because its recovery helper stopped.");
 const QString SystemDockManager::helperPendingPrefix = QStringLiteral("Dock recovery is pending: ");
-const QString SystemDockManager::recoveredMessage = QStringLiteral("Recovered your macOS Dock settings.");
+const QString SystemDockManager::recoveredMessage = QStringLiteral("Recovered your system dock settings.");
 const QString SystemDockManager::recoveredAfterHelperFailureMessage =
-    QStringLiteral("Recovered your macOS Dock settings. The recovery helper could not restore them when PierLane "
+    QStringLiteral("Recovered your system dock settings. The recovery helper could not restore them when PierLane "
                    "last stopped.");
 const QString SystemDockManager::recoveryPendingPrefix = QStringLiteral("Recovery is pending: ");
 const QString SystemDockManager::shutdownRetainedMessage =

@@ -53,12 +53,12 @@ public:
     // progress, then restores; `done` runs on the main thread at the end.
     void shutdown(std::function<void()> done = {});
 
-    static const QString hiddenMessage;          // "Apple’s Dock is hidden for this session."
-    static const QString restoredMessage;        // "Your macOS Dock settings have been restored."
-    static const QString updateFailedPrefix;     // "Could not update Apple’s Dock: "
-    static const QString helperStoppedMessage;   // "Restored Apple’s Dock because its recovery helper stopped."
+    static const QString hiddenMessage;          // "The system dock is hidden for this session."
+    static const QString restoredMessage;        // "Your system dock settings have been restored."
+    static const QString updateFailedPrefix;     // "Could not update the system dock: "
+    static const QString helperStoppedMessage;   // "Restored the system dock because its recovery helper stopped."
     static const QString helperPendingPrefix;    // "Dock recovery is pending: "
-    static const QString recoveredMessage;       // "Recovered your macOS Dock settings."
+    static const QString recoveredMessage;       // "Recovered your system dock settings."
     static const QString recoveredAfterHelperFailureMessage;
     static const QString recoveryPendingPrefix;  // "Recovery is pending: "
     static const QString shutdownRetainedMessage; // "Dock recovery snapshot retained for the helper."

@@ -10,20 +10,20 @@
 namespace pierlane {
 
 SystemDockSettings::SystemDockSettings(SystemDockManager* manager, UserDefaults* defaults, QWidget* parent)
-    : SettingsSection(QStringLiteral("Replace Apple’s Dock"), parent)
+    : SettingsSection(QStringLiteral("Replace the system dock"), parent)
     , m_manager(manager)
     , m_defaults(defaults)
 {
     Q_ASSERT(m_defaults);
-    m_switch = new SettingsToggle(QStringLiteral("Hide Apple’s Dock while PierLane runs"), this);
+    m_switch = new SettingsToggle(QStringLiteral("Hide the system dock while PierLane runs"), this);
     addContent(m_switch);
     addContent(settingsCaption(QStringLiteral("Your original Dock settings are saved and restored when PierLane "
-                                              "quits, is disabled, or crashes. Apple’s Dock restarts to apply "
+                                              "quits, is disabled, or crashes. The system dock restarts to apply "
                                               "each change."),
                                this));
     m_message = settingsCaption(QString(), this);
     addContent(m_message);
-    m_restore = new QPushButton(QStringLiteral("Restore Apple’s Dock now"), this);
+    m_restore = new QPushButton(QStringLiteral("Restore the system dock now"), this);
     addContent(m_restore, Qt::AlignLeft);
 
     // The switch shows the manager's state; a click asks for the new one.

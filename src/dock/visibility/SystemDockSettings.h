@@ -1,6 +1,6 @@
 #pragma once
 
-// The "Replace Apple’s Dock" section of the behaviour page: hides the system
+// The "Replace the system dock" section of the behaviour page: hides the system
 // Dock while the application runs, through the shared system Dock manager,
 // and offers to restore it at once.
 

@@ -36,7 +36,7 @@ class BrowserMusicSettings : public SettingsSection {
 public:
     static inline const QString introText = QStringLiteral(
         "Optional for YouTube Music and other music sites. PierLane checks matching music tabs in this browser, "
-        "including background tabs. URLs stay on your Mac. Firefox is not supported.");
+        "including background tabs. URLs stay on your computer. Firefox is not supported.");
     static inline const QString connectText = QStringLiteral("Connect browser…");
     static inline const QString requestingText = QStringLiteral("Requesting…");
     static inline const QString grantedText = QStringLiteral("Connected. Play music in the selected tab.");

@@ -65,7 +65,7 @@ QVariant FileSystemDock::preference(const QString& key) const
 FileStatus FileSystemDock::setPreference(const QString& key, const QVariant& value)
 {
     if (!SystemDockFile::isPreferenceKey(key))
-        return FileStatus::failure(QStringLiteral("\"%1\" cannot name a system Dock preference").arg(key));
+        return FileStatus::failure(QStringLiteral("\"%1\" cannot name a system dock preference").arg(key));
     if (!SystemDockFile::isStorable(value))
         return FileStatus::failure(QStringLiteral("The value for \"%1\" cannot be stored").arg(key));
     return write(key, value);
@@ -74,7 +74,7 @@ FileStatus FileSystemDock::setPreference(const QString& key, const QVariant& val
 FileStatus FileSystemDock::removePreference(const QString& key)
 {
     if (!SystemDockFile::isPreferenceKey(key))
-        return FileStatus::failure(QStringLiteral("\"%1\" cannot name a system Dock preference").arg(key));
+        return FileStatus::failure(QStringLiteral("\"%1\" cannot name a system dock preference").arg(key));
     return write(key, QVariant());
 }
 
@@ -93,7 +93,7 @@ FileStatus FileSystemDock::write(const QString& key, const QVariant& value)
 {
     const std::optional<QString> path = preferencesFilePath();
     if (!path)
-        return FileStatus::failure(QStringLiteral("There is no data folder for the system Dock preferences"));
+        return FileStatus::failure(QStringLiteral("There is no data folder for the system dock preferences"));
     ReadResult read = readDocument(*path);
     // Never overwrite a file we cannot understand: it may hold the user's values.
     if (read.state == ReadState::unusable)

@@ -5,6 +5,7 @@
 #include <xcb/randr.h>
 
 #include <cstring>
+#include <vector>
 
 namespace pierlane::X11Monitors {
 
@@ -59,9 +60,18 @@ std::optional<QList<Monitor>> ofDefaultScreen(const QString& displayName)
         const auto answer = connection.reply<xcb_randr_get_monitors_reply_t>(
             xcb_randr_get_monitors(connection.xcb(), connection.root(), 1).sequence);
         if (answer) {
+            std::vector<xcb_get_atom_name_cookie_t> names;
             for (xcb_randr_monitor_info_iterator_t it = xcb_randr_get_monitors_monitors_iterator(answer.get());
-                 it.rem > 0; xcb_randr_monitor_info_next(&it))
-                list.append({it.data->name, QRect(it.data->x, it.data->y, it.data->width, it.data->height)});
+                 it.rem > 0; xcb_randr_monitor_info_next(&it)) {
+                list.append({it.data->name, QRect(it.data->x, it.data->y, it.data->width, it.data->height), {}});
+                names.push_back(xcb_get_atom_name(connection.xcb(), it.data->name));
+            }
+            // Every name asked at once, then read in order.
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (const auto name = connection.reply<xcb_get_atom_name_reply_t>(names[size_t(i)].sequence))
+                    list[i].name = QString::fromUtf8(xcb_get_atom_name_name(name.get()),
+                                                     xcb_get_atom_name_name_length(name.get()));
+            }
         }
     }
     if (list.isEmpty()) {
@@ -69,7 +79,7 @@ std::optional<QList<Monitor>> ofDefaultScreen(const QString& displayName)
             connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.xcb(), connection.root()).sequence);
         if (!geometry)
             return std::nullopt;
-        list.append({0, QRect(0, 0, geometry->width, geometry->height)});
+        list.append({0, QRect(0, 0, geometry->width, geometry->height), {}});
     }
     return list;
 }

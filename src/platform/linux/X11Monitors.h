@@ -19,6 +19,10 @@ struct Monitor {
     quint32 id = 0;
     // In pixels, screen coordinates.
     QRect frame;
+    // The name RandR gives the monitor, which is the name of its output
+    // ("HDMI-1") unless a client named it; empty for a screen that reports
+    // no monitors, or when the name could not be read.
+    QString name;
 
     friend bool operator==(const Monitor&, const Monitor&) = default;
 };

@@ -115,9 +115,15 @@ X11ScreenCapture::X11ScreenCapture(const QString& displayName)
 {
 }
 
+X11ScreenCapture::~X11ScreenCapture() = default;
+
 bool X11ScreenCapture::preflight()
 {
-    return X11ShortConnection(m_displayName).isOpen();
+    const std::lock_guard lock(m_checkLock);
+    if (m_check && m_check->stillConnected())
+        return true;
+    m_check = std::make_unique<X11ShortConnection>(m_displayName);
+    return m_check->isOpen();
 }
 
 bool X11ScreenCapture::grabRootPixel(ScreenCaptureError* error)

@@ -1,19 +1,27 @@
 #pragma once
 
 // Screen access on X11. The X server asks no one: access is there exactly when
-// a display answers. Every call opens its own short connection, so the
-// backend may be used from any thread.
+// a display answers. Every capture opens its own short connection, so the
+// backend may be used from any thread; the access check, which the
+// permission guide repeats every few seconds, keeps one connection while the
+// display answers.
 
 #include "platform/ScreenCapture.h"
 
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
 namespace pierlane {
+
+class X11ShortConnection;
 
 class X11ScreenCapture : public ScreenCapture {
 public:
     // `displayName` like ":0"; empty means $DISPLAY.
     explicit X11ScreenCapture(const QString& displayName = {});
+    ~X11ScreenCapture() override;
 
     // True when the display accepts a connection and has a screen.
     bool preflight() override;
@@ -46,6 +54,8 @@ private:
     QImage grabWindowArea(quint32 window, const QRect& area, ScreenCaptureError* error);
 
     QString m_displayName;
+    std::mutex m_checkLock;
+    std::unique_ptr<X11ShortConnection> m_check;
 };
 
 } // namespace pierlane

@@ -853,7 +853,7 @@ std::optional<ScreenShareableContent> X11ScreenFrameStreams::shareableContent(Sc
     }
     ScreenShareableContent content;
     for (const X11Monitors::Monitor& monitor : *monitors)
-        content.displays.append({monitor.id, monitor.frame});
+        content.displays.append({monitor.id, monitor.frame, monitor.name});
 
     // A display without a window manager that lists its clients has no
     // windows to offer.

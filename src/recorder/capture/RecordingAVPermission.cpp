@@ -20,7 +20,7 @@ std::optional<RecordingFailure> failure(RecordingMediaType type, PermissionProvi
         return std::nullopt;
     case Status::notDetermined:
         return RecordingFailure{
-            noun(type) + QStringLiteral(" access has not been granted yet. macOS will ask when you press Record."),
+            noun(type) + QStringLiteral(" access has not been granted yet. The system will ask when you press Record."),
             false};
     case Status::restricted:
     case Status::denied:
@@ -33,7 +33,7 @@ std::optional<RecordingFailure> failure(RecordingMediaType type, PermissionProvi
     case Status::provisional:
         break;
     }
-    return RecordingFailure{noun(type) + QStringLiteral(" access is unavailable on this Mac."), false};
+    return RecordingFailure{noun(type) + QStringLiteral(" access is unavailable on this computer."), false};
 }
 
 std::optional<RecordingFailure> ensure(RecordingMediaType type, PermissionProvider& permissions)

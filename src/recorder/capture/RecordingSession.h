@@ -62,7 +62,7 @@ class RecordingSession : public QObject {
 public:
     static inline const QString initialStatusText = QStringLiteral("Choose a source to record video only.");
     static inline const QString noSourcesText =
-        QStringLiteral("No available displays or windows. Try refreshing after unlocking the Mac.");
+        QStringLiteral("No available displays or windows. Try refreshing after unlocking the computer.");
     static inline const QString lastSourceGoneText =
         QStringLiteral("Last source is no longer available. Choose a source.");
     // The take stops when no frame has reached the writer this far in.

@@ -8,9 +8,11 @@
 
 namespace pierlane {
 
-QString RecordingSource::displayTitle(quint32 id, int width, int height)
+QString RecordingSource::displayTitle(quint32 id, const QString& name, int width, int height)
 {
-    return QStringLiteral("Display %1 \u00B7 %2 \u00D7 %3").arg(id).arg(width).arg(height);
+    // The id alone means nothing to a person (on X11 it is an atom's number).
+    const QString shown = name.isEmpty() ? QStringLiteral("Display %1").arg(id) : name;
+    return shown + QStringLiteral(" \u00B7 %1 \u00D7 %2").arg(width).arg(height);
 }
 
 QString RecordingSource::windowTitle(const QString& applicationName, const QString& title)
@@ -22,7 +24,8 @@ QList<RecordingSource> RecordingSource::list(const ScreenShareableContent& conte
 {
     QList<RecordingSource> sources;
     for (const ScreenDisplay& display : content.displays)
-        sources.append({Kind::display(display.id), displayTitle(display.id, display.frame.width(), display.frame.height())});
+        sources.append({Kind::display(display.id), displayTitle(display.id, display.name, display.frame.width(),
+                                                                            display.frame.height())});
 
     QList<RecordingSource> windows;
     for (const ScreenContentWindow& window : content.windows) {

@@ -30,8 +30,10 @@ struct RecordingSource {
     Kind kind;
     QString title;
 
-    // "Display 7 · 1920 × 1080".
-    static QString displayTitle(quint32 id, int width, int height);
+    // The display as the desktop names it, with its size: "HDMI-1 · 1920 ×
+    // 1080"; "Display 7 · 1920 × 1080" for a display the server gives no
+    // name.
+    static QString displayTitle(quint32 id, const QString& name, int width, int height);
     // "Editor — Notes"; "Editor — Untitled window" for a window without a
     // title.
     static QString windowTitle(const QString& applicationName, const QString& title);

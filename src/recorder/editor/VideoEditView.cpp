@@ -4,6 +4,7 @@
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/editor/RecorderEditorWorkspace.h"
 #include "recorder/editor/RecorderExportButton.h"
+#include "recorder/editor/VideoEditOutcome.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/editor/kit/RecorderIconButton.h"
 #include "recorder/editor/kit/RecorderStyle.h"
@@ -319,7 +320,7 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, Syste
     m_exportedText->setObjectName(QStringLiteral("recorder.feedback.exported.text"));
     content->addWidget(m_exportedText, 1);
     content->addStretch(1);
-    auto* reveal = new QPushButton(QStringLiteral("Show in Finder"), m_exportedRow);
+    auto* reveal = new QPushButton(QStringLiteral("Show in Folder"), m_exportedRow);
     reveal->setObjectName(QStringLiteral("recorder.feedback.reveal"));
     connect(reveal, &QPushButton::clicked, this, [this] { m_model.revealExport(); });
     content->addWidget(reveal);
@@ -337,6 +338,21 @@ VideoEditView::VideoEditView(VideoEditModel& model, bool showsAdjustments, Syste
     content->addWidget(m_errorText, 1);
     root->addWidget(m_errorRow);
 
+    // The project message (a save, an open waiting for media, a recovery),
+    // in the failure's place while it is the newer of the two.
+    m_messageRow = feedbackRow(this, "recorder.feedback.message", content);
+    auto* info = new QLabel(m_messageRow);
+    info->setPixmap(SymbolCatalog::icon(QStringLiteral("info.circle"), editorSecondaryInk, 12).pixmap(12, 12));
+    content->addWidget(info, 0, Qt::AlignTop);
+    m_messageText = new QLabel(m_messageRow);
+    m_messageText->setObjectName(QStringLiteral("recorder.feedback.message.text"));
+    m_messageText->setWordWrap(true);
+    m_messageText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    content->addWidget(m_messageText, 1);
+    root->addWidget(m_messageRow);
+
+    m_outcome = new VideoEditOutcome(m_model, this);
+    connect(m_outcome, &VideoEditOutcome::changed, this, &VideoEditView::refresh);
     connect(&m_model, &VideoEditModel::changed, this, &VideoEditView::refresh);
     connect(&m_model, &VideoEditModel::sourceChanged, this, &VideoEditView::refresh);
     refresh();
@@ -396,8 +412,12 @@ void VideoEditView::refresh()
     m_exportedRow->setVisible(m_model.exportedURL().has_value());
     if (const std::optional<QUrl>& exported = m_model.exportedURL())
         m_exportedText->setText(tr("Saved %1").arg(QFileInfo(exported->path()).fileName()));
-    m_errorRow->setVisible(m_model.error().has_value());
-    m_errorText->setText(m_model.error().value_or(QString()));
+    const std::optional<QString> error = m_outcome->error();
+    m_errorRow->setVisible(error.has_value());
+    m_errorText->setText(error.value_or(QString()));
+    const std::optional<QString> message = m_outcome->message();
+    m_messageRow->setVisible(message.has_value());
+    m_messageText->setText(message.value_or(QString()));
 }
 
 void VideoEditView::hideEvent(QHideEvent* event)

@@ -5,7 +5,9 @@
 // inspector toggle and the export menu), the workspace area with the
 // preview canvas, and the feedback rows of running work and outcomes. Apart
 // from whether the inspector is shown it keeps no state: every control calls
-// the model, and everything shown is read from the model on each change.
+// the model, and everything shown is read from the model on each change. The
+// last feedback row holds the model's failure or, when that is the newer of
+// the two, its project message.
 
 #include <QRectF>
 #include <QSizeF>
@@ -25,6 +27,7 @@ namespace pierlane {
 class RecorderEditorWorkspace;
 class SystemAppearance;
 class VideoEditModel;
+class VideoEditOutcome;
 
 class VideoEditView : public QWidget {
     Q_OBJECT
@@ -83,6 +86,9 @@ private:
     QLabel* m_exportedText = nullptr;
     QWidget* m_errorRow = nullptr;
     QLabel* m_errorText = nullptr;
+    QWidget* m_messageRow = nullptr;
+    QLabel* m_messageText = nullptr;
+    VideoEditOutcome* m_outcome = nullptr;
 };
 
 } // namespace pierlane

@@ -62,7 +62,7 @@ QString message(RecorderCaptionError error)
     case E::bufferLimit:
         return QStringLiteral("The audio exceeds the local caption processing limits. Import SRT instead.");
     case E::onDeviceUnavailable:
-        return QStringLiteral("On-device speech is unavailable for this language on this Mac. Try another language, "
+        return QStringLiteral("On-device speech is unavailable for this language on this computer. Try another language, "
                               "add captions, or import SRT.");
     case E::missingUsageDescription:
         return QStringLiteral(

@@ -493,18 +493,21 @@ void RecorderCaptureControls::fillSources()
 }
 
 void RecorderCaptureControls::fillDevices(QComboBox* picker, const std::function<QList<CaptureDevice>()>& list,
-                                          const std::optional<QString>& chosen)
+                                          const std::optional<QString>& chosen, const QString& noDevice)
 {
     m_filling = true;
     picker->clear();
-    picker->addItem(QStringLiteral("System default"), QVariant());
+    const QList<CaptureDevice> devices = list ? list() : QList<CaptureDevice>();
+    // With nothing connected there is no default to stand for either: the
+    // picker says so and offers nothing (a stored choice stays stored).
+    picker->setEnabled(!devices.isEmpty());
+    picker->addItem(devices.isEmpty() ? noDevice : QStringLiteral("System default"), QVariant());
     int current = 0;
-    if (list)
-        for (const CaptureDevice& device : list()) {
-            picker->addItem(device.name, device.id);
-            if (chosen && device.id == *chosen)
-                current = picker->count() - 1;
-        }
+    for (const CaptureDevice& device : devices) {
+        picker->addItem(device.name, device.id);
+        if (chosen && device.id == *chosen)
+            current = picker->count() - 1;
+    }
     picker->setCurrentIndex(current);
     m_filling = false;
 }
@@ -555,11 +558,11 @@ void RecorderCaptureControls::refresh()
     set(m_camera, options.camera());
     m_microphoneDevice->setVisible(options.microphone());
     if (options.microphone() && m_showingOptions)
-        fillDevices(m_microphoneDevice, m_services.microphones, options.microphoneDeviceID());
+        fillDevices(m_microphoneDevice, m_services.microphones, options.microphoneDeviceID(), noMicrophoneText);
     m_cameraDevice->setVisible(options.camera());
     m_cameraPreview->setVisible(options.camera());
     if (options.camera() && m_showingOptions)
-        fillDevices(m_cameraDevice, m_services.cameras, options.cameraDeviceID());
+        fillDevices(m_cameraDevice, m_services.cameras, options.cameraDeviceID(), noCameraText);
     m_scopeNote->setText(captureScopeNote(m_captureWindow, options.hideNotch()));
     m_options->setEnabled(!busy);
 

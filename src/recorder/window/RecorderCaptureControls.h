@@ -38,6 +38,10 @@ class RecorderCaptureControls : public QWidget {
 public:
     // `editorBusy` tells whether the editor runs a long operation, which
     // blocks starting a take; none: never busy.
+    // What a device picker offers when nothing of its kind is connected.
+    static inline const QString noMicrophoneText = QStringLiteral("No microphone is available.");
+    static inline const QString noCameraText = QStringLiteral("No camera is available.");
+
     RecorderCaptureControls(const RecorderWindowServices& services, std::function<bool()> editorBusy,
                             QWidget* parent = nullptr);
     ~RecorderCaptureControls() override;
@@ -72,7 +76,7 @@ private:
     void selectionChanged();
     void fillSources();
     void fillDevices(QComboBox* picker, const std::function<QList<CaptureDevice>()>& list,
-                     const std::optional<QString>& chosen);
+                     const std::optional<QString>& chosen, const QString& noDevice);
 
     RecorderWindowServices m_services;
     std::function<bool()> m_editorBusy;

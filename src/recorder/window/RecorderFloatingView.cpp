@@ -5,6 +5,7 @@
 #include "recorder/editor/kit/RecorderCaptureButtonStyle.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "recorder/window/RecorderFloatingController.h"
+#include "recorder/window/RecorderCaptureControls.h"
 #include "recorder/window/RecorderFloatingPanel.h"
 #include "widgets/kit/ElidedLabel.h"
 #include "widgets/kit/PierLaneIcon.h"
@@ -178,6 +179,17 @@ QString RecorderFloatingView::actionTitle() const
     return QStringLiteral("Record video");
 }
 
+QString RecorderFloatingView::detailLine(RecordingPhase phase, const RecordingAVSettings& take)
+{
+    if (!takeUnderWay(phase))
+        return QStringLiteral("Ready to capture");
+    // The sound the take records, in the words of the capture controls'
+    // summary.
+    if (!take.systemAudio && !take.microphone)
+        return QStringLiteral("Video only");
+    return RecorderCaptureControls::avSummary(take.systemAudio, take.microphone, false);
+}
+
 RecorderFloatingView::Mark RecorderFloatingView::mark() const
 {
     const RecordingPhase phase = m_session.phase();
@@ -200,7 +212,7 @@ void RecorderFloatingView::refresh()
 {
     m_status->setText(status());
     const RecordingPhase phase = m_session.phase();
-    m_detail->setText(takeUnderWay(phase) ? QStringLiteral("Video only") : QStringLiteral("Ready to capture"));
+    m_detail->setText(detailLine(phase, m_session.activeAV()));
     const QString title = actionTitle();
     m_main->setToolTip(title);
     m_main->setAccessibleName(title);

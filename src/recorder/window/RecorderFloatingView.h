@@ -25,6 +25,7 @@ class RecorderCaptureQuietButton;
 class RecorderFloatingController;
 class RecorderFloatingGrip;
 class RecordingSession;
+struct RecordingAVSettings;
 class VideoEditModel;
 
 class RecorderFloatingView : public QWidget {
@@ -40,6 +41,10 @@ public:
 
     // The first status line and the main button's title, as shown now.
     QString status() const;
+    // The second line: "Ready to capture" outside a take; during one, the
+    // sound it records ("Video only", "Video + system audio", "Video +
+    // microphone", or both) as `take` (the inputs it started with) says.
+    static QString detailLine(RecordingPhase phase, const RecordingAVSettings& take);
     QString actionTitle() const;
     // The main button's face: record, cancel or stop.
     enum class Mark { record, cancel, stop };

@@ -4,6 +4,7 @@
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/window/RecorderCaptureControls.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -123,6 +124,9 @@ void RecorderHeaderActions::setShowingCapture(bool showing)
             },
             this);
         m_popover->setObjectName(QStringLiteral("recorder.header.capturePopover"));
+        // A window of its own, in the recorder window's dark look whatever
+        // the desktop's palette: the capture controls' light inks need it.
+        m_popover->setAttribute(Qt::WA_WindowPropagation);
         auto* layout = new QVBoxLayout(m_popover);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* scroll = new QScrollArea(m_popover);
@@ -137,9 +141,9 @@ void RecorderHeaderActions::setShowingCapture(bool showing)
         layout->addWidget(scroll);
         m_popover->resize(360, 336);
     }
-    // Above the button, pointing down at it.
-    const QPoint anchor = m_newRecording->mapToGlobal(QPoint(m_newRecording->width() / 2, 0));
-    m_popover->move(anchor.x() - m_popover->width() / 2, anchor.y() - m_popover->height());
+    // Under the button, centred on it, or above it where the screen leaves
+    // no room below; always all of it on the screen.
+    WindowPlacement::placePopover(m_popover, m_newRecording, WindowPlacement::PopoverSide::below);
     m_popover->show();
 }
 

@@ -6,6 +6,7 @@
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
 #include "widgets/kit/WidgetStyle.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +54,8 @@ RecorderPermissionView::RecorderPermissionView(ScreenCapturePermission& permissi
     // open it again at once.
     m_popover = new QFrame(this, Qt::Popup);
     m_popover->setAttribute(Qt::WA_NoMouseReplay);
+    // A window of its own that keeps the look of the window it opens from.
+    m_popover->setAttribute(Qt::WA_WindowPropagation);
     m_popover->setFrameShape(QFrame::StyledPanel);
     m_popover->setFixedWidth(popoverWidth);
     m_popover->setFont(NativeTypography::label());
@@ -113,9 +116,9 @@ void RecorderPermissionView::setShowingDetails(bool showing)
         return;
     }
     fitPopover();
-    // Under the button, its right edge on the button's.
-    const QPoint anchor = m_manage->mapToGlobal(QPoint(m_manage->width(), m_manage->height()));
-    m_popover->move(anchor.x() - m_popover->width(), anchor.y() + 4);
+    // Under the button, its right edge on the button's, or above it where
+    // the screen leaves no room below.
+    WindowPlacement::placePopover(m_popover, m_manage, WindowPlacement::PopoverSide::below, 4, Qt::AlignRight);
     m_popover->show();
 }
 

@@ -30,7 +30,7 @@ public:
     static inline const QString manageTitle = QStringLiteral("Manage");
     static inline const QString popoverTitle = QStringLiteral("Screen Recording permission");
     static inline const QString explanation =
-        QStringLiteral("macOS may ask for access when finding sources. Capture begins only after the countdown.");
+        QStringLiteral("The system may ask for access when finding sources. Capture begins only after the countdown.");
     static inline const QString verifyTitle = QStringLiteral("Verify access");
     static inline const QString verifyingTitle = QStringLiteral("Verifying\u2026");
     static inline const QString settingsTitle = QStringLiteral("Open System Settings");

@@ -5,6 +5,7 @@
 #include "platform/SystemAppearance.h"
 #include "recorder/editor/RecorderFocusNavigation.h"
 #include "recorder/editor/RecorderImportButton.h"
+#include "recorder/editor/RecorderProjectActions.h"
 #include "recorder/editor/VideoEditView.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "recorder/window/RecorderCaptureControls.h"
@@ -115,8 +116,8 @@ RecorderView::RecorderView(const RecorderWindowServices& services, QWidget* pare
     status->addStretch(1);
     m_faces->addWidget(m_status);
 
-    // The capture controls and the import button, scrolling, at most 420
-    // points wide.
+    // The capture controls, the import button and the project actions,
+    // scrolling, at most 420 points wide.
     auto* scroll = new QScrollArea(m_faces);
     scroll->setObjectName(QStringLiteral("recorder.captureFace"));
     scroll->setWidgetResizable(true);
@@ -136,6 +137,7 @@ RecorderView::RecorderView(const RecorderWindowServices& services, QWidget* pare
     m_capture = new RecorderCaptureControls(m_services, [editor] { return editor->isBusy(); }, column);
     stack->addWidget(m_capture);
     stack->addWidget(new RecorderImportButton(*editor, m_services.panels, *m_services.appearance, column));
+    stack->addWidget(new RecorderProjectActions(*editor, *m_services.appearance, column));
     stack->addStretch(1);
     centred->addStretch(1);
     centred->addWidget(column, 100);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The recorder window's root view. One face at a time: the take's status
-// while one is under way, the capture controls while nothing is open, the
-// editor once a recording is open. Under any face, the session's last error.
+// while one is under way, the capture controls (with "Open a video…" and
+// the project actions) while nothing is open, the editor once a recording
+// or a project is open. Under any face, the session's last error.
 
 #include "recorder/window/RecorderWindowServices.h"
 

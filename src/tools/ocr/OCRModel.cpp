@@ -444,7 +444,7 @@ void OCRModel::captureFullScreen(const OCRDisplayTarget& display)
                 return deliver(OCRError::captureFailed);
             recognise(display, std::move(progress), std::move(cancellation), std::move(deliver));
         })));
-    setMessage(QStringLiteral("Capturing display text on this Mac\u2026"));
+    setMessage(QStringLiteral("Capturing display text on this computer\u2026"));
 }
 
 void OCRModel::cancel()

@@ -24,7 +24,7 @@ QString message(OCRError error)
     case OCRError::screenPermission:
         return QStringLiteral("Screen Recording access is required. Verify access or open System Settings.");
     case OCRError::captureFailed:
-        return QStringLiteral("macOS could not capture the screen. Verify access and try again.");
+        return QStringLiteral("The system could not capture the screen. Verify access and try again.");
     case OCRError::captureTimedOut:
         return QStringLiteral("Screen capture timed out. Try capturing again.");
     case OCRError::saveFailed:
@@ -66,7 +66,7 @@ QString rawValue(OCRStage stage)
     case OCRStage::reading:
         return QStringLiteral("Reading image\u2026");
     case OCRStage::recognizing:
-        return QStringLiteral("Recognizing text on this Mac\u2026");
+        return QStringLiteral("Recognizing text on this computer\u2026");
     case OCRStage::capturing:
         return QStringLiteral("Select a screen region. Press Escape to cancel.");
     }

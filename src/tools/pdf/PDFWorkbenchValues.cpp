@@ -16,7 +16,7 @@ QString message(PDFWorkbenchError error)
     case PDFWorkbenchError::malformed:
         return QStringLiteral("This file is not a readable PDF, or contains unsupported page dimensions.");
     case PDFWorkbenchError::encrypted:
-        return QStringLiteral("Encrypted PDFs are not supported. Export an unprotected copy in Preview first.");
+        return QStringLiteral("Encrypted PDFs are not supported. Export an unprotected copy in the document viewer first.");
     case PDFWorkbenchError::fileLimit:
         return QStringLiteral("A workbench can hold up to 12 PDF files.");
     case PDFWorkbenchError::pageLimit:

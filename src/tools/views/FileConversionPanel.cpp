@@ -319,7 +319,7 @@ void FileConversionPanel::build()
     header->addWidget(styledText(tr("File converter"), DeskToolStyle::heading(), DeskToolStyle::primary(), m_column));
     header->addStretch(1);
     header->addSpacing(8);
-    header->addWidget(styledText(tr("On your Mac"), DeskToolStyle::caption(), DeskToolStyle::secondary(), m_column));
+    header->addWidget(styledText(tr("On your computer"), DeskToolStyle::caption(), DeskToolStyle::secondary(), m_column));
     column->addLayout(header);
     column->addWidget(divider(m_column));
 
@@ -411,8 +411,8 @@ void FileConversionPanel::build()
     });
     m_reveal = secondaryButton(m_appearance, tr("Reveal"), m_column);
     m_reveal->setSymbol(QStringLiteral("folder"));
-    m_reveal->setToolTip(tr("Reveal converted copy in Finder"));
-    m_reveal->setAccessibleName(tr("Reveal converted copy in Finder"));
+    m_reveal->setToolTip(tr("Show converted copy in Folder"));
+    m_reveal->setAccessibleName(tr("Show converted copy in Folder"));
     connect(m_reveal, &QAbstractButton::clicked, this, [this] {
         if (m_model)
             m_model->reveal();
@@ -442,9 +442,9 @@ void FileConversionPanel::build()
     auto* detailsLines = new QVBoxLayout(detailsContent);
     detailsLines->setContentsMargins(0, 0, 0, 0);
     detailsLines->setSpacing(6);
-    for (const QString& line : {tr("Processed on this Mac. Save creates a separate copy."),
+    for (const QString& line : {tr("Processed on this computer. Save creates a separate copy."),
                                 tr("One still image or single-page PDF, up to 64 MB / 24 MP. Metadata is removed."),
-                                tr("Available formats depend on this Mac’s encoders.")}) {
+                                tr("Available formats depend on this computer’s encoders.")}) {
         QLabel* label = styledText(line, DeskToolStyle::caption(), DeskToolStyle::secondary(), detailsContent);
         label->setWordWrap(true);
         detailsLines->addWidget(label);

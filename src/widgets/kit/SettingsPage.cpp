@@ -43,7 +43,7 @@ QString subtitle(SettingsPage page)
     case SettingsPage::presets: return QStringLiteral("Save a setup. Switch when your work changes.");
     case SettingsPage::layout: return QStringLiteral("Adjust dock dimensions, padding, and widget spacing.");
     case SettingsPage::music: return QStringLiteral("Playback, album colours, and inline lyrics.");
-    case SettingsPage::permissions: return QStringLiteral("Manage optional macOS access in one place.");
+    case SettingsPage::permissions: return QStringLiteral("Manage optional system access in one place.");
     case SettingsPage::search: return QStringLiteral("Choose how web and file searches open.");
     case SettingsPage::updates: return QStringLiteral("Check for a newer version of PierLane.");
     case SettingsPage::tools: return QStringLiteral("Recording, text capture, files, and other desktop tools.");

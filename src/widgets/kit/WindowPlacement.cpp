@@ -6,8 +6,20 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace pierlane::WindowPlacement {
+
+namespace {
+
+// `start` moved into [low, high - length]; the low end wins when the
+// length does not fit.
+int within(int start, int length, int low, int high)
+{
+    return std::max(low, std::min(start, high - length));
+}
+
+} // namespace
 
 void centreOnPrimaryScreen(QWidget* window)
 {
@@ -23,9 +35,48 @@ void centreIn(QWidget* window, const QRect& area)
     // takes its part of the area too.
     QRect frame(QPoint(), window->frameGeometry().size());
     frame.moveCenter(area.center());
-    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
-    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    frame.moveLeft(within(frame.left(), frame.width(), area.x(), area.x() + area.width()));
+    frame.moveTop(within(frame.top(), frame.height(), area.y(), area.y() + area.height()));
     window->move(frame.topLeft());
+}
+
+QRect popoverFrame(const QSize& size, const QRect& anchor, const QRect& available, PopoverSide preferred, int gap,
+                   Qt::Alignment alignment)
+{
+    // Edges as half-open ranges: the anchor's bottom is y + height.
+    const int aboveTop = anchor.y() - gap - size.height();
+    const int belowTop = anchor.y() + anchor.height() + gap;
+    const int roomAbove = anchor.y() - gap - available.y();
+    const int roomBelow = available.y() + available.height() - belowTop;
+    const bool fitsAbove = roomAbove >= size.height();
+    const bool fitsBelow = roomBelow >= size.height();
+    bool above = preferred == PopoverSide::above;
+    if (!(above ? fitsAbove : fitsBelow))
+        above = above ? (fitsBelow ? false : roomAbove >= roomBelow) : (fitsAbove || roomAbove > roomBelow);
+    const int top = within(above ? aboveTop : belowTop, size.height(), available.y(),
+                           available.y() + available.height());
+
+    int left = anchor.x() + (anchor.width() - size.width()) / 2;
+    if (alignment & Qt::AlignLeft)
+        left = anchor.x();
+    else if (alignment & Qt::AlignRight)
+        left = anchor.x() + anchor.width() - size.width();
+    left = within(left, size.width(), available.x(), available.x() + available.width());
+    return QRect(QPoint(left, top), size);
+}
+
+void placePopover(QWidget* popover, const QWidget* anchor, PopoverSide preferred, int gap, Qt::Alignment alignment)
+{
+    if (!popover || !anchor)
+        return;
+    const QRect bounds(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QScreen* screen = QGuiApplication::screenAt(bounds.center());
+    if (!screen)
+        screen = anchor->screen();
+    // Without a screen nothing bounds it.
+    constexpr int far = std::numeric_limits<int>::max() / 4;
+    const QRect available = screen ? screen->availableGeometry() : QRect(-far, -far, 2 * far, 2 * far);
+    popover->move(popoverFrame(popover->size(), bounds, available, preferred, gap, alignment).topLeft());
 }
 
 } // namespace pierlane::WindowPlacement

@@ -231,11 +231,12 @@ public:
     // kit turns off. Set by the owner; empty hooks do nothing.
     std::function<void()> clipboardPoll;
     std::function<void()> clipboardSuspend;
-    // Whether the clipboard history wants the tick's polls (it is enabled);
-    // true until the owner says otherwise. The tick timer of an active kit
-    // runs only while it serves something: these polls, or the radio
-    // re-reading once a radio face has asked and the surface is visible. A
-    // dock at rest with the history off therefore has no 1.2 s wake-up.
+    // Whether the clipboard history wants the tick's polls (it is enabled
+    // and does not watch the pasteboard's announcements itself); true until
+    // the owner says otherwise. The tick timer of an active kit runs only
+    // while it serves something: these polls, or the radio re-reading once a
+    // radio face has asked and the surface is visible. A dock at rest with
+    // the history off or watching therefore has no 1.2 s wake-up.
     void setClipboardPolling(bool wanted);
     bool clipboardPolling() const { return m_clipboardPolling; }
     // Whether the tick timer runs now (present and started).
@@ -732,7 +733,7 @@ public:
     QStringList brewLocations = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew"),
                                  QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")};
 
-    static inline const QString noFolderText = QStringLiteral("No Finder window");
+    static inline const QString noFolderText = QStringLiteral("No file manager window");
     // Reads the front folder into `finderPath` on the snapshot worker.
     void refreshFinderPath();
     // "PierLane-2026-12-15T05-57-46Z.png" for that moment (taken in UTC).
@@ -741,7 +742,7 @@ public:
     // file: a name already taken becomes "name (2).png", "name (3).png", ...
     // The file name written, or nothing when no file could be created.
     static std::optional<QString> writeShot(const QString& folder, const QString& name, const QImage& image);
-    // The folder answer as a file URI; "No Finder window" when it is no
+    // The folder answer as a file URI; "No file manager window" when it is no
     // absolute path.
     static QString fileURI(const QString& text);
     // The listening TCP sockets of /proc/net/tcp and tcp6 tables, each as
@@ -914,7 +915,7 @@ private:
     QStringList m_listeningPorts;
     QString m_lastUUID = QStringLiteral("Tap to copy");
     QString m_userName = QStringLiteral("User");
-    QString m_hostName = QStringLiteral("This Mac");
+    QString m_hostName = QStringLiteral("This computer");
     QString m_dnsStatus = QStringLiteral("Flush cache");
     QString m_pingStatus = QStringLiteral("Copy a host");
     QString m_terminalStatus = QStringLiteral("Open here");
@@ -932,7 +933,7 @@ private:
     QString m_netPulse = QStringLiteral("Checking");
     QString m_loadAverage = QStringLiteral("\u2014");
     QString m_processCount = QStringLiteral("\u2014");
-    QString m_finderPath = QStringLiteral("Front Finder window");
+    QString m_finderPath = QStringLiteral("Front file manager window");
     QString m_revealStatus = QStringLiteral("Reveal folder");
     QString m_fileURIStatus = QStringLiteral("Copy file URI");
     QString m_shotsStatus = QStringLiteral("Open folder");

@@ -214,7 +214,7 @@ TEST_F(NotchClipboardTabX11, ANewUserBrowsesMarksRemovesAndClearsTheHistoryFromT
     // Keep recent clips, Page previews, Clear history…
     ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
     ASSERT_TRUE(hears(QStringLiteral("Clear clipboard history?")));
-    EXPECT_TRUE(hears(QStringLiteral("All saved clips and page images will be removed from this Mac.")));
+    EXPECT_TRUE(hears(QStringLiteral("All saved clips and page images will be removed from this computer.")));
     EXPECT_FALSE(shell.reader.hears(QStringLiteral("Copy trial notes alpha")));
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Cancel")));
     ASSERT_TRUE(hears(QStringLiteral("Copy trial notes alpha")));

@@ -23,11 +23,11 @@ TEST(NotchClipboardConfirmation, EachRequestSaysWhatItGuards)
     };
     const Row rows[] = {
         {ClipboardManagerConfirmation::clear, "Clear clipboard history?",
-         "All saved clips and page images will be removed from this Mac.", "Clear history"},
+         "All saved clips and page images will be removed from this computer.", "Clear history"},
         {ClipboardManagerConfirmation::disable, "Turn off history?",
          "Stops saving copies and removes saved history and page images.", "Turn off and clear"},
         {ClipboardManagerConfirmation::previews, "Allow page previews?",
-         "Loading a preview contacts the link’s public website and image host. Images are saved on this Mac.",
+         "Loading a preview contacts the link’s public website and image host. Images are saved on this computer.",
          "Allow previews"},
     };
     for (const Row& row : rows) {

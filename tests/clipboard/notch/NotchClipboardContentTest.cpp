@@ -283,7 +283,7 @@ TEST(NotchClipboardContent, EnableHistorySwitchesOnAndThenAsksForTheSearchField)
     for (QLabel* label : tab.content.welcome()->findChildren<QLabel*>())
         texts.append(label->text());
     EXPECT_EQ(texts, (QStringList{QStringLiteral("A little history, right here."),
-                                  QStringLiteral("Save copies on this Mac. Page previews stay off until you allow them.")}));
+                                  QStringLiteral("Save copies on this computer. Page previews stay off until you allow them.")}));
 
     tab.content.enableButton()->click();
     EXPECT_TRUE(tab.harness.service->enabled());

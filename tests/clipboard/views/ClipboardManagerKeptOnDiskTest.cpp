@@ -1,7 +1,7 @@
 // While nothing is saved on disk the history screen never claims otherwise:
 // once a status that said so is replaced by none (a page-preview fetch clears
 // it), the status line shows why the history is not kept, not the summary
-// "Saved on this Mac".
+// "Saved on this computer".
 
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/views/ClipboardManagerView.h"
@@ -37,7 +37,7 @@ TEST(ClipboardManagerKeptOnDisk, TheStatusLineSaysWhyNothingIsSavedInsteadOfTheS
     ClipboardManagerService& service = *harness.service;
     ClipboardManagerView view(service, std::nullopt);
     ASSERT_TRUE(service.keptOnDisk());
-    EXPECT_EQ(view.statusLine()->text(), QStringLiteral("Saved on this Mac · 2 of 50 clips"));
+    EXPECT_EQ(view.statusLine()->text(), QStringLiteral("Saved on this computer · 2 of 50 clips"));
 
     ASSERT_TRUE(blockSaving(harness.folder));
     service.remove(service.items().last().id);
@@ -62,7 +62,7 @@ TEST(ClipboardManagerKeptOnDisk, TheStatusLineSaysWhyNothingIsSavedInsteadOfTheS
     service.select(link.id);
     service.requestPreview(link.id);
     ASSERT_FALSE(service.status());
-    EXPECT_EQ(view.statusLine()->text(), QStringLiteral("Saved on this Mac · 1 of 25 clips"));
+    EXPECT_EQ(view.statusLine()->text(), QStringLiteral("Saved on this computer · 1 of 25 clips"));
 }
 
 TEST(ClipboardManagerKeptOnDisk, ANewerVersionsHistoryIsNotClaimedAsSaved)

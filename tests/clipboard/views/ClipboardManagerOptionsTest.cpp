@@ -61,7 +61,7 @@ TEST(ClipboardManagerOptions, TheAlertsSayWhatTheyGuard)
         EXPECT_EQ(texts.destructive, row.destructive);
     }
     EXPECT_EQ(ClipboardManagerOptions::alertTexts(Confirmation::clear).message,
-              QStringLiteral("All saved clips and page images will be removed from this Mac."));
+              QStringLiteral("All saved clips and page images will be removed from this computer."));
 }
 
 TEST(ClipboardManagerOptions, EachEntryAsksOrActsAsItShould)

@@ -162,9 +162,9 @@ protected:
 
 TEST_F(AppDockMenuTest, MenusListTheirItemsInOrder)
 {
-    const QString keep = QStringLiteral("Options > (Keep in Dock; Login Items…; Show in Finder)");
-    const QString remove = QStringLiteral("Options > (Remove from Dock; Login Items…; Show in Finder)");
-    const QString mirrored = QStringLiteral("Options > (Edit mirrored apps…; Login Items…; Show in Finder)");
+    const QString keep = QStringLiteral("Options > (Keep in Dock; Login Items…; Show in Folder)");
+    const QString remove = QStringLiteral("Options > (Remove from Dock; Login Items…; Show in Folder)");
+    const QString mirrored = QStringLiteral("Options > (Edit mirrored apps…; Login Items…; Show in Folder)");
     struct Case {
         const char* name;
         bool running;
@@ -233,10 +233,10 @@ TEST_F(AppDockMenuTest, MenusListTheirItemsInOrder)
 TEST_F(AppDockMenuTest, ShowInFinderIsDisabledWithoutAFile)
 {
     startService();
-    EXPECT_EQ(describe(*menu(gone)), std::string("Open; Options > (Keep in Dock; Login Items…; !Show in Finder)"));
+    EXPECT_EQ(describe(*menu(gone)), std::string("Open; Options > (Keep in Dock; Login Items…; !Show in Folder)"));
     // Read at build time through the injected check.
     EXPECT_EQ(describe(*menu(editor, QStringLiteral("Editor"), [](const QString&) { return false; })),
-              std::string("Open; Options > (Keep in Dock; Login Items…; !Show in Finder)"));
+              std::string("Open; Options > (Keep in Dock; Login Items…; !Show in Folder)"));
 }
 
 TEST_F(AppDockMenuTest, TheSubmenuFollowsTheDisplayedConfiguration)
@@ -250,9 +250,9 @@ TEST_F(AppDockMenuTest, TheSubmenuFollowsTheDisplayedConfiguration)
     preview.mirrorNativeDock = true;
     store->setNativeDockPreview(preview);
     EXPECT_EQ(describe(*menu(editor)),
-              std::string("Open; Options > (Edit mirrored apps…; Login Items…; Show in Finder)"));
+              std::string("Open; Options > (Edit mirrored apps…; Login Items…; Show in Folder)"));
     store->setNativeDockPreview(std::nullopt);
-    EXPECT_EQ(describe(*menu(editor)), std::string("Open; Options > (Remove from Dock; Login Items…; Show in Finder)"));
+    EXPECT_EQ(describe(*menu(editor)), std::string("Open; Options > (Remove from Dock; Login Items…; Show in Folder)"));
 }
 
 // ---- What the items do ----
@@ -302,7 +302,7 @@ TEST_F(AppDockMenuTest, RemoveFromRecentAppsForgetsTheApplication)
     item(*built, QStringLiteral("Remove from Recent Apps"))->trigger();
     EXPECT_EQ(service->history(), QStringList{gone});
     EXPECT_EQ(runningDefaults.stringListValue(QStringLiteral("recentDockApplications")), QStringList{gone});
-    EXPECT_EQ(describe(*menu(editor)), std::string("Open; Options > (Keep in Dock; Login Items…; Show in Finder)"));
+    EXPECT_EQ(describe(*menu(editor)), std::string("Open; Options > (Keep in Dock; Login Items…; Show in Folder)"));
 }
 
 TEST_F(AppDockMenuTest, OpenGoesThroughTheStore)
@@ -324,7 +324,7 @@ TEST_F(AppDockMenuTest, LoginItemsAndShowInFinderHandOffThePath)
     auto built = menu(editorLink);
     item(*built, QStringLiteral("Login Items…"))->trigger();
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension"))});
-    item(*built, QStringLiteral("Show in Finder"))->trigger();
+    item(*built, QStringLiteral("Show in Folder"))->trigger();
     EXPECT_EQ(reveal.revealed(), QStringList{editorLink});
 }
 

@@ -770,7 +770,7 @@ TEST_F(DockStoreFixture, TakesRecordTheChosenSourceThroughTheStoresBackends)
 {
     MemoryScreenFrameStreams screens;
     ScreenShareableContent content;
-    content.displays = {{1, QRect(0, 0, 1920, 1080)}};
+    content.displays = {{1, QRect(0, 0, 1920, 1080), {}}};
     screens.setContent(content);
     MemoryMediaFileEncoder encoder;
     DockStore::Environment env = environment();

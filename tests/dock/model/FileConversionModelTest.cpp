@@ -236,7 +236,7 @@ TEST_F(ConversionModel, AFormatThisMachineCannotWriteIsRefusedWithoutAPanel)
     model.setFormat(FileConversionFormat::heic);
     model.chooseDestination();
     EXPECT_TRUE(m_panels.saveRequests.isEmpty());
-    EXPECT_EQ(model.error(), QStringLiteral("This Mac does not provide the selected encoder."));
+    EXPECT_EQ(model.error(), QStringLiteral("This computer does not provide the selected encoder."));
     EXPECT_FALSE(model.isBusy());
 }
 

@@ -42,12 +42,12 @@ TEST(BehaviorSettings, RendersWithItsSectionsAndTexts)
              "Hides when switching Spaces", "Fullscreen reveal waits at the edge",
              "Reveal on another display to move the dock", "Motion", "Subtle transitions are on",
              "Sidebar highlights and disclosures use short transitions. Page changes are immediate so rapid "
-             "navigation stays responsive. PierLane follows macOS Reduce Motion; dock motion has its own settings.",
+             "navigation stays responsive. PierLane follows the system Reduce Motion; dock motion has its own settings.",
              "Spaces & displays", "Show on", "Display", "Hide over fullscreen apps",
              "Hide when an app overlaps the dock", "Hide delay", "Fullscreen edge dwell", "Slide duration",
-             "Replace Apple’s Dock", "Hide Apple’s Dock while PierLane runs",
+             "Replace the system dock", "Hide the system dock while PierLane runs",
              "Your original Dock settings are saved and restored when PierLane quits, is disabled, or crashes. "
-             "Apple’s Dock restarts to apply each change.",
+             "The system dock restarts to apply each change.",
          })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
 
@@ -231,7 +231,7 @@ TEST(SystemDockSettings, SwitchAndRestoreWriteTheDefaultAndAskTheManager)
     SystemDockManager manager(std::make_unique<InstantSystemDock>());
     SystemDockSettings settings(&manager, &defaults);
     settings.show();
-    EXPECT_EQ(settings.title(), "Replace Apple’s Dock");
+    EXPECT_EQ(settings.title(), "Replace the system dock");
     EXPECT_FALSE(settings.hideSwitch()->isChecked());
     EXPECT_FALSE(settings.restoreButton()->isVisible());
     EXPECT_FALSE(settings.messageLabel()->isVisible());
@@ -241,7 +241,7 @@ TEST(SystemDockSettings, SwitchAndRestoreWriteTheDefaultAndAskTheManager)
     EXPECT_TRUE(manager.enabled());
     EXPECT_TRUE(settings.hideSwitch()->isChecked());
     EXPECT_TRUE(settings.restoreButton()->isVisible());
-    EXPECT_EQ(settings.restoreButton()->text(), "Restore Apple’s Dock now");
+    EXPECT_EQ(settings.restoreButton()->text(), "Restore the system dock now");
 
     const QImage image = renderAtNaturalSize(&settings, 480);
     saveSnapshot(image, QStringLiteral("settings-system-dock.png"));

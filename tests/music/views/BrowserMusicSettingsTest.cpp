@@ -52,7 +52,7 @@ TEST(BrowserMusicSettings, OffersTheCheckableBrowsersInIdentityOrder)
     EXPECT_EQ(section.title(), "Browser Automation");
     EXPECT_EQ(section.introLabel()->text(),
               "Optional for YouTube Music and other music sites. PierLane checks matching music tabs in this browser, "
-              "including background tabs. URLs stay on your Mac. Firefox is not supported.");
+              "including background tabs. URLs stay on your computer. Firefox is not supported.");
 
     QStringList identities = MusicSourcePolicy::browserNames().keys();
     std::sort(identities.begin(), identities.end());

@@ -3,8 +3,11 @@
 #include "platform/x11/X11TestClient.h"
 #include "platform/x11/XServer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegion>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,31 @@ TEST(X11ScreenCapture, GrantsAccessExactlyWhenADisplayAnswers)
     EXPECT_EQ(error, (ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode}));
     EXPECT_FALSE(error.isUserDeclined());
     EXPECT_FALSE(absent.grabRootPixel());
+}
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+} // namespace
+
+// The permission guide checks access every 2.5 s: the check asks over one
+// kept connection while the display answers, and notices when it has gone.
+TEST(X11ScreenCapture, TheAccessCheckKeepsOneConnectionWhileTheDisplayAnswers)
+{
+    std::optional<XServer> server(std::in_place, XServer::WindowManager::none);
+    ASSERT_FALSE(server->display().isEmpty()) << "Xvfb did not start";
+    X11ScreenCapture capture(server->display());
+    const int before = openDescriptors();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(capture.preflight());
+    EXPECT_EQ(openDescriptors(), before + 1) << "not one connection kept for five checks";
+
+    server.reset();
+    EXPECT_FALSE(capture.preflight());
 }
 
 TEST(X11ScreenCapture, GrabsTheWholeScreenAsOneStill)

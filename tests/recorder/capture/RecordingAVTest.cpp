@@ -81,9 +81,9 @@ TEST(RecordingAVPermissionTest, EachStatusHasItsSentence)
         {RecordingMediaType::audio, Status::authorized, nullptr, false},
         {RecordingMediaType::video, Status::authorized, nullptr, false},
         {RecordingMediaType::audio, Status::notDetermined,
-         "Microphone access has not been granted yet. macOS will ask when you press Record.", false},
+         "Microphone access has not been granted yet. The system will ask when you press Record.", false},
         {RecordingMediaType::video, Status::notDetermined,
-         "Camera access has not been granted yet. macOS will ask when you press Record.", false},
+         "Camera access has not been granted yet. The system will ask when you press Record.", false},
         {RecordingMediaType::audio, Status::denied,
          "Microphone access is off. Enable PierLane under System Settings → Privacy & Security → Microphone, then try "
          "again.",
@@ -94,8 +94,8 @@ TEST(RecordingAVPermissionTest, EachStatusHasItsSentence)
         {RecordingMediaType::video, Status::restricted,
          "Camera access is off. Enable PierLane under System Settings → Privacy & Security → Camera, then try again.",
          true},
-        {RecordingMediaType::audio, Status::writeOnly, "Microphone access is unavailable on this Mac.", false},
-        {RecordingMediaType::video, Status::provisional, "Camera access is unavailable on this Mac.", false},
+        {RecordingMediaType::audio, Status::writeOnly, "Microphone access is unavailable on this computer.", false},
+        {RecordingMediaType::video, Status::provisional, "Camera access is unavailable on this computer.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message ? c.message : "granted");
@@ -139,7 +139,7 @@ TEST(RecordingAVPermissionTest, EnsuringAsksOnlyWhenUndecidedAndARefusalReadsAsO
         {"camera restricted before", RecordingMediaType::video, Status::restricted, Status::authorized, cameraOff,
          true, 0},
         {"camera unavailable", RecordingMediaType::video, Status::provisional, Status::authorized,
-         "Camera access is unavailable on this Mac.", false, 0},
+         "Camera access is unavailable on this computer.", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

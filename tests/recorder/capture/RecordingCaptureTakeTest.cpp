@@ -49,7 +49,7 @@ struct TakeFixture {
     TakeFixture()
     {
         ScreenShareableContent content;
-        content.displays = {{1, QRect(0, 0, 1920, 1080)}};
+        content.displays = {{1, QRect(0, 0, 1920, 1080), {}}};
         streams.setContent(content);
         sound.setSources({{SoundInput::defaultOutputMonitor, QStringLiteral("Speakers"), true}});
     }

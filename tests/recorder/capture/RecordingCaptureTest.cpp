@@ -73,7 +73,7 @@ struct Fixture {
     Fixture()
     {
         ScreenShareableContent content;
-        content.displays = {{1, QRect(0, 0, 5120, 2880)}, {2, QRect(5120, 0, 1920, 1080)}};
+        content.displays = {{1, QRect(0, 0, 5120, 2880), {}}, {2, QRect(5120, 0, 1920, 1080), {}}};
         content.windows = {
             {11, 42, QStringLiteral("Editor"), QStringLiteral("Notes"), QRect(10, 10, 1001, 601), 0, true},
             {12, ourPid, QStringLiteral("notch"), QStringLiteral("PierLane"), QRect(0, 0, 200, 32), 0, true},

@@ -9,13 +9,13 @@ using namespace pierlane;
 namespace {
 
 const char* const declined =
-    "Screen Recording was declined. Enable this copy of PierLane in System Settings, then quit and reopen it if macOS "
+    "Screen Recording was declined. Enable this copy of PierLane in System Settings, then quit and reopen it if the system "
     "asks.";
 const char* const notAvailable =
     "Access is not available to this running copy. Enable PierLane in System Settings, then reopen it. A rebuilt "
     "local app may need its entry removed and added again.";
 const char* const serviceFailed =
-    "Permission is allowed, but macOS could not start its capture service. Try again after unlocking the Mac or "
+    "Permission is allowed, but the system could not start its capture service. Try again after unlocking the computer or "
     "restarting PierLane. This is not a denied permission.";
 
 ScreenCaptureError streamError(int code)

@@ -291,7 +291,7 @@ TEST_F(SessionStart, ARefreshPublishesTheListAndKeepsOrReplacesTheSelection)
     };
     const QList<RecordingSource> both = {listedDisplay(1), listedDisplay(2), listedWindow(4711, QStringLiteral("Editor — Notes"))};
     const char* ready = "Ready.";
-    const char* none = "No available displays or windows. Try refreshing after unlocking the Mac.";
+    const char* none = "No available displays or windows. Try refreshing after unlocking the computer.";
     const Case cases[] = {
         {"nothing chosen yet", std::nullopt, both, RecordingSource::Kind::display(1), ready},
         {"the chosen window still listed", RecordingSource::Kind::window(4711), both,
@@ -333,10 +333,10 @@ TEST_F(SessionStart, AFailingRefreshSaysWhyAndKeepsTheListTheSelectionAndTheStat
     const Case cases[] = {
         {"declined", {ScreenCaptureError::streamErrorDomain, ScreenCaptureError::userDeclinedCode}, true,
          "Screen Recording was declined. Enable this copy of PierLane in System Settings, then quit and reopen it if "
-         "macOS asks."},
+         "the system asks."},
         {"no display while access is believed granted",
          {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode}, true,
-         "Permission is allowed, but macOS could not start its capture service. Try again after unlocking the Mac or "
+         "Permission is allowed, but the system could not start its capture service. Try again after unlocking the computer or "
          "restarting PierLane. This is not a denied permission."},
         {"no display without access", {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode}, false,
          "Access is not available to this running copy. Enable PierLane in System Settings, then reopen it. A rebuilt "
@@ -533,7 +533,7 @@ TEST_F(SessionStart, ThePreflightRefusesAsEachCheckSays)
                         "Microphone, then try again."),
          true, "Microphone is not available."},
         {"microphone unavailable", granted, true, Status::provisional, false, Status::authorized, {Type::audio}, false,
-         QStringLiteral("Microphone access is unavailable on this Mac."), false, "Microphone is not available."},
+         QStringLiteral("Microphone access is unavailable on this computer."), false, "Microphone is not available."},
         {"camera refused", granted, true, Status::authorized, true, Status::denied, {Type::audio, Type::video}, true,
          std::nullopt, false, "Choose where to save the original video."},
         {"both granted", granted, true, Status::authorized, true, Status::authorized, {Type::audio, Type::video},
@@ -818,7 +818,7 @@ TEST_F(SessionStart, AQuickStartWhoseListingFailsFailsAsTheListingSays)
     ASSERT_TRUE(waitUntil([&] { return session->phase() == RecordingPhase::failed; }));
     EXPECT_EQ(session->statusText(), QStringLiteral("Recording could not start."));
     EXPECT_EQ(session->error(), QStringLiteral("Screen Recording was declined. Enable this copy of PierLane in System "
-                                               "Settings, then quit and reopen it if macOS asks."));
+                                               "Settings, then quit and reopen it if the system asks."));
     EXPECT_TRUE(session->errorNeedsSettings());
     EXPECT_EQ(setups, 0);
     EXPECT_TRUE(takeSources.isEmpty());

@@ -284,11 +284,11 @@ TEST_F(SessionTake, AStartThatFailsIsReportedWithItsSentenceAndLeavesNothingBehi
         {"the stream is refused without access", true,
          std::make_exception_ptr(ScreenCaptureException({QStringLiteral("SCStreamErrorDomain"), -3801})), false,
          "Screen Recording was declined. Enable this copy of PierLane in System Settings, then quit and reopen it if "
-         "macOS asks.",
+         "the system asks.",
          true},
         {"the stream fails with access", true,
          std::make_exception_ptr(ScreenCaptureException({QStringLiteral("SCStreamErrorDomain"), -3805})), true,
-         "Permission is allowed, but macOS could not start its capture service. Try again after unlocking the Mac or "
+         "Permission is allowed, but the system could not start its capture service. Try again after unlocking the computer or "
          "restarting PierLane. This is not a denied permission.",
          false},
     };

@@ -20,7 +20,11 @@ void PrintTo(const RecordingSource& source, std::ostream* out)
 
 TEST(RecordingSource, TitlesNameTheDisplayOrTheWindowsApplication)
 {
-    EXPECT_EQ(RecordingSource::displayTitle(1, 1920, 1080), QStringLiteral("Display 1 \u00B7 1920 \u00D7 1080"));
+    // As the desktop names the display; by its number only when it has no
+    // name.
+    EXPECT_EQ(RecordingSource::displayTitle(356, QStringLiteral("HDMI-1"), 1920, 1080),
+              QStringLiteral("HDMI-1 \u00B7 1920 \u00D7 1080"));
+    EXPECT_EQ(RecordingSource::displayTitle(1, QString(), 1920, 1080), QStringLiteral("Display 1 \u00B7 1920 \u00D7 1080"));
     EXPECT_EQ(RecordingSource::windowTitle(QStringLiteral("XTerm"), QStringLiteral("make")),
               QStringLiteral("XTerm \u2014 make"));
     EXPECT_EQ(RecordingSource::windowTitle(QStringLiteral("XTerm"), QString()),
@@ -45,7 +49,7 @@ TEST(RecordingSource, ListsDisplaysThenOtherApplicationsWindowsInNumericOrder)
 {
     const qint64 ownPid = 500;
     ScreenShareableContent content;
-    content.displays = {{9, QRect(0, 0, 1920, 1080)}, {3, QRect(1920, 0, 1001, 601)}};
+    content.displays = {{9, QRect(0, 0, 1920, 1080), QStringLiteral("eDP-1")}, {3, QRect(1920, 0, 1001, 601), {}}};
     const auto window = [](quint32 id, qint64 pid, const char* title, QRect frame = QRect(0, 0, 300, 200),
                            int layer = 0, bool onScreen = true) {
         return ScreenContentWindow{id, pid, QString::fromUtf8(title), QStringLiteral("Term"), frame, layer, onScreen};
@@ -64,7 +68,7 @@ TEST(RecordingSource, ListsDisplaysThenOtherApplicationsWindowsInNumericOrder)
         window(11, 42, "two by two", QRect(0, 0, 2, 2)),
     };
     const QList<RecordingSource> expected{
-        {SourceKind::display(9), QStringLiteral("Display 9 \u00B7 1920 \u00D7 1080")},
+        {SourceKind::display(9), QStringLiteral("eDP-1 \u00B7 1920 \u00D7 1080")},
         {SourceKind::display(3), QStringLiteral("Display 3 \u00B7 1001 \u00D7 601")},
         {SourceKind::window(2), QStringLiteral("Term \u2014 Take 2")},
         {SourceKind::window(10), QStringLiteral("Term \u2014 Take 2")},

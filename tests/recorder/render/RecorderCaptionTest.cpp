@@ -172,7 +172,7 @@ TEST(RecorderCaptionErrorTest, EachCaseHasItsMessage)
         {E::decodeFailed, "The recording\u2019s audio could not be read. You can still import SRT."},
         {E::bufferLimit, "The audio exceeds the local caption processing limits. Import SRT instead."},
         {E::onDeviceUnavailable,
-            "On-device speech is unavailable for this language on this Mac. Try another language, add captions, or "
+            "On-device speech is unavailable for this language on this computer. Try another language, add captions, or "
             "import SRT."},
         {E::missingUsageDescription,
             "This app is missing its speech permission description. Add captions manually or import SRT."},

@@ -3,6 +3,8 @@
 
 #include "recorder/window/FloatingFixture.h"
 
+#include "recorder/capture/RecordingAVSettings.h"
+
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -111,6 +113,35 @@ TEST_F(FloatingView, ShowsEachPhaseOfATake)
         EXPECT_EQ(main->accessibleName(), c.action);
         EXPECT_EQ(main->toolTip(), c.action);
         EXPECT_EQ(view()->mark(), c.mark);
+    }
+}
+
+TEST(RecorderFloatingViewText, TheSecondLineNamesTheSoundTheTakeRecords)
+{
+    struct Case {
+        const char* name;
+        RecordingPhase phase;
+        bool systemAudio, microphone, camera;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no sound", RecordingPhase::recording, false, false, false, "Video only"},
+        {"only the webcam", RecordingPhase::recording, false, false, true, "Video only"},
+        {"system audio", RecordingPhase::recording, true, false, false, "Video + system audio"},
+        {"microphone", RecordingPhase::countdown, false, true, false, "Video + microphone"},
+        {"both and the webcam", RecordingPhase::starting, true, true, true, "Video + system audio + microphone"},
+        {"both, saving", RecordingPhase::stopping, true, true, false, "Video + system audio + microphone"},
+        {"system audio, at rest", RecordingPhase::idle, true, false, false, "Ready to capture"},
+        {"microphone, saved", RecordingPhase::ready, false, true, false, "Ready to capture"},
+        {"failed", RecordingPhase::failed, true, true, true, "Ready to capture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingAVSettings take;
+        take.systemAudio = c.systemAudio;
+        take.microphone = c.microphone;
+        take.camera = c.camera;
+        EXPECT_EQ(RecorderFloatingView::detailLine(c.phase, take), QString::fromUtf8(c.line));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "RecorderWindowHarness.h"
 
 #include "platform/memory/MemoryCameraCapture.h"
+#include "platform/memory/MemoryCaptureDevices.h"
 #include "platform/memory/MemoryMediaFileEncoder.h"
 #include "recorder/capture/RecordingCameraCapture.h"
 #include "recorder/editing/VideoEditModel.h"
@@ -290,6 +291,65 @@ TEST(RecorderCaptureControls, TheDevicePickersListTheDevicesAndWriteTheChoice)
     ASSERT_EQ(camera->count(), 2);
     emit camera->activated(1);
     EXPECT_EQ(v.h.options.cameraDeviceID(), QStringLiteral("/dev/video0"));
+}
+
+TEST(RecorderCaptureControls, WithNothingConnectedADevicePickerSaysSoInsteadOfOfferingADefault)
+{
+    struct Case {
+        const char* name;
+        bool camera;
+        QList<CaptureDevice> connected;
+        QStringList entries;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"no camera", true, {}, {QStringLiteral("No camera is available.")}, false},
+        {"one camera", true, {{QStringLiteral("/dev/video0"), QStringLiteral("Webcam")}},
+         {QStringLiteral("System default"), QStringLiteral("Webcam")}, true},
+        {"no microphone", false, {}, {QStringLiteral("No microphone is available.")}, false},
+        {"one microphone", false, {{QStringLiteral("mic-a"), QStringLiteral("Desk mic")}},
+         {QStringLiteral("System default"), QStringLiteral("Desk mic")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Views v;
+        MemoryCaptureDevices devices;
+        devices.setCameras(c.camera ? c.connected : QList<CaptureDevice>());
+        devices.setMicrophones(c.camera ? QList<CaptureDevice>() : c.connected);
+        RecorderWindowServices services = v.services();
+        services.microphones = [&devices] { return devices.microphones(); };
+        services.cameras = [&devices] { return devices.cameras(); };
+        // A choice stored while the device was still there.
+        v.h.options.setCameraDeviceID(QStringLiteral("/dev/video4"));
+        RecorderCaptureControls controls(services, {});
+        controls.setShowingOptions(true);
+        controls.show();
+        if (c.camera)
+            v.h.options.setCamera(true);
+        else
+            v.h.options.setMicrophone(true);
+        auto* picker = child<QComboBox>(controls, c.camera ? "recorder.capture.cameraDevice" : "recorder.capture.microphoneDevice");
+        ASSERT_TRUE(picker->isVisible());
+        QStringList entries;
+        for (int i = 0; i < picker->count(); ++i)
+            entries << picker->itemText(i);
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(picker->isEnabled(), c.enabled);
+        EXPECT_EQ(v.h.options.cameraDeviceID(), QStringLiteral("/dev/video4")) << "the stored choice stays";
+
+        // Plugged in while the options are open: the next redraw offers it.
+        if (c.connected.isEmpty()) {
+            const QList<CaptureDevice> arrived{{QStringLiteral("late"), QStringLiteral("Plugged in")}};
+            if (c.camera)
+                devices.setCameras(arrived);
+            else
+                devices.setMicrophones(arrived);
+            controls.refresh();
+            EXPECT_EQ(picker->itemText(0), QStringLiteral("System default"));
+            EXPECT_EQ(picker->itemText(1), QStringLiteral("Plugged in"));
+            EXPECT_TRUE(picker->isEnabled());
+        }
+    }
 }
 
 TEST(RecorderCaptureControls, TheCameraPreviewRunsWhileTheCameraOptionIsOnAndTheViewIsShown)

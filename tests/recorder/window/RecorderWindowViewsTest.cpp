@@ -4,6 +4,7 @@
 #include "recorder/window/RecorderCameraPreview.h"
 #include "recorder/window/RecorderPermissionView.h"
 
+#include "notch/NotchToolWindow.h"
 #include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/ScreenCapturePermission.h"
@@ -12,6 +13,7 @@
 #include "platform/memory/MemoryMediaFileEncoder.h"
 #include "recorder/capture/RecordingCameraCapture.h"
 #include "recorder/capture/RecordingCameraPreviewSession.h"
+#include "support/InkContrast.h"
 #include "support/TestEnvironment.h"
 #include "widgets/kit/PierLaneIcon.h"
 
@@ -165,7 +167,7 @@ TEST(RecorderPermissionView, RowAndPopoverByPermissionState)
         {"verified", true, false, "Access verified for this running copy of PierLane."},
         {"declined", false, false,
          "Screen Recording was declined. Enable this copy of PierLane in System Settings, then quit and reopen it "
-         "if macOS asks."},
+         "if the system asks."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -193,7 +195,7 @@ TEST(RecorderPermissionView, RowAndPopoverByPermissionState)
         EXPECT_EQ(view.manageButton()->text(), QStringLiteral("Manage"));
         EXPECT_EQ(view.popoverTitleLabel()->text(), QStringLiteral("Screen Recording permission"));
         EXPECT_EQ(view.explanationLabel()->text(),
-                  QStringLiteral("macOS may ask for access when finding sources. Capture begins only after the countdown."));
+                  QStringLiteral("The system may ask for access when finding sources. Capture begins only after the countdown."));
         EXPECT_EQ(view.verifyButton()->text(), c.checking ? QStringLiteral("Verifying\u2026") : QStringLiteral("Verify access"));
         EXPECT_EQ(view.verifyButton()->isEnabled(), !c.checking);
         EXPECT_EQ(view.settingsButton()->text(), QStringLiteral("Open System Settings"));
@@ -275,4 +277,29 @@ TEST(RecorderPermissionView, WithoutDetailThePopoverHoldsTitleExplanationAndTwoB
         shown += part->isVisible() ? 1 : 0;
     EXPECT_EQ(shown, 4);
     EXPECT_FALSE(view.detailLabel()->isVisible());
+}
+
+TEST(RecorderPermissionView, InTheDarkRecorderWindowThePopoverIsLegibleWithEitherDesktopPalette)
+{
+    for (const DesktopPalette& desktop : desktopPalettes()) {
+        SCOPED_TRACE(desktop.name);
+        const ApplicationPalette palette(desktop.palette);
+        Permission fixture;
+        MemorySystemAppearance system;
+        // The recorder window is dark whatever the desktop's look.
+        DarkSystemAppearance appearance(system);
+        QWidget window;
+        NotchToolWindow::configure(&window);
+        auto* view = new RecorderPermissionView(fixture.permission, appearance, false, &window);
+        window.show();
+        view->setShowingDetails(true);
+        const QImage picture = view->popover()->grab().toImage();
+        for (QLabel* label : {view->popoverTitleLabel(), view->explanationLabel()}) {
+            SCOPED_TRACE(label->text().toStdString());
+            const InkOnBackground drawn
+                = inkOnBackground(picture, QRect(label->mapTo(view->popover(), QPoint()), label->size()));
+            EXPECT_GE(drawn.contrast(), 4.5) << drawn.ink.name().toStdString() << " on "
+                                             << drawn.background.name().toStdString();
+        }
+    }
 }

@@ -55,7 +55,7 @@ TEST(OCRModel, AFileRecognitionShowsEachStageThenItsText)
     std::thread worker([&] { f.requests[0].progress(OCRStage::recognizing); });
     worker.join();
     settle();
-    EXPECT_EQ(f.model->message(), QString::fromUtf8("Recognizing text on this Mac\u2026"));
+    EXPECT_EQ(f.model->message(), QString::fromUtf8("Recognizing text on this computer\u2026"));
 
     f.requests[0].deliver(OCRResult{QStringLiteral("Total 12.50\nThank you"), 1000, 130});
     settle();
@@ -335,7 +335,7 @@ TEST(OCRModel, EachCaptureShowsItsOwnFirstMessageAndSource)
         {"the area shortcut", [](OCRModel& m) { m.captureRegionFromShortcut(); },
          QStringLiteral("Select an area to copy its text. Escape cancels."), QStringLiteral("Screen region")},
         {"the display shortcut", [](OCRModel& m) { m.captureFullScreen(display()); },
-         QString::fromUtf8("Capturing display text on this Mac\u2026"), QStringLiteral("HDMI-1")},
+         QString::fromUtf8("Capturing display text on this computer\u2026"), QStringLiteral("HDMI-1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

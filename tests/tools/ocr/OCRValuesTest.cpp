@@ -78,7 +78,7 @@ TEST(OCRError, EachCaseHasItsSentence)
         {OCRError::recognitionFailed, "Text recognition could not finish. Try a clearer or smaller image."},
         {OCRError::textTooLarge, "The recognized text exceeds the 2 MB safety limit. Try a smaller region."},
         {OCRError::screenPermission, "Screen Recording access is required. Verify access or open System Settings."},
-        {OCRError::captureFailed, "macOS could not capture the screen. Verify access and try again."},
+        {OCRError::captureFailed, "The system could not capture the screen. Verify access and try again."},
         {OCRError::captureTimedOut, "Screen capture timed out. Try capturing again."},
         {OCRError::saveFailed, "The text could not be saved. Choose a writable destination and try again."},
     };
@@ -93,7 +93,7 @@ TEST(OCRStage, RawValuesAreTheStatusTextsAndNothingElseMakesAStage)
 {
     const std::pair<OCRStage, QString> raws[] = {
         {OCRStage::reading, QStringLiteral("Reading image\u2026")},
-        {OCRStage::recognizing, QStringLiteral("Recognizing text on this Mac\u2026")},
+        {OCRStage::recognizing, QStringLiteral("Recognizing text on this computer\u2026")},
         {OCRStage::capturing, QStringLiteral("Select a screen region. Press Escape to cancel.")},
     };
     for (const auto& [stage, raw] : raws) {

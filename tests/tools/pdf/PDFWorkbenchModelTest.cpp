@@ -115,7 +115,7 @@ TEST_F(PDFWorkbenchModelTest, AFailedBatchAddsNothing)
     } cases[] = {
         {"the third file encrypted",
          {pdf(QStringLiteral("a.pdf"), 1), pdf(QStringLiteral("b.pdf"), 1), pdf(QStringLiteral("c.pdf"), 1, true)},
-         "Encrypted PDFs are not supported. Export an unprotected copy in Preview first."},
+         "Encrypted PDFs are not supported. Export an unprotected copy in the document viewer first."},
         {"pages past 300", {pdf(QStringLiteral("many.pdf"), 299)}, "A workbench can hold up to 300 pages."},
     };
     for (const Case& c : cases) {

@@ -45,7 +45,7 @@ TEST(PDFWorkbenchValuesTest, EachFailureHasItsSentence)
         {PDFWorkbenchError::localFile, "Choose regular local PDF files, not aliases, folders, or symbolic links."},
         {PDFWorkbenchError::readFailed, "This PDF could not be read. Check its permissions and try again."},
         {PDFWorkbenchError::malformed, "This file is not a readable PDF, or contains unsupported page dimensions."},
-        {PDFWorkbenchError::encrypted, "Encrypted PDFs are not supported. Export an unprotected copy in Preview first."},
+        {PDFWorkbenchError::encrypted, "Encrypted PDFs are not supported. Export an unprotected copy in the document viewer first."},
         {PDFWorkbenchError::fileLimit, "A workbench can hold up to 12 PDF files."},
         {PDFWorkbenchError::pageLimit, "A workbench can hold up to 300 pages."},
         {PDFWorkbenchError::byteLimit, "Use PDFs up to 32 MB each, and up to 128 MB in total."},

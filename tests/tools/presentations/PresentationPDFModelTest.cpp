@@ -9,9 +9,13 @@
 #include "platform/AppNotifications.h"
 #include "tools/presentations/HeldConverter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace pierlane;
 using namespace pierlane::test;
@@ -121,6 +125,45 @@ TEST(PresentationPDFModel, AcceptListsEachFileOnceWithinTwelve)
     }
 }
 
+// What is there but is no regular file (a FIFO, a folder, a symbolic link)
+// is refused when offered, with the sentence the other tools give, and
+// takes the files offered with it along: it is neither listed as ready
+// (to fail later as an unreadable presentation) nor left out unsaid.
+TEST(PresentationPDFModel, WhatIsNoRegularFileIsRefusedWhenOffered)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto at = [&](const char* name) { return QUrl::fromLocalFile(folder.filePath(QString::fromUtf8(name))); };
+    {
+        QFile good(folder.filePath(QStringLiteral("Good.pptx")));
+        ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+        good.write("PK");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("Pipe.pptx"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Folder.pptx")));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("Good.pptx")), folder.filePath(QStringLiteral("Link.pptx"))));
+    const QString regularFile = QStringLiteral("Choose a regular local file, not a folder or symbolic link.");
+    const struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        bool taken;
+    } cases[] = {
+        {"a regular file", {at("Good.pptx")}, true},
+        {"a FIFO", {at("Pipe.pptx")}, false},
+        {"a FIFO among regular files", {at("Good.pptx"), at("Pipe.pptx"), deck("Missing.pptx")}, false},
+        {"a folder", {at("Folder.pptx")}, false},
+        {"a symbolic link to a regular file", {at("Link.pptx")}, false},
+        {"a file not there (the export says so)", {deck("Missing.pptx")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        EXPECT_EQ(f.model.accept(c.urls), c.taken);
+        EXPECT_EQ(f.model.items().size(), c.taken ? c.urls.size() : 0);
+        EXPECT_EQ(f.model.errorMessage(), c.taken ? std::nullopt : std::optional<QString>(regularFile));
+    }
+}
+
 TEST(PresentationPDFModel, NamesLeaveOutControlCharactersAndStopAt180)
 {
     struct Case {
@@ -173,7 +216,7 @@ TEST(PresentationPDFModel, ABatchExportsOneAfterAnotherIntoTheChosenFolder)
     EXPECT_FALSE(f.model.isBusy());
     EXPECT_EQ(f.model.items()[0].state, State::exported(QUrl::fromLocalFile("/out/One (2).pdf")));
     EXPECT_EQ(f.model.items()[1].state,
-              State::failed("PowerPoint could not export this copy. Check for a PowerPoint dialog or save a new "
+              State::failed("LibreOffice could not export this copy. Check for a LibreOffice dialog or save a new "
                             "copy, then retry."));
     EXPECT_EQ(f.model.status(), QStringLiteral("2 PDFs exported; 1 need attention."));
     EXPECT_EQ(f.model.completedURLs(),
@@ -227,7 +270,7 @@ TEST(PresentationPDFModel, CancellingDuringTheSecondOfFiveKeepsTheFirstAndRetrie
     f.converter.succeed();
     ASSERT_EQ(f.converter.calls.size(), 2);
     f.model.cancel();
-    EXPECT_EQ(f.model.status(), QStringLiteral("Cancelling\u2026 Closing PowerPoint\u2019s temporary copy."));
+    EXPECT_EQ(f.model.status(), QStringLiteral("Cancelling\u2026 Closing LibreOffice\u2019s temporary copy."));
     EXPECT_TRUE(f.converter.calls[1].cancellation->isCancelled());
     EXPECT_TRUE(f.model.isBusy());
     // The running conversion ends as the service ends it on a cancel.

@@ -171,7 +171,7 @@ TEST_F(ConversionPanel, ThePickerListsTheWritableFormatsOnly)
     EXPECT_TRUE(panel.convertButton()->isEnabled());
     panel.convertButton()->click();
     EXPECT_TRUE(m_panels.saveRequests.isEmpty());
-    EXPECT_EQ(panel.statusText()->text(), QStringLiteral("This Mac does not provide the selected encoder."));
+    EXPECT_EQ(panel.statusText()->text(), QStringLiteral("This computer does not provide the selected encoder."));
 }
 
 TEST_F(ConversionPanel, ThePickersFaceAndListReadOnTheirOwnBackground)
@@ -280,7 +280,7 @@ TEST_F(ConversionPanel, ButtonsFollowTheModelThroughAConversion)
     ASSERT_TRUE(waitUntil([&] { return !m_model.isBusy(); }, 20000));
     EXPECT_FALSE(m_panel.cancelButton()->isVisible());
     EXPECT_TRUE(m_panel.revealButton()->isVisible());
-    EXPECT_EQ(m_panel.revealButton()->toolTip(), QStringLiteral("Reveal converted copy in Finder"));
+    EXPECT_EQ(m_panel.revealButton()->toolTip(), QStringLiteral("Show converted copy in Folder"));
     EXPECT_TRUE(m_panel.convertButton()->isEnabled());
     EXPECT_EQ(m_panel.statusText()->text(), QStringLiteral("Converted copy saved."));
     EXPECT_EQ(m_panel.outputName()->text(), QStringLiteral("copy.png"));

@@ -67,7 +67,7 @@ TEST(WendoTaskValuesTest, RawValuesAndCardsAreExact)
          "Convert images to PDF, then combine in the displayed order."},
         {Recipe::combinePDFs, "combinePDFs", "Combine PDFs", "Keep every page in the displayed file order."},
         {Recipe::presentationsPDF, "presentationsPDF", "Convert presentations to PDF",
-         "Export through Microsoft PowerPoint; Automation access may be requested."},
+         "Export through LibreOffice; Automation access may be requested."},
     };
     std::vector<Recipe> order;
     for (const Case& c : cases) {
@@ -119,7 +119,7 @@ TEST(WendoTaskValuesTest, EveryErrorHasItsOneSentence)
     EXPECT_EQ(failureMessage(pages, {}), QStringLiteral("A workbench can hold up to 300 pages."));
     const WendoTaskOutcome<int> office = PresentationPDFError::timedOut;
     EXPECT_EQ(failureMessage(office, {}),
-              QStringLiteral("PowerPoint did not finish within 90 seconds. Check for a dialog in PowerPoint, then retry."));
+              QStringLiteral("LibreOffice did not finish within 90 seconds. Check for a dialog in LibreOffice, then retry."));
     // A failure of the system beneath the presentation exporter gets the
     // presentation tools' general sentence.
     const WendoTaskOutcome<int> system = PresentationOtherFailure{};
@@ -238,10 +238,10 @@ TEST(WendoTaskPolicyTest, PlansHaveTheirTitledSteps)
            "Preserve page order within each file; follow the file order shown above."}}},
         {"one presentation", Recipe::presentationsPDF, files(1, Kind::presentation),
          {{0, Operation::presentationPDF, Input::selectedURLs, "Export 1 presentation to PDF",
-           "Export through Microsoft PowerPoint; Automation access may be requested."}}},
+           "Export through LibreOffice; Automation access may be requested."}}},
         {"two presentations", Recipe::presentationsPDF, files(2, Kind::presentation),
          {{0, Operation::presentationPDF, Input::selectedURLs, "Export 2 presentations to PDF",
-           "Export through Microsoft PowerPoint; Automation access may be requested."}}},
+           "Export through LibreOffice; Automation access may be requested."}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ using pierlane::DisclosureGroup;
 
 TEST(DisclosureGroup, AClickOnTheTitleFoldsTheContentInAndOut)
 {
-    auto* content = new QLabel(QStringLiteral("Processed on this Mac. No uploads."));
+    auto* content = new QLabel(QStringLiteral("Processed on this computer. No uploads."));
     DisclosureGroup group(QStringLiteral("Image & privacy details"), content, 8);
     group.show();
     QSignalSpy expanded(&group, &DisclosureGroup::expandedChanged);

@@ -67,7 +67,7 @@ TEST(SettingsPage, SubtitlesAndKeywords)
          "glass backdrop blur tint charcoal light dark transparency lens"},
         {SettingsPage::notchLayout, "Adjust the open notch while keeping the camera cutout clear.",
          "notch height width size animation speed"},
-        {SettingsPage::permissions, "Manage optional macOS access in one place.",
+        {SettingsPage::permissions, "Manage optional system access in one place.",
          "access microphone recording notifications reminders location privacy browser automation"},
     };
     for (const Row& row : rows) {

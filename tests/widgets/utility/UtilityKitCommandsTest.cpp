@@ -324,9 +324,9 @@ TEST(UtilityKitCommandsTest, fileUriOfAnAbsolutePathOnly)
         {QStringLiteral("/Users/Shared/My Files/"), QStringLiteral("file:///Users/Shared/My%20Files/")},
         {QStringLiteral("  /tmp/a#b?c\n"), QStringLiteral("file:///tmp/a%23b%3Fc")},
         {QStringLiteral("/tmp/caf\u00e9"), QStringLiteral("file:///tmp/caf%C3%A9")},
-        {QStringLiteral("No Finder window"), QStringLiteral("No Finder window")},
-        {QStringLiteral("relative/path"), QStringLiteral("No Finder window")},
-        {QString(), QStringLiteral("No Finder window")},
+        {QStringLiteral("No file manager window"), QStringLiteral("No file manager window")},
+        {QStringLiteral("relative/path"), QStringLiteral("No file manager window")},
+        {QString(), QStringLiteral("No file manager window")},
     };
     for (const auto& [text, uri] : cases) {
         SCOPED_TRACE(text.toStdString());
@@ -346,16 +346,16 @@ TEST(UtilityKitCommandsTest, withoutAFrontFolderNothingIsCopiedRevealedOrOpened)
     putClipboardText(QStringLiteral("untouched"));
 
     kit->copyFinderPath();
-    EXPECT_EQ(kit->finderPath(), QStringLiteral("No Finder window"));
+    EXPECT_EQ(kit->finderPath(), QStringLiteral("No file manager window"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
     kit->copyFileURI();
-    EXPECT_EQ(kit->fileURIStatus(), QStringLiteral("No Finder window"));
+    EXPECT_EQ(kit->fileURIStatus(), QStringLiteral("No file manager window"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
     kit->revealFinderFolder();
-    EXPECT_EQ(kit->revealStatus(), QStringLiteral("No Finder window"));
+    EXPECT_EQ(kit->revealStatus(), QStringLiteral("No file manager window"));
     EXPECT_TRUE(revealed.isEmpty());
     kit->openTerminalHere();
-    EXPECT_EQ(kit->terminalStatus(), QStringLiteral("No Finder window"));
+    EXPECT_EQ(kit->terminalStatus(), QStringLiteral("No file manager window"));
     spinFor(20);
     EXPECT_FALSE(QFileInfo::exists(started));
 }
@@ -384,7 +384,7 @@ TEST(UtilityKitCommandsTest, theFrontFolderIsCopiedAsPathAndUriAndRevealed)
 
     kit->frontFolderReader = [] { return QString(); };
     kit->refreshFinderPath();
-    ASSERT_TRUE(waitUntil([&] { return kit->finderPath() == QStringLiteral("No Finder window"); }));
+    ASSERT_TRUE(waitUntil([&] { return kit->finderPath() == QStringLiteral("No file manager window"); }));
 }
 
 TEST(UtilityKitCommandsTest, brewCountsOutdatedPackagesWithoutUpdatingOrReporting)

@@ -194,7 +194,7 @@ QString message(FileConversionError error, const QList<FileConversionCapability>
         return QStringLiteral("Choose one still image or a single-page PDF. Available inputs: ")
             + FileConversionCapability::sourceSummary(capabilities) + QLatin1Char('.');
     case FileConversionError::unavailableDestination:
-        return QStringLiteral("This Mac does not provide the selected encoder.");
+        return QStringLiteral("This computer does not provide the selected encoder.");
     case FileConversionError::malformedImage:
         return QStringLiteral("The image is incomplete, damaged or unreadable.");
     case FileConversionError::multipleImages:

@@ -23,37 +23,37 @@ QString PresentationPDFErrors::message(PresentationPDFError error)
         return QStringLiteral("Choose a PPT or PPTX presentation. Macro-enabled formats are not supported.");
     case PresentationPDFError::protectedFile:
         return QStringLiteral(
-            "This presentation is encrypted or protected. Save an unprotected copy in PowerPoint first.");
+            "This presentation is encrypted or protected. Save an unprotected copy in LibreOffice first.");
     case PresentationPDFError::macros:
         return QStringLiteral(
-            "This presentation contains macros. Save a macro-free PPTX copy in PowerPoint first.");
+            "This presentation contains macros. Save a macro-free PPTX copy in LibreOffice first.");
     case PresentationPDFError::malformed:
         return QStringLiteral(
-            "This file is not a readable PowerPoint presentation. Try saving a new copy in PowerPoint.");
+            "This file is not a readable PowerPoint presentation. Try saving a new copy in LibreOffice.");
     case PresentationPDFError::tooLarge:
         return QStringLiteral(
             "Limit: 64 MB per presentation, 256 MB expanded, and 128 MB or 2,000 pages per PDF.");
     case PresentationPDFError::unavailable:
-        return QStringLiteral("Microsoft PowerPoint is required. Install it, then retry.");
+        return QStringLiteral("LibreOffice is required. Install it, then retry.");
     case PresentationPDFError::permission:
-        return QStringLiteral("Allow PierLane to control Microsoft PowerPoint in System Settings \u2192 Privacy & "
+        return QStringLiteral("Allow PierLane to control LibreOffice in System Settings \u2192 Privacy & "
                               "Security \u2192 Automation, then retry.");
     case PresentationPDFError::timedOut:
         return QStringLiteral(
-            "PowerPoint did not finish within 90 seconds. Check for a dialog in PowerPoint, then retry.");
+            "LibreOffice did not finish within 90 seconds. Check for a dialog in LibreOffice, then retry.");
     case PresentationPDFError::cancelled:
         return QStringLiteral("Cancelled. PDFs already exported have been kept.");
     case PresentationPDFError::exportFailed:
-        return QStringLiteral("PowerPoint could not export this copy. Check for a PowerPoint dialog or save a new "
+        return QStringLiteral("LibreOffice could not export this copy. Check for a LibreOffice dialog or save a new "
                               "copy, then retry.");
     case PresentationPDFError::invalidPDF:
         return QStringLiteral(
-            "PowerPoint did not create a valid PDF with readable pages. No output was published.");
+            "LibreOffice did not create a valid PDF with readable pages. No output was published.");
     case PresentationPDFError::destination:
         return QStringLiteral("The PDF could not be saved. Choose a writable local folder with available space.");
     case PresentationPDFError::cleanup:
-        return QStringLiteral("Export stopped because PowerPoint could not close its temporary copy. Check "
-                              "PowerPoint, then retry.");
+        return QStringLiteral("Export stopped because LibreOffice could not close its temporary copy. Check "
+                              "LibreOffice, then retry.");
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "recorder/editing/inspectors/RecorderInspectorControls.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "widgets/kit/DeskToolActionStyle.h"
+#include "widgets/kit/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +42,9 @@ RecorderAssistInspector::RecorderAssistInspector(SystemAppearance& appearance, V
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Find a moment"), this);
     title->setFont(RecorderStyle::section());
-    auto* badge = new QLabel(QStringLiteral("On this Mac"), this);
+    // The badge gives way where the panel is narrower than both texts.
+    auto* badge = new ElidedLabel(Qt::ElideRight, this);
+    badge->setText(QStringLiteral("On this computer"));
     QFont badgeFont = RecorderStyle::caption();
     badgeFont.setPointSizeF(10);
     badgeFont.setWeight(QFont::Medium);

@@ -211,7 +211,7 @@ OCRSourceSidebar::OCRSourceSidebar(OCRModel& model, ScreenCapturePermission& per
     detailColumn->setSpacing(8);
     for (const char* text : {
              "PNG, JPEG, HEIC, TIFF and other still images. One image, up to 32 MB.",
-             "Processed on this Mac. No uploads.",
+             "Processed on this computer. No uploads.",
              "Results opened here copy when you choose Copy.",
              "Command\u2013Shift\u20131 copies text from the current display.",
              "Command\u2013Shift\u20132 selects an area and copies its text. Escape cancels.",

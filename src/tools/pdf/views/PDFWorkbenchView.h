@@ -3,7 +3,7 @@
 // The whole content of the PDF workbench window: a dark card with a header,
 // a middle region (the entry screen with the three actions, or the chosen
 // action's workspace) and a footer with the status line, the details and the
-// Cancel, Show in Finder and Clear buttons. The whole card takes dropped PDFs.
+// Cancel, Show in Folder and Clear buttons. The whole card takes dropped PDFs.
 // The model does the work; the view tells its host when it switches between
 // the entry screen and an action, so that the window grows or shrinks.
 

@@ -100,7 +100,7 @@ PresentationPDFView::PresentationPDFView(PresentationPDFModel& model, Actions ac
     auto* titles = new QVBoxLayout;
     titles->setSpacing(5);
     titles->addWidget(label(QStringLiteral("Presentations to PDF"), DeskToolStyle::title(), DeskToolStyle::primary()));
-    titles->addWidget(label(QStringLiteral("Export with Microsoft PowerPoint. Keep your originals."),
+    titles->addWidget(label(QStringLiteral("Export with LibreOffice. Keep your originals."),
                             DeskToolStyle::body(), DeskToolStyle::secondary()));
     header->addLayout(titles);
     header->addStretch(1);
@@ -196,7 +196,7 @@ PresentationPDFView::PresentationPDFView(PresentationPDFModel& model, Actions ac
         buttons->addWidget(button);
     buttons->addStretch(1);
     footer->addLayout(buttons);
-    auto* note = label(QStringLiteral("PowerPoint may ask for Automation access when you export. Existing PDFs "
+    auto* note = label(QStringLiteral("LibreOffice may ask for Automation access when you export. Existing PDFs "
                                       "receive a new filename."),
                        DeskToolStyle::caption(), DeskToolStyle::secondary());
     note->setWordWrap(true);

@@ -32,7 +32,7 @@ public:
         row->addWidget(m_name, 1);
         m_format = WendoTaskLook::label(QString(), DeskToolStyle::caption(), DeskToolStyle::secondary(), this);
         row->addWidget(m_format);
-        m_reveal = DeskToolParts::plainButton(QStringLiteral("Show in Finder"), QString(), this);
+        m_reveal = DeskToolParts::plainButton(QStringLiteral("Show in Folder"), QString(), this);
         m_reveal->setFont(DeskToolStyle::caption());
         connect(m_reveal, &QAbstractButton::clicked, this, [this, &owner] {
             if (owner.m_reveal)
@@ -45,7 +45,7 @@ public:
         m_path = result.url.toLocalFile();
         m_name->setText(result.url.fileName());
         m_format->setText(result.format);
-        m_reveal->setAccessibleName(QStringLiteral("Show ") + result.url.fileName() + QStringLiteral(" in Finder"));
+        m_reveal->setAccessibleName(QStringLiteral("Show ") + result.url.fileName() + QStringLiteral(" in Folder"));
     }
 
     ElidedLabel* m_name = nullptr;

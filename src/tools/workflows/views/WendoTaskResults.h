@@ -24,7 +24,7 @@ public:
     void setResults(const QList<WendoTaskResult>& results);
 
     int rowCount() const;
-    // The row's file name and format as shown, and its "Show in Finder".
+    // The row's file name and format as shown, and its "Show in Folder".
     QString name(int row) const;
     QString format(int row) const;
     QAbstractButton* revealButton(int row) const;

@@ -23,7 +23,7 @@ class FocusDetails : public QWidget {
 
 public:
     static inline const QString note = QStringLiteral(
-        "Your session survives hiding the dock and restarting the app. It never prevents your Mac from sleeping.");
+        "Your session survives hiding the dock and restarting the app. It never prevents your computer from sleeping.");
     static inline const QString settingsAddress =
         QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension");
 

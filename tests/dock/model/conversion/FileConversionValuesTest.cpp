@@ -204,7 +204,7 @@ TEST(FileConversionError, EachFailureHasItsSentence)
         {FileConversionError::localFileRequired, "Choose a regular local file, not a folder or symbolic link."},
         {FileConversionError::unsupportedSource,
          "Choose one still image or a single-page PDF. Available inputs: PNG, PDF."},
-        {FileConversionError::unavailableDestination, "This Mac does not provide the selected encoder."},
+        {FileConversionError::unavailableDestination, "This computer does not provide the selected encoder."},
         {FileConversionError::malformedImage, "The image is incomplete, damaged or unreadable."},
         {FileConversionError::multipleImages,
          "Choose one still image or one PDF page. Animations and multipage files are not supported."},

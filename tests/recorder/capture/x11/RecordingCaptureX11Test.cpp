@@ -304,3 +304,17 @@ TEST(RecordingCaptureX11, AWindowTakeReadsACoveredXtermThatTheDisplayTakeDoesNot
     terminal.kill();
     terminal.waitForFinished(5000);
 }
+
+TEST(RecordingCaptureX11, TheSourcePickerNamesTheDisplayAsTheDesktopDoes)
+{
+    XServer server(XServer::WindowManager::none, {QStringLiteral("1280x800x24")});
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    X11ScreenFrameStreams streams(server.display());
+    FfmpegMediaFileEncoder encoder;
+    const QList<RecordingSource> sources = RecordingCapture::sources(x11TakeServices(streams, encoder));
+    ASSERT_FALSE(sources.isEmpty());
+    // Xvfb's one output, "screen", with its size; not the number RandR
+    // keeps for it.
+    EXPECT_EQ(sources.first().kind.type, RecordingSource::Kind::Type::display);
+    EXPECT_EQ(sources.first().title, QStringLiteral("screen \u00B7 1280 \u00D7 800"));
+}

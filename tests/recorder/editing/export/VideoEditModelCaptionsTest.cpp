@@ -150,7 +150,7 @@ TEST_F(CaptionModelTest, ARecognitionFailureShowsItsSentenceAndKeepsTheCaptions)
     model().setCaptionLocale(QStringLiteral("fr-FR"));
     model().generateCaptions();
     ASSERT_TRUE(waitFor([&] { return !model().generatingCaptions(); }, 10000));
-    EXPECT_EQ(model().error(), QStringLiteral("On-device speech is unavailable for this language on this Mac. Try "
+    EXPECT_EQ(model().error(), QStringLiteral("On-device speech is unavailable for this language on this computer. Try "
                                                "another language, add captions, or import SRT."));
     EXPECT_EQ(model().renderOptions().captions, std::vector<RecorderCaption>{mine});
 }
@@ -161,7 +161,7 @@ TEST_F(CaptionModelTest, WithoutACaptionServiceGenerationSaysItIsUnavailable)
     loadTake();
     model().generateCaptions();
     EXPECT_FALSE(model().generatingCaptions());
-    EXPECT_EQ(model().error(), QStringLiteral("On-device speech is unavailable for this language on this Mac. Try "
+    EXPECT_EQ(model().error(), QStringLiteral("On-device speech is unavailable for this language on this computer. Try "
                                               "another language, add captions, or import SRT."));
 }
 

@@ -309,7 +309,7 @@ TEST(OCRSourceSidebar, ImageAndPrivacyDetailsStartFoldedAndListTheirFiveLines)
     EXPECT_EQ(shownTexts(group->content()),
               (QStringList{
                   QStringLiteral("PNG, JPEG, HEIC, TIFF and other still images. One image, up to 32 MB."),
-                  QStringLiteral("Processed on this Mac. No uploads."),
+                  QStringLiteral("Processed on this computer. No uploads."),
                   QStringLiteral("Results opened here copy when you choose Copy."),
                   QString::fromUtf8("Command\u2013Shift\u20131 copies text from the current display."),
                   QString::fromUtf8("Command\u2013Shift\u20132 selects an area and copies its text. Escape cancels."),

@@ -103,7 +103,7 @@ TEST(OCRView, ShowsEachStateOfTheModel)
              f.recognising().progress(OCRStage::recognizing);
              ocrviews::settle();
          },
-         {false, invite, inviteLine, false, QStringLiteral("Recognizing text on this Mac") + ocrviews::ellipsis, {}, true,
+         {false, invite, inviteLine, false, QStringLiteral("Recognizing text on this computer") + ocrviews::ellipsis, {}, true,
           true}},
         {"text found", [](ViewFixture& f) { f.recognised(QStringLiteral("Total 12.40")); },
          {true, {}, {}, true, QStringLiteral("Text is ready to review and edit."), {}, false, false}},

@@ -230,17 +230,17 @@ TEST_F(WendoTaskPresentationExportTest, AFailedExportEndsTheRunWithItsSentence)
     const Case cases[] = {
         {"the suite exits without a PDF", QStringLiteral("exit 0"), 0, "tmp", true, {},
          PresentationPDFError::exportFailed,
-         "PowerPoint could not export this copy. Check for a PowerPoint dialog or save a new copy, then retry."},
+         "LibreOffice could not export this copy. Check for a LibreOffice dialog or save a new copy, then retry."},
         {"the suite leaves something that is no PDF", QStringLiteral("printf 'not a pdf' > \"$out/Presentation.pdf\""), 0,
          "tmp", true, {}, PresentationPDFError::invalidPDF,
-         "PowerPoint did not create a valid PDF with readable pages. No output was published."},
+         "LibreOffice did not create a valid PDF with readable pages. No output was published."},
         {"the suite passes its deadline", writesThePDF() + QStringLiteral("sleep 30"), 0.5, "tmp", true, {},
          PresentationPDFError::timedOut,
-         "PowerPoint did not finish within 90 seconds. Check for a dialog in PowerPoint, then retry."},
+         "LibreOffice did not finish within 90 seconds. Check for a dialog in LibreOffice, then retry."},
         {"no office program", {}, 0, "tmp", false, {}, PresentationPDFError::unavailable,
-         "Microsoft PowerPoint is required. Install it, then retry."},
+         "LibreOffice is required. Install it, then retry."},
         {"a deck that is no package", writesThePDF(), 0, "tmp", true, noPackage, PresentationPDFError::malformed,
-         "This file is not a readable PowerPoint presentation. Try saving a new copy in PowerPoint."},
+         "This file is not a readable PowerPoint presentation. Try saving a new copy in LibreOffice."},
         {"no work folder can be made", writesThePDF(), 0, "tmp/absent", true, {}, PresentationOtherFailure{},
          "The presentation could not be converted. Check the file and destination, then retry."},
     };
@@ -392,7 +392,7 @@ TEST_F(WendoTaskPresentationExportTest, AConverterThatIsNoObjectIsAskedOnTheMain
         {"a numbered sibling published", PresentationConversion(published), completed, ""},
         {"the service's own failure", PresentationConversion(PresentationFailure(PresentationPDFError::invalidPDF)),
          PresentationPDFError::invalidPDF,
-         "PowerPoint did not create a valid PDF with readable pages. No output was published."},
+         "LibreOffice did not create a valid PDF with readable pages. No output was published."},
         // The converter went away with the request: the run ends rather
         // than waiting for ever.
         {"dropped unanswered", std::nullopt, PresentationOtherFailure{},

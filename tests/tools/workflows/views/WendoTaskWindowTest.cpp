@@ -342,7 +342,7 @@ TEST_F(WendoTaskWindowTest, SavedFilesAppearAsReportedAndRevealOneFile)
     ASSERT_EQ(results->rowCount(), 2);
     EXPECT_EQ(results->name(1), QStringLiteral("image-2.pdf"));
     EXPECT_EQ(results->format(1), QStringLiteral("PDF"));
-    EXPECT_EQ(results->revealButton(1)->text(), QStringLiteral("Show in Finder"));
+    EXPECT_EQ(results->revealButton(1)->text(), QStringLiteral("Show in Folder"));
     results->revealButton(1)->click();
     EXPECT_EQ(reveal.revealed(), QStringList{QStringLiteral("/out/image-2.pdf")});
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Saved 2 new files."));

@@ -162,7 +162,7 @@ TEST(UtilityKitSystemTest, terminalStartsInTheFolderWhateverItsName)
 
     kit->frontFolderReader = [&dir] { return dir.filePath(QStringLiteral("missing")); };
     kit->openTerminalHere();
-    EXPECT_EQ(kit->terminalStatus(), QStringLiteral("No Finder window"));
+    EXPECT_EQ(kit->terminalStatus(), QStringLiteral("No file manager window"));
 }
 
 TEST(UtilityKitSystemTest, micMuteOnlyEverPublishesTheStateTheSystemReports)
