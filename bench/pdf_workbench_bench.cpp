@@ -10,10 +10,12 @@
 // files are drawn by Qt's PDF writer into a temporary folder.
 
 #include "BenchApplication.h"
+#include "MeasuredChild.h"
 
 #include "platform/linux/PopplerPdfPageRenderer.h"
 #include "platform/linux/QpdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
+#include "support/TestPdf.h"
 #include "tools/pdf/PDFWorkbenchImport.h"
 #include "tools/pdf/PDFWorkbenchService.h"
 
@@ -27,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <functional>
 #include <malloc.h>
 
 using namespace pierlane;
@@ -283,6 +286,98 @@ void BM_PdftoppmThumbnails500(benchmark::State& state)
     state.counters["pages/s"] = benchmark::Counter(500.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PdftoppmThumbnails500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// A file of 100,000 small pages, written once, for the refusal.
+struct ManyPages {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("many.pdf"));
+    ManyPages()
+    {
+        ensureBenchApplication("bench_pdf_workbench");
+        const QList<testsupport::TestPdfPage> pages(100'000, testsupport::TestPdfPage{QRectF(0, 0, 612, 792), std::nullopt, 0});
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(testsupport::testPdf(pages)) <= 0)
+            path.clear();
+    }
+};
+
+ManyPages& manyPages()
+{
+    static ManyPages m;
+    return m;
+}
+
+// The peak resident size of one run of `work` beyond what the process held
+// before it, in MiB.
+double extraPeakMiB(const std::function<void()>& work)
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const qint64 before = statusKiB("VmRSS");
+    work();
+    return double(statusKiB("VmHWM") - before) / 1024.0;
+}
+
+// The import that refuses the file with the standard limits (pageLimit),
+// counting its pages before loading any, and its peak memory (extraMiB).
+void BM_WorkbenchRefuse100000Pages(benchmark::State& state)
+{
+    const QString path = manyPages().path;
+    QpdfDocumentEngine engine;
+    const QList<QUrl> urls{QUrl::fromLocalFile(path)};
+    const auto refuse = [&] {
+        const auto outcome = importPDFs(engine, urls, {}, PDFWorkbenchLimits{});
+        const auto* error = std::get_if<PDFWorkbenchError>(&outcome);
+        return error && *error == PDFWorkbenchError::pageLimit;
+    };
+    for (auto _ : state) {
+        if (!refuse())
+            state.SkipWithError("the file was not refused for its pages");
+    }
+    state.counters["extraMiB"] = extraPeakMiB(refuse);
+    state.counters["fileMiB"] = double(QFile(path).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_WorkbenchRefuse100000Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// What the refusal no longer does: opening the same bytes with all their
+// pages loaded (how the import refused before it counted first).
+void BM_EngineOpenAll100000Pages(benchmark::State& state)
+{
+    QFile file(manyPages().path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QpdfDocumentEngine engine;
+    const auto openAll = [&] {
+        const PdfDocumentEngine::Opened opened = engine.open(bytes);
+        return opened.document && opened.document->pageCount() == 100'000;
+    };
+    for (auto _ : state) {
+        if (!openAll())
+            state.SkipWithError("the file did not open with its pages");
+    }
+    state.counters["extraMiB"] = extraPeakMiB(openAll);
+}
+BENCHMARK(BM_EngineOpenAll100000Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// The tool counting the same file's pages, its own peak (peakMiB) as GNU
+// time reports it: a spawned child's figure from wait4 would include the
+// benchmark's own memory, which the child shares until it runs the tool.
+void BM_QpdfToolShowNpages100000(benchmark::State& state)
+{
+    const std::string path = manyPages().path.toStdString();
+    double peak = 0;
+    for (auto _ : state) {
+        const MeasuredChild run =
+            runMeasuredChild({"/usr/bin/time", "-o", "/dev/stdout", "-f", "%M", "qpdf", "--show-npages", path});
+        const QList<QByteArray> lines = QByteArray::fromStdString(run.output).trimmed().split('\n');
+        if (!run.exitedZero || lines.size() != 2 || lines.first() != "100000") {
+            state.SkipWithError("qpdf (or GNU time) failed");
+            break;
+        }
+        peak = std::max(peak, lines.last().toDouble() / 1024.0);
+    }
+    state.counters["peakMiB"] = peak;
+}
+BENCHMARK(BM_QpdfToolShowNpages100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace
 

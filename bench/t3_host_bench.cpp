@@ -9,16 +9,16 @@
 // 2,600 of them beside the turn counts of the 16 listed; the counters say how
 // many rows it listed and whether it counted the host as unavailable.
 
+#include "AgentHostDatabase.h"
+
 #include "agents/T3AgentActivityReader.h"
 
 #include <QByteArray>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
-#include <QTemporaryDir>
 
-#include <map>
-#include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -55,38 +55,15 @@ WITH RECURSIVE m(j) AS (SELECT 0 UNION ALL SELECT j+1 FROM m WHERE j<@THREADS@*1
 COMMIT;
 )";
 
-struct HostDatabase {
-    QTemporaryDir folder;
-    QString path;
-    QString error;
-};
-
-const HostDatabase& hostDatabase(int threads)
+const AgentHostDatabase& hostDatabase(int threads)
 {
-    // Made once for every case of the run: the largest takes seconds.
-    static std::map<int, std::unique_ptr<HostDatabase>> databases;
-    std::unique_ptr<HostDatabase>& database = databases[threads];
-    if (!database) {
-        auto made = std::make_unique<HostDatabase>();
-        made->path = made->folder.filePath(QStringLiteral("state.sqlite"));
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-bail"), made->path});
-        if (!shell.waitForStarted()) {
-            made->error = QStringLiteral("sqlite3 is not installed");
-        } else {
-            shell.write(QByteArray(hostDatabaseScript).replace("@THREADS@", QByteArray::number(threads)));
-            shell.closeWriteChannel();
-            if (!shell.waitForFinished(600'000) || shell.exitCode() != 0)
-                made->error = QString::fromLocal8Bit(shell.readAllStandardError());
-        }
-        database = std::move(made);
-    }
-    return *database;
+    return agentHostDatabase(std::to_string(threads),
+                             QByteArray(hostDatabaseScript).replace("@THREADS@", QByteArray::number(threads)));
 }
 
 void BM_HostPoll(benchmark::State& state)
 {
-    const HostDatabase& database = hostDatabase(int(state.range(0)));
+    const AgentHostDatabase& database = hostDatabase(int(state.range(0)));
     if (!database.error.isEmpty()) {
         state.SkipWithError(database.error.toStdString().c_str());
         return;
@@ -121,7 +98,7 @@ BENCHMARK(BM_HostPoll)
 
 void BM_Sqlite3ShellSameStatement(benchmark::State& state)
 {
-    const HostDatabase& database = hostDatabase(int(state.range(0)));
+    const AgentHostDatabase& database = hostDatabase(int(state.range(0)));
     if (!database.error.isEmpty()) {
         state.SkipWithError(database.error.toStdString().c_str());
         return;

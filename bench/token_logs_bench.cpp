@@ -20,6 +20,7 @@
 #include "agents/TokenUsageAnalytics.h"
 #include "agents/TokenUsageDiscovery.h"
 #include "agents/TokenUsageLogReader.h"
+#include "EarlierBuild.h"
 #include "MeasuredChild.h"
 
 #include <QByteArray>
@@ -455,22 +456,14 @@ int main(int argc, char** argv)
     // --before=PATH: an earlier build of this benchmark, whose reading is
     // measured beside this one's in the same run (its totals are checked too).
     std::vector<char*> kept;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--before=", 9) == 0) {
-            const std::string before = argv[i] + 9;
-            benchmark::RegisterBenchmark("BM_TokenTreeOursBefore",
-                                         [before](benchmark::State& state) { measure(state, "ours", before); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(5)
-                ->Repetitions(3);
-        } else {
-            kept.push_back(argv[i]);
-        }
-    }
-    argc = int(kept.size());
-    kept.push_back(nullptr);
-    argv = kept.data();
+    takeEarlierBuilds(argc, argv, kept, [](const std::string& before) {
+        benchmark::RegisterBenchmark("BM_TokenTreeOursBefore",
+                                     [before](benchmark::State& state) { measure(state, "ours", before); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->Repetitions(3);
+    });
     benchmark::AddCustomContext(
         "ccusage_reported_elsewhere",
         "not run here; as reported for ccusage 20.0.24 daily --json --offline on a tree of the same shape on another "

@@ -1,7 +1,10 @@
 // PDFs offered to the workbench: whatever bytes a file holds, opening it and
 // checking its pages never crashes; what is accepted is neither encrypted nor
 // empty, and the pages it accepts can be assembled into a new PDF that opens
-// again with those pages, each turned as asked and still acceptable.
+// again with those pages, each turned as asked and still acceptable. Opened
+// with the workbench's room for pages, a file refused for its page count
+// (counted before any page is loaded) is never one that opens with no more
+// pages than that.
 
 #include "FuzzSupport.h"
 
@@ -13,7 +16,15 @@ using namespace pierlane;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QpdfDocumentEngine engine;
-    auto opened = PDFWorkbenchService::document(engine, fuzz::inputBytes(data, size));
+    const QByteArray input = fuzz::inputBytes(data, size);
+    auto opened = PDFWorkbenchService::document(engine, input);
+    const qint64 room = PDFWorkbenchLimits{}.pages;
+    auto bounded = PDFWorkbenchService::document(engine, input, room);
+    PIERLANE_FUZZ_CHECK(!std::holds_alternative<PDFWorkbenchCancelled>(bounded));
+    if (const auto* refused = std::get_if<PDFWorkbenchError>(&bounded); refused && *refused == PDFWorkbenchError::pageLimit) {
+        const auto* all = std::get_if<std::unique_ptr<PdfSourceDocument>>(&opened);
+        PIERLANE_FUZZ_CHECK(!all || (*all)->pageCount() > room);
+    }
     auto* accepted = std::get_if<std::unique_ptr<PdfSourceDocument>>(&opened);
     PIERLANE_FUZZ_CHECK(!std::holds_alternative<PDFWorkbenchCancelled>(opened));
     if (!accepted)

@@ -2,7 +2,8 @@
 // central directory and applying the package rules never crashes; a member
 // list it accepts holds 1 to 20,000 distinct lower-case names none of which
 // could reach outside a folder, and an extracted part is never longer than
-// the cap it was read under.
+// the cap it was read under. Members that pass the check of what they
+// inflate to each extract whole at their recorded size.
 
 #include "FuzzSupport.h"
 
@@ -26,6 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 PIERLANE_FUZZ_CHECK(extracted->size() <= 4096 && extracted->size() == member.uncompressedSize);
         }
         PIERLANE_FUZZ_CHECK(names.size() == members->size());
+        const auto expansion = PresentationPDFArchive::checkExpansion(bytes, *members);
+        PIERLANE_FUZZ_CHECK(expansion != PresentationPDFError::cancelled);
+        if (!expansion) {
+            for (const auto& member : *members) {
+                if (member.uncompressedSize <= 65'536)
+                    PIERLANE_FUZZ_CHECK(std::holds_alternative<QByteArray>(
+                        PresentationPDFArchive::extract(bytes, member, member.uncompressedSize)));
+            }
+        }
     }
     const auto verdict = PresentationPDFArchive::validate(bytes, nullptr);
     PIERLANE_FUZZ_CHECK(verdict != PresentationPDFError::cancelled);

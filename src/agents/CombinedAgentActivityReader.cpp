@@ -53,20 +53,26 @@ void CombinedAgentActivityReader::poll(TokenUsageCancelFlag cancel,
 void CombinedAgentActivityReader::pollHost(const TokenUsageCancelFlag& cancel, AgentActivitySnapshot logs,
                                            std::function<void(AgentActivitySnapshotResult)> done)
 {
-    m_host->poll(cancel, [logs = std::move(logs), done = std::move(done)](AgentActivitySnapshotResult host) {
+    m_host->poll(cancel, [this, logs = std::move(logs), done = std::move(done)](AgentActivitySnapshotResult host) {
+        AgentActivitySnapshot threads;
         if (const auto* failure = std::get_if<AgentActivityPollFailure>(&host)) {
             if (failure->cancelled) {
                 done(AgentActivityPollFailure::cancellation());
                 return;
             }
-            // The host could not be read: its threads are missing this time,
-            // the log sessions are not.
-            AgentActivitySnapshot unavailableHost;
-            unavailableHost.unavailableSources = 1;
-            done(T3AgentActivityPolicy::merge(logs, unavailableHost));
-            return;
+            // The host could not be read: it counts as unavailable, the log
+            // sessions stand.
+            threads.unavailableSources = 1;
+        } else {
+            threads = std::get<AgentActivitySnapshot>(std::move(host));
         }
-        done(T3AgentActivityPolicy::merge(logs, std::get<AgentActivitySnapshot>(host)));
+        if (threads.unavailableSources == 0) {
+            m_lastHost = threads;
+        } else {
+            const QDateTime now = logs.checkedAt ? *logs.checkedAt : QDateTime::currentDateTimeUtc();
+            threads = T3AgentActivityPolicy::keepLastThreads(std::move(threads), m_lastHost, now);
+        }
+        done(T3AgentActivityPolicy::merge(logs, threads));
     });
 }
 

@@ -11,9 +11,11 @@ namespace pierlane {
 
 // Reads the agent sessions from their logs and merges in the agent host's
 // threads: the logs first, then the host, never both at once. A failure of
-// the logs is the poll's failure; a failure of the host only costs its
-// threads and counts as one unavailable source. Lives on the caller's thread;
-// the two readers poll on workers of their own.
+// the logs is the poll's failure; a host that cannot be read now (its lock
+// held, a read over budget, a failure) counts as one unavailable source and
+// keeps showing the threads of its last complete read, marked unreadable, for
+// up to 300 s. Lives on the caller's thread; the two readers poll on workers
+// of their own.
 class CombinedAgentActivityReader final : public AgentActivityReading {
 public:
     // `logs`: the reader of the agents' session logs; `host`: the reader of
@@ -34,6 +36,8 @@ private:
 
     std::unique_ptr<AgentActivityReading> m_logs;
     std::unique_ptr<AgentActivityReading> m_host;
+    // The host's last complete read.
+    AgentActivitySnapshot m_lastHost;
 };
 
 } // namespace pierlane

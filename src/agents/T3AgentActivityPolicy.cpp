@@ -1,5 +1,7 @@
 #include "agents/T3AgentActivityPolicy.h"
 
+#include "agents/T3AgentActivityReader.h"
+
 #include <QSet>
 
 namespace pierlane {
@@ -34,6 +36,28 @@ AgentActivitySnapshot T3AgentActivityPolicy::merge(const AgentActivitySnapshot& 
     merged.discoveryLimited = logs.discoveryLimited || t3.discoveryLimited || cut;
     merged.unavailableSources = logs.unavailableSources + t3.unavailableSources;
     return merged;
+}
+
+AgentActivitySnapshot T3AgentActivityPolicy::keepLastThreads(AgentActivitySnapshot incomplete,
+                                                             const AgentActivitySnapshot& last, const QDateTime& now)
+{
+    if (!last.checkedAt || last.checkedAt->msecsTo(now) > qint64(keptThreadsSeconds * 1000))
+        return incomplete;
+    QSet<QString> read;
+    for (const AgentActivitySession& thread : incomplete.sessions)
+        read.insert(thread.id);
+    for (const AgentActivitySession& thread : last.sessions) {
+        if (qsizetype(incomplete.sessions.size()) == T3AgentActivityReader::maximumSessions)
+            break;
+        if (read.contains(thread.id))
+            continue;
+        AgentActivitySession kept = thread;
+        kept.sourceUnavailable = true;
+        kept.checkedAt = now;
+        incomplete.sessions.push_back(std::move(kept));
+    }
+    incomplete.discoveryLimited = incomplete.discoveryLimited || last.discoveryLimited;
+    return incomplete;
 }
 
 } // namespace pierlane

@@ -2,6 +2,8 @@
 
 #include "agents/AgentActivityModel.h"
 
+#include <QDateTime>
+
 namespace pierlane {
 
 // How the agent host's threads join the sessions read from the agents' logs.
@@ -17,6 +19,21 @@ public:
     // to 32; the logs' check time; limited when either side was or the cut
     // dropped rows; the unavailable sources of both sides added up.
     static AgentActivitySnapshot merge(const AgentActivitySnapshot& logs, const AgentActivitySnapshot& t3);
+
+    // How long the threads of the last complete read stand in for a host
+    // that cannot be read now: the stale interval of the agent views.
+    static constexpr double keptThreadsSeconds = 300;
+
+    // A host read that did not complete (`incomplete`: the host held its
+    // lock, the read ran over budget or failed) with the threads of the last
+    // complete read `last` that it lacks, each marked as unreadable and
+    // checked at `now`, so that the threads stay listed, selected and dated
+    // (a wait keeps its start) instead of vanishing for a poll. Nothing is
+    // kept once `last` is more than 300 s older than `now`. The marks are
+    // those of any source that could not be read: the rows read as unknown
+    // and the snapshot counts the host among the unavailable sources.
+    static AgentActivitySnapshot keepLastThreads(AgentActivitySnapshot incomplete, const AgentActivitySnapshot& last,
+                                                 const QDateTime& now);
 };
 
 } // namespace pierlane

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,13 @@ namespace {
 // the cut gave them, and is cut to 17 again, because a thread with several
 // runtime, latest-turn or project rows yields a row for each, as a one-pass
 // join does before its cut.
+//
+// Every text is cut to one byte past the longest the reader takes, so no more
+// than that is handed over. The project's title is not read here but by its
+// own statement for each listed row (column 8 is the project's key): SQLite
+// loads a value whole before any function sees it, so a title longer than
+// the values the connection loads is refused there, costing that row its
+// name instead of the whole read.
 constexpr const char* hostThreadsStatement =
     "WITH listed AS (\n"
     "  SELECT t.thread_id, s.provider_name, s.provider_session_id, s.status,\n"
@@ -46,18 +55,22 @@ constexpr const char* hostThreadsStatement =
     "  ORDER BY (t.pending_approval_count+t.pending_user_input_count>0) DESC,\n"
     "    (s.status='running') DESC, t.updated_at DESC\n"
     "  LIMIT 17)\n"
-    "SELECT c.thread_id, c.provider_name, c.provider_session_id, c.status,\n"
-    "  u.state, c.pending_approval_count, c.pending_user_input_count,\n"
-    "  r.last_seen_at, p.title,\n"
+    "SELECT substr(c.thread_id,1,257), substr(c.provider_name,1,257), substr(c.provider_session_id,1,257),\n"
+    "  substr(c.status,1,257), substr(u.state,1,257), c.pending_approval_count, c.pending_user_input_count,\n"
+    "  substr(r.last_seen_at,1,257), p.project_id,\n"
     "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=c.thread_id AND x.started_at IS NOT NULL),\n"
     "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=c.thread_id AND x.state='completed'),\n"
-    "  coalesce(u.completed_at,u.started_at,c.session_updated_at)\n"
+    "  substr(coalesce(u.completed_at,u.started_at,c.session_updated_at),1,257)\n"
     "FROM listed c\n"
     "LEFT JOIN projection_turns u ON u.thread_id=c.thread_id AND u.turn_id=c.latest_turn_id\n"
     "LEFT JOIN provider_session_runtime r ON r.thread_id=c.thread_id\n"
     "LEFT JOIN projection_projects p ON p.project_id=c.project_id\n"
     "ORDER BY c.waiting DESC, c.running DESC, c.updated DESC\n"
     "LIMIT 17";
+
+// The title of the project whose key is bound to ?1.
+constexpr const char* hostTitleStatement =
+    "SELECT substr(title,1,257) FROM projection_projects WHERE project_id=?1 LIMIT 1";
 
 bool hostPollCancelled(const std::atomic<bool>* cancelled)
 {
@@ -115,14 +128,35 @@ bool companionFilesPresent(const std::string& path)
     return isPlainHostFile(path + "-wal") && isPlainHostFile(path + "-shm");
 }
 
-// The interrupt budget of one read: a call without a counter stops at once.
-int spendHostProgress(void* counter)
+// What one read may still spend: progress calls, and processor time up to a
+// deadline on the work clock.
+struct HostReadBudget {
+    int callsLeft = T3AgentActivityReader::progressCalls;
+    std::function<qint64()> work;
+    qint64 deadline = 0;
+    // Set when the budget stopped the read.
+    bool spent = false;
+};
+
+// The processor time the calling thread has spent.
+qint64 threadWorkNanoseconds()
 {
-    if (!counter)
+    timespec spent {};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent) != 0)
+        return 0;
+    return qint64(spent.tv_sec) * 1'000'000'000 + spent.tv_nsec;
+}
+
+// The interrupt budget of one read: a call without a budget stops at once.
+int spendHostProgress(void* context)
+{
+    if (!context)
         return 1;
-    int& left = *static_cast<int*>(counter);
-    --left;
-    return left <= 0 ? 1 : 0;
+    HostReadBudget& budget = *static_cast<HostReadBudget*>(context);
+    --budget.callsLeft;
+    if (budget.callsLeft <= 0 || budget.work() >= budget.deadline)
+        budget.spent = true;
+    return budget.spent ? 1 : 0;
 }
 
 std::optional<std::string_view> hostText(sqlite3_stmt* statement, int column)
@@ -182,7 +216,7 @@ AgentActivityStatus hostRowStatus(sqlite3_stmt* statement, const QDateTime& now)
 }
 
 // The session of one row, or nothing for a row without its thread or
-// provider.
+// provider. Its project name is looked up apart (hostProjectTitle).
 std::optional<AgentActivitySession> hostRowSession(sqlite3_stmt* statement, const QDateTime& now)
 {
     const std::optional<std::string_view> thread = hostText(statement, 0);
@@ -193,7 +227,6 @@ std::optional<AgentActivitySession> hostRowSession(sqlite3_stmt* statement, cons
     session.id = QStringLiteral("t3:") + *hostString(thread);
     session.provider = *provider == std::string_view("codex") ? TokenUsageProvider::codex : TokenUsageProvider::claude;
     session.sessionID = hostString(hostText(statement, 2));
-    session.projectName = hostString(hostText(statement, 8));
     session.appName = QStringLiteral("T3 Code");
     session.status = hostRowStatus(statement, now);
     session.lastEvent = QStringLiteral("t3_projection");
@@ -205,36 +238,67 @@ std::optional<AgentActivitySession> hostRowSession(sqlite3_stmt* statement, cons
     return session;
 }
 
+// The title of the project in column 8 of `row`: absent without a project,
+// for a title longer than the reader takes, and for one longer than the
+// values the connection loads (SQLite refuses it before reading its pages).
+// False when the lookup failed (busy, out of budget, a damaged page).
+bool hostProjectTitle(sqlite3_stmt* row, sqlite3_stmt* title, std::optional<QString>& name)
+{
+    name.reset();
+    if (sqlite3_column_type(row, 8) == SQLITE_NULL)
+        return true;
+    sqlite3_reset(title);
+    if (sqlite3_bind_value(title, 1, sqlite3_column_value(row, 8)) != SQLITE_OK)
+        return false;
+    const int step = sqlite3_step(title);
+    if (step == SQLITE_ROW)
+        name = hostString(hostText(title, 0));
+    sqlite3_reset(title);
+    return step == SQLITE_ROW || step == SQLITE_DONE || step == SQLITE_TOOBIG;
+}
+
 AgentActivitySnapshotResult readHostThreads(sqlite3* db, const T3AgentActivityReader::Environment& environment,
                                         const std::atomic<bool>* cancelled)
 {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, hostThreadsStatement, -1, &statement, nullptr) != SQLITE_OK || !statement) {
+    sqlite3_stmt* title = nullptr;
+    const auto finalize = [&] {
         sqlite3_finalize(statement);
+        sqlite3_finalize(title);
+    };
+    if (sqlite3_prepare_v2(db, hostThreadsStatement, -1, &statement, nullptr) != SQLITE_OK || !statement
+        || sqlite3_prepare_v2(db, hostTitleStatement, -1, &title, nullptr) != SQLITE_OK || !title) {
+        finalize();
         return unavailableHost();
     }
     const QDateTime now = environment.now ? environment.now() : QDateTime::currentDateTimeUtc();
     AgentActivitySnapshot snapshot;
     snapshot.checkedAt = now;
     int step = sqlite3_step(statement);
+    bool complete = true;
     while (step == SQLITE_ROW) {
         if (hostPollCancelled(cancelled)) {
-            sqlite3_finalize(statement);
+            finalize();
             return AgentActivityPollFailure::cancellation();
         }
         if (qsizetype(snapshot.sessions.size()) == T3AgentActivityReader::maximumSessions) {
             snapshot.discoveryLimited = true;
             break;
         }
-        if (std::optional<AgentActivitySession> session = hostRowSession(statement, now))
+        if (std::optional<AgentActivitySession> session = hostRowSession(statement, now)) {
+            complete = hostProjectTitle(statement, title, session->projectName);
             snapshot.sessions.push_back(std::move(*session));
+            if (!complete)
+                break;
+        }
         step = sqlite3_step(statement);
     }
-    // Busy past the time-out, out of budget or a damaged page: the rows read
-    // so far stand, the source counts as unavailable.
-    if (step != SQLITE_ROW && step != SQLITE_DONE)
+    // Busy past the time-out, out of budget, a value over the bound or a
+    // damaged page: the rows read so far stand, the source counts as
+    // unavailable.
+    if (!complete || (step != SQLITE_ROW && step != SQLITE_DONE))
         snapshot.unavailableSources = 1;
-    sqlite3_finalize(statement);
+    finalize();
     return snapshot;
 }
 
@@ -253,6 +317,7 @@ const char* T3AgentActivityReader::threadsStatement()
 T3AgentActivityReader::T3AgentActivityReader(QString databasePath, Environment environment)
     : m_databasePath(std::move(databasePath))
     , m_environment(std::move(environment))
+    , m_backOff(std::make_shared<BackOff>())
     , m_worker(std::make_unique<SerialWorker>())
 {
     m_worker->begin();
@@ -265,9 +330,31 @@ T3AgentActivityReader::~T3AgentActivityReader()
     m_worker.reset();
 }
 
+struct T3AgentActivityReader::BackOff {
+    // How many polls the last read over budget let pass; 0 once a read fits.
+    int span = 0;
+    int pollsToSkip = 0;
+
+    // Whether this poll passes without a read.
+    bool skips()
+    {
+        if (pollsToSkip == 0)
+            return false;
+        --pollsToSkip;
+        return true;
+    }
+    void record(bool overBudget)
+    {
+        span = overBudget ? std::min(std::max(1, span * 2), maximumSkippedPolls) : 0;
+        pollsToSkip = span;
+    }
+};
+
 AgentActivitySnapshotResult T3AgentActivityReader::read(const QString& databasePath, const Environment& environment,
-                                                        const std::atomic<bool>* cancelled)
+                                                        const std::atomic<bool>* cancelled, bool* overBudget)
 {
+    if (overBudget)
+        *overBudget = false;
     if (hostPollCancelled(cancelled))
         return AgentActivityPollFailure::cancellation();
     const QByteArray path = QFile::encodeName(databasePath);
@@ -316,19 +403,32 @@ AgentActivitySnapshotResult T3AgentActivityReader::read(const QString& databaseP
         return unavailableHost();
     }
     sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
-    int* budget = new int(progressCalls);
-    sqlite3_progress_handler(db, progressInstructions, spendHostProgress, budget);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maximumValueBytes);
+    HostReadBudget budget;
+    budget.work = environment.workNanoseconds ? environment.workNanoseconds : threadWorkNanoseconds;
+    budget.deadline = budget.work() + workBudgetMilliseconds * 1'000'000;
+    sqlite3_progress_handler(db, progressInstructions, spendHostProgress, &budget);
     AgentActivitySnapshotResult result = readHostThreads(db, environment, cancelled);
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    delete budget;
     sqlite3_close(db);
+    if (overBudget)
+        *overBudget = budget.spent;
     return result;
 }
 
 void T3AgentActivityReader::poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done)
 {
-    m_worker->submit([path = m_databasePath, environment = m_environment,
-                      cancel] { return read(path, environment, cancel.get()); },
+    m_worker->submit([path = m_databasePath, environment = m_environment, backOff = m_backOff,
+                      cancel]() -> AgentActivitySnapshotResult {
+                         if (hostPollCancelled(cancel.get()))
+                             return AgentActivityPollFailure::cancellation();
+                         if (backOff->skips())
+                             return unavailableHost();
+                         bool overBudget = false;
+                         AgentActivitySnapshotResult result = read(path, environment, cancel.get(), &overBudget);
+                         backOff->record(overBudget);
+                         return result;
+                     },
                      [cancel, done = std::move(done)](AgentActivitySnapshotResult result) {
                          if (!cancel || !cancel->load())
                              done(std::move(result));

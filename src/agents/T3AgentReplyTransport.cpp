@@ -41,15 +41,13 @@ void T3AgentReplyTransport::send(const QString& text, const AgentReplyDestinatio
 
 AgentReplyDelivery T3AgentReplyTransport::delivery(const T3ReplyAnswer<bool>& answer)
 {
+    // Only a delivered reply the host answered with a "no" is a refusal.
+    // Every failure (a check that stopped the reply before it left, a lost
+    // connection, an error the host's protocol reported) reaches the user as
+    // a delivery that could not be confirmed.
     if (const bool* acknowledged = std::get_if<bool>(&answer))
-        return *acknowledged ? AgentReplyDelivery::accepted : AgentReplyDelivery::failed;
-    const auto& failure = std::get<T3ReplyFailure>(answer);
-    if (!failure.error)
-        return AgentReplyDelivery::failed;
-    switch (*failure.error) {
-    case T3ReplyError::unconfirmed: return AgentReplyDelivery::failed;
-    default: return AgentReplyDelivery::refused;
-    }
+        return *acknowledged ? AgentReplyDelivery::accepted : AgentReplyDelivery::refused;
+    return AgentReplyDelivery::failed;
 }
 
 } // namespace pierlane

@@ -34,9 +34,9 @@ public:
     void deliver(const QString& text, const AgentReplyDestination& destination,
                  std::function<void(T3ReplyAnswer<bool>)> done);
 
-    // How an answer reaches the reply service: accepted; refused when the
-    // reply certainly did not arrive or was turned down; failed when it may
-    // have arrived unconfirmed.
+    // How an answer reaches the reply service: accepted or refused by the
+    // host's answer to the delivered reply; failed for every failure, which
+    // the user sees as a delivery that could not be confirmed.
     static AgentReplyDelivery delivery(const T3ReplyAnswer<bool>& answer);
 
 private:

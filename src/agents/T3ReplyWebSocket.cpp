@@ -45,6 +45,11 @@ public:
         // The host is on loopback; a proxy of the application or the
         // environment must never see the token.
         m_socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        // Both bounds: the message bound alone is checked only once a frame
+        // has come in whole, so one frame announcing a gigabyte would be
+        // buffered first. A frame header over the bound closes the connection
+        // at once as "message too big" (1009).
+        m_socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.messageBytes));
         m_socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.messageBytes));
 
         connect(m_socket, &QWebSocket::connected, this, [this] { send(); });

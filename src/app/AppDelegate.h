@@ -108,6 +108,7 @@ class PointerMonitor;
 class TextFieldKeyboardHandoff;
 class DockMessageLine;
 class WindowKeyboardFocus;
+class WindowOcclusion;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
 class SettingsPageRegistry;
@@ -285,6 +286,10 @@ struct AppDelegateEnvironment {
     // The thermal zones (sysfs) that still the agent chips when hot; absent:
     // nominal.
     std::shared_ptr<ThermalSensors> thermalSensors;
+    // Whether other windows cover a window of ours (VisibilityNotify on the X
+    // display), which the usage panes ask before they read; absent: a shown,
+    // exposed window counts as seen.
+    std::shared_ptr<WindowOcclusion> windowOcclusion;
     // The network session of the lyrics lookups; absent: lookups fail
     // without a request.
     LyricsTransport lyricsTransport;
@@ -448,6 +453,10 @@ private:
     std::function<void(const QString&)> motionTraceHook() const;
     bool hasFlag(const QString& flag) const;
     void runTermination();
+    // Once the recording is settled: the recorder's editor asks about
+    // unsaved edits, then the quit finishes or is cancelled.
+    void confirmEditsThenFinish();
+    void cancelTermination();
     void finishTermination(bool terminate);
     bool dockReadyForHandoff() const;
     void handoffCheck();

@@ -12,12 +12,13 @@ ModulePdfDocumentEngine::ModulePdfDocumentEngine(QStringList folders)
 
 ModulePdfDocumentEngine::~ModulePdfDocumentEngine() = default;
 
-PdfDocumentEngine::Opened ModulePdfDocumentEngine::open(const QByteArray& bytes) const
+PdfDocumentEngine::Opened ModulePdfDocumentEngine::open(const QByteArray& bytes,
+                                                        std::optional<qint64> maximumPages) const
 {
     const PdfDocumentEngine* engine = m_engine.get();
     if (!engine)
         return {OpenStatus::unreadable, nullptr};
-    return engine->open(bytes);
+    return engine->open(bytes, maximumPages);
 }
 
 std::unique_ptr<PdfNewDocument> ModulePdfDocumentEngine::createDocument() const

@@ -16,7 +16,8 @@ public:
     explicit ModulePdfDocumentEngine(QStringList folders = {});
     ~ModulePdfDocumentEngine() override;
 
-    Opened open(const QByteArray& bytes) const override;
+    using PdfDocumentEngine::open;
+    Opened open(const QByteArray& bytes, std::optional<qint64> maximumPages) const override;
     std::unique_ptr<PdfNewDocument> createDocument() const override;
 
     // Whether the module has been loaded.

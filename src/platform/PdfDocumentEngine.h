@@ -74,6 +74,9 @@ public:
         unreadable,
         // The document needs a password to open.
         locked,
+        // The document has more pages than the caller takes; none of them
+        // was loaded.
+        tooManyPages,
     };
     struct Opened {
         OpenStatus status = OpenStatus::unreadable;
@@ -82,8 +85,15 @@ public:
     };
 
     // Opens the document in `bytes`. The document keeps a reference to the
-    // bytes (QByteArray shares them) for as long as it lives.
-    virtual Opened open(const QByteArray& bytes) const = 0;
+    // bytes (QByteArray shares them) for as long as it lives. With
+    // `maximumPages`, a document of more pages is answered tooManyPages: its
+    // page tree is counted, up to one page past the maximum, before any page
+    // is loaded, so that refusing a file of many pages costs what counting
+    // that many does, not what loading them all would. An encrypted document
+    // is opened whatever its pages (it is refused for its encryption).
+    virtual Opened open(const QByteArray& bytes, std::optional<qint64> maximumPages) const = 0;
+    // Every page, however many.
+    Opened open(const QByteArray& bytes) const { return open(bytes, std::nullopt); }
     // A new document without pages, outline or document attributes.
     virtual std::unique_ptr<PdfNewDocument> createDocument() const = 0;
 };

@@ -1,6 +1,7 @@
 #include "widgets/AgentUsageVisibilityView.h"
 
 #include "dock/model/DockStore.h"
+#include "platform/WindowOcclusion.h"
 
 #include <QEvent>
 #include <QWindow>
@@ -10,13 +11,20 @@ namespace pierlane {
 bool AgentUsageVisibilityView::shown(const Facts& facts)
 {
     return !facts.closing && facts.hasWindow && facts.windowVisible && !facts.windowMinimised
-        && facts.windowExposed && !facts.hiddenOrHasHiddenAncestor;
+        && facts.windowExposed && !facts.windowFullyObscured && !facts.hiddenOrHasHiddenAncestor;
 }
 
 AgentUsageVisibilityView::AgentUsageVisibilityView(DockStore* store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_occlusion(store ? store->windowOcclusion() : nullptr)
 {
+    if (m_occlusion) {
+        connect(m_occlusion, &WindowOcclusion::obscuredChanged, this, [this](WId window, bool) {
+            if (window == m_watched)
+                sync();
+        });
+    }
     setFixedSize(0, 0);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -42,6 +50,7 @@ AgentUsageVisibilityView::Facts AgentUsageVisibilityView::facts() const
     facts.windowMinimised = window->isMinimized();
     QWindow* handle = window->windowHandle();
     facts.windowExposed = handle && handle->isExposed();
+    facts.windowFullyObscured = m_occlusion && m_watched && m_occlusion->fullyObscured(m_watched);
     facts.hiddenOrHasHiddenAncestor = !isVisibleTo(window);
     return facts;
 }
@@ -57,6 +66,7 @@ void AgentUsageVisibilityView::sync()
         follow(window);
     // The window's native handle comes with its first show.
     followHandle();
+    watchNativeWindow();
     const bool result = shown(facts());
     if (result == m_active)
         return;
@@ -112,6 +122,20 @@ void AgentUsageVisibilityView::followHandle()
         handle->installEventFilter(this);
 }
 
+void AgentUsageVisibilityView::watchNativeWindow()
+{
+    // The id of a native window that exists; asking the window for one
+    // would make it.
+    const WId window = m_window && m_window != this && !m_stopped ? m_window->internalWinId() : 0;
+    if (window == m_watched)
+        return;
+    if (m_occlusion && m_watched)
+        m_occlusion->unwatch(m_watched);
+    m_watched = window;
+    if (m_occlusion && m_watched)
+        m_occlusion->watch(m_watched);
+}
+
 void AgentUsageVisibilityView::unfollow()
 {
     if (m_handle)
@@ -121,6 +145,7 @@ void AgentUsageVisibilityView::unfollow()
     m_handle = nullptr;
     m_window = nullptr;
     m_following = false;
+    watchNativeWindow();
 }
 
 bool AgentUsageVisibilityView::event(QEvent* event)
@@ -162,6 +187,9 @@ bool AgentUsageVisibilityView::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WinIdChange:
         case QEvent::PlatformSurface:
             followHandle();
+            // Asked before the window is mapped, so that the window system
+            // tells how covered it is from its first showing on.
+            watchNativeWindow();
             break;
         default:
             break;

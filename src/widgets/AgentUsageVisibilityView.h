@@ -2,18 +2,22 @@
 
 // An invisible, zero-size view placed behind a usage pane. It holds the
 // store's usage visibility while its window is really on screen (shown, not
-// minimised, exposed, not closing, and the view itself not hidden), so that
-// token usage and agent activity are read only while someone can see them.
+// minimised, exposed, not covered by other windows, not closing, and the
+// view itself not hidden), so that token usage and agent activity are read
+// only while someone can see them.
 
 #include "dock/model/DockStore.h"
 
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
+#include <qwindowdefs.h>
 
 class QWindow;
 
 namespace pierlane {
+
+class WindowOcclusion;
 
 class AgentUsageVisibilityView : public QWidget {
     Q_OBJECT
@@ -26,11 +30,15 @@ public:
         bool windowVisible = false;
         bool windowMinimised = false;
         bool windowExposed = false;
+        // Other windows cover all of it, as the window system last said.
+        // Exposed is not seen: Qt keeps a mapped window exposed whatever
+        // lies over it.
+        bool windowFullyObscured = false;
         bool hiddenOrHasHiddenAncestor = false;
     };
-    // Whether a pane with these facts counts as on screen. X11 tells a
-    // covered window from an uncovered one only without a compositor, and Qt
-    // not at all, so a covered window counts as shown.
+    // Whether a pane with these facts counts as on screen. The window system
+    // tells a covered window only where it can (X11 without a compositing
+    // manager); elsewhere a covered window counts as shown.
     static bool shown(const Facts& facts);
 
     explicit AgentUsageVisibilityView(DockStore* store, QWidget* parent = nullptr);
@@ -44,6 +52,8 @@ public:
     bool isHolding() const { return m_active; }
     // The window whose notifications the view follows.
     QWidget* followedWindow() const { return m_window; }
+    // The native window whose covering the view asks about; 0 when none.
+    WId watchedWindow() const { return m_watched; }
 
     // The facts of the view as it stands now.
     Facts facts() const;
@@ -61,9 +71,14 @@ private:
     void follow(QWidget* window);
     void followHandle();
     void unfollow();
+    // Keeps the store's window occlusion watching the followed window's
+    // native window, once it has one.
+    void watchNativeWindow();
     void report(bool active);
 
     QPointer<DockStore> m_store;
+    QPointer<WindowOcclusion> m_occlusion;
+    WId m_watched = 0;
     QUuid m_holder = QUuid::createUuid();
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_handle;

@@ -23,10 +23,13 @@
 #include <QVBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QBackingStore>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace pierlane {
@@ -240,6 +243,7 @@ void WidgetView::setWidgetWidth(double width)
 void WidgetView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    composeOverDock(false);
     placeFace();
     if (m_shadow)
         m_shadow->follow();
@@ -248,8 +252,81 @@ void WidgetView::resizeEvent(QResizeEvent* event)
 void WidgetView::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    composeOverDock(false);
     if (m_shadow)
         m_shadow->follow();
+}
+
+void WidgetView::faceFramesChanged(bool running)
+{
+    if (running == m_faceFrames)
+        return;
+    m_faceFrames = running;
+    if (running && backdropCoversFrame())
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    else if (!running)
+        // Whatever changed beneath meanwhile shows again.
+        composeOverDock(true);
+}
+
+void WidgetView::composeOverDock(bool repaint)
+{
+    if (!paintsKeptBackdrop())
+        return;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (repaint)
+        update();
+}
+
+bool WidgetView::backdropCoversFrame() const
+{
+    return !m_backdrop.isNull() && window() && m_backdropAt == mapTo(window(), QPoint())
+        && m_backdropWindow == window()->size() && (QRegion(rect()) - m_backdropKept).isEmpty();
+}
+
+void WidgetView::keepBackdrop(const QRegion& region)
+{
+    // Only a paint into the window's backing store has the dock beneath in
+    // it (not a picture of the frame alone, as render() and grab() draw).
+    QPoint redirection;
+    QPaintDevice* device = redirected(&redirection);
+    QBackingStore* store = backingStore();
+    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image) {
+        m_backdropKept = QRegion();
+        return;
+    }
+    const QImage& composed = *static_cast<const QImage*>(device);
+    if (composed.depth() != 32) {
+        m_backdropKept = QRegion();
+        return;
+    }
+    const qreal ratio = composed.devicePixelRatio();
+    const QPoint at = mapTo(window(), QPoint());
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_backdrop.size() != pixels || m_backdrop.format() != composed.format()
+        || !qFuzzyCompare(m_backdrop.devicePixelRatio(), ratio) || at != m_backdropAt
+        || m_backdropWindow != window()->size()) {
+        m_backdrop = QImage(pixels, composed.format());
+        m_backdrop.setDevicePixelRatio(ratio);
+        m_backdropKept = QRegion();
+        m_backdropAt = at;
+        m_backdropWindow = window()->size();
+    }
+    for (const QRect& area : region) {
+        // Device points are the frame's less the redirection.
+        const QRect source = QRectF(QPointF(area.topLeft() - redirection) * ratio, QSizeF(area.size()) * ratio)
+                                 .toAlignedRect()
+                                 .intersected(composed.rect());
+        const QPoint target = source.topLeft() + ((QPointF(redirection) * ratio).toPoint());
+        const QRect into = QRect(target, source.size()).intersected(m_backdrop.rect());
+        if (into.isEmpty())
+            continue;
+        const QPoint from = into.topLeft() - ((QPointF(redirection) * ratio).toPoint());
+        for (int row = 0; row < into.height(); ++row)
+            std::memcpy(m_backdrop.scanLine(into.top() + row) + into.left() * 4,
+                        composed.constScanLine(from.y() + row) + from.x() * 4, size_t(into.width()) * 4);
+        m_backdropKept += area;
+    }
 }
 
 void WidgetView::showEvent(QShowEvent* event)
@@ -470,15 +547,31 @@ WidgetView::Look WidgetView::look() const
     return result;
 }
 
-void WidgetView::paintEvent(QPaintEvent*)
+void WidgetView::paintEvent(QPaintEvent* event)
 {
     // The frame's picture is drawn afresh only when something it shows changed.
     Look current = look();
-    if (!m_paintedLook || !(*m_paintedLook == current)) {
+    const bool lookChanged = !m_paintedLook || !(*m_paintedLook == current);
+    if (lookChanged) {
         m_faceCache.invalidate();
         m_paintedLook = std::move(current);
     }
     QPainter painter(this);
+    if (paintsKeptBackdrop()) {
+        // Nothing beneath was drawn for this paint: the kept picture is.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const qreal ratio = m_backdrop.devicePixelRatio();
+        for (const QRect& area : event->region())
+            painter.drawImage(area.topLeft(), m_backdrop,
+                              QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        painter.restore();
+        // A change of the frame itself is drawn over the dock again.
+        if (lookChanged)
+            composeOverDock(true);
+    } else {
+        keepBackdrop(event->region());
+    }
     const Look& shown = *m_paintedLook;
     m_faceCache.paint(painter, QRectF(rect()), [&shown](QPainter& face, const QRectF& area) {
         face.translate(area.topLeft());
@@ -584,6 +677,7 @@ void WidgetView::contextMenuEvent(QContextMenuEvent* event)
 
 void WidgetView::hideEvent(QHideEvent* event)
 {
+    composeOverDock(false);
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;

@@ -14,11 +14,14 @@
 #include "widgets/WidgetKindRegistry.h"
 #include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/kit/WidgetFaceCache.h"
+#include "widgets/kit/WidgetFaceFrames.h"
 #include "dock/model/WidgetMetrics.h"
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -32,7 +35,7 @@ class DockStore;
 class UserDefaults;
 class WidgetShadowView;
 
-class WidgetView : public QWidget {
+class WidgetView : public QWidget, public WidgetFaceFramesHost {
     Q_OBJECT
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
 public:
@@ -134,6 +137,14 @@ public:
 
     QSize sizeHint() const override;
 
+    // While the face redraws itself on its own, the frame paints what lies
+    // beneath it from the picture kept of its last composed paint (and is
+    // opaque to the window meanwhile), once that picture covers the whole
+    // frame; when the face's frames end, or the frame changes, moves or
+    // resizes, it is composed over the dock again.
+    void faceFramesChanged(bool running) override;
+    bool paintsKeptBackdrop() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
+
 signals:
     void expandedChanged(bool expanded);
 
@@ -158,6 +169,12 @@ private:
     void refreshFeedback();
     void syncShadow();
     void syncAlbumGlow();
+    // Copies what the window composed beneath the frame in `region` (of a
+    // paint into the window's own backing store) into the kept backdrop.
+    void keepBackdrop(const QRegion& region);
+    bool backdropCoversFrame() const;
+    // Back to being composed over the dock; `repaint`: at once.
+    void composeOverDock(bool repaint);
     static void paintLook(QPainter& painter, const Look& look);
     static void paintFace(QPainter& painter, const QRectF& area, const Look& look);
     WidgetBackingSurface backingSurface() const;
@@ -185,6 +202,11 @@ private:
     QPointer<WidgetShadowView> m_shadow;
     WidgetFaceCache m_faceCache;
     std::optional<Look> m_paintedLook;
+    QImage m_backdrop;
+    QRegion m_backdropKept;
+    QPoint m_backdropAt;       // the frame's place in the window when kept
+    QSize m_backdropWindow;    // the window's size then
+    bool m_faceFrames = false;
 };
 
 } // namespace pierlane

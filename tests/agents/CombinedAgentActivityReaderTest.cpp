@@ -1,6 +1,9 @@
 #include "agents/CombinedAgentActivityReader.h"
 
+#include "agents/AgentActivityPresentation.h"
+#include "agents/AgentHostTestDatabase.h"
 #include "agents/T3AgentActivityReader.h"
+#include "support/AgentHostSchema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <vector>
 
 using namespace pierlane;
+using namespace pierlane::agentHostTest;
 
 namespace {
 
@@ -220,6 +224,90 @@ TEST(CombinedAgentActivityReader, AskedAgainItReadsBothSidesAgain)
     EXPECT_EQ(std::get<AgentActivitySnapshot>(*second).unavailableSources, 1);
     EXPECT_EQ(logPolls, 2);
     EXPECT_EQ(hostPolls, 2);
+}
+
+TEST(CombinedAgentActivityReader, AHostThatHoldsItsLockKeepsItsLastThreadsMarkedUntilAReadSucceedsOrTheyAreOld)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("state.sqlite"));
+    // A thread that waits for an approval (its wait has no logged start) and
+    // one that finished, in a database with a rollback journal: a writer's
+    // exclusive lock keeps every reader out.
+    runSqlite(path, QStringLiteral("PRAGMA journal_mode=DELETE;\n") + QString::fromLatin1(testsupport::agentHostSchema)
+                        + QStringLiteral(
+                            "INSERT INTO projection_threads VALUES('waits', NULL, NULL, 1, 0, NULL, NULL, "
+                            "'2026-03-01T11:59:00Z'), ('done', NULL, NULL, 0, 0, NULL, NULL, '2026-03-01T11:58:00Z');\n"
+                            "INSERT INTO projection_thread_sessions VALUES('waits', 'codex', 's-waits', 'ready', NULL), "
+                            "('done', 'claudeAgent', 's-done', 'error', NULL);\n"));
+
+    QDateTime now = combinedAt;
+    int logPolls = 0;
+    auto logs = [&now] {
+        AgentActivitySnapshot snapshot;
+        snapshot.sessions = {combinedRow("log-1", TokenUsageProvider::codex, "s-waits")};
+        snapshot.checkedAt = now;
+        return AgentActivitySnapshotResult(snapshot);
+    };
+    T3AgentActivityReader::Environment environment;
+    environment.now = [&now] { return now; };
+    environment.isLocalVolume = [](int) { return true; };
+    CombinedAgentActivityReader reader(std::make_unique<CallbackActivityReader>(logs, logPolls),
+                                       std::make_unique<T3AgentActivityReader>(path, environment));
+
+    struct Step {
+        const char* name;
+        qint64 seconds; // after the first poll
+        bool locked;
+        QStringList ids;
+        bool marked; // the host's rows are marked unreadable, checked at this poll
+        qint64 unavailable;
+    };
+    const std::vector<Step> steps{
+        {"read", 0, false, {"t3:waits", "t3:done"}, false, 0},
+        {"the host holds its lock", 3, true, {"t3:waits", "t3:done"}, true, 1},
+        {"still locked", 6, true, {"t3:waits", "t3:done"}, true, 1},
+        {"read again", 9, false, {"t3:waits", "t3:done"}, false, 0},
+        {"locked 300 s after the last read", 309, true, {"t3:waits", "t3:done"}, true, 1},
+        {"locked more than 300 s after it", 310, true, {"log-1"}, false, 1},
+        {"read once more", 313, false, {"t3:waits", "t3:done"}, false, 0},
+    };
+    AgentActivitySnapshot shown;
+    std::optional<QDateTime> waitStarted;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        now = combinedAt.addSecs(step.seconds);
+        std::optional<HeldTransaction> writer;
+        if (step.locked) {
+            writer.emplace(path, QStringLiteral("BEGIN EXCLUSIVE;\nUPDATE projection_threads SET updated_at=NULL;"));
+            ASSERT_TRUE(writer->held());
+        }
+        const std::optional<AgentActivitySnapshotResult> answer = pollCombined(reader);
+        ASSERT_TRUE(answer && std::holds_alternative<AgentActivitySnapshot>(*answer));
+        const AgentActivitySnapshot& snapshot = std::get<AgentActivitySnapshot>(*answer);
+        EXPECT_EQ(combinedIDs(snapshot), step.ids);
+        EXPECT_EQ(snapshot.unavailableSources, step.unavailable);
+        for (const AgentActivitySession& s : snapshot.sessions) {
+            if (!s.id.startsWith(QLatin1String("t3:")))
+                continue;
+            SCOPED_TRACE(s.id.toStdString());
+            EXPECT_EQ(s.sourceUnavailable, step.marked);
+            EXPECT_EQ(s.checkedAt, now);
+            EXPECT_EQ(s.appName, QStringLiteral("T3 Code"));
+            EXPECT_EQ(rawValue(s.status), rawValue(s.id == QLatin1String("t3:waits") ? AgentActivityStatus::waiting
+                                                                                      : AgentActivityStatus::error));
+        }
+        // As the service shows them: the wait keeps the start of the first
+        // poll that saw it for as long as the thread stays listed.
+        shown = AgentActivityPresentation::reconcile(snapshot, shown);
+        for (const AgentActivitySession& s : shown.sessions) {
+            if (s.id != QLatin1String("t3:waits"))
+                continue;
+            if (!waitStarted)
+                waitStarted = s.waitingSince;
+            EXPECT_EQ(s.waitingSince, step.seconds < 310 ? waitStarted : std::optional<QDateTime>(now));
+        }
+    }
 }
 
 TEST(CombinedAgentActivityReader, TheSystemsReaderOfAnEmptyHomeFindsNoSession)

@@ -191,3 +191,50 @@ TEST(T3AgentActivityReader, FindsNoHostDatabase)
         }
     }
 }
+
+TEST(T3AgentActivityPolicy, AnIncompleteReadKeepsTheThreadsOfTheLastCompleteOneItLacks)
+{
+    const QDateTime lastAt = mergeLogsAt.addSecs(-60);
+    const AgentActivitySession a = mergeRow(QStringLiteral("t3:a"), TokenUsageProvider::codex, QStringLiteral("sa"));
+    const AgentActivitySession b = mergeRow(QStringLiteral("t3:b"), TokenUsageProvider::claude, QStringLiteral("sb"));
+    const AgentActivitySession fresh =
+        mergeRow(QStringLiteral("t3:fresh"), TokenUsageProvider::codex, QStringLiteral("sf"));
+    const AgentActivitySnapshot last = mergeSnapshot({b, a}, lastAt);
+    const AgentActivitySnapshot nothingRead = mergeSnapshot({}, std::nullopt, false, 1);
+    QStringList sixteen{QStringLiteral("t3:fresh")};
+    for (int i = 0; i < 15; ++i)
+        sixteen << QStringLiteral("t3:%1").arg(i);
+    struct Case {
+        const char* name;
+        AgentActivitySnapshot incomplete;
+        AgentActivitySnapshot last;
+        QDateTime now;
+        QStringList ids;
+        QStringList marked; // kept from the last read, checked at `now`
+        bool limited;
+    };
+    const std::vector<Case> cases{
+        {"nothing read", nothingRead, last, mergeLogsAt, {"t3:b", "t3:a"}, {"t3:b", "t3:a"}, false},
+        {"a row read before the read stopped stands for its kept one",
+         mergeSnapshot({a}, mergeLogsAt, false, 1), last, mergeLogsAt, {"t3:a", "t3:b"}, {"t3:b"}, false},
+        {"a last read 300 s old", nothingRead, last, lastAt.addSecs(300), {"t3:b", "t3:a"}, {"t3:b", "t3:a"},
+         false},
+        {"a last read older than 300 s", nothingRead, last, lastAt.addMSecs(300'001), {}, {}, false},
+        {"no complete read yet", nothingRead, AgentActivitySnapshot{}, mergeLogsAt, {}, {}, false},
+        {"a limited last read of 16 threads", mergeSnapshot({fresh}, mergeLogsAt, false, 1),
+         mergeSnapshot(numberedRows("t3:", 16), lastAt, true), mergeLogsAt, sixteen, sixteen.mid(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AgentActivitySnapshot kept = T3AgentActivityPolicy::keepLastThreads(c.incomplete, c.last, c.now);
+        EXPECT_EQ(mergedIDs(kept), c.ids);
+        EXPECT_EQ(kept.unavailableSources, 1);
+        EXPECT_EQ(kept.discoveryLimited, c.limited);
+        for (const AgentActivitySession& s : kept.sessions) {
+            SCOPED_TRACE(s.id.toStdString());
+            const bool marked = c.marked.contains(s.id);
+            EXPECT_EQ(s.sourceUnavailable, marked);
+            EXPECT_EQ(s.checkedAt, marked ? std::optional<QDateTime>(c.now) : std::nullopt);
+        }
+    }
+}

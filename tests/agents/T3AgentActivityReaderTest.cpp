@@ -1,5 +1,6 @@
 #include "agents/T3AgentActivityReader.h"
 
+#include "agents/AgentHostTestDatabase.h"
 #include "support/AgentHostSchema.h"
 
 #include <QByteArray>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 using namespace pierlane;
+using namespace pierlane::agentHostTest;
 
 namespace {
 
@@ -35,7 +37,7 @@ QString hostTime(qint64 secondsFromRead)
 
 T3AgentActivityReader::Environment hostEnvironment(bool local = true)
 {
-    return {[] { return hostReadAt; }, [local](int) { return local; }};
+    return {[] { return hostReadAt; }, [local](int) { return local; }, {}};
 }
 
 AgentActivitySnapshot hostSnapshot(const AgentActivitySnapshotResult& result)
@@ -58,18 +60,6 @@ QString sqlValue(const std::optional<QString>& text)
     QString quoted = *text;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-// Runs a script through the sqlite3 shell on a database.
-void runSqlite(const QString& database, const QString& script)
-{
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), QStringLiteral("-bail"), database});
-    ASSERT_TRUE(shell.waitForStarted()) << "sqlite3 is not installed";
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    ASSERT_TRUE(shell.waitForFinished(60'000));
-    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
 }
 
 // The rows of a query through the sqlite3 shell, one line each, every value
@@ -181,14 +171,15 @@ std::vector<HostThread> numberedThreads(int count)
 
 // The thread list as one pass over the joined tables: it counts the turns of
 // every thread before the cut to 17. The reader's statement must give
-// exactly its rows, in its order.
+// exactly its rows, in its order, with the same columns (its texts cut to
+// 257 characters, the project's key in place of its title).
 const char* const onePassThreadsStatement =
-    "SELECT t.thread_id, s.provider_name, s.provider_session_id, s.status,\n"
-    "  u.state, t.pending_approval_count, t.pending_user_input_count,\n"
-    "  r.last_seen_at, p.title,\n"
+    "SELECT substr(t.thread_id,1,257), substr(s.provider_name,1,257), substr(s.provider_session_id,1,257),\n"
+    "  substr(s.status,1,257), substr(u.state,1,257), t.pending_approval_count, t.pending_user_input_count,\n"
+    "  substr(r.last_seen_at,1,257), p.project_id,\n"
     "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=t.thread_id AND x.started_at IS NOT NULL),\n"
     "  (SELECT count(*) FROM projection_turns x WHERE x.thread_id=t.thread_id AND x.state='completed'),\n"
-    "  coalesce(u.completed_at,u.started_at,s.updated_at)\n"
+    "  substr(coalesce(u.completed_at,u.started_at,s.updated_at),1,257)\n"
     "FROM projection_threads t\n"
     "JOIN projection_thread_sessions s ON s.thread_id=t.thread_id\n"
     "LEFT JOIN projection_turns u ON u.thread_id=t.thread_id AND u.turn_id=t.latest_turn_id\n"
@@ -362,37 +353,6 @@ QString clusteredHostScript()
         "COMMIT;\n");
 }
 
-// A process of the sqlite3 shell that keeps a transaction open until it is
-// destroyed, as the host does while it writes.
-class HeldTransaction {
-public:
-    HeldTransaction(const QString& database, const QString& statements)
-    {
-        m_shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database});
-        if (!m_shell.waitForStarted())
-            return;
-        m_shell.write((statements + QStringLiteral("\nSELECT 'held';\n")).toUtf8());
-        QByteArray out;
-        while (!out.contains("held") && m_shell.waitForReadyRead(30'000))
-            out += m_shell.readAllStandardOutput();
-        m_held = out.contains("held");
-    }
-    ~HeldTransaction()
-    {
-        m_shell.write("ROLLBACK;\n");
-        m_shell.closeWriteChannel();
-        if (!m_shell.waitForFinished(30'000)) {
-            m_shell.kill();
-            m_shell.waitForFinished();
-        }
-    }
-    bool held() const { return m_held; }
-
-private:
-    QProcess m_shell;
-    bool m_held = false;
-};
-
 } // namespace
 
 TEST(T3AgentActivityReader, ReadsTheHostsStateDatabaseInTheHomeFolder)
@@ -563,6 +523,9 @@ TEST(T3AgentActivityReader, TextsLongerThan256BytesAreAbsentAndARowWithoutItsThr
          {"t3:other", "t3:thread"}, std::nullopt, QStringLiteral("session")},
         {"a title of 150 two-byte letters is absent", [](HostThread& t) { t.title = QString(150, QChar(0x00E9)); },
          {"t3:other", "t3:thread"}, std::nullopt, QStringLiteral("session")},
+        {"a title longer than any value the read loads is absent",
+         [](HostThread& t) { t.title = QString(200'000, QLatin1Char('p')); }, {"t3:other", "t3:thread"},
+         std::nullopt, QStringLiteral("session")},
         {"a session identifier of 300 bytes is absent",
          [](HostThread& t) { t.sessionID = QString(300, QLatin1Char('s')); }, {"t3:other", "t3:thread"},
          std::nullopt, std::nullopt},
@@ -870,6 +833,147 @@ TEST(T3AgentActivityReader, AStepThatFailsKeepsTheReadTimeAndCountsTheSourceUnav
         EXPECT_EQ(snapshot.unavailableSources, 1);
         EXPECT_FALSE(snapshot.discoveryLimited);
     }
+}
+
+// The bytes this process has read from files so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+TEST(T3AgentActivityReader, AProjectTitleOfManyMegabytesCostsItsThreadsTheirNameAndIsNeverRead)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("state.sqlite"));
+    // Twenty threads, every other one in a project whose title is 8 MiB.
+    std::vector<HostThread> threads = numberedThreads(20);
+    for (size_t i = 0; i < threads.size(); ++i)
+        threads[i].title = QStringLiteral("pierlane");
+    QString script = QStringLiteral("PRAGMA journal_mode=DELETE;\n") + hostSchema;
+    for (const HostThread& t : threads)
+        script += threadRows(t);
+    script += QStringLiteral(
+        "UPDATE projection_projects SET title=replace(hex(zeroblob(4194304)),'0','a')\n"
+        "  WHERE CAST(substr(project_id, 8, 2) AS INTEGER)%2=1;\n");
+    runSqlite(path, script);
+    ASSERT_GT(QFileInfo(path).size(), 8 * 1024 * 1024);
+
+    const qint64 before = bytesReadSoFar();
+    ASSERT_GE(before, 0);
+    bool overBudget = true;
+    const AgentActivitySnapshot snapshot = hostSnapshot(T3AgentActivityReader::read(path, hostEnvironment(), nullptr,
+                                                                                    &overBudget));
+    const qint64 read = bytesReadSoFar() - before;
+
+    ASSERT_EQ(snapshot.sessions.size(), 16u);
+    EXPECT_TRUE(snapshot.discoveryLimited);
+    EXPECT_EQ(snapshot.unavailableSources, 0);
+    EXPECT_FALSE(overBudget);
+    for (const AgentActivitySession& s : snapshot.sessions) {
+        SCOPED_TRACE(s.id.toStdString());
+        const int number = s.id.mid(10).toInt();
+        EXPECT_EQ(s.projectName, number % 2 == 1 ? std::nullopt : std::optional<QString>(QStringLiteral("pierlane")));
+    }
+    // Not even one of the long titles' pages: a whole title is 8 MiB.
+    EXPECT_LT(read, 1024 * 1024);
+}
+
+TEST(T3AgentActivityReader, AReadThatSpendsItsProcessorTimeStopsAndSaysSo)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("state.sqlite"));
+    // Ordering 300 threads takes the progress handler several calls.
+    makeHostDatabase(path, numberedThreads(300));
+    struct Case {
+        const char* name;
+        qint64 nanosecondsACall; // what the thread spends between two looks at its clock
+        qint64 unavailable;
+        bool overBudget;
+    };
+    const Case cases[] = {
+        {"no time spent", 0, 0, false},
+        {"30 ms between calls", 30'000'000, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T3AgentActivityReader::Environment environment = hostEnvironment();
+        qint64 spent = 0;
+        environment.workNanoseconds = [&spent, &c] { return spent += c.nanosecondsACall; };
+        bool overBudget = !c.overBudget;
+        const AgentActivitySnapshot snapshot =
+            hostSnapshot(T3AgentActivityReader::read(path, environment, nullptr, &overBudget));
+        EXPECT_EQ(snapshot.unavailableSources, c.unavailable);
+        EXPECT_EQ(overBudget, c.overBudget);
+        EXPECT_EQ(snapshot.checkedAt, hostReadAt);
+        if (!c.overBudget) {
+            EXPECT_EQ(snapshot.sessions.size(), 16u);
+        }
+    }
+}
+
+// One poll of `reader`, waited for.
+std::optional<AgentActivitySnapshotResult> pollReader(T3AgentActivityReader& reader)
+{
+    std::optional<AgentActivitySnapshotResult> answer;
+    reader.poll(makeTokenUsageCancelFlag(), [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
+    for (int i = 0; i < 3000 && !answer; ++i) {
+        QCoreApplication::processEvents();
+        if (!answer)
+            QThread::msleep(1);
+    }
+    return answer;
+}
+
+TEST(T3AgentActivityReader, ReadsLessOftenWhileItsReadsRunOverBudget)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("state.sqlite"));
+    makeHostDatabase(path, numberedThreads(300));
+    // Every read looks at the volume of the file it opened once; the host
+    // runs over budget while `heavy` holds.
+    std::atomic<int> reads = 0;
+    std::atomic<bool> heavy = true;
+    auto spent = std::make_shared<std::atomic<qint64>>(0);
+    T3AgentActivityReader::Environment environment = hostEnvironment();
+    environment.isLocalVolume = [&reads](int) {
+        ++reads;
+        return true;
+    };
+    environment.workNanoseconds = [&heavy, spent] { return *spent += heavy ? 60'000'000 : 0; };
+    T3AgentActivityReader reader(path, environment);
+
+    // Over budget through the poll that reads at 54: one poll passes, then
+    // two, four, eight and sixteen, and sixteen again. Within budget from
+    // poll 55 on, the next read (71) fits, and so every poll reads again.
+    const std::vector<int> readingPolls{1, 3, 6, 11, 20, 37, 54, 71, 72, 73};
+    std::vector<int> polled;
+    for (int poll = 1; poll <= 73; ++poll) {
+        if (poll == 55)
+            heavy = false;
+        const int readsBefore = reads;
+        const std::optional<AgentActivitySnapshotResult> answer = pollReader(reader);
+        ASSERT_TRUE(answer) << poll;
+        const AgentActivitySnapshot snapshot = hostSnapshot(*answer);
+        const bool readHost = reads > readsBefore;
+        if (readHost)
+            polled.push_back(poll);
+        SCOPED_TRACE(poll);
+        EXPECT_EQ(snapshot.unavailableSources, readHost && !heavy ? 0 : 1);
+        EXPECT_EQ(snapshot.sessions.size(), readHost && !heavy ? 16u : 0u);
+        // A poll that passes says nothing of when it looked.
+        EXPECT_EQ(snapshot.checkedAt.has_value(), readHost);
+    }
+    EXPECT_EQ(polled, readingPolls);
 }
 
 TEST(T3AgentActivityReader, ReadsBesideAWritingHostAndNeverChangesItsFolder)

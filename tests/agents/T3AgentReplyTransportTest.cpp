@@ -141,19 +141,15 @@ TEST(T3AgentReplyTransport, ConnectorErrorsPassUnchanged)
         const char* name;
         T3ReplyDispatchOutcome dispatched;
         std::optional<T3ReplyError> error;
-        AgentReplyDelivery delivery;
     };
     using Failure = T3ReplyDispatchOutcome::Failure;
     const std::vector<Case> cases = {
-        {"accepted", T3ReplyDispatchOutcome::acceptance(), std::nullopt, AgentReplyDelivery::accepted},
-        {"refused", T3ReplyDispatchOutcome::replyFailure(T3ReplyError::rejected), T3ReplyError::rejected,
-         AgentReplyDelivery::refused},
-        {"verdict lost", T3ReplyDispatchOutcome::replyFailure(T3ReplyError::unconfirmed), T3ReplyError::unconfirmed,
-         AgentReplyDelivery::failed},
+        {"accepted", T3ReplyDispatchOutcome::acceptance(), std::nullopt},
+        {"refused", T3ReplyDispatchOutcome::replyFailure(T3ReplyError::rejected), T3ReplyError::rejected},
+        {"verdict lost", T3ReplyDispatchOutcome::replyFailure(T3ReplyError::unconfirmed), T3ReplyError::unconfirmed},
         {"connection dropped", T3ReplyDispatchOutcome::failed(Failure::transport, QStringLiteral("closed")),
-         std::nullopt, AgentReplyDelivery::failed},
-        {"answer not JSON", T3ReplyDispatchOutcome::failed(Failure::decode, QStringLiteral("bad")), std::nullopt,
-         AgentReplyDelivery::failed},
+         std::nullopt},
+        {"answer not JSON", T3ReplyDispatchOutcome::failed(Failure::decode, QStringLiteral("bad")), std::nullopt},
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -161,21 +157,85 @@ TEST(T3AgentReplyTransport, ConnectorErrorsPassUnchanged)
         rig.dispatch->outcome = c.dispatched;
         T3AgentReplyTransport transport(thread(), rig.connector.get());
         EXPECT_EQ(errorOf(deliver(transport, QStringLiteral("hello"), thread())), c.error) << c.name;
-        std::optional<AgentReplyDelivery> delivered;
-        transport.send(QStringLiteral("hello"), thread(), [&](AgentReplyDelivery d) { delivered = d; });
-        QCoreApplication::processEvents();
-        EXPECT_EQ(delivered, c.delivery) << c.name;
         EXPECT_EQ(rig.connector->state().phase, T3ReplyConnector::Phase::connected) << c.name;
     }
 }
 
-TEST(T3AgentReplyTransport, RefusalsBeforeSendingReachTheServiceAsRefused)
+const char* deliveryName(std::optional<AgentReplyDelivery> delivery)
 {
-    Rig rig;
-    T3AgentReplyTransport transport(thread(), rig.connector.get());
-    std::optional<AgentReplyDelivery> delivered;
-    transport.send(QStringLiteral("hello"), thread(QStringLiteral("t3:other")), [&](AgentReplyDelivery d) { delivered = d; });
-    EXPECT_EQ(delivered, AgentReplyDelivery::refused);
+    if (!delivery)
+        return "none";
+    switch (*delivery) {
+    case AgentReplyDelivery::accepted: return "accepted";
+    case AgentReplyDelivery::refused: return "refused";
+    case AgentReplyDelivery::failed: return "failed";
+    }
+    return "?";
+}
+
+// The reply service shows "failed" as "Delivery could not be confirmed" and
+// "refused" as "Session did not accept this message.": only the host's "no"
+// to a delivered reply may read as the session's refusal.
+TEST(T3AgentReplyTransport, OnlyTheHostsNoToADeliveredReplyIsARefusal)
+{
+    struct Case {
+        const char* name;
+        T3ReplyAnswer<bool> answer;
+        const char* delivery;
+    };
+    std::vector<Case> cases = {
+        {"the host took the reply", true, "accepted"},
+        {"the host answered no", false, "refused"},
+        {"the connection dropped", T3ReplyFailure::network(QStringLiteral("closed")), "failed"},
+        {"the answer was no JSON", T3ReplyFailure::decoding(QStringLiteral("bad")), "failed"},
+        {"the connector went away", T3ReplyFailure{std::nullopt, QStringLiteral("released")}, "failed"},
+    };
+    // Every error of the host's connector, whether the reply left or not.
+    for (T3ReplyError error : allCases<T3ReplyError>())
+        cases.push_back({"an error of the connector", T3ReplyFailure::refused(error), "failed"});
+    for (const Case& c : cases) {
+        const QString error = std::holds_alternative<T3ReplyFailure>(c.answer)
+                                  && std::get<T3ReplyFailure>(c.answer).error
+                                  ? rawValue(*std::get<T3ReplyFailure>(c.answer).error)
+                                  : QString();
+        EXPECT_STREQ(deliveryName(T3AgentReplyTransport::delivery(c.answer)), c.delivery)
+            << c.name << " " << error.toStdString();
+    }
+}
+
+TEST(T3AgentReplyTransport, RepliesThatNeverLeftOrWereNotConfirmedReachTheServiceAsFailed)
+{
+    using Failure = T3ReplyDispatchOutcome::Failure;
+    struct Case {
+        const char* name;
+        bool paired;
+        AgentReplyDestination destination;
+        T3ReplyDispatchOutcome dispatched;
+        const char* delivery;
+    };
+    const std::vector<Case> cases = {
+        {"accepted", true, thread(), T3ReplyDispatchOutcome::acceptance(), "accepted"},
+        {"another destination", true, thread(QStringLiteral("t3:other")), T3ReplyDispatchOutcome::acceptance(),
+         "failed"},
+        {"no connection", false, thread(), T3ReplyDispatchOutcome::acceptance(), "failed"},
+        {"the host's rejection", true, thread(), T3ReplyDispatchOutcome::replyFailure(T3ReplyError::rejected),
+         "failed"},
+        {"a verdict that never came", true, thread(),
+         T3ReplyDispatchOutcome::replyFailure(T3ReplyError::unconfirmed), "failed"},
+        {"a dropped connection", true, thread(),
+         T3ReplyDispatchOutcome::failed(Failure::transport, QStringLiteral("closed")), "failed"},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        if (c.paired)
+            rig.pair(3'600);
+        rig.dispatch->outcome = c.dispatched;
+        T3AgentReplyTransport transport(thread(), rig.connector.get());
+        std::optional<AgentReplyDelivery> delivered;
+        transport.send(QStringLiteral("hello"), c.destination, [&](AgentReplyDelivery d) { delivered = d; });
+        QCoreApplication::processEvents();
+        EXPECT_STREQ(deliveryName(delivered), c.delivery) << c.name;
+    }
 }
 
 } // namespace

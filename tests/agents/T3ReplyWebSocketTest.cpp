@@ -11,7 +11,9 @@
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QProcess>
+#include <QCryptographicHash>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -385,6 +387,138 @@ TEST_F(T3ReplyWebSocketTest, AListenerOfAnotherUserIsNeverSentTheToken)
     EXPECT_EQ(outcome.value->error, T3ReplyError::incompatibleHost);
     EXPECT_FALSE(listener.hasPendingConnections());
     EXPECT_EQ(clock->pendingSleeps(), 0U);
+}
+
+// A host that speaks the protocol's framing by hand on a loopback port: it
+// answers the handshake, takes the client's frames and, once the command has
+// come, writes the header of one text frame announcing `announced` bytes and
+// the first `sent` bytes of it; the rest never comes. It notes the client's
+// close frame.
+class FrameAnnouncingHost {
+public:
+    FrameAnnouncingHost(quint64 announced, qint64 sent)
+        : m_announced(announced)
+        , m_sent(sent)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            m_socket = m_server.nextPendingConnection();
+            QObject::connect(m_socket, &QTcpSocket::readyRead, [this] { read(); });
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    // The close code of the client's close frame; absent until one came.
+    std::optional<int> closeCode() const { return m_closeCode; }
+    bool commandArrived() const { return m_command; }
+
+private:
+    void read()
+    {
+        m_input += m_socket->readAll();
+        if (!m_handshaken) {
+            const qsizetype end = m_input.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            QByteArray key;
+            for (const QByteArray& line : m_input.left(end).split('\n')) {
+                if (line.toLower().startsWith("sec-websocket-key:"))
+                    key = line.mid(18).trimmed();
+            }
+            m_input.remove(0, end + 4);
+            const QByteArray accept =
+                QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+                    .toBase64();
+            m_socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+            m_handshaken = true;
+        }
+        // The client's frames, masked as the protocol wants.
+        while (m_input.size() >= 2) {
+            const int opcode = m_input[0] & 0x0F;
+            quint64 length = quint8(m_input[1]) & 0x7F;
+            qsizetype at = 2;
+            if (length == 126) {
+                if (m_input.size() < 4)
+                    return;
+                length = (quint64(quint8(m_input[2])) << 8) | quint8(m_input[3]);
+                at = 4;
+            } else if (length == 127) {
+                if (m_input.size() < 10)
+                    return;
+                length = 0;
+                for (int i = 0; i < 8; ++i)
+                    length = (length << 8) | quint8(m_input[2 + i]);
+                at = 10;
+            }
+            if (m_input.size() < at + 4 + qsizetype(length))
+                return;
+            const QByteArray mask = m_input.mid(at, 4);
+            QByteArray payload = m_input.mid(at + 4, qsizetype(length));
+            for (qsizetype i = 0; i < payload.size(); ++i)
+                payload[i] = char(payload[i] ^ mask[i % 4]);
+            m_input.remove(0, at + 4 + qsizetype(length));
+            if (opcode == 0x1 && !m_command) {
+                m_command = true;
+                announce();
+            } else if (opcode == 0x8) {
+                m_closeCode = payload.size() >= 2 ? (quint8(payload[0]) << 8) | quint8(payload[1]) : 1005;
+                // The close answered, as the protocol wants.
+                m_socket->write(QByteArray("\x88\x02", 2) + payload.left(2));
+                m_socket->disconnectFromHost();
+            }
+        }
+    }
+
+    void announce()
+    {
+        QByteArray header("\x81\x7F", 2);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            header.append(char((m_announced >> shift) & 0xFF));
+        m_socket->write(header + QByteArray(m_sent, 'x'));
+    }
+
+    QTcpServer m_server;
+    QTcpSocket* m_socket = nullptr;
+    quint64 m_announced;
+    qint64 m_sent;
+    QByteArray m_input;
+    bool m_handshaken = false;
+    bool m_command = false;
+    std::optional<int> m_closeCode;
+};
+
+TEST_F(T3ReplyWebSocketTest, AFrameLongerThanAMessageMayBeIsRefusedFromItsHeaderAsTooBig)
+{
+    struct Case {
+        const char* name;
+        quint64 announced;
+    };
+    const Case cases[] = {
+        {"a frame of 1 GiB", quint64(1) << 30},
+        {"a frame of 65,537 bytes", 65'537},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Of the announced frame only its first 16 KiB ever come.
+        FrameAnnouncingHost host(c.announced, 16'384);
+        ASSERT_NE(host.port(), 0);
+        auto clock = std::make_shared<tokenUsageTest::ManualClock>();
+        T3ReplyWebSocket dispatcher(clock, ourListener);
+        Outcome outcome;
+        dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(host.port()), recordInto(outcome));
+
+        // The client closes as "message too big" on the header, without
+        // waiting for the frame to come in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.closeCode().has_value(); }, 5000));
+        EXPECT_TRUE(host.commandArrived());
+        EXPECT_EQ(*host.closeCode(), 1009);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 5000));
+        EXPECT_EQ(outcome.calls, 1);
+        // The frame never reached the verdict: no message was looked at.
+        EXPECT_EQ(outcome.value->failure, Failure::transport) << outcome.value->detail.toStdString();
+        EXPECT_EQ(outcome.value->error, std::nullopt);
+    }
 }
 
 TEST(T3ReplyWebSocketUrl, TheEndpointBecomesTheProtocolSocket)

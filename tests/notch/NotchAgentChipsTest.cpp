@@ -17,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +99,69 @@ protected:
     int agentExpands = 0;
 };
 
+// Every message Qt logs about a painter while it is installed.
+class PainterMessages {
+public:
+    PainterMessages()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&PainterMessages::handle);
+    }
+    ~PainterMessages()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    const QStringList& messages() const { return m_messages; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current && message.contains(QLatin1String("QPainter")))
+            s_current->m_messages << message;
+        else if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+
+    static inline PainterMessages* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_messages;
+};
+
 } // namespace
+
+TEST_F(NotchAgentChipsFixture, TheRestingChipsPaintWithoutAPainterWarning)
+{
+    PainterMessages painter;
+    publish({chipSession("main", AgentActivityStatus::running, 5),
+             chipSession("other", AgentActivityStatus::waiting, 5)});
+    surface->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(surface.get()));
+    ASSERT_EQ(surface->sideContentView(), surface->agentsView());
+    ASSERT_EQ(surface->agentsView()->chips().size(), 2u);
+    ASSERT_FALSE(surface->agentsView()->isHidden());
+    // Each poll redraws the chips; a chip and the status are pressed too.
+    for (int poll = 0; poll < 3; ++poll) {
+        publish({chipSession("main", AgentActivityStatus::running, 5 - poll),
+                 chipSession("other", AgentActivityStatus::waiting, 5)});
+        surface->repaint();
+        QCoreApplication::processEvents();
+    }
+    QTest::mousePress(surface->agentsView()->chips()[1], Qt::LeftButton);
+    QTest::mousePress(surface->agentsView()->statusButton(), Qt::LeftButton);
+    QTest::qWait(200);
+    surface->repaint();
+    EXPECT_TRUE(painter.messages().isEmpty())
+        << painter.messages().size() << " messages, the first: " << painter.messages().value(0).toStdString();
+    // The chips are on screen: the left of the cutout is lit by the robots.
+    const QImage image = surface->grab().toImage();
+    int lit = 0;
+    for (int y = 0; y < 28; ++y) {
+        for (int x = 0; x < 150; ++x)
+            lit += qAlpha(image.pixel(x, y)) > 0 && qGray(image.pixel(x, y)) > 60;
+    }
+    EXPECT_GT(lit, 40);
+}
 
 TEST_F(NotchAgentChipsFixture, ActiveSessionsOnTheUsageTabShowTheChips)
 {

@@ -40,8 +40,10 @@ QByteArray shellOutput(const char* script)
     if (!child)
         return "<not started>";
     QByteArray output;
+    // The wait ends as soon as output or its end arrives; it is long only so
+    // that a child started on a saturated machine still counts.
     while (child->isRunning() || output.isEmpty()) {
-        const QByteArray part = child->readOutput(2000);
+        const QByteArray part = child->readOutput(15000);
         if (part.isEmpty())
             break;
         output += part;

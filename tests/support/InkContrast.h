@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QRect>
 #include <QStyle>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,15 @@ inline InkOnBackground inkOnBackground(const QImage& picture, const QRect& area)
         }
     }
     return result;
+}
+
+// The ink and background of `widget` as its window draws it now, inside the
+// widget's rectangle less `inset` on every side (clear of a panel's edges).
+inline InkOnBackground drawnInk(QWidget* widget, int inset = 4)
+{
+    QWidget* window = widget->window();
+    const QImage picture = window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    return inkOnBackground(picture, picture.rect().adjusted(inset, inset, -inset, -inset));
 }
 
 // The two looks a desktop gives the application's palette: the style's

@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include "agents/TokenUsageService.h"
+#include "platform/memory/MemoryWindowOcclusion.h"
 #include "widgets/AgentUsageVisibilityView.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,7 +117,10 @@ TEST(AgentUsageVisibilityView, CountsAsShownOnlyWhenEveryFactHolds)
         Facts facts;
         bool shown;
     };
-    const Facts onScreen{false, true, true, false, true, false};
+    Facts onScreen;
+    onScreen.hasWindow = true;
+    onScreen.windowVisible = true;
+    onScreen.windowExposed = true;
     const auto with = [&](auto change) {
         Facts facts = onScreen;
         change(facts);
@@ -128,6 +133,7 @@ TEST(AgentUsageVisibilityView, CountsAsShownOnlyWhenEveryFactHolds)
         {"window not visible", with([](Facts& f) { f.windowVisible = false; }), false},
         {"window minimised", with([](Facts& f) { f.windowMinimised = true; }), false},
         {"window not exposed", with([](Facts& f) { f.windowExposed = false; }), false},
+        {"window covered by other windows", with([](Facts& f) { f.windowFullyObscured = true; }), false},
         {"probe or an ancestor hidden", with([](Facts& f) { f.hiddenOrHasHiddenAncestor = true; }), false},
         {"nothing holds", Facts{}, false},
     };
@@ -192,6 +198,62 @@ TEST(AgentUsageVisibilityView, HoldsWhileItsWindowIsReallyOnScreen)
         settle();
         EXPECT_TRUE(store.usageVisibility().isEmpty());
     }
+}
+
+TEST(AgentUsageVisibilityView, AWindowThatOtherWindowsCoverHoldsNothingUntilSomeOfItShows)
+{
+    MemoryWindowOcclusion occlusion;
+    StoreHarness harness;
+    harness.windowOcclusion = &occlusion;
+    DockStore& store = harness.make();
+    store.startServices(false);
+    auto window = std::make_unique<QWidget>();
+    auto* probe = new AgentUsageVisibilityView(&store, window.get());
+    EXPECT_EQ(probe->watchedWindow(), WId(0)) << "no native window is made for the probe";
+    window->show();
+    settle();
+    // Watched from the window's first showing on.
+    const WId native = window->internalWinId();
+    ASSERT_NE(native, WId(0));
+    EXPECT_EQ(probe->watchedWindow(), native);
+    EXPECT_EQ(occlusion.watches(native), 1);
+    EXPECT_TRUE(probe->isHolding());
+    EXPECT_TRUE(store.tokenUsage()->isActive());
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool held;
+    };
+    const std::vector<Step> steps{
+        {"covered", [&] { occlusion.setFullyObscured(native, true); }, false},
+        {"shown again while covered", [&] { window->hide(); window->show(); }, false},
+        {"some of it shows", [&] { occlusion.setFullyObscured(native, false); }, true},
+        {"covered again", [&] { occlusion.setFullyObscured(native, true); }, false},
+        {"uncovered", [&] { occlusion.setFullyObscured(native, false); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        settle();
+        EXPECT_EQ(probe->isHolding(), step.held);
+        EXPECT_EQ(store.usageVisibility().contains(probe->holder()), step.held);
+        EXPECT_EQ(store.tokenUsage()->isActive(), step.held);
+    }
+
+    // Moved to another window: the first is no longer watched, the other is
+    // once it has a native window.
+    QWidget other;
+    other.show();
+    settle();
+    probe->setParent(&other);
+    probe->show();
+    settle();
+    EXPECT_EQ(occlusion.watches(native), 0);
+    EXPECT_EQ(probe->watchedWindow(), other.internalWinId());
+    EXPECT_EQ(occlusion.watches(other.internalWinId()), 1);
+    delete probe;
+    EXPECT_EQ(occlusion.watches(other.internalWinId()), 0);
 }
 
 TEST(AgentUsageVisibilityView, TellsTheStoreOneTurnLaterAndOnlyOfChanges)

@@ -354,9 +354,11 @@ AgentActivityList::AgentActivityList(AgentActivityService* service, std::optiona
     stack->addLayout(m_rows);
 
     // The selected session's reply field goes here, 4 points below the rows.
-    m_composerSlot = new QVBoxLayout;
+    m_composerArea = new QWidget(this);
+    m_composerSlot = new QVBoxLayout(m_composerArea);
     m_composerSlot->setContentsMargins(0, 4, 0, 0);
-    stack->addLayout(m_composerSlot);
+    m_composerArea->hide();
+    stack->addWidget(m_composerArea);
 
     m_footer = listText(10, false, this);
     m_footer->setWordWrap(true);
@@ -471,6 +473,7 @@ void AgentActivityList::syncComposer()
     if (!m_composerSession || !replies) {
         delete m_composer;
         m_composer = nullptr;
+        m_composerArea->hide();
         return;
     }
     if (m_composer
@@ -479,8 +482,9 @@ void AgentActivityList::syncComposer()
         return;
     }
     delete m_composer;
-    m_composer = new AgentReplyComposer(*m_composerSession, *replies, T3ReplySetupView::factory(), this);
+    m_composer = new AgentReplyComposer(*m_composerSession, *replies, T3ReplySetupView::factory(), m_composerArea);
     m_composerSlot->addWidget(m_composer);
+    m_composerArea->show();
 }
 
 } // namespace pierlane

@@ -142,6 +142,12 @@ public:
     // The session whose reply field the list holds, absent with no session.
     const std::optional<AgentActivitySession>& composerSession() const { return m_composerSession; }
     QVBoxLayout* composerSlot() const { return m_composerSlot; }
+    // The part that holds the reply field, below the rows and hidden while
+    // there is none. A host that shows the list in a scrolling area of
+    // bounded height places this part outside it, so that the field and its
+    // result stay in view however many rows the list holds; the list keeps
+    // filling it wherever it sits.
+    QWidget* composerArea() const { return m_composerArea; }
     // The selected session's reply field; none with no session or no
     // service.
     AgentReplyComposer* composer() const { return m_composer; }
@@ -165,6 +171,7 @@ private:
     QLabel* m_hint = nullptr;
     QVBoxLayout* m_rows = nullptr;
     std::vector<AgentActivityRowButton*> m_rowButtons;
+    QWidget* m_composerArea = nullptr;
     QVBoxLayout* m_composerSlot = nullptr;
     std::optional<AgentActivitySession> m_composerSession;
     AgentReplyComposer* m_composer = nullptr;

@@ -88,6 +88,12 @@ TokenUsageConnection::TokenUsageConnection(TokenUsageService* service, bool prev
     }
     m_scroll->setWidget(detailArea);
     stack->addWidget(m_scroll);
+    if (m_sessionList) {
+        // The reply field of the selected session stays below the detail
+        // area, not inside it: sixteen rows fill the area's 260 points, and
+        // the field and the result of a send would scroll out of view.
+        stack->addWidget(m_sessionList->composerArea());
+    }
 
     auto* controls = new QHBoxLayout;
     // A push button with a menu keeps room for its arrow beside the title; a

@@ -87,6 +87,7 @@ class PermissionProvider;
 class PermissionSettingsHandoff;
 class PowerSources;
 class ThermalSensors;
+class WindowOcclusion;
 class ProductivityService;
 class RecordingOptions;
 class RecordingSession;
@@ -158,11 +159,16 @@ struct DockStoreEnvironment {
     // How hot the machine runs, which stills the agent chips' pulse; absent:
     // nominal.
     std::shared_ptr<ThermalSensors> thermalSensors = nullptr;
+    // Whether other windows cover a window of ours (the display's, outliving
+    // the store), which the usage panes ask before they read; absent: a
+    // window that is shown and exposed counts as seen.
+    WindowOcclusion* windowOcclusion = nullptr;
     // How lyrics lookups reach the network; absent: every lookup fails
     // without a request, so tests never go online.
     LyricsTransport lyricsTransport = nullptr;
-    // The application's clipboard history, which the utility tick polls and
-    // whose switches re-decide the services; absent: the store keeps an inert
+    // The application's clipboard history, which the utility tick polls
+    // unless it watches the pasteboard itself, and whose switches re-decide
+    // the services; absent: the store keeps an inert
     // one of its own (off, nothing saved, no pasteboard to watch).
     ClipboardManagerService* clipboard = nullptr;
     // The application's cache of agent avatars; absent: the store keeps one
@@ -507,6 +513,7 @@ public:
     // The power supplies the environment gave; null without them.
     PowerSources* powerSources() const { return m_environment.powerSources.get(); }
     ThermalSensors* thermalSensors() const { return m_environment.thermalSensors.get(); }
+    WindowOcclusion* windowOcclusion() const { return m_environment.windowOcclusion; }
     // The session backends the store was handed (or its in-memory stand-ins),
     // for the views that show its applications, windows and files.
     Workspace* workspace() const { return m_environment.workspace; }

@@ -111,9 +111,11 @@ void DockStore::syncServices()
     m_utilities->setSurfaceVisible(m_dockVisible);
     // A history that is off asks nothing of the tick (a paused one still
     // polls: its polls forget the change count, so nothing copied during
-    // the pause is taken up afterwards).
-    m_utilities->setClipboardPolling(clipboard.enabled());
-    m_utilities->setActive(m_dockVisible || (clipboard.enabled() && !clipboard.paused()));
+    // the pause is taken up afterwards), nor does one that watches the
+    // pasteboard's announcements of each change.
+    const bool polled = clipboard.enabled() && !clipboard.watchesChanges();
+    m_utilities->setClipboardPolling(polled);
+    m_utilities->setActive(m_dockVisible || (polled && !clipboard.paused()));
 
     m_folders->sync(demand.demands(WidgetService::folderPins) ? serviceWidgets() : QList<DockWidget>());
 

@@ -33,15 +33,19 @@
 #include "widgets/kit/LayerOpacity.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,34 +91,61 @@ protected:
     }
 };
 
+// How a popover goes away by itself.
+enum class PopoverDismissal {
+    // A pop-up window: the first click outside it closes it.
+    popup,
+    // A window of its own that closes on a click in another of the
+    // application's windows, on Escape and when another application takes
+    // the focus, but stays while a dialog of the application is up (the
+    // converter's file choosers). A pop-up cannot: Qt closes every pop-up
+    // when another window is shown, and while one is open it takes every
+    // click and key, so a dialog opened from it could not be used.
+    staysForDialogs,
+};
+
 // A popover window anchored above a rectangle of the screen; it reports when
-// it goes away by itself (a click outside).
+// it goes away by itself.
 class DockPopoverWindow : public QWidget {
 public:
-    DockPopoverWindow(QWidget* content, std::function<void()> dismissed)
-        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+    DockPopoverWindow(QWidget* content, std::function<void()> dismissed,
+                      PopoverDismissal dismissal = PopoverDismissal::popup)
+        : QWidget(nullptr, (dismissal == PopoverDismissal::popup ? Qt::Popup
+                                                                   : Qt::Tool | Qt::WindowStaysOnTopHint)
+                               | Qt::FramelessWindowHint)
         , m_dismissed(std::move(dismissed))
+        , m_dismissal(dismissal)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_DeleteOnClose);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content);
+        if (m_dismissal == PopoverDismissal::staysForDialogs) {
+            qApp->installEventFilter(this);
+            connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                // Only once it had the focus: it may be shown while another
+                // application still has it.
+                if (state != Qt::ApplicationActive && m_wasActive && !dialogShown())
+                    close();
+            });
+        }
     }
 
     // Shows the window centred above `anchor` (global coordinates), kept on
     // the anchor's screen.
     void present(const QRect& anchor)
     {
+        m_anchor = anchor;
         adjustSize();
-        QPoint at(anchor.center().x() - width() / 2, anchor.top() - height() - 6);
-        if (const QScreen* screen = QGuiApplication::screenAt(anchor.center())) {
-            const QRect area = screen->availableGeometry();
-            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-            at.setY(std::max(at.y(), area.top()));
-        }
-        move(at);
+        place();
         show();
+        if (m_dismissal == PopoverDismissal::staysForDialogs) {
+            // Keys (Escape) reach it, and another application taking the
+            // focus tells it to go.
+            raise();
+            activateWindow();
+        }
     }
 
     void dismissQuietly()
@@ -131,8 +162,81 @@ protected:
             dismissed();
     }
 
+    // A popover whose content grows or shrinks (the converter's status row
+    // comes and goes) keeps its bottom edge above the anchor.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (!m_anchor.isNull())
+            place();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && isActiveWindow())
+            m_wasActive = true;
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (m_dismissal == PopoverDismissal::staysForDialogs && event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !isVisible())
+            return false;
+        QWidget* window = widget->window();
+        if (event->type() == QEvent::MouseButtonPress && window != this && !belongsToADialog(window)) {
+            // A click in another of the application's windows; it goes on
+            // to that window.
+            close();
+        } else if (event->type() == QEvent::Hide && widget == window && qobject_cast<QDialog*>(widget)) {
+            // A dialog opened from here ended: the focus comes back here.
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && !dialogShown())
+                    activateWindow();
+            });
+        }
+        return false;
+    }
+
 private:
+    void place()
+    {
+        QPoint at(m_anchor.center().x() - width() / 2, m_anchor.top() - height() - 6);
+        if (const QScreen* screen = QGuiApplication::screenAt(m_anchor.center())) {
+            const QRect area = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+            at.setY(std::max(at.y(), area.top()));
+        }
+        move(at);
+    }
+
+    // A dialog of the application's, or one of the pop-ups a dialog or this
+    // popover opens (a completer, a menu, a combo box's list).
+    static bool belongsToADialog(const QWidget* window)
+    {
+        return qobject_cast<const QDialog*>(window) || window->windowType() == Qt::Popup
+            || window->windowType() == Qt::ToolTip;
+    }
+    static bool dialogShown()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const QWidget* window) { return qobject_cast<const QDialog*>(window) && window->isVisible(); });
+    }
+
     std::function<void()> m_dismissed;
+    PopoverDismissal m_dismissal;
+    QRect m_anchor;
+    bool m_wasActive = false;
 };
 
 QRect globalRect(const QWidget* widget)
@@ -631,11 +735,16 @@ void DockView::syncConverter()
     if (m_converterPopover)
         return;
     auto* panel = new FileConversionPanel(m_store->conversion(), false, m_store->appearance());
-    auto* window = new DockPopoverWindow(panel, [this] {
-        m_converterPopover = nullptr;
-        if (m_store)
-            m_store->setConverterOpen(false);
-    });
+    // The converter's own file choosers open from it: it stays while they
+    // are up.
+    auto* window = new DockPopoverWindow(
+        panel,
+        [this] {
+            m_converterPopover = nullptr;
+            if (m_store)
+                m_store->setConverterOpen(false);
+        },
+        PopoverDismissal::staysForDialogs);
     window->setObjectName(QStringLiteral("dock-converter-popover"));
     m_converterPopover = window;
     window->present(globalRect(m_strip));

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace pierlane {
@@ -30,6 +32,61 @@ std::optional<QRectF> rectangleOf(QPDFObjectHandle box)
     const double left = std::min(n[0], n[2]);
     const double bottom = std::min(n[1], n[3]);
     return QRectF(left, bottom, std::abs(n[2] - n[0]), std::abs(n[3] - n[1]));
+}
+
+// Whether the page tree holds more than `maximum` pages, counted as qpdf's
+// own page list counts them (an entry with /Kids is a node of the tree, any
+// other dictionary a page; a node reached twice counts twice) but stopping
+// one page past the maximum, so that only about that many page objects are
+// read. What a node holds is counted once and remembered, so that a tree
+// sharing its nodes cannot make the count take longer than the file is
+// long; a node met again below itself (a loop) adds nothing.
+bool morePagesThan(QPDF& qpdf, qint64 maximum)
+{
+    struct Level {
+        QPDFObjectHandle node;
+        QPDFObjectHandle kids;
+        int next = 0;
+        // The pages found before this node: what it holds is the difference.
+        qint64 before = 0;
+    };
+    std::vector<Level> levels;
+    std::map<QPDFObjGen, qint64> counted;
+    std::set<QPDFObjGen> walking;
+    qint64 found = 0;
+    // Takes one entry of the tree: descends into a node, counts a page.
+    const auto take = [&](QPDFObjectHandle entry) {
+        if (!entry.isDictionary())
+            return;
+        if (!entry.hasKey("/Kids")) {
+            ++found;
+            return;
+        }
+        if (entry.isIndirect()) {
+            const QPDFObjGen id = entry.getObjGen();
+            if (const auto known = counted.find(id); known != counted.end()) {
+                found += known->second;
+                return;
+            }
+            if (!walking.insert(id).second)
+                return;
+        }
+        levels.push_back({entry, entry.getKey("/Kids"), 0, found});
+    };
+    take(qpdf.getRoot().getKey("/Pages"));
+    while (!levels.empty() && found <= maximum) {
+        Level& level = levels.back();
+        if (!level.kids.isArray() || level.next >= level.kids.getArrayNItems()) {
+            if (level.node.isIndirect()) {
+                walking.erase(level.node.getObjGen());
+                counted[level.node.getObjGen()] = found - level.before;
+            }
+            levels.pop_back();
+            continue;
+        }
+        take(level.kids.getArrayItem(level.next++));
+    }
+    return found > maximum;
 }
 
 class QpdfSourceDocument : public PdfSourceDocument {
@@ -170,7 +227,7 @@ private:
 
 } // namespace
 
-PdfDocumentEngine::Opened QpdfDocumentEngine::open(const QByteArray& bytes) const
+PdfDocumentEngine::Opened QpdfDocumentEngine::open(const QByteArray& bytes, std::optional<qint64> maximumPages) const
 {
     if (bytes.isEmpty())
         return {OpenStatus::unreadable, nullptr};
@@ -178,6 +235,13 @@ PdfDocumentEngine::Opened QpdfDocumentEngine::open(const QByteArray& bytes) cons
     qpdf->setSuppressWarnings(true);
     try {
         qpdf->processMemoryFile("source.pdf", bytes.constData(), size_t(bytes.size()));
+        // Before the pages are loaded (and their inherited attributes pushed
+        // onto each of them), which for a file of many pages takes many times
+        // the memory of counting them.
+        // An encrypted document is opened as it is: that is what its
+        // callers refuse it for.
+        if (maximumPages && !qpdf->isEncrypted() && morePagesThan(*qpdf, *maximumPages))
+            return {OpenStatus::tooManyPages, nullptr};
         // Copying a page pushes these down anyway; done once here, each page
         // reads as it will be copied.
         qpdf->pushInheritedAttributesToPage();

@@ -10,7 +10,8 @@ namespace pierlane {
 
 class QpdfDocumentEngine : public PdfDocumentEngine {
 public:
-    Opened open(const QByteArray& bytes) const override;
+    using PdfDocumentEngine::open;
+    Opened open(const QByteArray& bytes, std::optional<qint64> maximumPages) const override;
     std::unique_ptr<PdfNewDocument> createDocument() const override;
 };
 

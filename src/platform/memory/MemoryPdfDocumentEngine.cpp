@@ -65,7 +65,8 @@ private:
 
 } // namespace
 
-PdfDocumentEngine::Opened MemoryPdfDocumentEngine::open(const QByteArray& bytes) const
+PdfDocumentEngine::Opened MemoryPdfDocumentEngine::open(const QByteArray& bytes,
+                                                        std::optional<qint64> maximumPages) const
 {
     ++m_opens;
     std::optional<MemoryPdfFile> file = decode(bytes);
@@ -73,6 +74,8 @@ PdfDocumentEngine::Opened MemoryPdfDocumentEngine::open(const QByteArray& bytes)
         return {OpenStatus::unreadable, nullptr};
     if (file->locked)
         return {OpenStatus::locked, nullptr};
+    if (maximumPages && !file->encrypted && file->pages.size() > *maximumPages)
+        return {OpenStatus::tooManyPages, nullptr};
     return {OpenStatus::opened, std::make_unique<MemorySourceDocument>(std::move(*file))};
 }
 

@@ -34,7 +34,8 @@ struct MemoryPdfFile {
 
 class MemoryPdfDocumentEngine : public PdfDocumentEngine {
 public:
-    Opened open(const QByteArray& bytes) const override;
+    using PdfDocumentEngine::open;
+    Opened open(const QByteArray& bytes, std::optional<qint64> maximumPages) const override;
     std::unique_ptr<PdfNewDocument> createDocument() const override;
 
     // The bytes of `file`, and `file` back from bytes (nothing when they are

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace pierlane {
 
 namespace {
@@ -15,6 +17,26 @@ const QString kCancelled = QStringLiteral("Cancelled.");
 const QString kFailed = QStringLiteral("Could not complete this action.");
 const QString kSaved = QStringLiteral("Saved a new result file. No existing files were replaced.");
 } // namespace
+
+// Holds back `changed` until the outermost operation has ended.
+class LocalUtilityModel::ChangeBatch {
+public:
+    explicit ChangeBatch(LocalUtilityModel& model)
+        : m_model(model)
+    {
+        ++m_model.m_batchDepth;
+    }
+    ~ChangeBatch()
+    {
+        if (--m_model.m_batchDepth == 0 && std::exchange(m_model.m_changePending, false))
+            emit m_model.changed();
+    }
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+private:
+    LocalUtilityModel& m_model;
+};
 
 LocalUtilityModel::Operation LocalUtilityModel::defaultOperation(MessageDigests& digests)
 {
@@ -55,19 +77,21 @@ QString LocalUtilityModel::proposedName(LocalUtilityTool tool)
 
 void LocalUtilityModel::setTool(LocalUtilityTool tool)
 {
+    const ChangeBatch batch(*this);
     if (tool == m_tool)
         return;
     m_tool = tool;
-    emit changed();
+    m_changePending = true;
     invalidate();
 }
 
 void LocalUtilityModel::setTimeFormat(LocalUtilityTimeFormat format)
 {
+    const ChangeBatch batch(*this);
     if (format == m_timeFormat)
         return;
     m_timeFormat = format;
-    emit changed();
+    m_changePending = true;
     invalidate();
 }
 
@@ -82,6 +106,7 @@ bool LocalUtilityModel::canRun() const
 
 void LocalUtilityModel::setInput(const QString& text)
 {
+    const ChangeBatch batch(*this);
     if (m_isChoosing || m_isSaving)
         return;
     invalidate();
@@ -93,6 +118,7 @@ void LocalUtilityModel::setInput(const QString& text)
 
 void LocalUtilityModel::setExpectedDigest(const QString& text)
 {
+    const ChangeBatch batch(*this);
     if (m_isChoosing || m_isSaving)
         return;
     invalidate();
@@ -104,6 +130,7 @@ void LocalUtilityModel::setExpectedDigest(const QString& text)
 
 void LocalUtilityModel::selectSource(const QUrl& url)
 {
+    const ChangeBatch batch(*this);
     if (m_isChoosing || m_isSaving)
         return;
     invalidate();
@@ -112,6 +139,7 @@ void LocalUtilityModel::selectSource(const QUrl& url)
 
 void LocalUtilityModel::clear()
 {
+    const ChangeBatch batch(*this);
     if (m_isChoosing || m_isSaving)
         return;
     invalidate();
@@ -122,6 +150,7 @@ void LocalUtilityModel::clear()
 
 void LocalUtilityModel::run()
 {
+    const ChangeBatch batch(*this);
     if (!canRun())
         return;
     LocalUtilityRequest request;
@@ -144,6 +173,7 @@ void LocalUtilityModel::run()
 
 void LocalUtilityModel::invalidate()
 {
+    const ChangeBatch batch(*this);
     m_generation = QUuid::createUuid();
     if (auto worker = std::exchange(m_worker, nullptr))
         worker->cancel();
@@ -159,6 +189,7 @@ void LocalUtilityModel::invalidate()
 
 void LocalUtilityModel::cancelKeepingInputs()
 {
+    const ChangeBatch batch(*this);
     invalidate();
     update(m_status, QStringLiteral("Cancelled. Inputs are unchanged."));
 }
@@ -199,6 +230,7 @@ void LocalUtilityModel::launch(bool saving, Work work)
 
 void LocalUtilityModel::apply(const QUuid& token, const LocalUtilityOutcome& outcome, bool saving)
 {
+    const ChangeBatch batch(*this);
     if (token != m_generation || !m_worker || m_worker->isCancelled())
         return;
     if (outcome.ok()) {

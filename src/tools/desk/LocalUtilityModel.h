@@ -103,11 +103,13 @@ public:
     static QString proposedName(LocalUtilityTool tool);
 
 signals:
-    // Any observed field changed.
+    // Any observed field changed; sent once per operation, after the
+    // operation has set every field it touches.
     void changed();
 
 private:
     using Work = std::function<LocalUtilityOutcome(const TaskCancellation&)>;
+    class ChangeBatch;
     void launch(bool saving, Work work);
     void apply(const QUuid& token, const LocalUtilityOutcome& outcome, bool saving);
     void finish();
@@ -117,7 +119,10 @@ private:
         if (field == value)
             return;
         field = value;
-        emit changed();
+        if (m_batchDepth > 0)
+            m_changePending = true;
+        else
+            emit changed();
     }
 
     LocalUtilityTool m_tool = LocalUtilityTool::checksum;
@@ -137,6 +142,12 @@ private:
     std::unique_ptr<MessageDigests> m_ownDigests;
     Operation m_operation;
     SaveOperation m_save;
+    // Inside an operation, changes are told once, when it ends: an observer
+    // that redrew halfway through an edit (after the invalidation, before
+    // the new text is stored) would put the old text back into the field
+    // the user is typing in.
+    int m_batchDepth = 0;
+    bool m_changePending = false;
     // Last, so that it is gone, its workers finished, before anything else.
     QThreadPool m_pool;
 };

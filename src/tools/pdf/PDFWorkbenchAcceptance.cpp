@@ -29,15 +29,17 @@ bool acceptableBox(const QRectF& box)
 
 } // namespace
 
-PDFWorkbenchOutcome<std::unique_ptr<PdfSourceDocument>> PDFWorkbenchService::document(const PdfDocumentEngine& engine,
-                                                                                     const QByteArray& bytes)
+PDFWorkbenchOutcome<std::unique_ptr<PdfSourceDocument>> PDFWorkbenchService::document(
+    const PdfDocumentEngine& engine, const QByteArray& bytes, std::optional<qint64> maximumPages)
 {
-    PdfDocumentEngine::Opened opened = engine.open(bytes);
+    PdfDocumentEngine::Opened opened = engine.open(bytes, maximumPages);
     switch (opened.status) {
     case PdfDocumentEngine::OpenStatus::unreadable:
         return PDFWorkbenchError::malformed;
     case PdfDocumentEngine::OpenStatus::locked:
         return PDFWorkbenchError::encrypted;
+    case PdfDocumentEngine::OpenStatus::tooManyPages:
+        return PDFWorkbenchError::pageLimit;
     case PdfDocumentEngine::OpenStatus::opened:
         break;
     }

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pierlane {
@@ -40,12 +41,15 @@ PDFWorkbenchOutcome<PDFWorkbenchImported> importPDFs(const PdfDocumentEngine& en
             return PDFWorkbenchError::byteLimit;
         total += bytes.size();
 
-        auto opened = PDFWorkbenchService::document(engine, bytes);
+        // A file with more pages than there is room for is refused from its
+        // page count, before its pages are loaded.
+        const qint64 room = limits.pages - held.pages - imported.pages.size();
+        auto opened = PDFWorkbenchService::document(engine, bytes, std::max<qint64>(room, 0));
         if (auto* error = std::get_if<PDFWorkbenchError>(&opened))
             return *error;
         const PdfSourceDocument& document = *std::get<std::unique_ptr<PdfSourceDocument>>(opened);
         const qint64 count = document.pageCount();
-        if (limits.pages - held.pages - imported.pages.size() < count)
+        if (room < count)
             return PDFWorkbenchError::pageLimit;
 
         const PDFWorkbenchSource source{QUuid::createUuid(), url, bytes};

@@ -39,9 +39,10 @@ public:
 
     // The document in `bytes`: it has a page and is neither encrypted (also
     // when it opens without a password) nor locked. Otherwise malformed or
-    // encrypted.
-    static PDFWorkbenchOutcome<std::unique_ptr<PdfSourceDocument>> document(const PdfDocumentEngine& engine,
-                                                                            const QByteArray& bytes);
+    // encrypted; pageLimit when it has more than `maximumPages` pages (given),
+    // found before its pages are loaded.
+    static PDFWorkbenchOutcome<std::unique_ptr<PdfSourceDocument>> document(
+        const PdfDocumentEngine& engine, const QByteArray& bytes, std::optional<qint64> maximumPages = std::nullopt);
     // Nothing when the page can be placed in a new PDF as it is; malformed
     // when a box (media, then crop) lies outside what a page can be or its
     // rotation is not a multiple of 90.

@@ -1,5 +1,6 @@
 #include "tools/presentations/PresentationPDFModel.h"
 
+#include "dock/model/conversion/FileConversionValues.h"
 #include "dock/model/presentation/PresentationPDFError.h"
 #include "dock/model/presentation/PresentationPDFService.h"
 #include "dock/model/presentation/PresentationPDFValidation.h"
@@ -8,8 +9,13 @@
 #include "foundation/TextCategories.h"
 #include "platform/AppNotifications.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace pierlane {
 
@@ -20,6 +26,16 @@ using Kind = PresentationPDFItem::State::Kind;
 QString standardized(const QUrl& url) { return url.adjusted(QUrl::NormalizePathSegments).toString(); }
 
 QString refusal() { return PresentationPDFErrors::message(PresentationPDFError::selection); }
+
+// Whether `url` names something that is there but is no regular file: a
+// folder, a FIFO, a device, a socket or a symbolic link (not followed). Such
+// a thing was listed as ready, then failed as an unreadable presentation; a
+// missing file is left to the export, which says so.
+bool namesNoRegularFile(const QUrl& url)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0 && !S_ISREG(status.st_mode);
+}
 
 // The output of an item: its name without extension, at most 100
 // characters, and ".pdf", in `folder`.
@@ -134,6 +150,11 @@ bool PresentationPDFModel::accept(const QList<QUrl>& urls)
     if (!PresentationPDFSelection::accepts(urls)
         || m_items.size() + kept.size() > PresentationPDFLimits::maximumPresentations) {
         setErrorMessage(refusal());
+        return false;
+    }
+    // As the other tools refuse what they cannot read as a file.
+    if (std::any_of(urls.begin(), urls.end(), namesNoRegularFile)) {
+        setErrorMessage(message(FileConversionError::localFileRequired, {}));
         return false;
     }
     for (const QUrl& url : kept)

@@ -1,14 +1,42 @@
 #include "tools/views/FileConversionFileDialogs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QWindow>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMimeDatabase>
 
 #include <memory>
 #include <utility>
 
 namespace pierlane {
+
+namespace {
+
+// The open panel's filters: every readable type at once first, the one
+// chosen when the panel opens, then each type on its own. One filter per
+// type alone showed only the files of the first type, PNG.
+QStringList sourceFilters(const QStringList& mimeTypes)
+{
+    const QMimeDatabase database;
+    QStringList filters;
+    QStringList patterns;
+    for (const QString& name : mimeTypes) {
+        const QMimeType type = database.mimeTypeForName(name);
+        if (!type.isValid() || type.globPatterns().isEmpty())
+            continue;
+        filters.append(type.filterString());
+        patterns += type.globPatterns();
+    }
+    patterns.removeDuplicates();
+    if (filters.size() > 1)
+        filters.prepend(QStringLiteral("Supported files (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    return filters;
+}
+
+} // namespace
 
 FileConversionFileDialogs::~FileConversionFileDialogs()
 {
@@ -22,7 +50,7 @@ void FileConversionFileDialogs::presentOpen(const FileConversionOpenPanelRequest
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setMimeTypeFilters(request.mimeTypes);
+    dialog->setNameFilters(sourceFilters(request.mimeTypes));
     show(dialog, std::move(completion));
 }
 
@@ -71,6 +99,14 @@ void FileConversionFileDialogs::show(QFileDialog* dialog, Completion completion)
                          completion(chosen);
                      });
     m_dialog = dialog;
+    // Kept above the window it was asked from (the dock's converter
+    // popover stays on top of other windows while it is up), without that
+    // window owning it.
+    if (QWidget* asking = QApplication::activeWindow(); asking && asking != dialog) {
+        dialog->winId();
+        if (dialog->windowHandle() && asking->windowHandle())
+            dialog->windowHandle()->setTransientParent(asking->windowHandle());
+    }
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

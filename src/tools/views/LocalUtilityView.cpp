@@ -8,7 +8,10 @@
 #include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/DeskToolTabs.h"
+#include "widgets/kit/DisclosureGroup.h"
+#include "widgets/kit/InkWashButtonLook.h"
 #include "widgets/kit/NativeSymbol.h"
+#include "widgets/kit/NativeTypography.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>
@@ -26,6 +29,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <algorithm>
@@ -85,9 +89,7 @@ CompanionButton* plainButton(const QString& title, QWidget* parent)
 
 QFont monospaced(double size)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(size);
-    return font;
+    return NativeTypography::sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), size);
 }
 
 } // namespace
@@ -234,6 +236,7 @@ void LocalUtilityView::build()
     for (LocalUtilityTimeFormat format : LocalUtilityTimeFormats::allCases())
         formats->addAction(LocalUtilityTimeFormats::rawValue(format), this, [this, format] { m_model.setTimeFormat(format); });
     m_format->setMenu(formats);
+    InkWashButtonLook::apply(m_format);
     formatLayout->addWidget(m_format);
     formatLayout->addStretch(1);
     textColumn->addWidget(m_formatRow);
@@ -270,25 +273,10 @@ void LocalUtilityView::build()
     m_inputs->addWidget(textInput);
     contentColumn->addWidget(m_inputs);
 
-    m_disclosure = new QToolButton(content);
-    // "&&": a lone ampersand would mark a mnemonic.
-    m_disclosure->setText(QStringLiteral("Privacy && limits"));
-    m_disclosure->setCheckable(true);
-    m_disclosure->setChecked(false);
-    m_disclosure->setArrowType(Qt::RightArrow);
-    m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_disclosure->setAutoRaise(true);
     m_details = wrappingLabel({}, content);
     m_details->setFont(DeskToolStyle::caption());
     setTextColour(m_details, DeskToolStyle::secondary());
-    m_details->setContentsMargins(0, 6, 0, 0);
-    m_details->setVisible(false);
-    connect(m_disclosure, &QToolButton::toggled, this, [this](bool open) {
-        m_disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        m_details->setVisible(open);
-    });
-    contentColumn->addWidget(m_disclosure);
-    contentColumn->addWidget(m_details);
+    contentColumn->addWidget(new DisclosureGroup(QStringLiteral("Privacy & limits"), m_details, 6, content));
     contentColumn->addStretch(1);
     scroll->setWidget(content);
     // setWidget() turns the content's own fill on; the pane's shows through.
@@ -516,8 +504,12 @@ void LocalUtilityView::refresh()
     m_choose->setText(source ? QString::fromUtf8("Change\u2026") : QString::fromUtf8("Choose file\u2026"));
     m_choose->setEnabled(!busy);
     if (m_digest->text() != m_model.expectedDigest()) {
+        // Only a refused edit gets here: the model's text goes back, the
+        // caret stays where the user had it.
         const QSignalBlocker block(m_digest);
+        const int caret = m_digest->cursorPosition();
         m_digest->setText(m_model.expectedDigest());
+        m_digest->setCursorPosition(std::min(caret, int(m_digest->text().size())));
     }
     m_digest->setEnabled(editing);
 
@@ -527,8 +519,14 @@ void LocalUtilityView::refresh()
     m_inputHeading->setText(t.heading);
     m_counter->setText(byteCounterText(m_model.input().toUtf8().size()));
     if (m_editor->toPlainText() != m_model.input()) {
+        // A refused edit, or an input set by the model itself (Clear): the
+        // caret keeps its place as far as the text reaches.
         const QSignalBlocker block(m_editor);
+        const int caret = m_editor->textCursor().position();
         m_editor->setPlainText(m_model.input());
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(std::min(caret, int(m_editor->document()->characterCount() - 1)));
+        m_editor->setTextCursor(cursor);
     }
     m_editor->setPlaceholderText(inputHint());
     m_editor->setAccessibleName(t.editorLabel);

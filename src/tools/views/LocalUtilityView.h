@@ -86,7 +86,6 @@ private:
     QLabel* m_inputHeading = nullptr;
     QLabel* m_counter = nullptr;
     QPlainTextEdit* m_editor = nullptr;
-    QToolButton* m_disclosure = nullptr;
     QLabel* m_details = nullptr;
     QProgressBar* m_progress = nullptr;
     CompanionButton* m_cancel = nullptr;

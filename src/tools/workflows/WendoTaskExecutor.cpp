@@ -15,6 +15,7 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -347,8 +348,8 @@ WendoTaskExecutor::Written WendoTaskExecutor::combine(const QList<QUrl>& inputs,
         if (data.size() > limits.totalBytes - total)
             return PDFWorkbenchError::byteLimit;
         total += data.size();
-        WendoTaskOutcome<std::unique_ptr<PdfSourceDocument>> opened =
-            workflowOutcome(PDFWorkbenchService::document(engine, data));
+        WendoTaskOutcome<std::unique_ptr<PdfSourceDocument>> opened = workflowOutcome(
+            PDFWorkbenchService::document(engine, data, std::max<qint64>(limits.pages - pages.size(), 0)));
         if (auto stop = stopOf<QList<QUrl>>(opened))
             return *stop;
         const PdfSourceDocument& document = *std::get<std::unique_ptr<PdfSourceDocument>>(opened);

@@ -10,6 +10,7 @@
 #include <QPromise>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pierlane {
@@ -155,7 +156,8 @@ WendoTaskOutcome<WendoTaskFile> WendoTaskFiles::classify(const QUrl& url, qint64
 WendoTaskOutcome<qint64> WendoTaskFiles::pdfPages(const QByteArray& data, qint64 maximum,
                                                   const TaskCancellation* cancellation) const
 {
-    PdfDocumentEngine::Opened opened = m_engine.open(data);
+    // A file of more pages is refused from the count, before they are loaded.
+    PdfDocumentEngine::Opened opened = m_engine.open(data, std::max<qint64>(maximum, 0));
     if (opened.status != PdfDocumentEngine::OpenStatus::opened || !opened.document ||
         opened.document->isEncrypted())
         return WendoTaskError::unsupported;

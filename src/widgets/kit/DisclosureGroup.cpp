@@ -1,5 +1,7 @@
 #include "widgets/kit/DisclosureGroup.h"
 
+#include "widgets/kit/InkWashButtonLook.h"
+
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +19,7 @@ DisclosureGroup::DisclosureGroup(const QString& title, QWidget* content, int con
     m_title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_title->setArrowType(Qt::RightArrow);
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    InkWashButtonLook::apply(m_title);
     setTitle(title);
     // Not a checkable button: a checked one would be drawn pressed in.
     connect(m_title, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });

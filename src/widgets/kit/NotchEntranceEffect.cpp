@@ -7,12 +7,19 @@
 
 namespace pierlane {
 
+NotchEntranceEffect::NotchEntranceEffect(QObject* parent)
+    : QGraphicsEffect(parent)
+{
+    settle();
+}
+
 void NotchEntranceEffect::setOpacity(double opacity)
 {
     opacity = std::clamp(opacity, 0.0, 1.0);
     if (opacity == m_opacity)
         return;
     m_opacity = opacity;
+    settle();
     update();
 }
 
@@ -23,7 +30,17 @@ void NotchEntranceEffect::setScale(double scale)
     if (scale == m_scale)
         return;
     m_scale = scale;
+    settle();
     update();
+}
+
+void NotchEntranceEffect::settle()
+{
+    // Fully in, the part is drawn as it is without the effect, so the effect
+    // steps aside: a part drawn straight through an effect cannot hold
+    // widgets with effects of their own (their painters find the device
+    // taken and draw nothing).
+    setEnabled(m_opacity < 1 || m_scale != 1);
 }
 
 void NotchEntranceEffect::setReveal(double opacity, double scale)

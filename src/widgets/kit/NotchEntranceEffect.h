@@ -14,7 +14,9 @@ class NotchEntranceEffect : public QGraphicsEffect {
     Q_OBJECT
 
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    // Fully in (opacity 1, scale 1), and so out of the way, until told
+    // otherwise.
+    explicit NotchEntranceEffect(QObject* parent = nullptr);
 
     double opacity() const { return m_opacity; }
     void setOpacity(double opacity);
@@ -27,6 +29,8 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    void settle();
+
     double m_opacity = 1;
     double m_scale = 1;
 };

@@ -289,7 +289,9 @@ TEST(AgentActivityList, TheSelectedSessionHoldsTheReplyFieldAndAnotherPickGetsAF
     AgentReplyComposer* first = list.composer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->session().id, QStringLiteral("a"));
-    EXPECT_EQ(first->parentWidget(), &list);
+    // In the list's own part for it, below the rows, unless a host moves it.
+    EXPECT_EQ(first->parentWidget(), list.composerArea());
+    EXPECT_EQ(list.composerArea()->parentWidget(), &list);
     // Without an agent host connection no session takes a reply, and the
     // field says so instead of offering to send.
     EXPECT_FALSE(first->available());

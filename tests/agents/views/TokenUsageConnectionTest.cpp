@@ -1,9 +1,20 @@
 #include "agents/views/TokenUsageConnection.h"
 
+#include "agents/AgentActivityService.h"
+#include "agents/AgentActivityTestReader.h"
+#include "agents/AgentBotAvatarCache.h"
+#include "agents/AgentReplyService.h"
+#include "agents/AgentReplyTestTransport.h"
 #include "agents/TokenUsageService.h"
+#include "agents/TokenUsageTestClock.h"
+#include "agents/views/AgentActivityList.h"
+#include "agents/views/AgentReplyComposer.h"
 #include "agents/views/TokenUsageAppDetails.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QLabel>
 #include <QMenu>
@@ -149,4 +160,80 @@ TEST(TokenUsageConnection, ARowPicksItsAppForTheDetails)
     // The rows are made again with the new selection.
     ASSERT_EQ(pane.appButtons().size(), 2u);
     EXPECT_EQ(pane.appButtons()[1]->accessibleName(), QStringLiteral("Claude Code, unavailable tokens, Reads paused"));
+}
+
+namespace {
+
+// Whether all of `widget` is on screen in its window: nothing of it is
+// clipped away by a scrolling area or the window's edge.
+bool wholeInView(QWidget* widget)
+{
+    return widget && widget->isVisible() && !widget->rect().isEmpty()
+        && widget->visibleRegion().boundingRect() == widget->rect()
+        && widget->window()->rect().contains(QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()));
+}
+
+} // namespace
+
+TEST(TokenUsageConnection, TheReplyFieldAndItsResultStayInViewBelowSixteenRows)
+{
+    TokenUsageService usage;
+    auto reader = std::make_shared<agentActivityTest::ScriptedActivityReader>();
+    auto connector = std::make_shared<pierlane::test::MemoryReplyConnector>();
+    connector->setConnected(true);
+    connector->answerAtOnce = AgentReplyDelivery::accepted;
+    AgentBotAvatarCache avatars;
+    AgentActivityService activity(reader, avatars, AgentActivityService::defaultPollingInterval,
+                                  std::make_unique<AgentReplyService>(connector, false),
+                                  std::make_shared<tokenUsageTest::ManualClock>());
+    // Sixteen running threads of the agent host, each of which takes replies.
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-19T12:00:00Z"), Qt::ISODate);
+    AgentActivitySnapshot snapshot;
+    snapshot.checkedAt = now;
+    for (int i = 0; i < 16; ++i) {
+        AgentActivitySession s;
+        s.id = QStringLiteral("t3:thread-%1").arg(i, 2, 10, QLatin1Char('0'));
+        s.provider = TokenUsageProvider::codex;
+        s.sessionID = QStringLiteral("session-%1").arg(i);
+        s.appName = QStringLiteral("T3 Code");
+        s.status = AgentActivityStatus::running;
+        s.lastEventAt = now.addSecs(-i);
+        snapshot.sessions.push_back(s);
+    }
+    reader->answer({AgentActivitySnapshotResult(snapshot)});
+    activity.setActive(true);
+    QElapsedTimer timer;
+    timer.start();
+    while ((activity.loading() || activity.snapshot().sessions.empty()) && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(activity.snapshot().sessions.size(), 16u);
+
+    TokenUsageConnection pane(&usage, false, &activity);
+    pane.resize(360, pane.sizeHint().height());
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_NE(pane.sessionList(), nullptr);
+    ASSERT_EQ(pane.sessionList()->rows().size(), 16u);
+    AgentReplyComposer* composer = pane.sessionList()->composer();
+    ASSERT_NE(composer, nullptr);
+    auto* field = composer->findChild<QLineEdit*>(QStringLiteral("agent-reply-field"));
+    auto* result = composer->findChild<QLabel*>(QStringLiteral("agent-reply-status"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(result, nullptr);
+
+    // The rows scroll: the detail area stays at 260 points and its last rows
+    // are out of view until scrolled to.
+    auto* detail = pane.findChild<QScrollArea*>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_LE(detail->height(), 260);
+    EXPECT_FALSE(wholeInView(pane.sessionList()->rows().back()));
+
+    EXPECT_TRUE(wholeInView(field));
+    field->setText(QStringLiteral("Run the tests again"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(result->text(), QStringLiteral("Session accepted the message."));
+    EXPECT_TRUE(wholeInView(field));
+    EXPECT_TRUE(wholeInView(result));
+    activity.setActive(false);
 }

@@ -38,10 +38,12 @@
 #include "widgets/WidgetView.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGraphicsEffect>
 #include <QVariantAnimation>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -458,6 +460,51 @@ TEST(DockViewTest, PopoversHoldTheDockAndASpaceTransitionClosesThem)
     view.converterPopover()->close();
     EXPECT_FALSE(store.converterOpen());
     EXPECT_FALSE(store.hasDockInteraction());
+}
+
+// The converter's popover stays while a dialog of the application is up
+// (its own file choosers: a pop-up window is closed by Qt as soon as another
+// window is shown), also through clicks in that dialog; it goes on a click
+// in another of the application's windows and on Escape.
+TEST(DockViewTest, TheConverterPopoverStaysWhileADialogIsUp)
+{
+    ViewHarness h;
+    h.view->show();
+    DockView& view = *h.view;
+    DockStore& store = *h.store;
+    store.setConverterOpen(true);
+    QPointer<QWidget> popover = view.converterPopover();
+    ASSERT_TRUE(popover && popover->isVisible());
+
+    QFileDialog dialog(nullptr, QStringLiteral("Choose source"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(popover && popover->isVisible());
+    EXPECT_TRUE(store.converterOpen());
+    EXPECT_TRUE(store.hasDockInteraction());
+    auto* name = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, QStringLiteral("photo.png"));
+    EXPECT_EQ(name->text(), QStringLiteral("photo.png"));
+    EXPECT_TRUE(popover && popover->isVisible());
+    dialog.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(popover && popover->isVisible());
+
+    // A click on the dock, another window of the application.
+    QTest::mouseClick(view.strip(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(!popover || !popover->isVisible());
+    EXPECT_FALSE(store.converterOpen());
+    EXPECT_FALSE(store.hasDockInteraction());
+
+    store.setConverterOpen(true);
+    popover = view.converterPopover();
+    ASSERT_TRUE(popover && popover->isVisible());
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_TRUE(!popover || !popover->isVisible());
+    EXPECT_FALSE(store.converterOpen());
 }
 
 TEST(DockViewTest, TheGivenHoldTokensAreUsedAndReleasedWithTheView)

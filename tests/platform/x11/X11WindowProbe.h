@@ -11,6 +11,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QStringList>
 
 #include <xcb/xcb.h>
@@ -67,6 +68,27 @@ public:
     {
         m_output += m_process.readAllStandardOutput();
         return m_output;
+    }
+
+    // The words after the last line the probe printed that starts with
+    // `key` and a space; none before it printed one.
+    std::optional<QList<QByteArray>> lastLine(const QByteArray& key)
+    {
+        const QList<QByteArray> lines = output().split('\n');
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (it->startsWith(key + ' '))
+                return it->mid(key.size() + 1).trimmed().split(' ');
+        }
+        return std::nullopt;
+    }
+
+    // The rectangle of the last "<key> x y w h" line.
+    std::optional<QRect> rectangle(const QByteArray& key)
+    {
+        const auto words = lastLine(key);
+        if (!words || words->size() != 4)
+            return std::nullopt;
+        return QRect(words->at(0).toInt(), words->at(1).toInt(), words->at(2).toInt(), words->at(3).toInt());
     }
 
     // The probe's process id (0 when it does not run).

@@ -9,9 +9,13 @@
 #include "platform/AppNotifications.h"
 #include "tools/presentations/HeldConverter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace pierlane;
 using namespace pierlane::test;
@@ -118,6 +122,45 @@ TEST(PresentationPDFModel, AcceptListsEachFileOnceWithinTwelve)
         EXPECT_EQ(f.model.errorMessage(), c.error);
         for (const PresentationPDFItem& item : f.model.items())
             EXPECT_EQ(item.state, State::ready());
+    }
+}
+
+// What is there but is no regular file (a FIFO, a folder, a symbolic link)
+// is refused when offered, with the sentence the other tools give, and
+// takes the files offered with it along: it is neither listed as ready
+// (to fail later as an unreadable presentation) nor left out unsaid.
+TEST(PresentationPDFModel, WhatIsNoRegularFileIsRefusedWhenOffered)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto at = [&](const char* name) { return QUrl::fromLocalFile(folder.filePath(QString::fromUtf8(name))); };
+    {
+        QFile good(folder.filePath(QStringLiteral("Good.pptx")));
+        ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+        good.write("PK");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("Pipe.pptx"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Folder.pptx")));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("Good.pptx")), folder.filePath(QStringLiteral("Link.pptx"))));
+    const QString regularFile = QStringLiteral("Choose a regular local file, not a folder or symbolic link.");
+    const struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        bool taken;
+    } cases[] = {
+        {"a regular file", {at("Good.pptx")}, true},
+        {"a FIFO", {at("Pipe.pptx")}, false},
+        {"a FIFO among regular files", {at("Good.pptx"), at("Pipe.pptx"), deck("Missing.pptx")}, false},
+        {"a folder", {at("Folder.pptx")}, false},
+        {"a symbolic link to a regular file", {at("Link.pptx")}, false},
+        {"a file not there (the export says so)", {deck("Missing.pptx")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        EXPECT_EQ(f.model.accept(c.urls), c.taken);
+        EXPECT_EQ(f.model.items().size(), c.taken ? c.urls.size() : 0);
+        EXPECT_EQ(f.model.errorMessage(), c.taken ? std::nullopt : std::optional<QString>(regularFile));
     }
 }
 

@@ -4,9 +4,12 @@
 
 #include "tools/views/FileConversionFileDialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,35 @@ TEST(ConversionFileDialogs, TheSavePanelProposesTheCopyBesideTheSourceAndReplace
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers.front(), QUrl::fromLocalFile(QDir(folder.path()).filePath(QStringLiteral("photo-converted.jpg"))));
+}
+
+// The source panel opens on every readable type at once (it showed PNG
+// files only); each type stays offered on its own after it.
+TEST(ConversionFileDialogs, TheSourcePanelShowsEveryReadableTypeFirst)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"photo.png", "scan.jpg", "page.pdf", "notes.txt"}) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    FileConversionFileDialogs panels;
+    panels.presentOpen({{QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("application/pdf")}},
+                       [](std::optional<QUrl>) {});
+    QFileDialog* dialog = panels.dialog();
+    ASSERT_NE(dialog, nullptr);
+    const QStringList filters = dialog->nameFilters();
+    ASSERT_EQ(filters.size(), 4);
+    EXPECT_TRUE(filters.first().startsWith(QStringLiteral("Supported files (")));
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.pdf"})
+        EXPECT_TRUE(filters.first().contains(QString::fromUtf8(pattern))) << pattern;
+    EXPECT_EQ(dialog->selectedNameFilter(), filters.first());
+    // What the dialog lists under it: the three sources, not the text file.
+    dialog->setDirectory(folder.path());
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }, 5000))
+        << list->model()->rowCount(list->rootIndex()) << " listed";
+    panels.cancel();
 }
 
 TEST(ConversionFileDialogs, CancellingAnswersNothingOnce)

@@ -3,6 +3,8 @@
 #include "tools/desk/LocalUtilityModel.h"
 #include "tools/views/LocalUtilityView.h"
 #include "tools/views/LocalUtilityWindowController.h"
+#include "support/InkContrast.h"
+#include "support/MenuButtonUse.h"
 #include "widgets/kit/DeskToolTabs.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,14 @@ QPlainTextEdit* resultView(QWidget* root)
 bool waitIdle(LocalUtilityModel& model)
 {
     return QTest::qWaitFor([&] { return !model.isWorking() && !model.isSaving(); }, 5000);
+}
+
+// A file holding "abc" in `folder`; empty when it could not be written.
+QString abcFile(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("abc.txt"));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("abc") == 3 ? path : QString();
 }
 
 QString onlyText(MemoryPasteboard& pasteboard)
@@ -185,12 +196,8 @@ TEST_F(LocalUtilityWindowTest, TimestampEndToEnd)
 TEST_F(LocalUtilityWindowTest, ChecksumEndToEndAndClosing)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("abc.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("abc");
-    }
+    const QString path = abcFile(folder);
+    ASSERT_FALSE(path.isEmpty());
     LocalUtilityWindowController controller(&appearance, &pasteboard);
     controller.show();
     QWidget* window = controller.window();
@@ -221,6 +228,85 @@ TEST_F(LocalUtilityWindowTest, ChecksumEndToEndAndClosing)
     EXPECT_EQ(model.source(), QUrl::fromLocalFile(path));
     EXPECT_EQ(digest->text().size(), 64);
     EXPECT_EQ(controller.view()->statusIcon(), QStringLiteral("info.circle"));
+}
+
+// After a result or an error, what is typed lands where the caret is: the
+// edit that clears the outcome must not rewrite the field under the user's
+// hands (the caret went to the start and the text was typed backwards).
+TEST_F(LocalUtilityWindowTest, TypingAfterAnOutcomeGoesOnAtTheCaret)
+{
+    const struct {
+        const char* name;
+        QString input;
+        bool fails;
+    } cases[] = {
+        {"result", QStringLiteral("SGVsbG8="), false},
+        {"error", QStringLiteral("!!!!"), true},
+    };
+    for (const auto& c : cases) {
+        LocalUtilityWindowController controller(&appearance, &pasteboard);
+        controller.show();
+        LocalUtilityModel& model = controller.model();
+        model.setTool(LocalUtilityTool::base64);
+        QPlainTextEdit* input = editor(controller.window());
+        ASSERT_NE(input, nullptr);
+        input->setFocus();
+        QTest::keyClicks(input, c.input);
+        QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(waitIdle(model)) << c.name;
+        ASSERT_EQ(model.error().has_value(), c.fails) << c.name;
+        ASSERT_EQ(model.result().has_value(), !c.fails) << c.name;
+        QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(input, QStringLiteral("xyz"));
+        const std::string typed = (c.input + QStringLiteral("xyz")).toStdString();
+        EXPECT_EQ(model.input().toStdString(), typed) << c.name;
+        EXPECT_EQ(input->toPlainText().toStdString(), typed) << c.name;
+    }
+
+    // The expected digest's field, typed into at its start after its
+    // checksum ran (and refused the short digest).
+    QTemporaryDir folder;
+    const QString path = abcFile(folder);
+    ASSERT_FALSE(path.isEmpty());
+    LocalUtilityWindowController controller(&appearance, &pasteboard);
+    controller.show();
+    LocalUtilityModel& model = controller.model();
+    model.selectSource(QUrl::fromLocalFile(path));
+    auto* digest = controller.window()->findChild<QLineEdit*>();
+    ASSERT_NE(digest, nullptr);
+    QTest::keyClicks(digest, QStringLiteral("0000"));
+    QTest::mouseClick(button(controller.window(), QStringLiteral("Calculate SHA-256")), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_TRUE(model.error().has_value());
+    QTest::keyClick(digest, Qt::Key_Home);
+    QTest::keyClicks(digest, QStringLiteral("ab"));
+    EXPECT_EQ(model.expectedDigest().toStdString(), "ab0000");
+    EXPECT_EQ(digest->text().toStdString(), "ab0000");
+}
+
+// The "Input format" picker stays legible through its use: hovered, with
+// its menu open and after an entry was chosen (it stayed white on white).
+TEST_F(LocalUtilityWindowTest, TheInputFormatPickerStaysLegibleThroughItsMenu)
+{
+    LocalUtilityWindowController controller(&appearance, &pasteboard);
+    controller.show();
+    LocalUtilityModel& model = controller.model();
+    model.setTool(LocalUtilityTool::timestamp);
+    QApplication::processEvents();
+    QToolButton* picker = nullptr;
+    for (QToolButton* b : controller.window()->findChildren<QToolButton*>())
+        if (b->accessibleName() == QStringLiteral("Input format"))
+            picker = b;
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+    double whileOpen = 0;
+    ASSERT_TRUE(testsupport::chooseFromMenuButton(picker, 2, [&] { whileOpen = testsupport::drawnInk(picker).contrast(); }));
+    EXPECT_EQ(model.timeFormat(), LocalUtilityTimeFormat::iso8601);
+    EXPECT_EQ(picker->text(), QStringLiteral("ISO 8601"));
+    EXPECT_GE(whileOpen, 4.5);
+    EXPECT_GE(testsupport::drawnInk(picker).contrast(), 4.5);
+    QTest::mouseMove(picker, picker->rect().center());
+    EXPECT_GE(testsupport::drawnInk(picker).contrast(), 4.5);
 }
 
 // What is typed into the window's fields shows: the ink stands out from the

@@ -1,8 +1,9 @@
 // The usage pane's visibility probe on a real X server with a window manager
 // (Xvfb and openbox): a probe process shows the Connections page, the test
 // minimises and restores its window the way a user's window manager would
-// (xdotool), and the token-usage service follows: while the window is
-// minimised the process reads nothing of a log that keeps growing.
+// (xdotool) or covers it with a window of its own, and the token-usage
+// service follows: while the window is minimised or covered the process reads
+// nothing of a log that keeps growing.
 
 #include "platform/x11/X11WindowProbe.h"
 #include "platform/x11/X11WindowReader.h"
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using pierlane::testsupport::waitUntil;
@@ -127,37 +129,109 @@ qint64 readWhileTheLogGrows(const QString& log, qint64 pid)
     return bytesRead(pid) - before;
 }
 
-TEST(UsagePaneVisibilityX11, AMinimisedPaneReadsNothingOfAGrowingLog)
-{
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString folder = home.filePath(QStringLiteral(".codex/sessions/2026/12/19"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString log = folder + QStringLiteral("/rollout-pane.jsonl");
+// The probe over a home folder with one Codex log, on a private X server
+// with openbox, its page shown and its services reading.
+class UsagePaneVisibilityX11WithLog : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        QFile file(log);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"type":"session_meta","payload":{"id":"019a-codex","cwd":"/w"}})" "\n");
+        ASSERT_TRUE(home.isValid());
+        const QString folder = home.filePath(QStringLiteral(".codex/sessions/2026/12/19"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        log = folder + QStringLiteral("/rollout-pane.jsonl");
+        {
+            QFile file(log);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(R"({"type":"session_meta","payload":{"id":"019a-codex","cwd":"/w"}})" "\n");
+        }
+        ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+        probe = std::make_unique<X11WindowProbe>(server, "pierlane_usage_pane_probe",
+                                                 QStringList{QStringLiteral("--home-logs")},
+                                                 [this](QProcessEnvironment& environment) {
+                                                     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+                                                     environment.insert(QStringLiteral("HOME"), home.path());
+                                                     environment.remove(QStringLiteral("CODEX_HOME"));
+                                                     environment.remove(QStringLiteral("CLAUDE_CONFIG_DIR"));
+                                                 });
+        waitUntil([&] { return (shown = mappedWindow(*probe)).has_value() || probe->output().contains("NOT MAPPED"); },
+                  20000);
+        ASSERT_TRUE(shown) << "the page was not mapped: " << probe->output().constData();
+        pid = probe->processId();
+        ASSERT_GT(bytesRead(pid), 0);
+        ASSERT_TRUE(waitUntil([&] { return lastTokens(*probe) == 1; }, 10000)) << probe->output().constData();
     }
-    XServer server;
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
 
-    X11WindowProbe probe(server, "pierlane_usage_pane_probe", {QStringLiteral("--home-logs")},
-                         [&](QProcessEnvironment& environment) {
-                             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-                             environment.insert(QStringLiteral("HOME"), home.path());
-                             environment.remove(QStringLiteral("CODEX_HOME"));
-                             environment.remove(QStringLiteral("CLAUDE_CONFIG_DIR"));
-                         });
+    QTemporaryDir home;
+    QString log;
+    XServer server;
+    std::unique_ptr<X11WindowProbe> probe;
     std::optional<xcb_window_t> shown;
-    waitUntil([&] { return (shown = mappedWindow(probe)).has_value() || probe.output().contains("NOT MAPPED"); },
-              20000);
-    ASSERT_TRUE(shown) << "the page was not mapped: " << probe.output().constData();
+    qint64 pid = 0;
+};
+
+// A window of the test's own over the whole screen, above everything the
+// window manager keeps (override-redirect), mapped until it goes.
+class CoveringWindow {
+public:
+    explicit CoveringWindow(const QString& display)
+    {
+        const QByteArray name = display.toLocal8Bit();
+        int screenNumber = 0;
+        m_xcb = xcb_connect(name.constData(), &screenNumber);
+        if (xcb_connection_has_error(m_xcb))
+            return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_xcb));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+            xcb_screen_next(&screens);
+        const xcb_screen_t* screen = screens.data;
+        m_window = xcb_generate_id(m_xcb);
+        const uint32_t values[] = {screen->black_pixel, 1};
+        xcb_create_window(m_xcb, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, screen->width_in_pixels,
+                          screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    }
+    ~CoveringWindow() { xcb_disconnect(m_xcb); }
+
+    void map(bool mapped)
+    {
+        if (mapped)
+            xcb_map_window(m_xcb, m_window);
+        else
+            xcb_unmap_window(m_xcb, m_window);
+        xcb_flush(m_xcb);
+    }
+
+private:
+    xcb_connection_t* m_xcb = nullptr;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+};
+
+TEST_F(UsagePaneVisibilityX11WithLog, AWindowOverThePaneStopsTheReadsAndTakingItAwayStartsThem)
+{
+    // Covered whole by another window: the service stops and reads nothing.
+    CoveringWindow cover(server.display());
+    cover.map(true);
+    EXPECT_TRUE(waitUntil([&] { return lastTokens(*probe) == 0; }, 10000)) << probe->output().constData();
+    // A pass already under way may still finish its read.
+    QThread::msleep(1000);
+    // What the process reads meanwhile is the X server's chatter (two
+    // connections of it now), less than one pass would read of the log.
+    const qint64 coveredRead = readWhileTheLogGrows(log, pid);
+    EXPECT_LT(coveredRead, 16'000) << "read while covered";
+
+    // Uncovered: the service reads again.
+    cover.map(false);
+    EXPECT_TRUE(waitUntil([&] { return lastTokens(*probe) == 1; }, 10000)) << probe->output().constData();
+    const qint64 uncoveredRead = readWhileTheLogGrows(log, pid);
+    EXPECT_GE(uncoveredRead, 20'000) << "read once uncovered";
+    std::printf("read while covered %lld, uncovered %lld bytes\n", static_cast<long long>(coveredRead),
+                static_cast<long long>(uncoveredRead));
+}
+
+TEST_F(UsagePaneVisibilityX11WithLog, AMinimisedPaneReadsNothingOfAGrowingLog)
+{
     const QString window = QString::number(*shown);
-    const qint64 pid = probe.processId();
-    ASSERT_GT(bytesRead(pid), 0);
-    ASSERT_TRUE(waitUntil([&] { return lastTokens(probe) == 1; }, 10000));
 
     // Shown: the appended lines are read (the reader's budget is 128 KiB a
     // pass, so at least one pass's worth of what was appended).
@@ -165,7 +239,7 @@ TEST(UsagePaneVisibilityX11, AMinimisedPaneReadsNothingOfAGrowingLog)
     EXPECT_GE(shownRead, 20'000) << "read while shown";
 
     ASSERT_TRUE(runXdotool(server, {QStringLiteral("windowminimize"), QStringLiteral("--sync"), window}));
-    ASSERT_TRUE(waitUntil([&] { return lastTokens(probe) == 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return lastTokens(*probe) == 0; }, 10000));
     // A pass already under way may still finish its read.
     QThread::msleep(1000);
     // Minimised: what the process reads is the X server's chatter, not the log.
@@ -173,7 +247,7 @@ TEST(UsagePaneVisibilityX11, AMinimisedPaneReadsNothingOfAGrowingLog)
     EXPECT_LT(minimisedRead, 8'000) << "read while minimised";
 
     ASSERT_TRUE(runXdotool(server, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
-    ASSERT_TRUE(waitUntil([&] { return lastTokens(probe) == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return lastTokens(*probe) == 1; }, 10000));
     const qint64 restoredRead = readWhileTheLogGrows(log, pid);
     EXPECT_GE(restoredRead, 20'000) << "read once restored";
     std::printf("read while shown %lld, minimised %lld, restored %lld bytes\n", static_cast<long long>(shownRead),

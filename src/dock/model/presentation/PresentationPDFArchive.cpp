@@ -6,6 +6,9 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <functional>
+
 #include <zlib.h>
 
 namespace pierlane {
@@ -126,50 +129,128 @@ PresentationResult<QSet<QString>> PresentationPDFArchive::entries(const QByteArr
     return names;
 }
 
+namespace {
+
+enum class Streamed {
+    whole,     // the member's data ended where it should
+    stopped,   // the taker wanted no more
+    damaged,   // the data runs past the archive or does not inflate
+    cancelled, // given up between two chunks
+};
+
+// Hands the member's bytes, inflated, to `take` in chunks of at most 64 KiB,
+// asking `cancellation` before each; `take` answers false to stop. Nothing
+// of the member is kept here, so what a member holds costs no memory beyond
+// a chunk, however much it inflates to.
+Streamed streamMember(const QByteArray& archive, const PresentationPDFArchive::Member& member,
+                      const std::function<bool(QByteArrayView)>& take, const TaskCancellation* cancellation)
+{
+    constexpr qsizetype chunk = 65'536;
+    if (member.dataOffset + member.compressedSize > archive.size())
+        return Streamed::damaged;
+    const char* input = archive.constData() + member.dataOffset;
+    if (member.method == 0) {
+        for (qint64 done = 0; done < member.compressedSize;) {
+            if (wasCancelled(cancellation))
+                return Streamed::cancelled;
+            const qsizetype size = qsizetype(std::min<qint64>(chunk, member.compressedSize - done));
+            if (!take(QByteArrayView(input + done, size)))
+                return Streamed::stopped;
+            done += size;
+        }
+        return Streamed::whole;
+    }
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return Streamed::damaged;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
+    stream.avail_in = uInt(member.compressedSize);
+    char buffer[chunk];
+    Streamed outcome = Streamed::damaged;
+    for (;;) {
+        if (wasCancelled(cancellation)) {
+            outcome = Streamed::cancelled;
+            break;
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = uInt(chunk);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        const qsizetype produced = chunk - qsizetype(stream.avail_out);
+        if ((status == Z_OK || status == Z_STREAM_END) && produced > 0 && !take(QByteArrayView(buffer, produced))) {
+            outcome = Streamed::stopped;
+            break;
+        }
+        if (status == Z_STREAM_END) {
+            outcome = Streamed::whole;
+            break;
+        }
+        // Anything else, running out of input before the end included.
+        if (status != Z_OK)
+            break;
+    }
+    inflateEnd(&stream);
+    return outcome;
+}
+
+} // namespace
+
 PresentationResult<QByteArray> PresentationPDFArchive::extract(const QByteArray& archive, const Member& member,
                                                                qint64 limit, const TaskCancellation* cancellation)
 {
     if (member.uncompressedSize > limit)
         return PresentationPDFError::malformed;
-    if (member.dataOffset + member.compressedSize > archive.size())
-        return PresentationPDFError::malformed;
-    const auto* input = reinterpret_cast<const Bytef*>(archive.constData() + member.dataOffset);
     QByteArray output;
-    if (member.method == 0) {
-        if (member.compressedSize != member.uncompressedSize)
-            return PresentationPDFError::malformed;
-        output = QByteArray(reinterpret_cast<const char*>(input), qsizetype(member.compressedSize));
-    } else {
-        z_stream stream{};
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            return PresentationPDFError::malformed;
-        // One byte beyond the recorded size tells a member that lies about
-        // its size from one that fits.
-        output.resize(qsizetype(member.uncompressedSize + 1));
-        stream.next_in = const_cast<Bytef*>(input);
-        stream.avail_in = uInt(member.compressedSize);
-        stream.next_out = reinterpret_cast<Bytef*>(output.data());
-        stream.avail_out = uInt(output.size());
-        int status = Z_OK;
-        while (status == Z_OK) {
-            if (wasCancelled(cancellation)) {
-                inflateEnd(&stream);
-                return PresentationPDFError::cancelled;
-            }
-            status = inflate(&stream, Z_NO_FLUSH);
-            if (status == Z_OK && stream.avail_out == 0)
-                break;
-        }
-        const qint64 produced = qint64(stream.total_out);
-        inflateEnd(&stream);
-        if (status != Z_STREAM_END || produced != member.uncompressedSize)
-            return PresentationPDFError::malformed;
-        output.truncate(qsizetype(produced));
-    }
+    output.reserve(qsizetype(member.uncompressedSize));
+    // A member that gives more than its recorded size lies about it.
+    const Streamed streamed = streamMember(
+        archive, member,
+        [&](QByteArrayView chunk) {
+            if (member.uncompressedSize - output.size() < chunk.size())
+                return false;
+            output.append(chunk);
+            return true;
+        },
+        cancellation);
+    if (streamed == Streamed::cancelled)
+        return PresentationPDFError::cancelled;
+    if (streamed != Streamed::whole || output.size() != member.uncompressedSize)
+        return PresentationPDFError::malformed;
     const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(output.constData()), uInt(output.size()));
     if (crc != member.crc)
         return PresentationPDFError::malformed;
     return output;
+}
+
+std::optional<PresentationPDFError> PresentationPDFArchive::checkExpansion(const QByteArray& archive,
+                                                                           const QList<Member>& members,
+                                                                           const TaskCancellation* cancellation)
+{
+    qint64 expanded = 0;
+    for (const Member& member : members) {
+        qint64 produced = 0;
+        uLong crc = crc32(0L, nullptr, 0);
+        bool tooLarge = false;
+        const Streamed streamed = streamMember(
+            archive, member,
+            [&](QByteArrayView chunk) {
+                produced += chunk.size();
+                expanded += chunk.size();
+                if (expanded > PresentationPDFLimits::maximumExpandedPackageBytes) {
+                    tooLarge = true;
+                    return false;
+                }
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size()));
+                return true;
+            },
+            cancellation);
+        if (streamed == Streamed::cancelled)
+            return PresentationPDFError::cancelled;
+        if (tooLarge)
+            return PresentationPDFError::tooLarge;
+        if (streamed != Streamed::whole || produced != member.uncompressedSize || crc != member.crc)
+            return PresentationPDFError::malformed;
+    }
+    return std::nullopt;
 }
 
 std::optional<PresentationPDFError> PresentationPDFArchive::validate(const QByteArray& archive,
@@ -191,6 +272,11 @@ std::optional<PresentationPDFError> PresentationPDFArchive::validate(const QByte
     for (const Member& member : all)
         if (member.name.contains(u"vbaproject") || member.name.endsWith(u"/vba.bin"))
             return PresentationPDFError::macros;
+    // The directory's sizes are only what the archive claims: a slide that
+    // inflates far past its recorded size reached the office suite, which
+    // left it blank and reported the copy saved.
+    if (const auto refused = checkExpansion(archive, all, cancellation))
+        return refused;
 
     auto part = extract(archive, *contentTypes, contentTypesOutputLimit, cancellation);
     if (wasCancelled(cancellation))

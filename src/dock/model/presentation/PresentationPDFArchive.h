@@ -1,9 +1,11 @@
 #pragma once
 
 // A strict reader of a PPTX package's ZIP central directory, and the
-// package rules. Only the end record, the central directory and the local
-// headers are read; the one part the rules look inside (the content types)
-// is inflated here, under a small output cap, from the member the validated
+// package rules. The end record, the central directory and the local
+// headers are read; every member is inflated once, as a stream that keeps
+// nothing, to hold the package to the expanded limit and to its recorded
+// sizes; the one part the rules look inside (the content types) is
+// inflated here, under a small output cap, from the member the validated
 // directory names.
 
 #include "dock/model/presentation/PresentationPDFError.h"
@@ -41,6 +43,12 @@ PresentationResult<QSet<QString>> entries(const QByteArray& archive, const TaskC
 // recorded size, with its recorded CRC-32.
 PresentationResult<QByteArray> extract(const QByteArray& archive, const Member& member, qint64 limit,
                                        const TaskCancellation* cancellation = nullptr);
+// Inflates every member once, keeping nothing of it: tooLarge as soon as
+// what they give together passes the package's expanded limit (whatever
+// their recorded sizes say), malformed for a member that does not give
+// exactly its recorded size and CRC-32.
+std::optional<PresentationPDFError> checkExpansion(const QByteArray& archive, const QList<Member>& members,
+                                                   const TaskCancellation* cancellation = nullptr);
 // Nothing when the package may be exported.
 std::optional<PresentationPDFError> validate(const QByteArray& archive, const TaskCancellation* cancellation);
 

@@ -69,7 +69,9 @@ std::optional<PresentationPDFError> PresentationPDFIO::validatePDF(const QByteAr
 {
     if (bytes.isEmpty() || bytes.size() > PresentationPDFLimits::maximumPDFBytes)
         return PresentationPDFError::invalidPDF;
-    const PdfDocumentEngine::Opened opened = engine.open(bytes);
+    // More pages than a produced PDF may have are refused from the count,
+    // before the pages are loaded.
+    const PdfDocumentEngine::Opened opened = engine.open(bytes, PresentationPDFLimits::maximumPDFPages);
     if (opened.status != PdfDocumentEngine::OpenStatus::opened || !opened.document
         || opened.document->isEncrypted())
         return PresentationPDFError::invalidPDF;

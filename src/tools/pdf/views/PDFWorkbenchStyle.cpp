@@ -3,6 +3,7 @@
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/DeskToolBackdrop.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QLabel>
@@ -24,29 +25,22 @@ QColor secondary()
     return DeskToolStyle::secondary();
 }
 
-namespace {
-QFont systemFont(double points, QFont::Weight weight)
-{
-    QFont font;
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-} // namespace
-
+// Sized in device-independent pixels, as every other length of the window:
+// in typographic points the text came out a third larger than the rows it
+// was laid out for, and the entry screen cut its subtitles.
 QFont heading()
 {
-    return systemFont(13, QFont::DemiBold);
+    return NativeTypography::systemFont(13, QFont::DemiBold);
 }
 
 QFont body()
 {
-    return systemFont(12, QFont::Normal);
+    return NativeTypography::systemFont(12);
 }
 
 QFont caption()
 {
-    return systemFont(11, QFont::Normal);
+    return NativeTypography::systemFont(11);
 }
 
 QPainterPath cardShape(const QRectF& rect)

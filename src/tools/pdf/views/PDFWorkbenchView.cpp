@@ -7,6 +7,7 @@
 #include "tools/pdf/views/PDFWorkbenchWorkspace.h"
 #include "widgets/kit/ActivitySpinner.h"
 #include "widgets/kit/LineLimitedLabel.h"
+#include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
 #include "widgets/kit/SymbolCatalog.h"
 
@@ -152,9 +153,7 @@ PDFWorkbenchView::PDFWorkbenchView(PDFWorkbenchModel& model, Callbacks callbacks
     headerRow->addWidget(new IconTile(header));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    QFont titleFont;
-    titleFont.setPointSizeF(16);
-    titleFont.setWeight(QFont::DemiBold);
+    const QFont titleFont = NativeTypography::systemFont(16, QFont::DemiBold);
     titles->addWidget(PDFWorkbenchStyle::label(tr("PDF Workbench"), titleFont, Qt::white, header));
     titles->addWidget(PDFWorkbenchStyle::label(tr("A little room for your pages"), PDFWorkbenchStyle::caption(),
                            PDFWorkbenchStyle::secondary(), header));
@@ -230,9 +229,6 @@ QWidget* PDFWorkbenchView::makeEntryScreen()
         words->addWidget(sub);
         label->addLayout(words);
         label->addStretch(1);
-        QFont chevronFont;
-        chevronFont.setPointSizeF(10);
-        chevronFont.setWeight(QFont::DemiBold);
         PierLaneIcon* chevron = PDFWorkbenchStyle::icon(QStringLiteral("chevron.down"), 10, PDFWorkbenchStyle::secondary(), button);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->addWidget(chevron);

@@ -4,6 +4,7 @@
 #include "tools/pdf/views/PDFWorkbenchPageRow.h"
 #include "tools/pdf/views/PDFWorkbenchStyle.h"
 #include "widgets/kit/DeskToolParts.h"
+#include "widgets/kit/InkWashButtonLook.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QHBoxLayout>
@@ -170,6 +171,7 @@ PDFWorkbenchWorkspace::PDFWorkbenchWorkspace(PDFWorkbenchModel& model, PDFWorkbe
         menu->addAction(tr("Select all"), this, &PDFWorkbenchWorkspace::selectAll);
         menu->addAction(tr("Deselect all"), this, &PDFWorkbenchWorkspace::deselectAll);
         m_selectionMenu->setMenu(menu);
+        InkWashButtonLook::apply(m_selectionMenu);
         selection->addWidget(m_selectionMenu);
         area->addWidget(m_selectionRow);
 

@@ -2,6 +2,7 @@
 
 #include "widgets/kit/FileDialogSheet.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace pierlane {
@@ -39,6 +40,10 @@ std::unique_ptr<PresentationPDFPanel> PresentationPDFFileDialogPanels::choosePre
     QFileDialog* dialog = dialogFor(window, request);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(QStringLiteral("Presentations (*.ppt *.pptx)"));
+    // What is no regular file (a FIFO, a socket) is listed and handed over
+    // too, for the queue to refuse with its reason: the dialog's list left it
+    // out, and a name of it typed with others was dropped without a word.
+    dialog->setFilter(dialog->filter() | QDir::System);
     return std::make_unique<DialogPanel>(dialog, std::move(chosen));
 }
 

@@ -1,5 +1,6 @@
 #include "dock/model/presentation/PresentationPDFArchive.h"
 
+#include "dock/model/presentation/PresentationLyingPackage.h"
 #include "dock/model/presentation/PresentationTestFiles.h"
 #include "foundation/TaskCancellation.h"
 
@@ -219,6 +220,31 @@ TEST(PresentationPDFArchive, PackageRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PresentationPDFArchive::validate(c.archive().bytes(), nullptr), c.expected);
+    }
+}
+
+// The directory's sizes are the archive's claim: every member is inflated
+// once, keeping nothing, and held to its recorded size and to the package's
+// 256 MiB expanded limit. A slide recorded as 400 bytes that inflates to 300
+// MiB passed every rule of the directory and reached the office suite.
+TEST(PresentationPDFArchive, MembersAreHeldToWhatTheyInflateTo)
+{
+    const struct Case {
+        const char* name;
+        qint64 inflated;
+        quint32 recorded;
+        std::optional<PresentationPDFError> expected;
+    } cases[] = {
+        {"a slide as large as it says", 400, 400, std::nullopt},
+        {"a slide larger than it says", 5'000, 400, PresentationPDFError::malformed},
+        {"a slide smaller than it says", 100, 400, PresentationPDFError::malformed},
+        {"a slide inflating past 256 MiB", 300 * 1'048'576LL, 400, PresentationPDFError::tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = lyingPackage(c.inflated, c.recorded).bytes();
+        EXPECT_EQ(entriesError(bytes), std::nullopt) << "the directory itself is sound";
+        EXPECT_EQ(PresentationPDFArchive::validate(bytes, nullptr), c.expected);
     }
 }
 

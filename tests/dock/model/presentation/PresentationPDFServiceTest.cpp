@@ -5,6 +5,7 @@
 #include "dock/model/presentation/PresentationPDFService.h"
 
 #include "dock/model/presentation/PresentationFakeOffice.h"
+#include "dock/model/presentation/PresentationLyingPackage.h"
 #include "dock/model/presentation/PresentationTestFiles.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/AppNotifications.h"
@@ -249,6 +250,13 @@ TEST(PresentationPDFService, RefusalsComeBeforeTheProgramRuns)
              QFile file(path);
              EXPECT_TRUE(file.open(QIODevice::WriteOnly));
              EXPECT_TRUE(file.resize(67'108'865));
+             return QUrl::fromLocalFile(path);
+         },
+         wanted, true, false, PresentationPDFError::tooLarge},
+        {"a PPTX whose slide inflates to 300 MiB, recorded as 400 bytes",
+         [](Bench& b) {
+             const QString path = b.sources + QStringLiteral("/Bomb.pptx");
+             writeFile(path, lyingPackage(300 * 1'048'576LL).bytes());
              return QUrl::fromLocalFile(path);
          },
          wanted, true, false, PresentationPDFError::tooLarge},

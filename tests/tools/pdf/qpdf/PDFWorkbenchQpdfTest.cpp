@@ -8,6 +8,7 @@
 
 #include "platform/linux/PopplerPdfPageRenderer.h"
 #include "platform/linux/QpdfDocumentEngine.h"
+#include "support/TestPdf.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,6 +269,126 @@ TEST_F(PDFWorkbenchQpdfTest, ImportRefusesWhatIsNotAPlainLocalPdf)
     };
     for (const Case& c : cases)
         EXPECT_EQ(failureOf(importPDFs(m_engine, {url(QStringLiteral("plain.pdf")), c.url}, {}, {})), c.error) << c.what;
+}
+
+// A PDF of the given objects (numbered from 1, the catalog first), with
+// its cross-reference table.
+QByteArray objectsPdf(const QList<QByteArray>& objects)
+{
+    QByteArray file = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(file.size());
+        file += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = file.size();
+    file += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    file += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(table) + "\n%%EOF\n";
+    return file;
+}
+
+// A page tree of `nodes` nodes under the root (object 2), each holding
+// `pages` pages; with `shared`, the root lists one such node `nodes` times.
+// The root declares `declared` pages, true or not.
+QByteArray treePdf(int nodes, int pages, bool shared, int declared)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", QByteArray()};
+    QByteArray rootKids;
+    for (int n = 0; n < (shared ? 1 : nodes); ++n) {
+        const qsizetype node = objects.size() + 1;
+        QByteArray kids;
+        for (int p = 0; p < pages; ++p)
+            kids += QByteArray::number(node + 1 + p) + " 0 R ";
+        objects.append("<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count " + QByteArray::number(pages)
+                       + " >>");
+        for (int p = 0; p < pages; ++p)
+            objects.append("<< /Type /Page /Parent " + QByteArray::number(node)
+                           + " 0 R /MediaBox [0 0 612 792] >>");
+        rootKids += QByteArray::number(node) + " 0 R ";
+    }
+    if (shared)
+        rootKids = rootKids.repeated(nodes);
+    objects[1] = "<< /Type /Pages /Kids [" + rootKids + "] /Count " + QByteArray::number(declared) + " >>";
+    return objectsPdf(objects);
+}
+
+QByteArray letterPages(int count)
+{
+    return testsupport::testPdf(QList<testsupport::TestPdfPage>(count, {QRectF(0, 0, 612, 792), std::nullopt, 0}));
+}
+
+// Asked to take at most so many pages, the engine counts the page tree
+// before it loads any page: a document of more is not opened. The pages
+// counted are those of the tree, whatever it declares.
+TEST_F(PDFWorkbenchQpdfTest, TheEngineRefusesMorePagesThanAskedForBeforeLoadingThem)
+{
+    using Status = PdfDocumentEngine::OpenStatus;
+    const struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 maximum;
+        Status status;
+        qint64 pages; // when opened
+    } cases[] = {
+        {"300 pages, at most 300", letterPages(300), 300, Status::opened, 300},
+        {"301 pages, at most 300", letterPages(301), 300, Status::tooManyPages, 0},
+        {"5,000 pages, at most 300", letterPages(5'000), 300, Status::tooManyPages, 0},
+        {"one page, none taken", letterPages(1), 0, Status::tooManyPages, 0},
+        {"4 nodes of 75 pages", treePdf(4, 75, false, 300), 300, Status::opened, 300},
+        {"4 nodes of 76 pages", treePdf(4, 76, false, 304), 300, Status::tooManyPages, 0},
+        {"4 nodes of 76 pages, declaring 1", treePdf(4, 76, false, 1), 300, Status::tooManyPages, 0},
+        // qpdf takes no tree that lists a node twice; counted, such a tree
+        // holds each listed node's pages each time.
+        {"one node of 75 pages listed 4 times", treePdf(4, 75, true, 300), 300, Status::unreadable, 0},
+        {"one node of 76 pages listed 4 times", treePdf(4, 76, true, 1), 300, Status::tooManyPages, 0},
+        {"one node of 2 pages listed 5,000 times", treePdf(5'000, 2, true, 1), 300, Status::tooManyPages, 0},
+    };
+    for (const Case& c : cases) {
+        const PdfDocumentEngine::Opened opened = m_engine.open(c.bytes, c.maximum);
+        EXPECT_EQ(opened.status, c.status) << c.what;
+        if (c.status == Status::opened) {
+            ASSERT_NE(opened.document, nullptr) << c.what;
+            EXPECT_EQ(opened.document->pageCount(), c.pages) << c.what;
+        } else {
+            EXPECT_EQ(opened.document, nullptr) << c.what;
+        }
+    }
+    // Without a maximum every page is loaded.
+    const PdfDocumentEngine::Opened all = m_engine.open(letterPages(301));
+    ASSERT_NE(all.document, nullptr);
+    EXPECT_EQ(all.document->pageCount(), 301);
+}
+
+// A page tree that lists itself is neither counted for ever nor taken.
+TEST_F(PDFWorkbenchQpdfTest, APageTreeThatListsItselfEndsTheCount)
+{
+    const QByteArray looping = objectsPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                           "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>",
+                                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+    const PdfDocumentEngine::Opened opened = m_engine.open(looping, 300);
+    EXPECT_NE(opened.status, PdfDocumentEngine::OpenStatus::tooManyPages);
+}
+
+// The import refuses a file of more pages than the workbench has room for,
+// from its count: the room is what the workbench and the files before it in
+// the same import left.
+TEST_F(PDFWorkbenchQpdfTest, ImportRefusesMorePagesThanThereIsRoomFor)
+{
+    const QUrl fifty = written(QStringLiteral("fifty.pdf"), letterPages(50));
+    const QUrl fiftyOne = written(QStringLiteral("fifty-one.pdf"), letterPages(51));
+    const QUrl many = written(QStringLiteral("many.pdf"), letterPages(20'000));
+    PDFWorkbenchHoldings held;
+    held.sources = 1;
+    held.pages = 250;
+    EXPECT_EQ(failureOf(importPDFs(m_engine, {fifty}, held, {})), std::nullopt);
+    EXPECT_EQ(failureOf(importPDFs(m_engine, {fiftyOne}, held, {})), PDFWorkbenchError::pageLimit);
+    EXPECT_EQ(failureOf(importPDFs(m_engine, {fifty, fifty}, {}, {})), std::nullopt);
+    held.pages = 200;
+    EXPECT_EQ(failureOf(importPDFs(m_engine, {fifty, fiftyOne}, held, {})), PDFWorkbenchError::pageLimit);
+    EXPECT_EQ(failureOf(importPDFs(m_engine, {many}, {}, {})), PDFWorkbenchError::pageLimit);
 }
 
 TEST_F(PDFWorkbenchQpdfTest, InheritedRotationIsThePagesOwn)

@@ -14,12 +14,13 @@ namespace {
 
 TEST(PDFWorkbenchStyleTest, FontsAndColoursAreTheWorkbenchsOwn)
 {
-    EXPECT_EQ(PDFWorkbenchStyle::heading().pointSizeF(), 13);
+    // Points are device-independent pixels, as every other length.
+    EXPECT_EQ(PDFWorkbenchStyle::heading().pixelSize(), 13);
     EXPECT_EQ(PDFWorkbenchStyle::heading().weight(), QFont::DemiBold);
     // One point under the tool windows' body text.
-    EXPECT_EQ(PDFWorkbenchStyle::body().pointSizeF(), 12);
+    EXPECT_EQ(PDFWorkbenchStyle::body().pixelSize(), 12);
     EXPECT_EQ(PDFWorkbenchStyle::body().weight(), QFont::Normal);
-    EXPECT_EQ(PDFWorkbenchStyle::caption().pointSizeF(), 11);
+    EXPECT_EQ(PDFWorkbenchStyle::caption().pixelSize(), 11);
     EXPECT_EQ(PDFWorkbenchStyle::accent().rgba(), QColor::fromRgbF(0.64f, 0.89f, 0.79f).rgba());
     EXPECT_EQ(PDFWorkbenchStyle::secondary().red(), 255);
     EXPECT_NEAR(PDFWorkbenchStyle::secondary().alphaF(), 0.60, 0.01);

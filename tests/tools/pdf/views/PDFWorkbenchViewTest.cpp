@@ -3,6 +3,8 @@
 #include "PDFViewsFixture.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "tools/pdf/views/PDFWorkbenchStyle.h"
+#include "support/InkContrast.h"
+#include "support/MenuButtonUse.h"
 #include "tools/pdf/views/PDFWorkbenchWorkspace.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTest>
 #include <QToolButton>
 
 using namespace pierlane;
@@ -88,6 +91,51 @@ TEST_F(PDFWorkbenchViewTest, TheEntryScreenOffersTheThreeActionsAndAsksForTheCom
     EXPECT_FALSE(shown->collapseButton()->isVisible());
     shown->addButton()->click();
     EXPECT_EQ(imports, 1);
+}
+
+// In the window's compact size every title and subtitle of the entry screen
+// is shown whole: its line fits the width its label is given, and the label
+// lies inside its button (the subtitles were cut at the right).
+TEST_F(PDFWorkbenchViewTest, TheEntryScreensTitlesAndSubtitlesFitTheirButtons)
+{
+    auto shown = view();
+    QApplication::processEvents();
+    for (PDFWorkbenchButton* button : shown->entryScreen()->findChildren<PDFWorkbenchButton*>()) {
+        const QList<QLabel*> labels = button->findChildren<QLabel*>();
+        if (labels.isEmpty())
+            continue; // "Add PDFs…"
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_EQ(labels.size(), 2);
+        for (QLabel* label : labels) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_GE(label->height(), label->fontMetrics().height());
+            const QRect inButton(label->mapTo(button, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(button->rect().contains(inButton));
+        }
+    }
+}
+
+// The "Selection" menu button stays legible through its use on the dark
+// card: hovered, with its menu open and after "Deselect all" was chosen (it
+// stayed white on white).
+TEST_F(PDFWorkbenchViewTest, TheSelectionMenuStaysLegibleThroughItsMenu)
+{
+    auto shown = view(PDFWorkbenchAction::arrange);
+    imported({pdf(QStringLiteral("Alpha.pdf"), 3)});
+    QApplication::processEvents();
+    auto* workspace = shown->findChild<PDFWorkbenchWorkspace*>();
+    ASSERT_NE(workspace, nullptr);
+    QToolButton* selection = workspace->selectionMenu();
+    ASSERT_TRUE(selection->isVisible());
+    ASSERT_EQ(model.assembly().selection.size(), 3);
+    double whileOpen = 0;
+    ASSERT_TRUE(testsupport::chooseFromMenuButton(selection, 1, [&] { whileOpen = testsupport::drawnInk(selection).contrast(); }));
+    EXPECT_TRUE(model.assembly().selection.isEmpty());
+    EXPECT_GE(whileOpen, 4.5);
+    EXPECT_GE(testsupport::drawnInk(selection).contrast(), 4.5);
+    QTest::mouseMove(selection, selection->rect().center());
+    EXPECT_GE(testsupport::drawnInk(selection).contrast(), 4.5);
 }
 
 TEST_F(PDFWorkbenchViewTest, ChoosingAnActionGrowsTheWindowAndCollapsingShrinksIt)

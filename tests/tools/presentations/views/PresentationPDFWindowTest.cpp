@@ -10,10 +10,22 @@
 #include "tools/presentations/views/PresentationPDFView.h"
 #include "widgets/kit/AccessibilityHiding.h"
 
+#include "tools/presentations/views/PresentationPDFPanels.h"
+
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace pierlane;
 using namespace pierlane::test;
@@ -290,4 +302,47 @@ TEST(PresentationPDFWindow, ScreenReadersHearTheStatusAndWhatEachRemoveButtonRem
         hidden += isHiddenFromAccessibility(label);
     // The row's symbol, the invitation's and the folder's.
     EXPECT_EQ(hidden, 3);
+}
+
+// The presentations chooser lists what is no regular file too: all of a
+// folder's presentations chosen at once include a FIFO among them (the
+// queue then refuses it and says why) instead of leaving it out unseen.
+TEST(PresentationPDFWindow, TheChooserListsAndHandsOverAFifoAmongOtherFiles)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        QFile good(folder.filePath(QStringLiteral("Good.pptx")));
+        ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+        good.write("PK");
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("Pipe.pptx"))).constData(), 0600), 0);
+    QWidget window;
+    window.show();
+    PresentationPDFFileDialogPanels panels;
+    std::optional<std::optional<QList<QUrl>>> answer;
+    auto panel = panels.choosePresentations(&window, {QStringLiteral("Add presentations"), QStringLiteral("Choose")},
+                                            [&](std::optional<QList<QUrl>> urls) { answer = urls; });
+    auto* dialog = window.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(folder.path());
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    // Both are listed once the folder has been read.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }, 5000))
+        << list->model()->rowCount(list->rootIndex()) << " listed";
+    list->setFocus();
+    list->selectAll();
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    open->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(answer->has_value());
+    QStringList names;
+    for (const QUrl& url : **answer)
+        names.append(url.fileName());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Good.pptx"), QStringLiteral("Pipe.pptx")}));
 }

@@ -7,13 +7,16 @@
 //   pierlane_usage_pane_probe [--home-logs]
 //
 // With --home-logs token usage and agent activity read the agents' logs
-// under HOME, as the application does; without it nothing is found.
+// under HOME, as the application does; without it nothing is found. Whether
+// other windows cover the page is asked of the display, as the application
+// asks it.
 
 #include "dock/model/ProfileTestSupport.h"
 
 #include "agents/CombinedAgentActivityReader.h"
 #include "agents/TokenUsageDiscovery.h"
 #include "agents/TokenUsageService.h"
+#include "platform/linux/X11WindowOcclusion.h"
 #include "widgets/ConnectionSettings.h"
 
 #include <QApplication>
@@ -29,7 +32,9 @@ using namespace pierlane;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    X11WindowOcclusion occlusion;
     testsupport::StoreHarness harness;
+    harness.windowOcclusion = &occlusion;
     if (app.arguments().contains(QStringLiteral("--home-logs"))) {
         harness.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
         harness.agentActivityReader =
