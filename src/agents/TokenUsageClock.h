@@ -30,10 +30,30 @@ public:
 };
 
 // The system's clocks: QDateTime's wall clock and a timerfd on CLOCK_BOOTTIME.
+// The sleeps asked for on the thread that asked first share one timerfd, set
+// to the earliest of them, for the life of the clock; a sleep asked for on
+// another thread gets one of its own.
 class BootTokenUsageClock final : public TokenUsageClock {
 public:
+    // Opens a timer descriptor on the boot clock (non-blocking, closed on
+    // exec); below 0 when none can be had.
+    using TimerOpen = std::function<int()>;
+    static int openBootTimer();
+
+    explicit BootTokenUsageClock(TimerOpen open = openBootTimer);
+    ~BootTokenUsageClock() override;
+    BootTokenUsageClock(const BootTokenUsageClock&) = delete;
+    BootTokenUsageClock& operator=(const BootTokenUsageClock&) = delete;
+
     QDateTime now() const override;
     std::unique_ptr<TokenUsageTimer> after(double seconds, std::function<void()> fire) override;
+
+    // The shared descriptor and its pending sleeps (defined with the clock).
+    class Wheel;
+
+private:
+    TimerOpen m_open;
+    std::shared_ptr<Wheel> m_wheel;
 };
 
 // A poll loop: calls `tick` every `seconds` on `clock`, each call on a later

@@ -463,7 +463,7 @@ void AppDelegate::runTermination()
 {
     RecordingSession& session = m_store->recording();
     if (!RecordingSession::isBusy(session.phase())) {
-        finishTermination(true);
+        confirmEditsThenFinish();
         return;
     }
     step(QStringLiteral("awaiting recording shutdown"));
@@ -488,7 +488,7 @@ void AppDelegate::runTermination()
             return;
         }
         if (mayQuit) {
-            self->finishTermination(true);
+            self->confirmEditsThenFinish();
             return;
         }
         RecordingSession& recording = self->m_store->recording();
@@ -496,18 +496,39 @@ void AppDelegate::runTermination()
             QStringLiteral("Keep PierLane open to review the recording error."));
         const bool quitAnyway = self->m_environment.quitAnyway && self->m_environment.quitAnyway(informative);
         if (quitAnyway) {
-            self->finishTermination(true);
+            self->confirmEditsThenFinish();
             return;
         }
-        recording.resumeAfterCancelledTermination();
-        self->m_terminationPending = false;
-        self->step(QStringLiteral("termination cancelled"));
-        if (self->m_environment.replyToTermination)
-            self->m_environment.replyToTermination(false);
+        self->cancelTermination();
     };
     session.shutdown(decide);
     QTimer::singleShot(m_environment.recordingShutdownTimeoutMilliseconds, QCoreApplication::instance(),
                        [decide] { decide(false); });
+}
+
+void AppDelegate::confirmEditsThenFinish()
+{
+    step(QStringLiteral("confirming unsaved edits"));
+    QPointer<AppDelegate> self(this);
+    m_deskTools->confirmRecorderQuit([self](bool quit) {
+        if (!self)
+            return;
+        if (quit)
+            self->finishTermination(true);
+        else
+            self->cancelTermination();
+    });
+}
+
+void AppDelegate::cancelTermination()
+{
+    // The session may have been told to shut down for the quit: it takes
+    // takes again.
+    m_store->recording().resumeAfterCancelledTermination();
+    m_terminationPending = false;
+    step(QStringLiteral("termination cancelled"));
+    if (m_environment.replyToTermination)
+        m_environment.replyToTermination(false);
 }
 
 void AppDelegate::finishTermination(bool terminate)

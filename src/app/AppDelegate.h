@@ -453,6 +453,10 @@ private:
     std::function<void(const QString&)> motionTraceHook() const;
     bool hasFlag(const QString& flag) const;
     void runTermination();
+    // Once the recording is settled: the recorder's editor asks about
+    // unsaved edits, then the quit finishes or is cancelled.
+    void confirmEditsThenFinish();
+    void cancelTermination();
     void finishTermination(bool terminate);
     bool dockReadyForHandoff() const;
     void handoffCheck();

@@ -93,8 +93,11 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
     pdfWorkbench.reveal = environment.fileReveal;
     pdfWorkbench.presentations = environment.presentationPDF;
     pdfWorkbench.notifications = environment.notifications;
-    return std::make_unique<DeskToolsHost>(std::move(recorder), environment.appearance,
+    auto host = std::make_unique<DeskToolsHost>(std::move(recorder), environment.appearance,
         environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), environment.digests);
+    // The launch clears what recovery writes killed midway left behind.
+    host->recorder().editor().sweepRecoveryFolder();
+    return host;
 }
 
 DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance,
@@ -190,7 +193,14 @@ void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Paste
     if (services.service) {
         operations.recognizer = OCRModel::serviceRecognizer(*services.service);
         if (m_ocrCaptureSource) {
-            m_ocrScreenCapture = std::make_unique<OCRScreenCapture>(*m_ocrCaptureSource, *services.service);
+            // The dock, the notch and the other registered floating windows
+            // stay on screen during a capture; their labels are not the
+            // screen's text.
+            std::function<QList<quint32>()> ownWindows;
+            if (OverlayPrivacyController* privacy = services.privacy)
+                ownWindows = [privacy] { return privacy->registeredNativeWindows(); };
+            m_ocrScreenCapture =
+                std::make_unique<OCRScreenCapture>(*m_ocrCaptureSource, *services.service, std::move(ownWindows));
             operations.displayRecognizer = OCRModel::screenRecognizer(*m_ocrScreenCapture);
             if (services.keyboardFocus) {
                 m_ocrKeyboardFocus = services.keyboardFocus;
@@ -259,6 +269,15 @@ void DeskToolsHost::showRecorder()
 void DeskToolsHost::releaseRecorder()
 {
     m_recorder.reset();
+}
+
+void DeskToolsHost::confirmRecorderQuit(std::function<void(bool)> answer)
+{
+    if (!m_recorder) {
+        answer(true);
+        return;
+    }
+    m_recorder->confirmQuit(std::move(answer));
 }
 
 void DeskToolsHost::sayNotAvailable(const QString& tool)

@@ -128,6 +128,10 @@ public:
     // Closes the recorder window and its controller ahead of the services it
     // observes (the session, the camera); showRecorder() then does nothing.
     void releaseRecorder();
+    // Whether quitting may go on as far as the recorder's editor goes (it
+    // asks about unsaved edits as closing its window does); true at once
+    // when the recorder is released.
+    void confirmRecorderQuit(std::function<void(bool quit)> answer);
     OCRWindowController& textRecognition() const { return *m_textRecognition; }
     LocalUtilityWindowController& localUtilities() const { return *m_localUtilities; }
     PDFWorkbenchWindowController& pdfWorkbench() const { return *m_pdfWorkbench; }

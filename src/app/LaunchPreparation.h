@@ -3,10 +3,10 @@
 // Work the launch's first frame needs that waits on something other than the
 // main thread, started on threads of their own while the main thread builds
 // the shell:
-// - the connection to the session bus (the D-Bus autolaunch where the session
-//   names no bus), which the session backends and Qt's accessibility bridge
-//   ask for before the dock maps; it needs no application object, so it
-//   starts before the application object is made;
+// - the connection to the session bus (none at once where the session has
+//   no bus), which the session backends and Qt's accessibility bridge ask
+//   for before the dock maps; it needs no application object, so it starts
+//   before the application object is made;
 // - the font database (fontconfig reading its configuration and the font
 //   list), which the dock's first layout needs to measure its texts, and Qt's
 //   painting threads, which its first drawn symbols wait for; both need the

@@ -23,6 +23,7 @@
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/TerminationSignals.h"
 
+#include "platform/SessionBusAddress.h"
 #include "platform/SystemAppearance.h"
 #include "platform/SystemDockRecovery.h"
 #include "dock/view/DockCapture.h"
@@ -33,6 +34,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/SettingsUserDefaults.h"
+#include "platform/linux/X11ImageTransport.h"
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11ScreenCapture.h"
 
@@ -204,6 +206,9 @@ int normalLaunch(int argc, char* argv[])
     // The session bus, and once the application object exists the font
     // database, get ready beside the main thread while it builds the shell.
     LaunchPreparation preparation;
+    // The dock redraws small patches often (the seconds hand, readings
+    // rolling in): each goes to the X server without a round trip.
+    X11ImageTransport::preferSocket();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
     // Outside a desktop that names its icon theme, Qt offers only hicolor,
@@ -302,6 +307,9 @@ LaunchRequest PierLaneApp::dispatch(const QStringList& arguments)
 
 int PierLaneApp::run(int argc, char* argv[])
 {
+    // Before any thread and any use of D-Bus, in every mode: a session
+    // without a bus gets none, rather than one started from a running process.
+    SessionBusAddress::keepFromAutolaunching();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

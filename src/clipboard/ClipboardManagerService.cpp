@@ -114,6 +114,13 @@ ClipboardManagerService::ClipboardManagerService(ClipboardManagerServiceEnvironm
         ++m_revision;
         purge(std::nullopt);
     }
+    if (Pasteboard* pasteboard = m_environment.pasteboard; pasteboard && pasteboard->announcesChanges()) {
+        m_watching = true;
+        connect(pasteboard, &Pasteboard::changed, this, &ClipboardManagerService::lookSoon);
+        // The first look makes the session guard, starts the load and takes
+        // what is on the pasteboard now as seen.
+        lookSoon();
+    }
 }
 
 ClipboardManagerService::ClipboardManagerService(const QList<ClipboardManagerItem>& previewItems, QObject* parent)
@@ -343,10 +350,17 @@ void ClipboardManagerService::landLoad(quint64 generation, const ClipboardManage
 {
     if (generation != m_loadGeneration || !m_enabled)
         return;
+    // Nothing was captured while the load ran: the pasteboard of now is
+    // taken as seen.
+    if (m_watching)
+        lookSoon();
     if (load.state == LoadState::unreadable) {
         // Tried again on a later poll; captures meanwhile stay in memory.
         m_readFailed = true;
         m_readRetryAt = now() + std::max(0, m_environment.readRetryMs);
+        // A watched history has no tick to try again on.
+        if (m_watching)
+            QTimer::singleShot(std::max(0, m_environment.readRetryMs), this, &ClipboardManagerService::lookSoon);
         setLoading(false);
         setNotKeptText(readFailedText);
         setStatus(readFailedText);
@@ -454,6 +468,9 @@ void ClipboardManagerService::landCapture(const Token& token, quint64 generation
 {
     if (m_captureToken == token)
         m_captureToken.reset();
+    // The changes announced while this capture ran are looked at now.
+    if (m_watching && !m_captureToken)
+        lookSoon();
     if (token->isCancelled() || generation != m_generation)
         return;
     if (!captureAllowedNow())
@@ -467,6 +484,20 @@ void ClipboardManagerService::landCapture(const Token& token, quint64 generation
     publish();
 }
 
+void ClipboardManagerService::lookSoon()
+{
+    if (m_lookPending)
+        return;
+    m_lookPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_lookPending = false;
+            pollFromExistingTimer();
+        },
+        Qt::QueuedConnection);
+}
+
 void ClipboardManagerService::cancelCapture()
 {
     // The token stays until its own job's completion clears it, so no second
@@ -478,9 +509,19 @@ void ClipboardManagerService::cancelCapture()
 void ClipboardManagerService::suspend()
 {
     ++m_generation;
-    m_observedCount.reset();
     cancelCapture();
     cancelPreview();
+    takeBaseline(std::nullopt);
+}
+
+void ClipboardManagerService::takeBaseline(std::optional<qint64> baseline)
+{
+    m_observedCount = baseline;
+    // A watched history has no next tick: it takes the pasteboard of now as
+    // seen at once (or forgets it again while it may not capture), so that
+    // the next change is captured.
+    if (!baseline && m_watching)
+        lookSoon();
 }
 
 // MARK: clearing, switching
@@ -524,7 +565,7 @@ void ClipboardManagerService::clearHistory(std::optional<qint64> baseline, const
 {
     ++m_generation;
     ++m_loadGeneration; // a load running now reads what is being deleted
-    m_observedCount = baseline;
+    takeBaseline(baseline);
     cancelCapture();
     cancelPreview();
     m_saveTimer->stop();
@@ -555,7 +596,7 @@ void ClipboardManagerService::enableHistory(std::optional<qint64> baseline)
     cancelPreview();
     ++m_generation;
     ++m_loadGeneration;
-    m_observedCount = baseline;
+    takeBaseline(baseline);
     setEnabledValue(true);
     setPausedValue(false);
     m_loaded = true;
@@ -574,7 +615,7 @@ void ClipboardManagerService::enableHistory(std::optional<qint64> baseline)
 void ClipboardManagerService::setPaused(bool paused, std::optional<qint64> baseline)
 {
     ++m_generation;
-    m_observedCount = baseline;
+    takeBaseline(baseline);
     cancelCapture();
     cancelPreview();
     setPausedValue(paused);

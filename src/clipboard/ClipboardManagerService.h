@@ -1,11 +1,16 @@
 #pragma once
 
 // The clipboard history: owns the list in memory, notices each change of the
-// general pasteboard on the utility kit's tick, captures the copy in a child
-// run of this program on a serial capture queue, inserts the item, saves the
-// list through the store a short while after the last change, writes items
-// back to a pasteboard and fetches link previews on a serial preview queue.
-// It has no timer of its own for polling.
+// general pasteboard, captures the copy in a child run of this program on a
+// serial capture queue, inserts the item, saves the list through the store a
+// short while after the last change, writes items back to a pasteboard and
+// fetches link previews on a serial preview queue.
+//
+// A pasteboard that announces its changes (X11 does) is watched: each
+// announced change is looked at once, as a poll would, and changes that come
+// while a capture runs are looked at together when it ends. One that only
+// counts is polled on the utility kit's tick. Either way the service has no
+// timer of its own for noticing changes.
 //
 // Everything here belongs to the main thread. Background results come back
 // to it and are dropped when stale: a generation (bumped by clear, enable,
@@ -147,9 +152,14 @@ public:
     // Whether a clear of the saved history still waits to succeed.
     bool purgePending() const { return m_purgePending; }
 
+    // Whether the service watches the pasteboard's announcements itself:
+    // then no one needs to poll it.
+    bool watchesChanges() const { return m_watching; }
+
     // Starts reading the saved history (once, while enabled).
     void open();
-    // One poll; the utility kit calls it on each tick.
+    // One poll; the utility kit calls it on each tick of a history that is
+    // not watched, and a watched history runs it on each announcement.
     void pollFromExistingTimer();
     // Stops capture work; the utility kit calls it when it stops.
     void suspend();
@@ -213,8 +223,18 @@ private:
     void clearHistory(std::optional<qint64> baseline, const QString& success);
     void setPurgePending(bool pending);
     void cancelCapture();
+    // A watched history looks at the pasteboard once the event loop comes
+    // round: after an announced change, a capture's end, a load's end or a
+    // new verdict of the session guard. Several requests before then are
+    // one look.
+    void lookSoon();
+    // Sets the last change count taken account of; none: the next look only
+    // records one.
+    void takeBaseline(std::optional<qint64> baseline);
 
     ClipboardManagerServiceEnvironment m_environment;
+    bool m_watching = false;
+    bool m_lookPending = false;
     bool m_preview = false;
     bool m_enabled = false;
     bool m_paused = false;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -64,16 +66,12 @@ bool sameInode(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// ".<name>.pierlane-XXXXXX": a dot, a name of at least one byte, the suffix
-// and the six letters or digits mkostemp fills in.
-bool isTemporaryNameBytes(const QByteArray& name)
+// The six letters or digits mkostemp puts in place of "XXXXXX".
+constexpr qsizetype randomLength = 6;
+
+bool endsInRandomPart(QByteArrayView name)
 {
-    const qsizetype suffixLength = qsizetype(std::strlen(temporarySuffix));
-    constexpr qsizetype randomLength = 6;
-    if (name.size() < 2 + suffixLength + randomLength || !name.startsWith('.'))
-        return false;
-    const qsizetype suffixAt = name.size() - randomLength - suffixLength;
-    if (QByteArrayView(name).sliced(suffixAt, suffixLength) != QByteArrayView(temporarySuffix))
+    if (name.size() < randomLength)
         return false;
     for (qsizetype i = name.size() - randomLength; i < name.size(); ++i) {
         const char c = name.at(i);
@@ -81,6 +79,17 @@ bool isTemporaryNameBytes(const QByteArray& name)
             return false;
     }
     return true;
+}
+
+// ".<name>.pierlane-XXXXXX": a dot, a name of at least one byte, the suffix
+// and the six letters or digits mkostemp fills in.
+bool isTemporaryNameBytes(QByteArrayView name)
+{
+    const qsizetype suffixLength = qsizetype(std::strlen(temporarySuffix));
+    if (name.size() < 2 + suffixLength + randomLength || !name.startsWith('.'))
+        return false;
+    const qsizetype suffixAt = name.size() - randomLength - suffixLength;
+    return name.sliced(suffixAt, suffixLength) == QByteArrayView(temporarySuffix) && endsInRandomPart(name);
 }
 
 // Whether `path` (not followed when a link) is still the file open as `fd`.
@@ -148,31 +157,12 @@ FileStatus writeThroughTemporary(const QString& path, const QByteArray& bytes, b
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
-    const QByteArray templateName =
+    QByteArray tempPath =
         native(folder + QStringLiteral("/.") + target.fileName() + QLatin1String(temporarySuffix) + QStringLiteral("XXXXXX"));
-    QByteArray tempPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < temporaryLockAttempts && fd < 0; ++attempt) {
-        tempPath = templateName;
-        // mkostemp creates the file exclusively with mode 0600.
-        fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
-        if (fd < 0)
-            return FileStatus::failure(
-                QStringLiteral("Could not create a temporary file in %1: %2").arg(folder, systemError(errno)));
-        // Held until the file has its final name: a launch clearing stale
-        // temporary files leaves a locked one alone. Should a clearing have
-        // taken the fresh file in the instant before the lock, start again
-        // under a new name. A filesystem without locks leaves the file
-        // unlocked; clearing needs the lock too, so it never takes that one.
-        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        if (taken || !temporaryStillNamed(fd, tempPath)) {
-            ::close(fd);
-            fd = -1;
-            ::unlink(tempPath.constData()); // harmless when already gone
-        }
-    }
+    const int fd = AtomicFile::createLockedTemporary(tempPath);
     if (fd < 0)
-        return FileStatus::failure(QStringLiteral("Could not lock a temporary file in %1").arg(folder));
+        return FileStatus::failure(
+            QStringLiteral("Could not create a temporary file in %1: %2").arg(folder, systemError(errno)));
 
     auto abandon = [&](const QString& step, int error) {
         ::unlink(tempPath.constData());
@@ -208,6 +198,31 @@ FileStatus writeThroughTemporary(const QString& path, const QByteArray& bytes, b
 
 namespace AtomicFile {
 
+int createLockedTemporary(QByteArray& path)
+{
+    const QByteArray templateName = path;
+    for (int attempt = 0; attempt < temporaryLockAttempts; ++attempt) {
+        path = templateName;
+        // mkostemp creates the file exclusively with mode 0600.
+        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // Held until the file has its final name: a clearing of stale
+        // temporary files leaves a locked one alone. Should a clearing have
+        // taken the fresh file in the instant before the lock, start again
+        // under a new name. A filesystem without locks leaves the file
+        // unlocked; clearing needs the lock too, so it never takes that one.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (!taken && temporaryStillNamed(fd, path))
+            return fd;
+        ::close(fd);
+        ::unlink(path.constData()); // harmless when already gone
+    }
+    path = templateName;
+    errno = EAGAIN;
+    return -1;
+}
+
 FileStatus write(const QString& path, const QByteArray& bytes)
 {
     return writeThroughTemporary(path, bytes, true);
@@ -226,8 +241,10 @@ bool isTemporaryName(const QString& fileName)
 namespace {
 
 // Clears the stale temporary files of the folder open as `folderFd` (taken
-// over and closed).
-int removeStaleTemporariesAt(int folderFd)
+// over and closed) whose names `isCandidate` accepts and that were last
+// written to before `writtenBefore` (seconds since the epoch; 0: any time).
+int removeStaleTemporariesAt(int folderFd, const std::function<bool(QByteArrayView)>& isCandidate,
+                             std::time_t writtenBefore = 0)
 {
     DIR* listing = ::fdopendir(folderFd);
     if (!listing) {
@@ -237,7 +254,7 @@ int removeStaleTemporariesAt(int folderFd)
     QList<QByteArray> candidates;
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
-        if (isTemporaryNameBytes(name))
+        if (isCandidate(name))
             candidates.append(name);
     }
 
@@ -249,6 +266,8 @@ int removeStaleTemporariesAt(int folderFd)
         // Only what write() makes: a regular file of this user. Links (never
         // followed), folders and other kinds of entries are not ours.
         if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        if (writtenBefore != 0 && info.st_mtime >= writtenBefore)
             continue;
         const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
@@ -287,9 +306,23 @@ int removeStaleTemporaries(const QString& folder, const QStringList& subfolders)
         const int subfolderFd =
             ::openat(folderFd, native(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (subfolderFd >= 0)
-            removed += removeStaleTemporariesAt(subfolderFd);
+            removed += removeStaleTemporariesAt(subfolderFd, isTemporaryNameBytes);
     }
-    return removed + removeStaleTemporariesAt(folderFd);
+    return removed + removeStaleTemporariesAt(folderFd, isTemporaryNameBytes);
+}
+
+int removeStaleStaging(const QString& folder, QByteArrayView prefix, std::chrono::seconds quiet)
+{
+    const int folderFd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0 || prefix.isEmpty()) {
+        if (folderFd >= 0)
+            ::close(folderFd);
+        return 0;
+    }
+    const auto isStaging = [prefix](QByteArrayView name) {
+        return name.size() == prefix.size() + randomLength && name.startsWith(prefix) && endsInRandomPart(name);
+    };
+    return removeStaleTemporariesAt(folderFd, isStaging, std::time(nullptr) - std::time_t(quiet.count()));
 }
 
 FileStatus publishNoReplace(const QString& tempPath, const QString& finalPath)

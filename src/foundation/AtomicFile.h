@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 namespace pierlane {
 
 // The outcome of a file operation: success, or the reason it failed.
@@ -50,6 +52,28 @@ int removeStaleTemporaries(const QString& folder);
 // (one name each, no path): a subfolder that is a symbolic link is never
 // entered.
 int removeStaleTemporaries(const QString& folder, const QStringList& subfolders);
+
+// Makes a private staging file from `path`, a full path whose last six bytes
+// are "XXXXXX" (replaced by the name made): created exclusively with mode
+// 0600, never through an existing entry, and under an exclusive lock (flock)
+// for as long as the descriptor it answers stays open, so that the clearings
+// below leave it alone. The descriptor (closed on exec), or -1 with errno set.
+int createLockedTemporary(QByteArray& path);
+
+// How long nothing must have written to a staging file before a clearing
+// takes it: a writer that takes no lock, such as an older build of the
+// program, may still be writing to its file.
+inline constexpr std::chrono::seconds stagingQuietTime{60};
+
+// Clears what a writer of staging files named `prefix` followed by the six
+// letters or digits of createLockedTemporary() leaves in `folder` when its
+// process is killed mid-write: such entries of `folder` (not of subfolders)
+// that are regular files of this user, whose lock is free and that nothing
+// has written to for at least `quiet`. Symbolic links (never followed),
+// folders, other kinds of entries and every other name are left alone.
+// Answers how many files were removed.
+int removeStaleStaging(const QString& folder, QByteArrayView prefix,
+                       std::chrono::seconds quiet = stagingQuietTime);
 
 // Gives the finished file `tempPath` its final name `finalPath`, never
 // replacing a file that already exists there (alreadyExists is set then).

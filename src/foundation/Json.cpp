@@ -95,8 +95,15 @@ QUuid toUuid(const QJsonValue& value, const QString& what)
 QUrl toUrl(const QJsonValue& value, const QString& what)
 {
     const QString text = toString(value, what);
-    const QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid())
+    const QUrl parsed(text, QUrl::StrictMode);
+    if (text.isEmpty() || !parsed.isValid())
+        fail(what, "a URL");
+    // Kept in the fully encoded form urlText writes, so that whatever is
+    // read writes and reads back as an equal URL: QUrl keeps a "#" inside a
+    // fragment as it is, and the "%23" that it writes for it as that, and
+    // the two compare unequal.
+    const QUrl url(parsed.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (!url.isValid())
         fail(what, "a URL");
     return url;
 }

@@ -40,7 +40,8 @@ bool toBool(const QJsonValue& value, const QString& what);
 QString toString(const QJsonValue& value, const QString& what);
 QUuid toUuid(const QJsonValue& value, const QString& what);
 // A URL string that parses strictly (no spaces or stray characters); an
-// empty string is not a URL.
+// empty string is not a URL. Either spelling of a character that a URL may
+// carry raw or escaped reads as the same URL, the one urlText writes.
 QUrl toUrl(const QJsonValue& value, const QString& what);
 QByteArray toBase64Data(const QJsonValue& value, const QString& what);
 

@@ -9,6 +9,7 @@
 #include <QDBusReply>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QJsonDocument>
 #include <QTimer>
 #include <QUrl>
@@ -16,12 +17,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace pierlane {
@@ -261,7 +264,7 @@ void MediaHelperMpris::startStream()
                   QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                   SLOT(onNameOwnerChanged(QString,QString,QString)));
     refreshAll();
-    m_poll.start();
+    syncPoll();
     emitLine();
 }
 
@@ -283,6 +286,7 @@ void MediaHelperMpris::onPropertiesChanged(const QDBusMessage& message)
     if (message.arguments().value(0).toString() != mprisPlayer)
         return;
     refreshOwner(message.service(), false);
+    syncPoll();
     scheduleEmit();
 }
 
@@ -300,6 +304,7 @@ void MediaHelperMpris::onNameOwnerChanged(const QString& name, const QString&, c
         m_players.remove(name);
     else
         refresh(name);
+    syncPoll();
     scheduleEmit();
 }
 
@@ -313,6 +318,18 @@ void MediaHelperMpris::poll()
         return;
     readPosition(name);
     scheduleEmit();
+}
+
+void MediaHelperMpris::syncPoll()
+{
+    const QString name = chosenPlayer();
+    const bool playing = !name.isEmpty()
+        && m_players.value(name).properties.value(QStringLiteral("PlaybackStatus")).toString()
+            == QLatin1String("Playing");
+    if (playing && !m_poll.isActive())
+        m_poll.start();
+    else if (!playing)
+        m_poll.stop();
 }
 
 void MediaHelperMpris::scheduleEmit()
@@ -474,18 +491,43 @@ int MediaHelper::runMode(int argc, char* argv[])
     helper.startStream();
     // The stream writes only when something changes, so a reader that went
     // away (the dock quit or was killed) would go unnoticed for as long as
-    // nothing plays, and the helper would outlive it. Once a second: end when
-    // the pipe has no reader left or the process that started it is gone.
+    // nothing plays, and the helper would outlive it. Both ends are watched
+    // without waking the helper: the writing end of a pipe reports an error
+    // once its reader is gone, and a descriptor of the process that started
+    // the helper becomes readable when that process ends.
     const pid_t parent = getppid();
-    QTimer readerCheck;
-    QObject::connect(&readerCheck, &QTimer::timeout, [parent] {
-        pollfd output{STDOUT_FILENO, 0, 0};
-        const bool readerGone = ::poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP | POLLNVAL));
-        if (readerGone || getppid() != parent)
-            QCoreApplication::exit(0);
-    });
-    readerCheck.start(1000);
-    return app.exec();
+    std::unique_ptr<QSocketNotifier> readerWatch;
+    struct stat output {};
+    if (::fstat(STDOUT_FILENO, &output) == 0 && S_ISFIFO(output.st_mode)) {
+        readerWatch = std::make_unique<QSocketNotifier>(STDOUT_FILENO, QSocketNotifier::Read);
+        QObject::connect(readerWatch.get(), &QSocketNotifier::activated, [] {
+            pollfd writing{STDOUT_FILENO, 0, 0};
+            if (::poll(&writing, 1, 0) == 1 && (writing.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                QCoreApplication::exit(0);
+        });
+    }
+    const int parentFd = int(::syscall(SYS_pidfd_open, parent, 0));
+    std::unique_ptr<QSocketNotifier> parentWatch;
+    QTimer parentCheck;
+    if (parentFd >= 0) {
+        parentWatch = std::make_unique<QSocketNotifier>(parentFd, QSocketNotifier::Read);
+        QObject::connect(parentWatch.get(), &QSocketNotifier::activated, [] { QCoreApplication::exit(0); });
+    } else {
+        // A kernel without process descriptors: looked at once a second.
+        QObject::connect(&parentCheck, &QTimer::timeout, [parent] {
+            if (getppid() != parent)
+                QCoreApplication::exit(0);
+        });
+        parentCheck.start(1000);
+    }
+    // The parent may have gone before its descriptor was taken.
+    if (getppid() != parent)
+        return 0;
+    const int status = app.exec();
+    parentWatch.reset();
+    if (parentFd >= 0)
+        ::close(parentFd);
+    return status;
 }
 
 } // namespace pierlane

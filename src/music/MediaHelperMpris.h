@@ -46,6 +46,11 @@ public:
 
     // Follows the bus and prints a line whenever the item changes.
     void startStream();
+    // Whether the chosen player's position is re-read every second: only
+    // while it plays (players come and go through the bus's name changes,
+    // which wake the helper on their own).
+    bool isPolling() const { return m_poll.isActive(); }
+
     // Calls the method of `command` on the chosen player.
     bool send(int command);
     // Moves the chosen player to `microseconds`.
@@ -73,6 +78,7 @@ private:
     void scheduleEmit();
     void emitLine();
     void poll();
+    void syncPoll();
     std::optional<QString> artworkFor(const QString& url);
     static bool printLine(const QByteArray& line);
 

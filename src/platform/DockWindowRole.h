@@ -9,8 +9,16 @@
 //
 // The window manager forgets a window's desktop and state when the window is
 // withdrawn, so the owner applies the role again before every show; the
-// role then writes the desktop placement last given for that window.
+// role then writes the desktop placement last given for that window, and
+// the screen edge it keeps.
+//
+// A shown dock keeps the screen edge beneath it for itself, as docks do: the
+// window manager keeps maximised windows and newly placed ones clear of it
+// and leaves it out of the work area that applications centre their windows
+// in.
 
+#include <QList>
+#include <QRect>
 #include <QtGlobal>
 
 #include <optional>
@@ -18,6 +26,25 @@
 class QWindow;
 
 namespace pierlane {
+
+// The bottom edge a panel keeps as the window manager takes it
+// (_NET_WM_STRUT_PARTIAL's bottom fields, in pixels of the root window): the
+// height kept, measured up from the root window's bottom edge, over the
+// columns from `startX` to `endX`, both included.
+struct DockEdgeStrut {
+    quint32 bottom = 0;
+    quint32 startX = 0;
+    quint32 endX = 0;
+
+    friend bool operator==(const DockEdgeStrut&, const DockEdgeStrut&) = default;
+};
+
+// The strut for a panel at `frame` on a root window `root` shown by the
+// monitors `screens` (all in pixels of the root). None when no edge can be
+// kept: an empty frame, a frame on no monitor or outside the root, or a
+// frame above another monitor, whose area the root-measured strut would
+// take as well.
+std::optional<DockEdgeStrut> bottomEdgeStrut(const QRect& frame, const QRect& root, const QList<QRect>& screens);
 
 // Which desktops the panel joins: all of them at once, or the one that is
 // current when it is put there (it then stays on that desktop until it is
@@ -51,12 +78,20 @@ public:
     // native window, carries no desktop or cannot be asked.
     virtual std::optional<quint32> desktop(QWindow& window) = 0;
 
+    // Keeps the screen edge beneath `frame` (the panel's shown frame, in the
+    // application's global coordinates) for the panel, or gives it back with
+    // none. Remembered with the window; apply() writes it again.
+    virtual void reserveEdge(QWindow& window, const std::optional<QRect>& frame) = 0;
+
     // The placement last given for the window; every desktop until one is.
     static DockDesktopPlacement placement(const QWindow& window);
+    // The frame whose edge the window keeps; none until one is given.
+    static std::optional<QRect> reservedEdge(const QWindow& window);
 
 protected:
     // Stores the placement with the window, where every role instance finds it.
     static void rememberPlacement(QWindow& window, DockDesktopPlacement placement);
+    static void rememberReservedEdge(QWindow& window, const std::optional<QRect>& frame);
 };
 
 // The role where no window manager is there to tell (the offscreen platform
@@ -70,6 +105,10 @@ public:
         rememberPlacement(window, placement);
     }
     std::optional<quint32> desktop(QWindow&) override { return std::nullopt; }
+    void reserveEdge(QWindow& window, const std::optional<QRect>& frame) override
+    {
+        rememberReservedEdge(window, frame);
+    }
 };
 
 } // namespace pierlane

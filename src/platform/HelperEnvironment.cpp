@@ -1,5 +1,7 @@
 #include "platform/HelperEnvironment.h"
 
+#include "platform/SessionBusAddress.h"
+
 #include <QProcessEnvironment>
 
 namespace pierlane {
@@ -62,6 +64,9 @@ QHash<QString, QString> HelperEnvironment::current()
     QHash<QString, QString> result;
     for (const QString& name : system.keys())
         result.insert(name, system.value(name));
+    // The stand-in for a missing session bus is this process's own affair.
+    if (SessionBusAddress::isPlaceholder(result.value(QString::fromLatin1(SessionBusAddress::variable))))
+        result.remove(QString::fromLatin1(SessionBusAddress::variable));
     return result;
 }
 

@@ -24,7 +24,9 @@ struct HelperEnvironment {
     static QHash<QString, QString> sanitized(const QHash<QString, QString>& environment,
                                              const QHash<QString, QString>& overrides = {});
 
-    // This process's environment as it is now.
+    // This process's environment as it is now, as the session gave it: the
+    // stand-in for a missing session bus (SessionBusAddress) is left out,
+    // so a program started for the user looks for a bus its own way.
     static QHash<QString, QString> current();
 };
 

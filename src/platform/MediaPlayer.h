@@ -153,6 +153,11 @@ public:
     int addPeriodicTimeObserver(MediaTime interval, TimeObserver observer);
     void removeTimeObserver(int token);
 
+    // The start of the frame shown for `time`: the frame of the item's grid
+    // (its video composition's frame duration) that `time` falls in, within
+    // the asset. Every frame asked for, paused or playing, is that one.
+    MediaTime snapped(MediaTime time) const;
+
     // The frame last shown (null before the first).
     QImage currentFrame() const { return m_frame; }
     // The composition time of that frame.
@@ -199,7 +204,6 @@ private:
     };
     qint64 now() const;
     MediaTime frameDuration() const;
-    MediaTime snapped(MediaTime time) const;
     MediaTime playbackEnd() const;
     void startPlaying();
     void stopPlaying();

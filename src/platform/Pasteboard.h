@@ -54,6 +54,10 @@ public:
     virtual std::optional<QString> ownerIdentifier() = 0;
     // Replaces the content with `items`; whether it was written.
     virtual bool write(const QList<PasteboardItem>& items) = 0;
+    // Whether `changed` comes for every change of the content, so that a
+    // watcher needs no timer to notice one (X11 announces each new owner of
+    // the selection; a pasteboard that only counts would have to be polled).
+    virtual bool announcesChanges() const { return false; }
 
 signals:
     // The content changed (delivered on the thread that owns the backend).

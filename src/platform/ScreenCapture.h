@@ -98,6 +98,18 @@ public:
         }
         return screen.copy(area);
     }
+    // Where the given windows show on the screen now, in device pixels,
+    // screen coordinates: each one's top-level window (a window manager's
+    // frame around it included) wherever no window stacked above it covers
+    // it. A window that is not shown, or gone, shows nowhere. Empty, with the
+    // reason in `error` when given, when the screen cannot be read; a backend
+    // that cannot tell answers empty.
+    virtual QList<QRect> visibleParts(const QList<quint32>& windows, ScreenCaptureError* error = nullptr)
+    {
+        Q_UNUSED(windows);
+        Q_UNUSED(error);
+        return {};
+    }
     // The monitors of the screen in the system's order; empty, with the
     // reason in `error` when given, when the screen cannot be read.
     virtual QList<ScreenMonitor> monitors(ScreenCaptureError* error = nullptr)

@@ -363,6 +363,23 @@ void RecorderWindowController::closeOutsideTake()
     });
 }
 
+void RecorderWindowController::confirmQuit(std::function<void(bool)> answer)
+{
+    m_editor->pause();
+    m_editor->writeRecoveryNow();
+    if (m_editor->isBusy() || !m_editor->hasUnsavedChanges()) {
+        answer(true);
+        return;
+    }
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    auto answered = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    m_editor->confirmReplacingProject([answered] { (*answered)(true); }, [answered] { (*answered)(false); });
+}
+
 void RecorderWindowController::windowDidMiniaturize()
 {
     m_editor->cancelTextAnalysis();

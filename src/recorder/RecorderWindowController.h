@@ -147,6 +147,15 @@ public:
     void windowWillClose();
     void windowDidMiniaturize();
 
+    // Whether the application may quit as far as the editor goes: unsaved
+    // edits are kept in the recovery copy at once and then saved or given
+    // up through the question the window's close asks (the window brought
+    // forward for it); answers false when the user keeps them (Cancel, or a
+    // save that was cancelled or failed), and the edits stay. Work still
+    // running (a load, an export, an open panel) is not asked about: the
+    // recovery copy keeps the edit and the quit goes on.
+    void confirmQuit(std::function<void(bool quit)> answer);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -122,6 +122,16 @@ QList<QWidget*> OverlayPrivacyController::windows() const
 
 QList<quint32> OverlayPrivacyController::sharingNoneNativeWindows() const
 {
+    return nativeWindows([](const QWidget* window) { return sharingType(window) == WindowSharingType::none; });
+}
+
+QList<quint32> OverlayPrivacyController::registeredNativeWindows() const
+{
+    return nativeWindows([](const QWidget*) { return true; });
+}
+
+QList<quint32> OverlayPrivacyController::nativeWindows(bool (*wanted)(const QWidget*)) const
+{
     QList<quint32> ids;
     QList<const QWidget*> seen;
     QList<QWidget*> pending = windows();
@@ -131,7 +141,7 @@ QList<quint32> OverlayPrivacyController::sharingNoneNativeWindows() const
         if (seen.contains(window))
             continue;
         seen.append(window);
-        if (sharingType(window) == WindowSharingType::none && window->internalWinId() != 0)
+        if (wanted(window) && window->internalWinId() != 0)
             ids.append(quint32(window->internalWinId()));
         pending.append(childWindows(window));
     }

@@ -80,6 +80,11 @@ public:
     // (at any depth) whose sharing type is none and that have a native
     // window: what our own captures leave out. Creates no native window.
     QList<quint32> sharingNoneNativeWindows() const;
+    // The native ids of every registered window and of their child windows
+    // that have a native window, whatever their sharing type: the
+    // application's own floating windows, which text recognition leaves out
+    // of what it reads. Creates no native window.
+    QList<quint32> registeredNativeWindows() const;
     int registeredWindowCount() const;
 
     // The sharing type recorded on a window; read-only for a window the
@@ -104,6 +109,9 @@ private:
     void applySharingToAll();
     void withdraw(QWidget* window, QList<const QWidget*>& ancestors);
     void prune();
+    // The native ids of the registered windows and their child windows that
+    // `wanted` accepts.
+    QList<quint32> nativeWindows(bool (*wanted)(const QWidget*)) const;
 
     UserDefaults& m_defaults;
     TeleprompterModel* m_teleprompter = nullptr;

@@ -1,12 +1,14 @@
 #include "widgets/ResourceWidgetFace.h"
 
 #include "foundation/Animation.h"
+#include "widgets/kit/WidgetFaceFrames.h"
 #include "widgets/BatteryCell.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/Sparkline.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -168,9 +170,18 @@ ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, A
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_readingProgress = new Animator(1, this);
-    connect(m_readingProgress, &Animator::valueChanged, this, qOverload<>(&QWidget::update));
+    // The roll moves only the readout: its frames repaint only that.
+    connect(m_readingProgress, &Animator::valueChanged, this, [this] { update(readoutRect().toAlignedRect()); });
+    connect(m_readingProgress, &Animator::finished, this, &ResourceWidgetFaceView::syncFaceFrames);
     syncCell();
     syncAccessibility();
+}
+
+ResourceWidgetFaceView::~ResourceWidgetFaceView()
+{
+    // A roll cut short: the frame paints as usual again.
+    if (m_announcedFrames)
+        announceFaceFrames(*this, false);
 }
 
 bool ResourceWidgetFaceView::drawsSame(const ResourceWidgetFace& a, const ResourceWidgetFace& b)
@@ -200,6 +211,7 @@ bool ResourceWidgetFaceView::setFace(const ResourceWidgetFace& face)
     syncCell();
     syncAccessibility();
     update();
+    syncFaceFrames();
     return true;
 }
 
@@ -213,6 +225,16 @@ void ResourceWidgetFaceView::setEnvironment(const WidgetEnvironment& environment
     if (m_cell)
         m_cell->setEnvironment(environment);
     update();
+    syncFaceFrames();
+}
+
+void ResourceWidgetFaceView::syncFaceFrames()
+{
+    const bool running = m_readingProgress->isRunning();
+    if (running == m_announcedFrames)
+        return;
+    m_announcedFrames = running;
+    announceFaceFrames(*this, running);
 }
 
 bool ResourceWidgetFaceView::readingTransitionRunning() const { return m_readingProgress->value() < 1; }
@@ -377,8 +399,12 @@ void ResourceWidgetFaceView::paintReadout(QPainter& painter, const QRectF& rect,
     painter.restore();
 }
 
-void ResourceWidgetFaceView::paintEvent(QPaintEvent*)
+void ResourceWidgetFaceView::paintEvent(QPaintEvent* event)
 {
+    // What lies outside the area to repaint is not drawn (a frame of the
+    // roll repaints the readout alone).
+    const QRect dirty = event->rect();
+    const auto shows = [&dirty](const QRectF& part) { return dirty.intersects(part.toAlignedRect()); };
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = m_environment.darkAppearance;
@@ -403,27 +429,30 @@ void ResourceWidgetFaceView::paintEvent(QPaintEvent*)
         painter.drawText(QPointF(place.title.left(), baseline), QStringLiteral("CPU"));
         paintReadout(painter, place.readout, Qt::AlignRight);
         const QRectF strip = place.strip;
-        painter.fillRect(QRectF(strip.left(), strip.bottom() - 0.5, strip.width(), 0.5),
-                         WidgetStyle::withOpacity(WidgetStyle::primary(dark), 0.06));
-        QPen pen(accent, resourceGraphLine);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(m_face.historyPath(strip));
-        if (sizes.caption)
+        // The line is as wide as its pen on either side of the strip's edges.
+        if (shows(strip.adjusted(-resourceGraphLine, -resourceGraphLine, resourceGraphLine, resourceGraphLine))) {
+            painter.fillRect(QRectF(strip.left(), strip.bottom() - 0.5, strip.width(), 0.5),
+                             WidgetStyle::withOpacity(WidgetStyle::primary(dark), 0.06));
+            QPen pen(accent, resourceGraphLine);
+            pen.setCapStyle(Qt::RoundCap);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(m_face.historyPath(strip));
+        }
+        if (sizes.caption && shows(place.caption))
             drawLine(place.caption, resourceFontOf(font(), resourceCaptionSize, QFont::Normal), *sizes.caption,
                      Qt::AlignLeft);
         break;
     }
     case ResourceWidgetFace::Layout::battery:
         paintReadout(painter, place.readout, Qt::AlignHCenter);
-        if (sizes.labelLine)
+        if (sizes.labelLine && shows(place.caption))
             drawLine(place.caption, NativeTypography::caption(), m_face.label(), Qt::AlignHCenter);
         break;
     case ResourceWidgetFace::Layout::capacity: {
         paintReadout(painter, place.readout, sizes.readoutCentred ? Qt::AlignHCenter : Qt::AlignLeft);
         const QRectF bar = place.bar;
-        const int count = ResourceWidgetFace::segmentCount(bar.width());
+        const int count = shows(bar) ? ResourceWidgetFace::segmentCount(bar.width()) : 0;
         const double fraction = m_face.fraction();
         const double segment =
             std::max((bar.width() - ResourceWidgetFace::segmentSpacing * (count - 1)) / count, 0.0);
@@ -434,7 +463,7 @@ void ResourceWidgetFaceView::paintEvent(QPaintEvent*)
                 QRectF(bar.left() + i * (segment + ResourceWidgetFace::segmentSpacing), bar.top(), segment, bar.height()),
                 1, 1);
         }
-        if (sizes.labelLine)
+        if (sizes.labelLine && shows(place.caption))
             drawLine(place.caption, NativeTypography::caption(), m_face.label(), Qt::AlignLeft);
         break;
     }

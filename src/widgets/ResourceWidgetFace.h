@@ -95,6 +95,7 @@ class ResourceWidgetFaceView : public QWidget {
 public:
     // The battery's cell hears the charger notices on `notifications`.
     ResourceWidgetFaceView(const ResourceWidgetFace& face, AppNotifications& notifications, QWidget* parent = nullptr);
+    ~ResourceWidgetFaceView() override;
 
     const ResourceWidgetFace& face() const { return m_face; }
     // Redraws only when something drawn changed (the history counts only
@@ -142,6 +143,8 @@ private:
     void paintReadout(QPainter& painter, const QRectF& rect, Qt::Alignment alignment) const;
     void syncCell();
     void syncAccessibility();
+    // Tells the frame whether the reading's roll is running.
+    void syncFaceFrames();
 
     ResourceWidgetFace m_face;
     AppNotifications& m_notifications;
@@ -149,6 +152,7 @@ private:
     BatteryCell* m_cell = nullptr;
     QString m_previousReading;
     Animator* m_readingProgress = nullptr;
+    bool m_announcedFrames = false;
 };
 
 } // namespace pierlane

@@ -1,11 +1,11 @@
 #pragma once
 
 // What the widget frame draws inside itself: for each kind exactly one face,
-// the inputs it is handed (the face metrics, the apps face's padding, the
-// photo's uncapped height), which kinds show a still sample in a preview
-// store, and the file shelf counter, which is drawn here because it has no
-// face type of its own. The callbacks faces receive are here too, each bound
-// to the store.
+// as the kind's registration names it (WidgetKindRegistry.h), the inputs it
+// is handed (the face metrics, the apps face's padding, the photo's uncapped
+// height), whether a still sample stands in for it in a preview store, and
+// the file shelf counter's figures. The callbacks faces receive are here too,
+// each bound to the store.
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/WidgetMetrics.h"

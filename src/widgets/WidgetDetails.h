@@ -95,12 +95,24 @@ QString recordingsFolder();
 // Where edits of the widget itself (folder, photo) go.
 DockContentTarget editTarget(const WidgetDetailsContext& context);
 
-// The items under the title, in order, for every kind.
+// The items under the title, in order, as the kind's registration gives them.
 WidgetDetailsContent content(const WidgetDetailsContext& context);
 
-// The items of the one-action utility kinds (clipboard to caffeinate);
-// `content` hands these kinds here.
+// The same for the one-action utility kinds (clipboard to caffeinate); none
+// for any other kind.
 WidgetDetailsContent utilityContent(const WidgetDetailsContext& context);
+
+// The items the content is made of.
+WidgetDetailsItem textItem(const QString& text);
+WidgetDetailsItem descriptionItem(const QString& text);
+WidgetDetailsItem noteItem(const QString& text, WidgetDetailsItem::Font font = WidgetDetailsItem::Font::body);
+WidgetDetailsItem statusItem(const QString& text);
+WidgetDetailsItem buttonItem(const QString& title, std::function<void()> action, bool enabled = true);
+WidgetDetailsItem viewItem(std::function<QWidget*(QWidget* parent)> make, std::optional<double> height = std::nullopt);
+
+// Opens a file or folder with the desktop: the opener the shell installed on
+// the store, else the desktop's default handler.
+void openWithWorkspace(DockStore* store, const QUrl& url);
 
 // The panel: title and content over the desk tools' backdrop, always dark.
 // Its title label is named "widget-details-title"; buttons carry their title

@@ -1,5 +1,7 @@
 #include "widgets/WidgetFrame.h"
 
+#include "widgets/WidgetKindRegistry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,22 +20,7 @@ bool isCompact(const DockWidget& widget, double width)
 
 bool interactiveContent(WidgetKind kind)
 {
-    if (isDeskTool(kind))
-        return true;
-    switch (kind) {
-    case WidgetKind::clock:
-    case WidgetKind::activity:
-    case WidgetKind::files:
-    case WidgetKind::battery:
-    case WidgetKind::cpu:
-    case WidgetKind::memory:
-    case WidgetKind::revenue:
-    case WidgetKind::visitors:
-    case WidgetKind::storage:
-        return false;
-    default:
-        return true;
-    }
+    return !widgetKindRegistration(kind).displayOnly;
 }
 
 double backingOpacity(const DockConfiguration& configuration)
@@ -45,7 +32,7 @@ bool hasBacking(double opacity) { return std::isfinite(opacity) && opacity > 0; 
 
 bool drawsSurface(WidgetKind kind, bool preview, bool segmented, bool darkSurface, bool backing)
 {
-    if (kind == WidgetKind::photo)
+    if (!widgetKindRegistration(kind).backing)
         return false;
     if (preview || segmented || !darkSurface)
         return true;
@@ -54,7 +41,7 @@ bool drawsSurface(WidgetKind kind, bool preview, bool segmented, bool darkSurfac
 
 double horizontalPadding(WidgetKind kind, double metricsHeight)
 {
-    if (kind == WidgetKind::photo)
+    if (!widgetKindRegistration(kind).facePadding)
         return 0;
     return metricsHeight < 70 ? 8 : 12;
 }
@@ -73,7 +60,7 @@ Shadow shadow(WidgetKind kind, bool hovering, bool preview, bool darkSurface, bo
     Shadow result;
     result.radius = hovering ? 10 : 2;
     result.y = hovering ? 3 : 0;
-    if (kind == WidgetKind::github)
+    if (!widgetKindRegistration(kind).castsShadow)
         result.color = Qt::transparent;
     else if (hovering)
         result.color = QColor::fromRgbF(0, 0, 0, 0.28f);
@@ -88,15 +75,7 @@ double borderOpacity(bool hovering) { return hovering ? 0.14 : 0; }
 
 bool showsAmbientWash(WidgetKind kind, bool darkSurface, bool hasTint)
 {
-    switch (kind) {
-    case WidgetKind::music:
-    case WidgetKind::github:
-    case WidgetKind::weather:
-    case WidgetKind::search:
-        return false;
-    default:
-        return darkSurface && hasTint;
-    }
+    return widgetKindRegistration(kind).ambientWash && darkSurface && hasTint;
 }
 
 } // namespace pierlane::WidgetFrame

@@ -41,8 +41,8 @@ Shadow shadow(WidgetKind kind, bool hovering, bool preview, bool darkSurface, bo
 // The border's white opacity.
 double borderOpacity(bool hovering);
 
-// The album-colour wash over the backing (kinds other than music, github,
-// weather and search, on a dark surface, with a tint).
+// The album-colour wash over the backing (on a dark surface, with a tint, for
+// the kinds whose registration takes it).
 bool showsAmbientWash(WidgetKind kind, bool darkSurface, bool hasTint);
 
 } // namespace pierlane::WidgetFrame

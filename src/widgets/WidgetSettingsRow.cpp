@@ -9,6 +9,7 @@
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/DeskToolBackdrop.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/WidgetKindRegistry.h"
 
 #include <QAbstractButton>
 #include <QEnterEvent>
@@ -609,7 +610,7 @@ void WidgetSettingsRow::refresh()
     m_moveLater->setEnabled(moves.later);
 
     // Sizing section.
-    m_photoLine->setVisible(widget.kind == WidgetKind::photo);
+    m_photoLine->setVisible(widgetKindRegistration(widget.kind).choosesPhoto);
     m_photoName->setText(widget.photoName.value_or(QStringLiteral("No photo selected")));
     m_photoName->setToolTip(widget.photoName.value_or(QString()));
     m_choosePhoto->setEnabled(m_store.photoImporting().isEmpty());

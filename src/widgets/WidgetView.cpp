@@ -1,51 +1,19 @@
 #include "widgets/WidgetView.h"
 
 #include "dock/model/DockStore.h"
-#include "widgets/AppsWidget.h"
-#include "widgets/SearchWidget.h"
-#include "widgets/FileSearchWidget.h"
-#include "widgets/RecordingWidget.h"
-#include "widgets/SystemControlsWidget.h"
 #include "foundation/Animation.h"
 #include "music/views/AlbumAmbientView.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
-#include "widgets/FolderWidget.h"
-#include "widgets/PhotoWidget.h"
-#include "widgets/LiveCalendarWidget.h"
-#include "widgets/LiveRemindersWidget.h"
-#include "widgets/ClipboardManagerWidget.h"
-#include "dock/model/DeskTools.h"
-#include "widgets/ClockWidget.h"
-#include "widgets/DeskToolLaunchWidget.h"
-#include "widgets/DownloadsWidget.h"
-#include "widgets/EmojiWidget.h"
-#include "widgets/QuickNoteWidget.h"
-#include "widgets/personal/QuickNoteStore.h"
-#include "widgets/FileShelfCounter.h"
-#include "widgets/FocusWidget.h"
-#include "widgets/LiveMediaWidget.h"
-#include "widgets/MediaWidget.h"
-#include "widgets/RemindersWidget.h"
-#include "widgets/WeatherWidget.h"
-#include "widgets/GitHubWidget.h"
-#include "widgets/TokenUsageWidget.h"
-#include "widgets/HabitWidget.h"
-#include "widgets/StopwatchWidget.h"
-#include "widgets/WaterWidget.h"
-#include "widgets/LiveMetricWidget.h"
-#include "widgets/MetricWidget.h"
 #include "widgets/kit/NativeTypography.h"
-#include "widgets/kit/SettingsPage.h"
 #include "widgets/kit/SymbolCatalog.h"
-#include "widgets/UtilityOwnFaces.h"
-#include "widgets/UtilityWidgetFace.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/WidgetBackingSurface.h"
 #include "widgets/WidgetContextMenu.h"
 #include "widgets/WidgetDetails.h"
 #include "widgets/WidgetFrame.h"
+#include "widgets/WidgetKindRegistry.h"
 #include "widgets/kit/WidgetShadowView.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -55,10 +23,13 @@
 #include <QVBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QBackingStore>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace pierlane {
@@ -136,7 +107,7 @@ WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width,
         passEnvironment();
         refreshFeedback();
     });
-    if (m_widget.kind == WidgetKind::music) {
+    if (widgetKindRegistration(m_widget.kind).albumGlow) {
         // Made before the face so that it lies beneath it: a flat wash of the
         // album colours over the backing.
         m_albumGlow = new AlbumAmbientView(m_store.nowPlaying(), *m_store.defaults(), std::nullopt,
@@ -181,8 +152,8 @@ WidgetView::~WidgetView()
 void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>& configuration)
 {
     m_contentConfiguration = configuration;
-    if (auto* apps = qobject_cast<AppsWidget*>(m_faceView))
-        apps->setContentConfiguration(configuration);
+    if (m_face.setContentConfiguration)
+        m_face.setContentConfiguration(configuration);
     updateGeometry();
     placeFace();
     refreshFeedback();
@@ -191,10 +162,8 @@ void WidgetView::setContentConfiguration(const std::optional<DockConfiguration>&
 void WidgetView::setContentTarget(const std::optional<DockContentTarget>& target)
 {
     m_contentTarget = target;
-    if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
-        folder->setContentTarget(target);
-    if (auto* photo = qobject_cast<PhotoWidget*>(m_faceView))
-        photo->setContentTarget(target);
+    if (m_face.setContentTarget)
+        m_face.setContentTarget(target);
 }
 
 void WidgetView::setEnvironment(const WidgetEnvironment& environment)
@@ -207,63 +176,8 @@ void WidgetView::setEnvironment(const WidgetEnvironment& environment)
 
 void WidgetView::passEnvironment()
 {
-    if (auto* counter = qobject_cast<FileShelfCounter*>(m_faceView))
-        counter->setEnvironment(m_environment);
-    if (auto* launcher = qobject_cast<DeskToolLaunchWidget*>(m_faceView))
-        launcher->setEnvironment(m_environment);
-    if (auto* search = qobject_cast<SearchWidget*>(m_faceView))
-        search->setEnvironment(m_environment);
-    if (auto* controls = qobject_cast<SystemControlsWidget*>(m_faceView))
-        controls->setEnvironment(m_environment);
-    if (auto* utility = qobject_cast<UtilityWidgetFace*>(m_faceView))
-        utility->setEnvironment(m_environment);
-    passOwnUtilityEnvironment(m_faceView, m_environment);
-    if (auto* calendar = qobject_cast<LiveCalendarWidget*>(m_faceView))
-        calendar->setEnvironment(m_environment);
-    if (auto* reminders = qobject_cast<LiveRemindersWidget*>(m_faceView))
-        reminders->setEnvironment(m_environment);
-    if (auto* folder = qobject_cast<FolderWidget*>(m_faceView))
-        folder->setEnvironment(m_environment);
-    if (auto* photo = qobject_cast<PhotoWidget*>(m_faceView))
-        photo->setEnvironment(m_environment);
-    if (auto* clipboard = qobject_cast<ClipboardManagerWidget*>(m_faceView))
-        clipboard->setEnvironment(m_environment);
-    if (auto* focus = qobject_cast<FocusWidget*>(m_faceView))
-        focus->setEnvironment(m_environment);
-    if (auto* clock = qobject_cast<ClockWidget*>(m_faceView))
-        clock->setEnvironment(m_environment);
-    if (auto* media = qobject_cast<LiveMediaWidget*>(m_faceView))
-        media->setEnvironment(m_environment);
-    if (auto* sampleMedia = qobject_cast<MediaWidget*>(m_faceView))
-        sampleMedia->setEnvironment(m_environment);
-    if (auto* sampleReminders = qobject_cast<RemindersWidget*>(m_faceView))
-        sampleReminders->setEnvironment(m_environment);
-    if (auto* weather = qobject_cast<WeatherWidgetFace*>(m_faceView))
-        weather->setEnvironment(m_environment);
-    if (auto* liveWeather = qobject_cast<LiveWeatherWidget*>(m_faceView))
-        liveWeather->setEnvironment(m_environment);
-    if (auto* stopwatch = qobject_cast<StopwatchWidget*>(m_faceView))
-        stopwatch->setEnvironment(m_environment);
-    if (auto* water = qobject_cast<WaterWidget*>(m_faceView))
-        water->setEnvironment(m_environment);
-    if (auto* habits = qobject_cast<HabitWidget*>(m_faceView))
-        habits->setEnvironment(m_environment);
-    if (auto* github = qobject_cast<GitHubWidget*>(m_faceView))
-        github->setEnvironment(m_environment);
-    if (auto* tokens = qobject_cast<TokenUsageWidget*>(m_faceView))
-        tokens->setEnvironment(m_environment);
-    if (auto* note = qobject_cast<QuickNoteWidget*>(m_faceView))
-        note->setEnvironment(m_environment);
-    if (auto* emoji = qobject_cast<EmojiWidget*>(m_faceView))
-        emoji->setEnvironment(m_environment);
-    if (auto* recording = qobject_cast<RecordingWidget*>(m_faceView))
-        recording->setEnvironment(m_environment);
-    if (auto* fileSearch = qobject_cast<FileSearchWidget*>(m_faceView))
-        fileSearch->setEnvironment(m_environment);
-    if (auto* metric = qobject_cast<MetricWidget*>(m_faceView))
-        metric->setEnvironment(m_environment);
-    if (auto* liveMetric = qobject_cast<LiveMetricWidget*>(m_faceView))
-        liveMetric->setEnvironment(m_environment);
+    if (m_face.setEnvironment)
+        m_face.setEnvironment(m_environment);
 }
 
 void WidgetView::setAmbientTint(const std::optional<WidgetAmbientTint>& tint)
@@ -286,191 +200,15 @@ WidgetContent::Face WidgetView::face() const
 
 void WidgetView::buildFace()
 {
-    const WidgetContent::Face current = face();
-    if (current.name == QLatin1String("files")) {
-        auto* counter = new FileShelfCounter(m_store, current.metrics->height, m_width, this);
-        counter->setEnvironment(m_environment);
-        m_faceView = counter;
-    } else if (current.name == QLatin1String("DeskToolLaunchWidget")) {
-        auto* launcher = new DeskToolLaunchWidget(m_widget.kind, *current.metrics, current.preview, m_store.deskTools, this);
-        launcher->setEnvironment(m_environment);
-        m_faceView = launcher;
-    } else if (current.name == QLatin1String("SearchWidget")) {
-        m_faceView = new SearchWidget(m_store, current.metrics.value_or(metrics()), m_environment, this);
-    } else if (current.name == QLatin1String("SystemControlsWidget") && m_store.utilities()) {
-        auto* controls = new SystemControlsWidget(m_store, *m_store.utilities(), current.metrics.value_or(metrics()),
-                                                  m_width, this);
-        controls->setEnvironment(m_environment);
-        m_faceView = controls;
-    } else if (current.name == QLatin1String("AppsWidget")) {
-        m_faceView = new AppsWidget(m_store, m_width, current.padding.value_or(WidgetContent::appsPadding(metrics().height)),
-                                    m_contentConfiguration, this);
-    } else if (current.name == QLatin1String("FocusWidget") && current.metrics && m_store.focus()) {
-        auto* focus = new FocusWidget(m_store, current.metrics->height, m_width, this);
-        focus->setEnvironment(m_environment);
-        m_faceView = focus;
-    } else if (current.name == QLatin1String("ClockWidget") && current.metrics) {
-        auto* clock = new ClockWidget(current.metrics->width, current.metrics->height, this);
-        clock->setAttribute(Qt::WA_TransparentForMouseEvents);
-        clock->setEnvironment(m_environment);
-        m_faceView = clock;
-    } else if (current.name == QLatin1String("StopwatchWidget") && current.metrics && m_store.tools()) {
-        auto* stopwatch = new StopwatchWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
-        stopwatch->setEnvironment(m_environment);
-        m_faceView = stopwatch;
-    } else if (current.name == QLatin1String("WaterWidget") && current.metrics && m_store.tools()) {
-        auto* water = new WaterWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
-        water->setEnvironment(m_environment);
-        m_faceView = water;
-    } else if (current.name == QLatin1String("HabitWidget") && current.metrics && m_store.tools()) {
-        auto* habits = new HabitWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
-        habits->setEnvironment(m_environment);
-        m_faceView = habits;
-    } else if (current.name == QLatin1String("QuickNoteWidget") && current.metrics) {
-        // Previews get a note of their own that never touches the defaults.
-        QuickNoteStore* notes = &m_store.quickNotes();
-        if (current.throwawayNoteStore)
-            notes = new QuickNoteStore(nullptr, QuickNoteStore::defaultKey, false, this);
-        auto* note = new QuickNoteWidget(*notes, m_store.notifications(), current.metrics->width,
-                                         current.metrics->height,
-                                         [&store = m_store](const QUuid& id, bool active) {
-                                             WidgetContent::hold(store, id, active);
-                                         },
-                                         this);
-        if (current.throwawayNoteStore)
-            notes->setParent(note); // goes with the face, after the face let go of it
-        note->setEnvironment(m_environment);
-        m_faceView = note;
-    } else if (current.name == QLatin1String("EmojiWidget") && current.metrics) {
-        auto* emoji = new EmojiWidget(current.metrics->width, current.metrics->height, this);
-        emoji->setEnvironment(m_environment);
-        m_faceView = emoji;
-    } else if (current.name == QLatin1String("RecordingWidget") && current.metrics && m_store.tools()) {
-        auto* recording = new RecordingWidget(*m_store.tools(), current.metrics->width, current.metrics->height, this);
-        recording->setEnvironment(m_environment);
-        m_faceView = recording;
-    } else if (current.name == QLatin1String("FileSearchWidget") && current.metrics && m_store.tools()) {
-        auto* fileSearch = new FileSearchWidget(*m_store.tools(), m_store.notifications(), current.metrics->width,
-                                                current.metrics->height,
-                                                m_environment.widgetSnapshot,
-                                                // By value: the face may let go while the frame is
-                                                // being torn down.
-                                                [&store = m_store](const QUuid& interaction, bool active) {
-                                                    WidgetContent::hold(store, interaction, active);
-                                                },
-                                                this);
-        fileSearch->setEnvironment(m_environment);
-        m_faceView = fileSearch;
-    } else if (current.name == QLatin1String("ClipboardManagerWidget") && current.metrics) {
-        DeskTools* tools = m_store.deskTools;
-        auto* clipboard = new ClipboardManagerWidget(
-            m_store.clipboard(), *current.metrics, m_store.clipboardThumbnails,
-            [tools] {
-                if (tools)
-                    tools->showClipboardHistory();
-            },
-            // By value: the face may let go while the frame is being torn down.
-            [&store = m_store, id = m_widget.id](bool active) { WidgetContent::hold(store, id, active); }, this);
-        clipboard->setEnvironment(m_environment);
-        m_faceView = clipboard;
-    } else if (current.name == QLatin1String("MetricWidget") && current.metrics) {
-        auto* metric = new MetricWidget(m_widget.kind, *current.metrics, m_store.completedTasks(),
-                                        m_store.notifications(), this);
-        metric->setEnvironment(m_environment);
-        connect(&m_store, &DockStore::completedTasksChanged, metric,
-                [this, metric] { metric->setProgress(m_store.completedTasks()); });
-        m_faceView = metric;
-    } else if (current.name == QLatin1String("LiveMetricWidget") && current.metrics && m_store.metrics()) {
-        auto* liveMetric = new LiveMetricWidget(*m_store.metrics(), m_widget.kind, *current.metrics,
-                                                m_store.notifications(), this);
-        liveMetric->setEnvironment(m_environment);
-        m_faceView = liveMetric;
-    } else if (const UtilityFaces::Spec* utility = UtilityFaces::spec(m_widget.kind);
-               utility && utility->layout != UtilityFaces::Layout::own && current.metrics) {
-        auto* face = new UtilityWidgetFace(*utility, m_store.utilities(), *current.metrics, this, &m_store);
-        face->setEnvironment(m_environment);
-        m_faceView = face;
-    } else if (current.name == QLatin1String("DownloadsWidget")) {
-        auto* downloads = new DownloadsWidget(*m_store.downloads(), *current.metrics, this);
-        // Files are shown in the session's file manager.
-        DownloadsWidget::Actions actions;
-        actions.reveal = &m_store.fileReveal();
-        downloads->setActions(std::move(actions));
-        m_faceView = downloads;
-        passOwnUtilityEnvironment(m_faceView, m_environment);
-    } else if (utility && current.metrics) {
-        // A utility face with a layout of its own.
-        m_faceView = makeOwnUtilityFace(*utility, m_store.utilities(), *current.metrics, this);
-        passOwnUtilityEnvironment(m_faceView, m_environment);
-    } else if (current.name == QLatin1String("LiveMediaWidget") && current.metrics) {
-        auto* media = new LiveMediaWidget(m_store.nowPlaying(), m_store.notifications(), *current.metrics, m_width,
-                                          // By value: the face may let go while the frame is
-                                          // being torn down.
-                                          [&store = m_store, id = m_widget.id](bool active) {
-                                              WidgetContent::hold(store, id, active);
-                                          },
-                                          this);
-        media->setEnvironment(m_environment);
-        m_faceView = media;
-    } else if (current.name == QLatin1String("MediaWidget") && current.metrics) {
-        auto* sampleMedia = new MediaWidget(m_store, *current.metrics, m_width, this);
-        sampleMedia->setEnvironment(m_environment);
-        m_faceView = sampleMedia;
-    } else if (current.name == QLatin1String("RemindersWidget") && current.metrics) {
-        auto* sampleReminders = new RemindersWidget(m_store, *current.metrics, this);
-        sampleReminders->setEnvironment(m_environment);
-        m_faceView = sampleReminders;
-    } else if (m_widget.kind == WidgetKind::calendar && current.metrics) {
-        auto* calendar = new LiveCalendarWidget(current.sample ? nullptr : m_store.calendar(), *current.metrics,
-                                                current.sample, this);
-        calendar->setEnvironment(m_environment);
-        m_faceView = calendar;
-    } else if (m_widget.kind == WidgetKind::reminders && current.metrics) {
-        auto* reminders = new LiveRemindersWidget(m_store.calendar(), *current.metrics, this);
-        reminders->setEnvironment(m_environment);
-        m_faceView = reminders;
-    } else if (m_widget.kind == WidgetKind::photo) {
-        auto* photo = new PhotoWidget(m_store, m_widget, faceArea().width(), current.height.value_or(widgetHeight()),
-                                      this);
-        photo->setContentTarget(m_contentTarget);
-        photo->setEnvironment(m_environment);
-        m_faceView = photo;
-    } else if (m_widget.kind == WidgetKind::folder) {
-        auto* folder = new FolderWidget(m_store, m_widget, current.metrics.value_or(metrics()), this);
-        folder->setContentTarget(m_contentTarget);
-        folder->setEnvironment(m_environment);
-        m_faceView = folder;
-    } else if (m_widget.kind == WidgetKind::github && current.metrics && m_store.github()) {
-        DockStore* store = &m_store;
-        auto* github = new GitHubWidget(m_store.github(), *current.metrics, [store] {
-            if (store->showConnections)
-                store->showConnections();
-        }, this);
-        github->setEnvironment(m_environment);
-        m_faceView = github;
-    } else if (m_widget.kind == WidgetKind::tokens && current.metrics && m_store.tokenUsage()) {
-        DockStore* store = &m_store;
-        auto* tokens = new TokenUsageWidget(m_store.tokenUsage(), *current.metrics, false, m_store.agentActivity(),
-                                            [store] { WidgetContent::openInNotch(*store); }, this);
-        tokens->setEnvironment(m_environment);
-        m_faceView = tokens;
-    } else if (m_widget.kind == WidgetKind::weather && current.metrics) {
-        if (current.sample) {
-            auto* sample = new WeatherWidget(*current.metrics, this);
-            sample->setEnvironment(m_environment);
-            m_faceView = sample;
-        } else {
-            DockStore* store = &m_store;
-            auto* live = new LiveWeatherWidget(
-                *m_store.weather(), *current.metrics,
-                [store] {
-                    if (store->showSettings)
-                        store->showSettings(SettingsPage::permissions);
-                },
-                this);
-            live->setEnvironment(m_environment);
-            m_faceView = live;
-        }
+    const WidgetKindRegistration& registration = widgetKindRegistration(m_widget.kind);
+    if (registration.build) {
+        const WidgetContent::Face current = face();
+        const WidgetFaceInputs inputs{m_store,       m_widget,      current,
+                                      m_width,       widgetHeight(), metrics(),
+                                      faceArea(),    m_environment, m_contentConfiguration,
+                                      m_contentTarget, this};
+        m_face = registration.build(inputs);
+        m_faceView = m_face.view;
     }
     placeFace();
 }
@@ -495,12 +233,8 @@ void WidgetView::setWidgetWidth(double width)
         return;
     m_width = width;
     updateGeometry();
-    if (auto* controls = qobject_cast<SystemControlsWidget*>(m_faceView))
-        controls->setWidgetWidth(width);
-    if (auto* apps = qobject_cast<AppsWidget*>(m_faceView))
-        apps->setWidgetWidth(width);
-    if (auto* media = qobject_cast<LiveMediaWidget*>(m_faceView))
-        media->setWidgetWidth(width);
+    if (m_face.setWidth)
+        m_face.setWidth(width);
     placeFace();
     syncShadow();
     update();
@@ -509,6 +243,7 @@ void WidgetView::setWidgetWidth(double width)
 void WidgetView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    composeOverDock(false);
     placeFace();
     if (m_shadow)
         m_shadow->follow();
@@ -517,8 +252,81 @@ void WidgetView::resizeEvent(QResizeEvent* event)
 void WidgetView::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    composeOverDock(false);
     if (m_shadow)
         m_shadow->follow();
+}
+
+void WidgetView::faceFramesChanged(bool running)
+{
+    if (running == m_faceFrames)
+        return;
+    m_faceFrames = running;
+    if (running && backdropCoversFrame())
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    else if (!running)
+        // Whatever changed beneath meanwhile shows again.
+        composeOverDock(true);
+}
+
+void WidgetView::composeOverDock(bool repaint)
+{
+    if (!paintsKeptBackdrop())
+        return;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (repaint)
+        update();
+}
+
+bool WidgetView::backdropCoversFrame() const
+{
+    return !m_backdrop.isNull() && window() && m_backdropAt == mapTo(window(), QPoint())
+        && m_backdropWindow == window()->size() && (QRegion(rect()) - m_backdropKept).isEmpty();
+}
+
+void WidgetView::keepBackdrop(const QRegion& region)
+{
+    // Only a paint into the window's backing store has the dock beneath in
+    // it (not a picture of the frame alone, as render() and grab() draw).
+    QPoint redirection;
+    QPaintDevice* device = redirected(&redirection);
+    QBackingStore* store = backingStore();
+    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image) {
+        m_backdropKept = QRegion();
+        return;
+    }
+    const QImage& composed = *static_cast<const QImage*>(device);
+    if (composed.depth() != 32) {
+        m_backdropKept = QRegion();
+        return;
+    }
+    const qreal ratio = composed.devicePixelRatio();
+    const QPoint at = mapTo(window(), QPoint());
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_backdrop.size() != pixels || m_backdrop.format() != composed.format()
+        || !qFuzzyCompare(m_backdrop.devicePixelRatio(), ratio) || at != m_backdropAt
+        || m_backdropWindow != window()->size()) {
+        m_backdrop = QImage(pixels, composed.format());
+        m_backdrop.setDevicePixelRatio(ratio);
+        m_backdropKept = QRegion();
+        m_backdropAt = at;
+        m_backdropWindow = window()->size();
+    }
+    for (const QRect& area : region) {
+        // Device points are the frame's less the redirection.
+        const QRect source = QRectF(QPointF(area.topLeft() - redirection) * ratio, QSizeF(area.size()) * ratio)
+                                 .toAlignedRect()
+                                 .intersected(composed.rect());
+        const QPoint target = source.topLeft() + ((QPointF(redirection) * ratio).toPoint());
+        const QRect into = QRect(target, source.size()).intersected(m_backdrop.rect());
+        if (into.isEmpty())
+            continue;
+        const QPoint from = into.topLeft() - ((QPointF(redirection) * ratio).toPoint());
+        for (int row = 0; row < into.height(); ++row)
+            std::memcpy(m_backdrop.scanLine(into.top() + row) + into.left() * 4,
+                        composed.constScanLine(from.y() + row) + from.x() * 4, size_t(into.width()) * 4);
+        m_backdropKept += area;
+    }
 }
 
 void WidgetView::showEvent(QShowEvent* event)
@@ -739,15 +547,31 @@ WidgetView::Look WidgetView::look() const
     return result;
 }
 
-void WidgetView::paintEvent(QPaintEvent*)
+void WidgetView::paintEvent(QPaintEvent* event)
 {
     // The frame's picture is drawn afresh only when something it shows changed.
     Look current = look();
-    if (!m_paintedLook || !(*m_paintedLook == current)) {
+    const bool lookChanged = !m_paintedLook || !(*m_paintedLook == current);
+    if (lookChanged) {
         m_faceCache.invalidate();
         m_paintedLook = std::move(current);
     }
     QPainter painter(this);
+    if (paintsKeptBackdrop()) {
+        // Nothing beneath was drawn for this paint: the kept picture is.
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const qreal ratio = m_backdrop.devicePixelRatio();
+        for (const QRect& area : event->region())
+            painter.drawImage(area.topLeft(), m_backdrop,
+                              QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        painter.restore();
+        // A change of the frame itself is drawn over the dock again.
+        if (lookChanged)
+            composeOverDock(true);
+    } else {
+        keepBackdrop(event->region());
+    }
     const Look& shown = *m_paintedLook;
     m_faceCache.paint(painter, QRectF(rect()), [&shown](QPainter& face, const QRectF& area) {
         face.translate(area.topLeft());
@@ -853,6 +677,7 @@ void WidgetView::contextMenuEvent(QContextMenuEvent* event)
 
 void WidgetView::hideEvent(QHideEvent* event)
 {
+    composeOverDock(false);
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;

@@ -11,13 +11,17 @@
 #include "widgets/WidgetAmbientWash.h"
 #include "widgets/kit/WidgetBackingSurface.h"
 #include "widgets/WidgetContent.h"
+#include "widgets/WidgetKindRegistry.h"
 #include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/kit/WidgetFaceCache.h"
+#include "widgets/kit/WidgetFaceFrames.h"
 #include "dock/model/WidgetMetrics.h"
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -31,7 +35,7 @@ class DockStore;
 class UserDefaults;
 class WidgetShadowView;
 
-class WidgetView : public QWidget {
+class WidgetView : public QWidget, public WidgetFaceFramesHost {
     Q_OBJECT
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
 public:
@@ -133,6 +137,14 @@ public:
 
     QSize sizeHint() const override;
 
+    // While the face redraws itself on its own, the frame paints what lies
+    // beneath it from the picture kept of its last composed paint (and is
+    // opaque to the window meanwhile), once that picture covers the whole
+    // frame; when the face's frames end, or the frame changes, moves or
+    // resizes, it is composed over the dock again.
+    void faceFramesChanged(bool running) override;
+    bool paintsKeptBackdrop() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
+
 signals:
     void expandedChanged(bool expanded);
 
@@ -157,6 +169,12 @@ private:
     void refreshFeedback();
     void syncShadow();
     void syncAlbumGlow();
+    // Copies what the window composed beneath the frame in `region` (of a
+    // paint into the window's own backing store) into the kept backdrop.
+    void keepBackdrop(const QRegion& region);
+    bool backdropCoversFrame() const;
+    // Back to being composed over the dock; `repaint`: at once.
+    void composeOverDock(bool repaint);
     static void paintLook(QPainter& painter, const Look& look);
     static void paintFace(QPainter& painter, const QRectF& area, const Look& look);
     WidgetBackingSurface backingSurface() const;
@@ -171,6 +189,8 @@ private:
     std::optional<DockContentTarget> m_contentTarget;
     WidgetEnvironment m_environment;
     bool m_followsSystem = true;
+    // The face and the hooks that keep it current.
+    WidgetFaceView m_face;
     QWidget* m_faceView = nullptr;
     AlbumAmbientView* m_albumGlow = nullptr;
     QPointer<QWidget> m_details;
@@ -182,6 +202,11 @@ private:
     QPointer<WidgetShadowView> m_shadow;
     WidgetFaceCache m_faceCache;
     std::optional<Look> m_paintedLook;
+    QImage m_backdrop;
+    QRegion m_backdropKept;
+    QPoint m_backdropAt;       // the frame's place in the window when kept
+    QSize m_backdropWindow;    // the window's size then
+    bool m_faceFrames = false;
 };
 
 } // namespace pierlane

@@ -1,9 +1,11 @@
 #include "agents/TokenUsageClock.h"
 
 #include "agents/TokenUsageTestClock.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 using namespace pierlane;
 using namespace pierlane::tokenUsageTest;
+using pierlane::testsupport::waitUntil;
 
 TEST(TokenUsagePollLoop, TicksOnceEveryIntervalOnALaterTurnOfTheEventLoop)
 {
@@ -83,4 +86,42 @@ TEST(TokenUsagePollLoop, EndsWithItsContext)
     clock->advance(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(ticks, 0);
+}
+
+TEST(BootTokenUsageClock, EverySleepOfTheThreadSharesOneTimer)
+{
+    int opened = 0;
+    const auto clock = std::make_shared<BootTokenUsageClock>([&opened] {
+        ++opened;
+        return BootTokenUsageClock::openBootTimer();
+    });
+    QObject context;
+    int ticks = 0;
+    // A poll loop sleeps anew after every tick.
+    auto loop = repeatEvery(clock, 0.01, &context, [&] { ++ticks; });
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return ticks >= 5;
+        },
+        10000));
+    loop.reset();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(BootTokenUsageClock, SleepsOnTheSharedTimerEndInTheirOrderAndACancelledOneNever)
+{
+    BootTokenUsageClock clock;
+    QStringList fired;
+    auto late = clock.after(0.06, [&] { fired << QStringLiteral("late"); });
+    auto cancelled = clock.after(0.02, [&] { fired << QStringLiteral("cancelled"); });
+    auto early = clock.after(0.01, [&] { fired << QStringLiteral("early"); });
+    cancelled.reset();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return fired.size() >= 2;
+        },
+        10000));
+    EXPECT_EQ(fired, (QStringList{QStringLiteral("early"), QStringLiteral("late")}));
 }

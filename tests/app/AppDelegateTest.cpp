@@ -22,13 +22,23 @@
 #include "platform/memory/MemorySessionState.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/editing/VideoEditModelFixture.h"
 #include "settings/SettingsNavigation.h"
 #include "support/FeedbackDiagnostics.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QGuiApplication>
@@ -372,6 +382,115 @@ TEST_F(AppDelegateTest, AFailedTakeAsksAndKeepOpenCancelsTheQuit)
     EXPECT_EQ(m_replies.last(), true);
     EXPECT_EQ(m_alerts.last(), QStringLiteral("Keep PierLane open to review the recording error."));
     EXPECT_TRUE(m_dockLog.contains(QStringLiteral("restore")));
+}
+
+// Quitting with unsaved edits in the recorder's editor asks the question
+// closing the editor's window asks; keeping the edits keeps the application
+// running with them.
+TEST_F(AppDelegateTest, QuitWithUnsavedEditsAsksAsTheEditorsCloseDoes)
+{
+    using Panels = test::ScriptedVideoEditPanels;
+    struct Case {
+        const char* name;
+        bool edited;
+        std::optional<int> button; // 0 Save Project, 1 Cancel, 2 Discard Changes; none: dismissed
+        std::optional<QString> saveTo; // the save panel's answer after "Save Project"
+        bool quits;
+    };
+    const QString chosen = QStringLiteral("quit.pierlaneproject");
+    const Case cases[] = {
+        {"nothing unsaved", false, std::nullopt, std::nullopt, true},
+        {"cancel", true, 1, std::nullopt, false},
+        {"dismissed", true, std::nullopt, std::nullopt, false},
+        {"discard", true, 2, std::nullopt, true},
+        {"save, panel cancelled", true, 0, std::nullopt, false},
+        {"save", true, 0, chosen, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        MemoryMediaAssetReader reader;
+        Panels panels;
+        const QString take = folder.filePath(QStringLiteral("take.mov"));
+        {
+            QFile placeholder(take);
+            ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+        }
+        reader.addFile(take, test::VideoEditModelFixture::fileOf(test::VideoEditTake().lasting(4)));
+        m_application->environment().mediaReader = &reader;
+        m_application->environment().editorPanels = &panels;
+        m_replies.clear();
+        m_dockLog.clear();
+        m_steps.clear();
+        AppDelegate& delegate = make();
+        VideoEditModel& editor = delegate.deskTools().recorder().editor();
+        editor.load(QUrl::fromLocalFile(take));
+        ASSERT_TRUE(waitUntil([&] { return !editor.loading() && editor.duration() > 0; }));
+        if (c.edited) {
+            RecorderRenderOptions options = editor.renderOptions();
+            options.sourceVolume = 0.5;
+            editor.setRenderOptions(options);
+        }
+        ASSERT_EQ(editor.hasUnsavedChanges(), c.edited);
+        panels.answerNextQuestion(c.button);
+        if (c.saveTo)
+            panels.answerNextSave(QUrl::fromLocalFile(folder.filePath(*c.saveTo)));
+
+        delegate.applicationShouldTerminate();
+        ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
+        EXPECT_EQ(m_replies, QList<bool>{c.quits});
+        const std::vector<Panels::Request>& asked = panels.requests();
+        if (c.edited) {
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.front().kind, Panels::Kind::question);
+            EXPECT_EQ(asked.front().question.message, QStringLiteral("Save changes to this recording?"));
+            EXPECT_EQ(asked.front().question.buttons,
+                      (QStringList{QStringLiteral("Save Project"), QStringLiteral("Cancel"),
+                                   QStringLiteral("Discard Changes")}));
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+        EXPECT_EQ(m_dockLog.contains(QStringLiteral("restore")), c.quits);
+        if (!c.quits) {
+            EXPECT_FALSE(delegate.terminationPending());
+            EXPECT_TRUE(stepsFrom(QStringLiteral("shutdown")).isEmpty());
+            EXPECT_TRUE(editor.hasUnsavedChanges()) << "the edits stay";
+            EXPECT_DOUBLE_EQ(editor.renderOptions().sourceVolume, 0.5);
+        }
+        if (c.saveTo) {
+            EXPECT_TRUE(QFileInfo::exists(folder.filePath(*c.saveTo)));
+        }
+        m_application->destroyDelegate();
+    }
+}
+
+// The launch clears the recorder's recovery folder of the staging folders
+// that recovery writes killed midway left there, once they are old enough
+// to be no live write's.
+TEST_F(AppDelegateTest, TheLaunchClearsTheRecoveryFolderOfWhatKilledWritesLeft)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(data.startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")))) << "the test's own data folder";
+    const QString recovery = data + QStringLiteral("/Recorder/Recovery");
+    ASSERT_TRUE(QDir().mkpath(recovery));
+    const auto staging = [&] {
+        const QString folder = recovery + QStringLiteral("/.pierlane-project-")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        EXPECT_EQ(::mkdir(qPrintable(folder), 0700), 0);
+        return folder;
+    };
+    const QString abandoned = staging();
+    const QString live = staging();
+    struct timespec times[2] {};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, qPrintable(abandoned), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    make();
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(abandoned); }));
+    EXPECT_TRUE(QFileInfo::exists(live)) << "a folder a moment old may be a write under way";
 }
 
 TEST_F(AppDelegateTest, ATakeThatNeverFinishesTimesOutIntoTheQuestion)

@@ -410,6 +410,13 @@ TEST_F(OverlayPrivacyTest, OurCapturesLeaveOutTheNativeWindowsSharedWithNoOne)
         std::sort(excluded.begin(), excluded.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(excluded, expected);
+        // Text recognition leaves out every registered window and child
+        // window, whatever the settings.
+        QList<quint32> registered = registry.registeredNativeWindows();
+        QList<quint32> every{id(dock.get()), id(notch.get()), id(dockChild), id(notchChild.get())};
+        std::sort(registered.begin(), registered.end());
+        std::sort(every.begin(), every.end());
+        EXPECT_EQ(registered, every);
         EXPECT_EQ(dockGrandchild->internalWinId(), WId(0));
     }
 }

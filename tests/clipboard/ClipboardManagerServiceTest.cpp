@@ -187,6 +187,30 @@ protected:
 
     QList<ClipboardManagerItem> onDisk() const { return ClipboardManagerCache(folder).load().items; }
 
+    // A reason capture may not run, how it begins and how it ends.
+    struct CaptureHold {
+        const char* name;
+        std::function<void()> hold;
+        std::function<void()> free;
+    };
+    std::vector<CaptureHold> captureHolds()
+    {
+        return {
+            {"paused", [this] { service->setPaused(true, pasteboard.changeCount()); },
+             [this] { service->setPaused(false, std::nullopt); }},
+            {"locked",
+             [this] {
+                 session.set({false, false, true, true});
+                 ASSERT_TRUE(waitUntil([&] { return service->sessionHidden(); }));
+             },
+             [this] {
+                 session.set({});
+                 ASSERT_TRUE(waitUntil([&] { return !service->sessionHidden(); }));
+             }},
+            {"suspended", [this] { service->suspend(); }, [] {}},
+        };
+    }
+
     QTemporaryDir root;
     QString folder;
     QString file;
@@ -259,30 +283,12 @@ TEST_F(ClipboardManagerServiceTest, TheFirstPollRecordsABaselineAndTheNextCopyIs
 
 TEST_F(ClipboardManagerServiceTest, WhatIsCopiedWhileCaptureMayNotRunIsNeverCapturedLater)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> hold;
-        std::function<void()> free;
-    };
-    const std::vector<Case> cases{
-        {"paused", [&] { service->setPaused(true, pasteboard.changeCount()); },
-         [&] { service->setPaused(false, std::nullopt); }},
-        {"presentation mode", [&] { presenting = true; }, [&] { presenting = false; }},
-        {"locked",
-         [&] {
-             session.set({false, false, true, true});
-             ASSERT_TRUE(waitUntil([&] { return service->sessionHidden(); }));
-         },
-         [&] {
-             session.set({});
-             ASSERT_TRUE(waitUntil([&] { return !service->sessionHidden(); }));
-         }},
-        {"suspended by the utility kit", [&] { service->suspend(); }, [] {}},
-    };
+    std::vector<CaptureHold> cases = captureHolds();
+    cases.push_back({"presentation mode", [&] { presenting = true; }, [&] { presenting = false; }});
     make();
     openAndSettle();
     int captured = 0;
-    for (const Case& c : cases) {
+    for (const CaptureHold& c : cases) {
         SCOPED_TRACE(c.name);
         c.hold();
         copyText(QStringLiteral("while %1").arg(QLatin1String(c.name)));
@@ -741,6 +747,109 @@ TEST_F(ClipboardManagerServiceTest, PreviewsRunOnlyForTheSelectedPublicLinkWithP
     service->requestPreview(httpsLink);
     ASSERT_TRUE(waitUntil([&] { return !service->fetchingID(); }));
     EXPECT_EQ(service->status(), QStringLiteral("No page image available. The original link is saved."));
+}
+
+// A pasteboard that announces its changes is watched: nothing polls the
+// service in these tests.
+class WatchedClipboardTest : public ClipboardManagerServiceTest {
+protected:
+    void SetUp() override
+    {
+        ClipboardManagerServiceTest::SetUp();
+        pasteboard.setAnnouncesChanges(true);
+    }
+
+    // Waits, without polling, until the service has loaded the saved history
+    // and taken the pasteboard of now as seen.
+    bool watching()
+    {
+        return waitUntil([&] {
+            return service->loaded() && !service->loading() && service->observedCount() == pasteboard.changeCount();
+        });
+    }
+
+    bool landsWithoutPolling(int expected)
+    {
+        return waitUntil([&] { return service->items().size() == expected && !service->capturing(); });
+    }
+};
+
+TEST_F(WatchedClipboardTest, EachAnnouncedChangeIsCapturedOnceWithoutATick)
+{
+    copyText(QStringLiteral("already there"));
+    make();
+    EXPECT_TRUE(service->watchesChanges());
+    ASSERT_TRUE(watching());
+    EXPECT_EQ(guardsMade, 1);
+    EXPECT_TRUE(child->runs().isEmpty());
+    EXPECT_TRUE(service->items().isEmpty());
+
+    QStringList expected;
+    QList<qint64> counts;
+    for (int i = 0; i < 20; ++i) {
+        const QString text = QStringLiteral("copy number %1").arg(i);
+        copyText(text);
+        counts.append(pasteboard.changeCount());
+        expected.prepend(text);
+        ASSERT_TRUE(landsWithoutPolling(i + 1)) << i;
+    }
+    EXPECT_EQ(texts(), expected);
+    // One child per change, none for the content found at the start.
+    EXPECT_EQ(child->runs(), counts);
+    ASSERT_TRUE(waitUntil([&] { return onDisk() == service->items(); }));
+
+    // A copy back is no new clip.
+    EXPECT_TRUE(service->copy(service->items().last().id));
+    // The announcement of the copy back is looked at.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return !service->capturing(); }));
+    EXPECT_EQ(child->runs(), counts);
+    EXPECT_EQ(service->items().size(), 20);
+}
+
+TEST_F(WatchedClipboardTest, ChangesAnnouncedDuringACaptureAreLookedAtTogetherWhenItEnds)
+{
+    make();
+    ASSERT_TRUE(watching());
+    child->hold();
+    copyText(QStringLiteral("first"));
+    ASSERT_TRUE(waitUntil([&] { return child->runs().size() == 1; }));
+    // Each announcement is looked at while the capture runs.
+    copyText(QStringLiteral("second"));
+    QCoreApplication::processEvents();
+    copyText(QStringLiteral("third"));
+    QCoreApplication::processEvents();
+    // No second child while one runs.
+    EXPECT_EQ(child->runs().size(), 1);
+    child->release();
+    child->release();
+    // The first capture finds newer content and is dropped; the look at its
+    // end captures the newest content.
+    ASSERT_TRUE(waitUntil([&] { return child->runs().size() == 2 && !service->capturing(); }));
+    EXPECT_EQ(child->runs().last(), pasteboard.changeCount());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("third")});
+}
+
+TEST_F(WatchedClipboardTest, WhatIsCopiedWhileCaptureMayNotRunIsNeverCapturedAndTheNextCopyIs)
+{
+    make();
+    ASSERT_TRUE(watching());
+    int captured = 0;
+    for (const CaptureHold& c : captureHolds()) {
+        SCOPED_TRACE(c.name);
+        c.hold();
+        copyText(QStringLiteral("while %1").arg(QLatin1String(c.name)));
+        QCoreApplication::processEvents();
+        c.free();
+        // The pasteboard of now is taken as seen, with no tick to do it.
+        ASSERT_TRUE(watching());
+        EXPECT_EQ(service->items().size(), captured);
+        copyText(QStringLiteral("after %1").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(landsWithoutPolling(++captured));
+        EXPECT_EQ(texts().first(), QStringLiteral("after %1").arg(QLatin1String(c.name)));
+    }
+    for (const QString& text : texts())
+        EXPECT_FALSE(text.startsWith(QStringLiteral("while "))) << text.toStdString();
 }
 
 TEST(ClipboardManagerPreviewService, NeverCapturesSavesWritesOrFetches)

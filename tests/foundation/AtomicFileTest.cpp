@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -341,6 +342,85 @@ TEST_F(StaleTemporariesTest, RemovesOnlyUnlockedTemporaryFilesOfItsOwnAndNoLinks
     ::close(busyFd);
     EXPECT_EQ(AtomicFile::removeStaleTemporaries(m_data.path()), 1);
     EXPECT_FALSE(QFileInfo::exists(busy));
+}
+
+TEST_F(StaleTemporariesTest, StagingFilesGoOnlyWhenOursUnlockedAndQuietForLongEnough)
+{
+    const QString precious = outside(QStringLiteral("precious.pdf"));
+    writePlain(precious, "keep me");
+    const auto age = [&](const QString& name, int seconds) {
+        const struct timespec then[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(data(name)).constData(), then, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    // Left by killed saves two minutes ago: removed.
+    const QStringList stale{QStringLiteral(".pierlane-pdf-a1B2c3"), QStringLiteral(".pierlane-pdf-ZZZZZZ")};
+    for (const QString& name : stale) {
+        writePlain(data(name), "partial");
+        age(name, 120);
+    }
+    QStringList kept;
+    // Written to 30 seconds ago, as a writer without a lock may still be.
+    kept << QStringLiteral(".pierlane-pdf-quiet3");
+    writePlain(data(kept.last()), "being written");
+    // Old, but a save holds its lock.
+    kept << QStringLiteral(".pierlane-pdf-LOCKED");
+    writePlain(data(kept.last()), "being written");
+    const int lockedFd = ::open(QFile::encodeName(data(kept.last())).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lockedFd, 0);
+    ASSERT_EQ(::flock(lockedFd, LOCK_EX | LOCK_NB), 0);
+    // Links of the name (to a file of ours, to nowhere), a folder, a FIFO and
+    // names of another form, however old.
+    kept << QStringLiteral(".pierlane-pdf-LINK01") << QStringLiteral(".pierlane-pdf-LINK02");
+    ASSERT_TRUE(QFile::link(precious, data(kept[kept.size() - 2])));
+    ASSERT_TRUE(QFile::link(outside(QStringLiteral("nowhere")), data(kept.last())));
+    kept << QStringLiteral(".pierlane-pdf-DIR001");
+    ASSERT_TRUE(QDir(m_data.path()).mkdir(kept.last()));
+    kept << QStringLiteral(".pierlane-pdf-FIFO01");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data(kept.last())).constData(), 0600), 0);
+    for (const char* other : {".pierlane-pdf-a1B2c", ".pierlane-pdf-a1B2c3d", ".pierlane-pdf-a1B2c!", "pierlane-pdf-a1B2c3",
+                              ".pierlane-conversion-a1B2c3", ".Assembled.pdf.pierlane-a1B2c3", "Assembled.pdf"}) {
+        kept << QString::fromLatin1(other);
+        writePlain(data(kept.last()), "mine");
+    }
+    for (const QString& name : kept)
+        age(name, 120);
+    age(QStringLiteral(".pierlane-pdf-quiet3"), 30);
+
+    EXPECT_EQ(AtomicFile::removeStaleStaging(m_data.path(), ".pierlane-pdf-"), 2);
+    kept.sort();
+    EXPECT_EQ(entries(m_data.path()), kept);
+    EXPECT_EQ(readAll(precious), QByteArray("keep me"));
+
+    // Once its writer is gone, the locked one goes too.
+    ::close(lockedFd);
+    EXPECT_EQ(AtomicFile::removeStaleStaging(m_data.path(), ".pierlane-pdf-"), 1);
+    EXPECT_FALSE(QFileInfo::exists(data(QStringLiteral(".pierlane-pdf-LOCKED"))));
+}
+
+// A save that made its staging file holds its lock, so a clearing at any
+// moment of the save never takes the file from under it, however old.
+TEST_F(StaleTemporariesTest, AStagingFileBeingWrittenIsNeverTaken)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) {
+            QByteArray path = QFile::encodeName(data(QStringLiteral(".pierlane-pdf-XXXXXX")));
+            const int fd = AtomicFile::createLockedTemporary(path);
+            const struct timespec then[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+            if (fd < 0 || ::futimens(fd, then) != 0 || ::write(fd, "x", 1) != 1 || ::futimens(fd, then) != 0
+                || ::access(path.constData(), F_OK) != 0)
+                ++failures;
+            ::unlink(path.constData());
+            ::close(fd);
+        }
+        done = true;
+    });
+    while (!done)
+        AtomicFile::removeStaleStaging(m_data.path(), ".pierlane-pdf-");
+    writer.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(entries(m_data.path()), QStringList());
 }
 
 TEST_F(StaleTemporariesTest, NamedSubfoldersAreClearedButNeverThroughALink)

@@ -45,5 +45,41 @@ TEST(JsonUrlTest, OptionalUrlsTreatNullAsAbsentAndTextRoundTrips)
     EXPECT_EQ(json::toUrl(json::urlText(spaced), QStringLiteral("u")), spaced);
 }
 
+// What urlText writes reads back as an equal URL, whichever spelling the
+// text had: a "#" inside a fragment, which QUrl keeps raw when it reads it,
+// reads as the "%23" it is written as.
+TEST(JsonUrlTest, WrittenUrlsReadBackEqualAndBothSpellingsReadAlike)
+{
+    struct Case {
+        const char* text;
+        const char* written; // urlText of what the text reads as
+    };
+    const Case cases[] = {
+        {"##", "#%23"},
+        {"#a#b", "#a%23b"},
+        {"file:///media/a.mp4#b#c", "file:///media/a.mp4#b%23c"},
+        {"file:///media/a.mp4?x#y", "file:///media/a.mp4?x#y"},
+        {"file:///media/a.mp4?x?y", "file:///media/a.mp4?x?y"},
+        {"file:///media/take%20one.mp4", "file:///media/take%20one.mp4"},
+        {"file:///media/%C3%A9.mp4", "file:///media/%C3%A9.mp4"},
+        {"file:///media/100%25.mp4", "file:///media/100%25.mp4"},
+        {"https://example.com/p?q=1&r=%20#f", "https://example.com/p?q=1&r=%20#f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QUrl read = json::toUrl(QString::fromUtf8(c.text), QStringLiteral("u"));
+        const QString written = json::urlText(read);
+        EXPECT_EQ(written, QString::fromUtf8(c.written));
+        EXPECT_EQ(json::toUrl(written, QStringLiteral("u")), read);
+    }
+    // Files that name a path with characters a URL escapes.
+    for (const char* path : {"/media/b#c.mp4", "/media/q?.mp4", "/media/100%.mp4", "/media/%23.mp4", "/media/[x].mp4",
+                             "/media/{}|^`.mp4", "/media/\\.mp4", "/media/;,=&+$!'()*@:.mp4"}) {
+        SCOPED_TRACE(path);
+        const QUrl file = QUrl::fromLocalFile(QString::fromUtf8(path));
+        EXPECT_EQ(json::toUrl(json::urlText(file), QStringLiteral("u")), file);
+    }
+}
+
 } // namespace
 } // namespace pierlane

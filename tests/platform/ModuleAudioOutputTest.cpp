@@ -14,7 +14,7 @@ using namespace pierlane;
 
 namespace {
 
-QString soundModuleFolder()
+QString outputModuleFolder()
 {
     return QFileInfo(testsupport::buildPath("pierlane_voice_capture")).absolutePath();
 }
@@ -27,7 +27,7 @@ TEST(ModuleAudioOutput, TheFirstStartLoadsTheModuleWhoseOutputAnswers)
     ASSERT_TRUE(folder.isValid());
     // No sound server answers at this address: the module's own words.
     testsupport::ScopedEnvironment server("PULSE_SERVER", ("unix:" + folder.filePath("none")).toUtf8());
-    ModuleAudioOutput output({soundModuleFolder()});
+    ModuleAudioOutput output({outputModuleFolder()});
     EXPECT_FALSE(output.isLoaded());
     EXPECT_FALSE(output.start({48000, 2}));
     EXPECT_TRUE(output.isLoaded());

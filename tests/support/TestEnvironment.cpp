@@ -33,12 +33,6 @@ void usePrivateXdgFolders()
 
 QString privateRoot() { return root().path(); }
 
-void withoutSessionBus(QProcessEnvironment& environment, const QString& folder)
-{
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + QDir(folder).filePath(QStringLiteral("no-session-bus")));
-}
-
 QString buildPath(const char* name)
 {
     static const QHash<QString, QString> paths = [] {

@@ -26,12 +26,6 @@ QString privateRoot();
 // file, ends the program with a message.
 QString buildPath(const char* name);
 
-// A child's environment without a session bus: the address names a socket
-// in `folder` that does not exist. Left unset, the address would make libdbus
-// start a bus of its own on the child's X display, forking from the child's
-// D-Bus thread while its other threads run.
-void withoutSessionBus(QProcessEnvironment& environment, const QString& folder);
-
 // Runs the event loop until the condition holds or the time runs out; returns
 // the condition's last value.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

@@ -7,7 +7,10 @@
 #include "widgets/BatteryCell.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPaintEvent>
 
 #include <gtest/gtest.h>
 
@@ -410,4 +413,54 @@ TEST(ResourceWidgetFaceView, NewReadingRollsInUnlessMotionIsReduced)
         EXPECT_EQ(view.readingTransitionRunning(), c.rolls) << c.reduceMotion << " " << c.to;
         EXPECT_EQ(view.face().reading(), QString::number(std::round(c.to)));
     }
+}
+
+namespace {
+
+// Notes the area of every paint a widget receives.
+class PaintAreas : public QObject {
+public:
+    QList<QRect> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+} // namespace
+
+// A new reading rolls in over 0.3 s: the frames of the roll repaint the
+// readout, not the graph, the title or the caption beside it.
+TEST(ResourceWidgetFaceView, TheRollRepaintsOnlyTheReadout)
+{
+    AppNotifications notifications;
+    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::cpu, 12, 100, false, false, 80, 160), notifications);
+    view.resize(160, 80);
+    view.show();
+    const auto settle = [](int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    settle(200);
+    PaintAreas painted;
+    view.installEventFilter(&painted);
+    ResourceWidgetFace next = view.face();
+    next.value = 47;
+    next.history = {12, 47};
+    ASSERT_TRUE(view.setFace(next));
+    ASSERT_TRUE(view.readingTransitionRunning());
+    settle(500);
+    ASSERT_FALSE(view.readingTransitionRunning());
+    ASSERT_GE(painted.areas.size(), 3);
+    // The new reading's first paint shows everything that changed (the
+    // graph too); every frame after it is the readout's.
+    const QRect readout = view.readoutRect().toAlignedRect();
+    for (qsizetype i = 1; i < painted.areas.size(); ++i)
+        EXPECT_TRUE(readout.contains(painted.areas[i])) << "frame " << i;
 }

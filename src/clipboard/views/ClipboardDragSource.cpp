@@ -11,10 +11,18 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
 namespace pierlane {
+
+namespace {
+
+// Longer than Qt waits for a program to finish a drop (five seconds).
+constexpr int leftoverDragMs = 10000;
+
+} // namespace
 
 ClipboardDragSource::ClipboardDragSource(const ClipboardManagerItem& item, std::function<void()> copy,
                                          QWidget* parent)
@@ -147,7 +155,12 @@ void ClipboardDragSource::startDrag()
     // Copy only, inside the application and out: Qt's default would also
     // offer a move, and a file manager would then move the user's file.
     m_runDrag(*drag, Qt::CopyAction, Qt::CopyAction);
-    drag->deleteLater();
+    // The drag outlives its loop: on X11 the program it was dropped on asks
+    // for the data only after the drop, when the loop has returned, and Qt
+    // deletes the drag once that program is done (or after its own few
+    // seconds of waiting). A drag dropped where no program took it is
+    // deleted by no one: it goes a while later.
+    QTimer::singleShot(leftoverDragMs, drag, &QObject::deleteLater);
     if (!self)
         return;
     // A newer drag of another view keeps the session.

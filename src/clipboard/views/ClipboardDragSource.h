@@ -53,8 +53,9 @@ public:
     static inline const QColor symbolInk = QColor(40, 40, 44);
 
     // Runs a prepared drag to its end with the actions it offers and answers
-    // what the drop did; the default runs Qt's drag loop. Tests run it
-    // without one.
+    // what the drop did; the default runs Qt's drag loop. The drag stays
+    // after the run until the program it was dropped on has read the data.
+    // Tests run it without a loop.
     using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions offered, Qt::DropAction preferred)>;
 
     ClipboardDragSource(const ClipboardManagerItem& item, std::function<void()> copy, QWidget* parent = nullptr);

@@ -194,7 +194,8 @@ void ClipboardManagerDetail::buildColumn()
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Every element takes the column's full width (a wrapped text needs it
+    // to know its height); the stretch at the end keeps them at the top.
     m_picture = nullptr;
     m_text = m_note = m_host = nullptr;
     m_paths.clear();

@@ -99,7 +99,8 @@ void ClipboardManagerPreviewControls::rebuild()
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(m_compact ? 0 : 8);
-    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The texts take the block's full width, so that they wrap within it
+    // instead of being cut; the button keeps its own size at the leading edge.
     QWidget* const host = m_content;
     m_state = stateFor(m_item, m_service);
     const QFont font = NativeTypography::systemFont(m_compact ? 10 : 11);
@@ -149,7 +150,7 @@ void ClipboardManagerPreviewControls::rebuild()
             m_service.select(id);
             m_service.requestPreview(id);
         });
-        layout->addWidget(load);
+        layout->addWidget(load, 0, Qt::AlignLeft);
         if (!m_compact)
             layout->addWidget(secondaryText(paused ? pausedHelp : readyHelp, font, host));
         break;

@@ -444,7 +444,9 @@ void ClipboardManagerView::buildWelcome(QVBoxLayout* root)
     footnote->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(description, 0, Qt::AlignHCenter);
+    // The wrapped description spans the column with its lines centred: laid
+    // out at its own narrower width it would get the height of fewer lines.
+    column->addWidget(description);
     column->addSpacing(5);
     column->addWidget(enable, 0, Qt::AlignHCenter);
     column->addWidget(footnote, 0, Qt::AlignHCenter);

@@ -21,7 +21,12 @@ QLabel* clipboardTextLabel(const QString& text, const QFont& font, const QColor&
     label->setWordWrap(true);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // A new policy drops the height-for-width mark that wrapping set; without
+    // it a layout gives the label the height of its own preferred width, and
+    // at a narrower width the last lines are cut.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 

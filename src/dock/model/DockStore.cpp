@@ -185,11 +185,19 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_downloads = std::make_unique<DownloadsService>(m_preview, std::move(downloadsEnvironment));
     m_utilities = std::make_unique<UtilityKit>(m_preview, m_defaults);
     m_utilities->fileReveal = m_environment.fileReveal;
-    // The clipboard history polls on the utility tick and stops with it.
+    // A clipboard history that is not watching the pasteboard's own
+    // announcements polls on the utility tick and stops with it; one that
+    // watches them needs neither.
     if (!m_preview) {
         ClipboardManagerService* clipboard = m_clipboard;
-        m_utilities->clipboardPoll = [clipboard] { clipboard->pollFromExistingTimer(); };
-        m_utilities->clipboardSuspend = [clipboard] { clipboard->suspend(); };
+        m_utilities->clipboardPoll = [clipboard] {
+            if (!clipboard->watchesChanges())
+                clipboard->pollFromExistingTimer();
+        };
+        m_utilities->clipboardSuspend = [clipboard] {
+            if (!clipboard->watchesChanges())
+                clipboard->suspend();
+        };
     }
     m_folders = std::make_unique<FolderPins>(m_preview);
     m_folders->fileReveal = m_environment.fileReveal;
@@ -382,7 +390,7 @@ void DockStore::installSubscriptions()
     connect(this, &DockStore::shelfChanged, &m_shelfPersistence, qOverload<>(&QTimer::start));
     connect(this, &DockStore::shelfIndicatorDismissedChanged, &m_shelfPersistence, qOverload<>(&QTimer::start));
 
-    // The clipboard history keeps the utility tick alive while it records.
+    // A polled clipboard history keeps the utility tick alive while it records.
     ClipboardManagerService& clipboard = *m_clipboard;
     connect(&clipboard, &ClipboardManagerService::enabledChanged, this, [this] { syncServices(); },
             Qt::QueuedConnection);

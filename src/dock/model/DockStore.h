@@ -166,8 +166,9 @@ struct DockStoreEnvironment {
     // How lyrics lookups reach the network; absent: every lookup fails
     // without a request, so tests never go online.
     LyricsTransport lyricsTransport = nullptr;
-    // The application's clipboard history, which the utility tick polls and
-    // whose switches re-decide the services; absent: the store keeps an inert
+    // The application's clipboard history, which the utility tick polls
+    // unless it watches the pasteboard itself, and whose switches re-decide
+    // the services; absent: the store keeps an inert
     // one of its own (off, nothing saved, no pasteboard to watch).
     ClipboardManagerService* clipboard = nullptr;
     // The application's cache of agent avatars; absent: the store keeps one

@@ -104,21 +104,22 @@ void DockStore::syncServices()
         return;
 
     const WidgetServiceDemand demand = widgetServiceDemand();
-    const QSet<WidgetKind>& kinds = demand.kinds();
 
-    m_github->setActive(kinds.contains(WidgetKind::github));
+    m_github->setActive(demand.demands(WidgetService::gitHub));
 
     const ClipboardManagerService& clipboard = *m_clipboard;
     m_utilities->setSurfaceVisible(m_dockVisible);
     // A history that is off asks nothing of the tick (a paused one still
     // polls: its polls forget the change count, so nothing copied during
-    // the pause is taken up afterwards).
-    m_utilities->setClipboardPolling(clipboard.enabled());
-    m_utilities->setActive(m_dockVisible || (clipboard.enabled() && !clipboard.paused()));
+    // the pause is taken up afterwards), nor does one that watches the
+    // pasteboard's announcements of each change.
+    const bool polled = clipboard.enabled() && !clipboard.watchesChanges();
+    m_utilities->setClipboardPolling(polled);
+    m_utilities->setActive(m_dockVisible || (polled && !clipboard.paused()));
 
-    m_folders->sync(kinds.contains(WidgetKind::folder) ? serviceWidgets() : QList<DockWidget>());
+    m_folders->sync(demand.demands(WidgetService::folderPins) ? serviceWidgets() : QList<DockWidget>());
 
-    const bool tokenUsage = kinds.contains(WidgetKind::tokens) || (m_notchVisible && m_notchUsageVisible)
+    const bool tokenUsage = demand.demands(WidgetService::tokenUsage) || (m_notchVisible && m_notchUsageVisible)
                             || !m_usageVisibility.isEmpty();
     m_tokenUsage->setActive(tokenUsage);
 
@@ -127,7 +128,7 @@ void DockStore::syncServices()
     const bool agentChips = m_notchVisible && m_compactAgentsVisible && canUseCompanion();
     m_agentActivity->setActive(tokenUsage || musicWithUsage || agentChips);
 
-    const bool downloads = kinds.contains(WidgetKind::downloads);
+    const bool downloads = demand.demands(WidgetService::downloads);
     if (downloads != m_downloads->active()) {
         m_downloads->setActive(downloads);
         if (!m_downloads->isPreview()) {
@@ -138,7 +139,7 @@ void DockStore::syncServices()
         }
     }
 
-    const bool meters = kinds.contains(WidgetKind::recording);
+    const bool meters = demand.demands(WidgetService::recordingMeters);
     if (meters != m_tools->metersVisible()) {
         m_tools->setMetersVisible(meters);
         m_tools->updateMeterTimer();
@@ -148,7 +149,7 @@ void DockStore::syncServices()
 
     m_metrics->start(demand.intersection(WidgetServiceDemand::metricKinds()));
 
-    const bool calendarNeeded = (m_notchVisible && m_notchAgendaVisible) || demand.intersects(WidgetServiceDemand::calendarKinds());
+    const bool calendarNeeded = (m_notchVisible && m_notchAgendaVisible) || demand.demands(WidgetService::calendar);
     if (calendarNeeded != m_calendarNeeded) {
         m_calendarNeeded = calendarNeeded;
         if (calendarNeeded)
@@ -157,7 +158,7 @@ void DockStore::syncServices()
             calendar()->stop();
     }
 
-    const bool weatherNeeded = kinds.contains(WidgetKind::weather);
+    const bool weatherNeeded = demand.demands(WidgetService::weather);
     if (weatherNeeded != m_weatherNeeded) {
         m_weatherNeeded = weatherNeeded;
         if (weatherNeeded)

@@ -15,6 +15,18 @@
 
 namespace pierlane {
 
+// The data services that run only while a widget showing their data is drawn.
+enum class WidgetService {
+    gitHub,
+    folderPins,
+    tokenUsage,
+    downloads,
+    recordingMeters,
+    systemMetrics,
+    calendar,
+    weather,
+};
+
 class WidgetServiceDemand {
 public:
     // `widgets` are the candidates that can need a service; the drawn ones are
@@ -33,6 +45,13 @@ public:
     // Whether any kind of `group` is demanded.
     bool intersects(const QSet<WidgetKind>& group) const { return m_kinds.intersects(group); }
     bool music() const { return m_music; }
+    // Whether a drawn kind keeps `service` running.
+    bool demands(WidgetService service) const;
+
+    // The service a kind keeps running, for the kinds that keep one.
+    static std::optional<WidgetService> serviceOf(WidgetKind kind);
+    // The kinds that keep `service` running.
+    static QSet<WidgetKind> kindsOf(WidgetService service);
 
     // The kinds the system metrics service samples: cpu, memory, battery, storage.
     static const QSet<WidgetKind>& metricKinds();

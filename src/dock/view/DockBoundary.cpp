@@ -40,10 +40,29 @@ public:
         if (boundary == m_boundary)
             return;
         m_boundary = boundary;
+        followOutline();
         update();
     }
 
+    // The edge covers only the band along the outline where its line is
+    // drawn, so a repaint inside the strip (a face's own frame) does not
+    // draw the edge again.
+    void followOutline()
+    {
+        const QRegion band = m_boundary.region(size()) - inner();
+        if (band.isEmpty())
+            clearMask();
+        else if (mask() != band)
+            setMask(band);
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        followOutline();
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == parent()) {
@@ -64,6 +83,20 @@ protected:
     }
 
 private:
+    // What lies wholly inside the line (with a pixel to spare for its
+    // smoothing): the outline drawn a few pixels in.
+    QRegion inner() const
+    {
+        const int inset = int(std::ceil(lineWidth())) + 2;
+        const QSize smaller = size() - QSize(2 * inset, 2 * inset);
+        if (smaller.isEmpty())
+            return {};
+        DockBoundary innerOutline = m_boundary;
+        innerOutline.radius = std::max(0.0, m_boundary.radius - inset);
+        return innerOutline.region(smaller).translated(inset, inset);
+    }
+    static double lineWidth() { return DockBoundary::lineWidth; }
+
     DockBoundary m_boundary;
 };
 

@@ -73,6 +73,15 @@ void present(QWidget* panel, DockDesktopPlacement behavior, const QRectF& frame,
         role.setPlacement(*window, behavior);
 }
 
+bool reserveEdge(QWidget* panel, const std::optional<QRect>& frame, DockWindowRole& role)
+{
+    QWindow* window = presenceNativeWindow(panel);
+    if (!window)
+        return false;
+    role.reserveEdge(*window, frame);
+    return true;
+}
+
 } // namespace DockPanelPresence
 
 } // namespace pierlane

@@ -1,7 +1,8 @@
 #pragma once
 
-// Asks the window manager whether the dock panel is on a given desktop, and
-// brings the panel onto the current desktop. Stateless; the window role of
+// Asks the window manager whether the dock panel is on a given desktop,
+// brings the panel onto the current desktop, and has the screen edge beneath
+// it kept or given back. Stateless; the window role of
 // the running display (or a test's) does the talking.
 //
 // The panel's collection behaviour is, on this system, which desktops it
@@ -41,6 +42,11 @@ void keepBehavior(QWidget* panel, DockDesktopPlacement behavior, DockWindowRole&
 // take the mouse, shows and raises it, then sets `behavior` again (so a
 // panel meant for every desktop still lands on the current one first).
 void present(QWidget* panel, DockDesktopPlacement behavior, const QRectF& frame, DockWindowRole& role);
+
+// Has the role keep the screen edge beneath `frame` for the panel (none:
+// give it back). False, asking nothing, when the panel is gone or its native
+// window was never created.
+bool reserveEdge(QWidget* panel, const std::optional<QRect>& frame, DockWindowRole& role);
 
 } // namespace DockPanelPresence
 

@@ -453,6 +453,7 @@ void DockVisibilityController::show(bool animated)
     if (m_environment.panelExposed(m_panel))
         m_exposureRecoveryAttempted = false;
     animate(m_shownFrame, animated, false);
+    reserveEdge();
     recoverPanelIfNeeded();
     // The content's visibility follows once the show has been handled.
     after(0, [this] {
@@ -475,6 +476,7 @@ void DockVisibilityController::hide(bool animated)
     m_revealState.drop();
     m_hidden = true;
     updateEdgeTrigger();
+    reserveEdge();
     if (!animated) {
         setStoreVisible(false);
         m_slideAnimator->stop();
@@ -536,6 +538,8 @@ void DockVisibilityController::layout(QScreen* screen, const QRectF& frame, bool
     const bool frameUnchanged = m_shownFrame == frame;
     m_targetScreen = screen;
     m_shownFrame = frame;
+    // A shown dock's edge follows its new frame and screen at once.
+    reserveEdge();
     // Another screen starts the window state and the fullscreen-return recovery
     // over.
     if (!sameScreen) {
@@ -644,8 +648,21 @@ void DockVisibilityController::withdrawForTransition()
     m_edgeEntered = false;
     m_slideAnimator->stop();
     m_panel->hide();
+    reserveEdge();
     setStoreVisible(false);
     applySpacePolicy();
+}
+
+void DockVisibilityController::reserveEdge()
+{
+    std::optional<QRect> wanted;
+    if (!m_stopped && !m_hidden && !m_manuallyHidden && !blocked() && !m_preferences.autoHide
+        && !(m_fullscreen && m_preferences.hideFullscreen) && m_targetScreen && !m_shownFrame.isEmpty())
+        wanted = m_shownFrame.toRect();
+    if (m_reservedEdge && *m_reservedEdge == wanted)
+        return;
+    if (DockPanelPresence::reserveEdge(m_panel, wanted, *m_environment.windowRole))
+        m_reservedEdge = wanted;
 }
 
 void DockVisibilityController::setStoreVisible(bool visible)

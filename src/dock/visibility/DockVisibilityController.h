@@ -199,6 +199,10 @@ private:
     void withdrawForTransition();
     void synchronizeContentVisibility();
     void setStoreVisible(bool visible);
+    // Keeps the screen edge beneath the shown frame while the dock stays
+    // shown; gives it back when it hides, slides away on its own (auto-hide,
+    // a full-screen window), is withdrawn or stops.
+    void reserveEdge();
     // The pointer: when to reveal and when to hide.
     bool hidingApplies() const;
     bool pointerAtEdge(const QPointF& point, QScreen* screen) const;
@@ -267,6 +271,8 @@ private:
     DockWorkItem m_settle;
     QPointer<QScreen> m_targetScreen;
     QRectF m_shownFrame;
+    // The edge last handed to the window role, once one was.
+    std::optional<std::optional<QRect>> m_reservedEdge;
     bool m_hidden = false;
     bool m_fullscreen = false;
     bool m_switching = false;

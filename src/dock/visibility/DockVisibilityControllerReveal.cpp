@@ -314,6 +314,8 @@ void DockVisibilityController::updateMonitors()
 {
     if (m_stopped)
         return;
+    // The preferences (auto-hide) or the full-screen state may have changed.
+    reserveEdge();
     updateEdgeTrigger();
     if (!m_environment.observesSystemEvents)
         return;
@@ -490,6 +492,7 @@ void DockVisibilityController::stop()
     m_subscriptions.clear();
     m_menuTracker.reset();
     m_stopped = true;
+    reserveEdge();
 }
 
 } // namespace pierlane

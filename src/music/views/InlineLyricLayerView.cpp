@@ -99,10 +99,8 @@ void InlineLyricLayerView::stopFillAnimation()
 {
     if (!m_fillAnimation)
         return;
-    QVariantAnimation* animation = m_fillAnimation;
     m_fillAnimation = nullptr;
-    animation->stop();
-    animation->deleteLater();
+    m_fillAnimator->stop();
 }
 
 QSizeF InlineLyricLayerView::measure(const QString& text, double fontSize)
@@ -159,19 +157,21 @@ void InlineLyricLayerView::update(const QString& text, double fill, bool active,
             // Restarted from the width on screen, so frequent updates
             // neither jump back nor pile up.
             stopFillAnimation();
-            auto* animation = new QVariantAnimation(this);
-            animation->setStartValue(startWidth);
-            animation->setEndValue(endWidth);
-            animation->setDuration(int(std::lround(fillAnimationSeconds(fillDuration) * 1000)));
-            animation->setEasingCurve(QEasingCurve::Linear);
-            connect(animation, &QVariantAnimation::valueChanged, this, [this] { QWidget::update(); });
-            connect(animation, &QAbstractAnimation::finished, this, [this, animation] {
-                if (m_fillAnimation == animation)
+            if (!m_fillAnimator) {
+                m_fillAnimator = new QVariantAnimation(this);
+                m_fillAnimator->setEasingCurve(QEasingCurve::Linear);
+                connect(m_fillAnimator, &QVariantAnimation::valueChanged, this, [this] { QWidget::update(); });
+                connect(m_fillAnimator, &QAbstractAnimation::finished, this, [this] {
+                    // A fill stopped on purpose is already let go.
                     stopFillAnimation();
-                QWidget::update();
-            });
-            m_fillAnimation = animation;
-            animation->start();
+                    QWidget::update();
+                });
+            }
+            m_fillAnimator->setStartValue(startWidth);
+            m_fillAnimator->setEndValue(endWidth);
+            m_fillAnimator->setDuration(int(std::lround(fillAnimationSeconds(fillDuration) * 1000)));
+            m_fillAnimation = m_fillAnimator;
+            m_fillAnimator->start();
         }
     } else if (lookChanged) {
         stopFillAnimation();

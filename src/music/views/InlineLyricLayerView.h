@@ -100,7 +100,10 @@ private:
     double m_maskWidth = 0;
     double m_maskHeight = 0;
     QSize m_laidOutSize;
+    // The running fill, if any, and the one animation every fill runs on
+    // (a fill restarts on every clock tick while a line is sung).
     QVariantAnimation* m_fillAnimation = nullptr;
+    QVariantAnimation* m_fillAnimator = nullptr;
     int m_renderCount = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/linux/FfmpegMediaAssetReader.h"
 
 #include "platform/linux/FfmpegDescriptorOutput.h"
+#include "platform/linux/FfmpegScalerImage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -655,7 +656,7 @@ private:
     {
         const QImage::Format format
             = m_settings.format == QImage::Format_ARGB32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-        QImage image(m_outputSize, format);
+        QImage image = ffmpegScalerImage(m_outputSize, format);
         if (image.isNull())
             throw MediaAssetError(Kind::damaged, QStringLiteral("out of memory for a picture"));
         m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format),

@@ -6,7 +6,9 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -21,30 +23,6 @@ namespace pierlane {
 namespace {
 
 const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
-
-// ---- Window access ----
-
-bool windowManagerAnswers(const QString& display)
-{
-    X11ShortConnection connection(display);
-    if (!connection.isOpen())
-        return false;
-    const xcb_atom_t check = connection.existingAtom("_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t clientList = connection.existingAtom("_NET_CLIENT_LIST");
-    // Atoms nobody has interned yet cannot be set on any window.
-    if (check == XCB_ATOM_NONE || clientList == XCB_ATOM_NONE)
-        return false;
-    const auto named = connection.property32(connection.root(), check, XCB_ATOM_WINDOW);
-    if (!named || named->empty() || named->front() == XCB_WINDOW_NONE)
-        return false;
-    // A manager that left keeps its claim on the root window; the window it
-    // named is gone then (or belongs to someone else and names nothing).
-    const xcb_window_t manager = named->front();
-    const auto self = connection.property32(manager, check, XCB_ATOM_WINDOW);
-    if (!self || self->empty() || self->front() != manager)
-        return false;
-    return connection.property32(connection.root(), clientList, XCB_ATOM_WINDOW).has_value();
-}
 
 // ---- Calendars and reminders ----
 
@@ -67,52 +45,175 @@ PermissionProvider::Status calendarStore(const std::optional<QString>& dataFolde
     return PermissionProvider::Status::authorized;
 }
 
-// ---- Notifications ----
-
-bool nameHasOwner(const QString& address, const QString& service)
-{
-    if (address.isEmpty())
-        return false;
-    // A connection of its own per read: shared connections belong to the
-    // thread that made them, and reads come from worker threads.
-    static std::atomic<quint64> reads{0};
-    const QString name = QStringLiteral("pierlane-permission-read-%1").arg(++reads);
-    bool owned = false;
-    {
-        QDBusConnection connection = QDBusConnection::connectToBus(address, name);
-        if (connection.isConnected()) {
-            QDBusMessage call =
-                QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                               QStringLiteral("/org/freedesktop/DBus"),
-                                               QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-            call << service;
-            const QDBusMessage answer =
-                connection.call(call, QDBus::Block, int(LinuxPermissionProvider::deadline.count()));
-            owned = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
-                && answer.arguments().constFirst().toBool();
-        }
-    }
-    QDBusConnection::disconnectFromBus(name);
-    return owned;
-}
-
 } // namespace
 
-LinuxPermissionProvider::LinuxPermissionProvider(Endpoints endpoints, CaptureSourceRead captureSources)
+LinuxPermissionProvider::LinuxPermissionProvider()
+    : LinuxPermissionProvider(Endpoints{})
+{
+}
+
+LinuxPermissionProvider::LinuxPermissionProvider(Endpoints endpoints, CaptureSourceRead captureSources,
+                                                 DisplayOpen openDisplay)
     : m_endpoints(std::move(endpoints))
     , m_captureSources(std::move(captureSources))
+    , m_openDisplay(std::move(openDisplay))
 {
+    if (!m_openDisplay) {
+        m_openDisplay = [](const QString& display) {
+            return std::make_unique<X11ShortConnection>(display, LinuxPermissionProvider::deadline);
+        };
+    }
+    // Connections are named per process; each provider keeps its own.
+    static std::atomic<quint64> providers{0};
+    m_busName = QStringLiteral("pierlane-permission-reads-%1").arg(++providers);
+}
+
+LinuxPermissionProvider::~LinuxPermissionProvider()
+{
+    if (!m_busAddress.isEmpty())
+        QDBusConnection::disconnectFromBus(m_busName);
 }
 
 bool LinuxPermissionProvider::windowAccess()
 {
-    return windowManagerAnswers(m_endpoints.display);
+    return windowManagerAnswers();
+}
+
+bool LinuxPermissionProvider::windowManagerAnswers()
+{
+    const std::lock_guard lock(m_displayLock);
+    X11ShortConnection& connection = keptDisplay();
+    if (!connection.isOpen())
+        return false;
+    if (m_checkAtom == XCB_ATOM_NONE)
+        m_checkAtom = connection.existingAtom("_NET_SUPPORTING_WM_CHECK");
+    if (m_clientListAtom == XCB_ATOM_NONE)
+        m_clientListAtom = connection.existingAtom("_NET_CLIENT_LIST");
+    // Atoms nobody has interned yet cannot be set on any window.
+    if (m_checkAtom == XCB_ATOM_NONE || m_clientListAtom == XCB_ATOM_NONE)
+        return false;
+    const auto named = connection.property32(connection.root(), m_checkAtom, XCB_ATOM_WINDOW);
+    if (!named || named->empty() || named->front() == XCB_WINDOW_NONE)
+        return false;
+    // A manager that left keeps its claim on the root window; the window it
+    // named is gone then (or belongs to someone else and names nothing).
+    const xcb_window_t manager = named->front();
+    const auto self = connection.property32(manager, m_checkAtom, XCB_ATOM_WINDOW);
+    if (!self || self->empty() || self->front() != manager)
+        return false;
+    return connection.property32(connection.root(), m_clientListAtom, XCB_ATOM_WINDOW).has_value();
+}
+
+bool LinuxPermissionProvider::nameHasOwner(const QString& service)
+{
+    const QString address = sessionBusAddress();
+    if (address.isEmpty())
+        return false;
+    const std::lock_guard lock(m_busLock);
+    // One connection for every read, made by whichever thread reads first:
+    // a blocking call may come from any thread. A bus that went away, or
+    // another bus, gets a new connection.
+    QDBusConnection connection(m_busName);
+    if (!m_busAddress.isEmpty() && (address != m_busAddress || !connection.isConnected())) {
+        QDBusConnection::disconnectFromBus(m_busName);
+        m_busAddress.clear();
+    }
+    if (m_busAddress.isEmpty()) {
+        connection = QDBusConnection::connectToBus(address, m_busName);
+        m_busAddress = address;
+    }
+    if (!connection.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("/org/freedesktop/DBus"),
+                                                       QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("NameHasOwner"));
+    call << service;
+    const QDBusMessage answer = connection.call(call, QDBus::Block, int(deadline.count()));
+    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+        && answer.arguments().constFirst().toBool();
 }
 
 PermissionProvider::Status LinuxPermissionProvider::microphone()
 {
-    return m_captureSources && m_captureSources(m_endpoints.soundServer, deadline) ? Status::authorized
-                                                                                  : Status::notDetermined;
+    if (!m_captureSources || !soundServerFindable())
+        return Status::notDetermined;
+    return m_captureSources(m_endpoints.soundServer, deadline) ? Status::authorized : Status::notDetermined;
+}
+
+bool LinuxPermissionProvider::soundServerFindable()
+{
+    if (!m_endpoints.soundServer.isEmpty() || !qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QStringList sockets{QStringLiteral("/run/pulse/native"), QStringLiteral("/var/run/pulse/native")};
+    if (!runtime.isEmpty())
+        sockets.prepend(runtime + QStringLiteral("/pulse/native"));
+    for (const QString& socket : std::as_const(sockets)) {
+        struct stat entry {};
+        if (::stat(QFile::encodeName(socket).constData(), &entry) == 0)
+            return true;
+    }
+    // The client configurations the library reads, with what would make it
+    // look elsewhere.
+    QStringList configurations;
+    if (const QString chosen = qEnvironmentVariable("PULSE_CLIENTCONFIG"); !chosen.isEmpty())
+        configurations.append(chosen);
+    const QString config = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")
+        ? QDir::homePath() + QStringLiteral("/.config")
+        : qEnvironmentVariable("XDG_CONFIG_HOME");
+    configurations << config + QStringLiteral("/pulse/client.conf") << QDir::homePath() + QStringLiteral("/.pulse/client.conf")
+                   << QStringLiteral("/etc/pulse/client.conf");
+    const QDir drop(QStringLiteral("/etc/pulse/client.conf.d"));
+    for (const QString& name : drop.entryList({QStringLiteral("*.conf")}, QDir::Files))
+        configurations.append(drop.filePath(name));
+    for (const QString& path : std::as_const(configurations)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& raw : file.read(64 * 1024).split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+                continue;
+            const qsizetype equals = line.indexOf('=');
+            if (equals < 0)
+                continue;
+            const QByteArray key = line.left(equals).trimmed();
+            const QByteArray value = line.mid(equals + 1).trimmed().toLower();
+            if (key == "default-server" && !value.isEmpty())
+                return true;
+            if ((key == "auto-connect-localhost" || key == "auto-connect-display")
+                && (value == "yes" || value == "true" || value == "on" || value == "1"))
+                return true;
+        }
+    }
+    return displayNamesSoundServer();
+}
+
+bool LinuxPermissionProvider::displayNamesSoundServer()
+{
+    if (m_endpoints.display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    const std::lock_guard lock(m_displayLock);
+    X11ShortConnection& connection = keptDisplay();
+    // A server that publishes itself on the display interns the name first
+    // (a name no one interned is on no window).
+    return connection.isOpen() && connection.existingAtom("PULSE_SERVER") != XCB_ATOM_NONE;
+}
+
+X11ShortConnection& LinuxPermissionProvider::keptDisplay()
+{
+    const QString display = m_endpoints.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : m_endpoints.display;
+    if (m_display && (display != m_displayName || !m_display->usable()))
+        m_display.reset();
+    if (!m_display) {
+        m_display = m_openDisplay(display);
+        m_displayName = display;
+        m_checkAtom = XCB_ATOM_NONE;
+        m_clientListAtom = XCB_ATOM_NONE;
+    }
+    m_display->renewBudget(deadline);
+    return *m_display;
 }
 
 PermissionProvider::Status LinuxPermissionProvider::camera()
@@ -134,7 +235,7 @@ PermissionProvider::Status LinuxPermissionProvider::reminders()
 
 PermissionProvider::Status LinuxPermissionProvider::notifications()
 {
-    return nameHasOwner(sessionBusAddress(), notificationsService) ? Status::authorized : Status::notDetermined;
+    return nameHasOwner(notificationsService) ? Status::authorized : Status::notDetermined;
 }
 
 PermissionProvider::Status LinuxPermissionProvider::requestMicrophone()

@@ -11,9 +11,12 @@
 // - calendars and reminders: the calendar store folder in the data folder;
 // - notifications: a daemon owns org.freedesktop.Notifications on the
 //   session bus.
-// Every read opens its own short-lived connection and gives up after a short
-// deadline, so it is safe from any thread and never hangs on a silent
-// server. There are no privacy panes to open.
+// The guide asks every few seconds, so the display and the session bus are
+// asked over one connection each, opened at the first read and kept while
+// they answer (a connection that broke or let a reply run past its deadline
+// is replaced at the next read); each read gives up after a short deadline,
+// so it never hangs on a silent server. Reads may come from any thread, one
+// at a time. There are no privacy panes to open.
 
 #include "platform/PermissionProvider.h"
 
@@ -21,8 +24,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace pierlane {
+
+class X11ShortConnection;
 
 class LinuxPermissionProvider : public PermissionProvider {
 public:
@@ -49,16 +56,29 @@ public:
     // `deadline` (PulseCaptureSources::present, or the sound-server module's).
     using CaptureSourceRead = std::function<bool(const QString& soundServer, std::chrono::milliseconds deadline)>;
 
-    LinuxPermissionProvider() = default;
+    // Opens a connection to the display named (":0"; empty: $DISPLAY) for
+    // the window-access reads; by default a real one.
+    using DisplayOpen = std::function<std::unique_ptr<X11ShortConnection>(const QString& display)>;
+
+    LinuxPermissionProvider();
     // Without `captureSources` the microphone is never found (notDetermined).
-    explicit LinuxPermissionProvider(Endpoints endpoints, CaptureSourceRead captureSources = {});
+    explicit LinuxPermissionProvider(Endpoints endpoints, CaptureSourceRead captureSources = {},
+                                     DisplayOpen openDisplay = {});
+    ~LinuxPermissionProvider() override;
+    LinuxPermissionProvider(const LinuxPermissionProvider&) = delete;
+    LinuxPermissionProvider& operator=(const LinuxPermissionProvider&) = delete;
 
     // Root's `_NET_SUPPORTING_WM_CHECK` names a window whose own
     // `_NET_SUPPORTING_WM_CHECK` names itself, and the root carries
     // `_NET_CLIENT_LIST`. False without a display.
     bool windowAccess() override;
     // `authorized` when a source is not a monitor of a sink; otherwise, and
-    // without a server, `notDetermined`. Never starts a sound server.
+    // without a server, `notDetermined`. Never starts a sound server. The
+    // server is asked only when one could answer: an address given (the
+    // endpoint, $PULSE_SERVER, a client configuration's server or local
+    // connection, a PULSE_SERVER published on the display) or a native
+    // socket in the runtime folder or the system one; otherwise the sound
+    // server's client library is not even loaded.
     Status microphone() override;
     // `authorized` when a video node captures frames (V4l2Cameras::present),
     // otherwise `notDetermined`.
@@ -85,9 +105,32 @@ public:
 
 private:
     QString sessionBusAddress() const;
+    bool windowManagerAnswers();
+    bool soundServerFindable();
+    // Whether the display's root window names a sound server.
+    bool displayNamesSoundServer();
+    // The kept display connection, opened anew when it broke or the display
+    // changed; with m_displayLock held.
+    X11ShortConnection& keptDisplay();
+    bool nameHasOwner(const QString& service);
 
     Endpoints m_endpoints;
     CaptureSourceRead m_captureSources;
+    DisplayOpen m_openDisplay;
+
+    // The kept display connection, the display it was opened for and the
+    // atoms found on it (an atom, once there, stays for the server's life).
+    std::mutex m_displayLock;
+    std::unique_ptr<X11ShortConnection> m_display;
+    QString m_displayName;
+    quint32 m_checkAtom = 0;
+    quint32 m_clientListAtom = 0;
+
+    // The kept bus connection: its name among the process's connections and
+    // the address it was opened for.
+    std::mutex m_busLock;
+    QString m_busName;
+    QString m_busAddress;
 };
 
 } // namespace pierlane

@@ -1,6 +1,7 @@
 #include "platform/linux/V4l2CameraCapture.h"
 
 #include "foundation/MonotonicClock.h"
+#include "platform/linux/FfmpegScalerImage.h"
 
 #include <QFile>
 
@@ -201,7 +202,7 @@ private:
             && sourceRange != int(fullRange))
             sws_setColorspaceDetails(m_scaler, inverse, int(fullRange), table, 1, brightness, contrast, saturation);
         CameraFrame frame;
-        frame.image = QImage(m_request.size, QImage::Format_RGB32);
+        frame.image = ffmpegScalerImage(m_request.size, QImage::Format_RGB32);
         if (frame.image.isNull())
             return;
         uint8_t* planes[4] = {frame.image.bits(), nullptr, nullptr, nullptr};

@@ -3,7 +3,10 @@
 #include "platform/linux/X11PinnedWindow.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
+#include <QtGui/private/qhighdpiscaling_p.h>
+#include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow_p.h>
 
 #include <xcb/xcb.h>
@@ -42,6 +45,56 @@ std::optional<uint32_t> dockRoleDesktop(xcb_connection_t* connection, xcb_window
     return readPinnedWindowCardinal(connection, dockRoleRoot(connection, window), "_NET_CURRENT_DESKTOP");
 }
 
+// Where `frame` (the application's global coordinates) lies in pixels of the
+// root window, as Qt itself places the window there.
+QRect dockRoleNativeFrame(const QWindow& window, const QRect& frame)
+{
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = window.screen();
+    return screen ? QHighDpi::toNativePixels(frame, screen) : frame;
+}
+
+// Writes the strut that keeps the edge beneath `frame` (_NET_WM_STRUT_PARTIAL
+// and the older _NET_WM_STRUT), measured from the edges of the root window
+// over the monitors of the window's screen; removes both where there is no
+// frame or no edge can be kept.
+void writeReservedEdge(xcb_connection_t* connection, const QWindow& window, const std::optional<QRect>& frame)
+{
+    const auto id = xcb_window_t(window.winId());
+    const QList<xcb_atom_t> atoms = pinnedWindowAtoms(connection, {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
+    if (atoms.size() != 2 || atoms.contains(XCB_ATOM_NONE))
+        return;
+    std::optional<DockEdgeStrut> strut;
+    if (frame) {
+        const xcb_window_t root = dockRoleRoot(connection, id);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+        if (geometry) {
+            QList<QRect> monitors;
+            if (const QScreen* screen = window.screen()) {
+                for (const QScreen* sibling : screen->virtualSiblings()) {
+                    if (const QPlatformScreen* platform = sibling->handle())
+                        monitors.append(platform->geometry());
+                }
+            }
+            strut = bottomEdgeStrut(dockRoleNativeFrame(window, *frame),
+                                    QRect(0, 0, geometry->width, geometry->height), monitors);
+        }
+        std::free(geometry);
+    }
+    if (!strut) {
+        for (const xcb_atom_t atom : atoms)
+            xcb_delete_property(connection, id, atom);
+        return;
+    }
+    // left, right, top, bottom, then the start and end of each side.
+    const uint32_t partial[12] = {0, 0, 0, strut->bottom, 0, 0, 0, 0, 0, 0, strut->startX, strut->endX};
+    const uint32_t whole[4] = {0, 0, 0, strut->bottom};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_CARDINAL, 32, 12, partial);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[1], XCB_ATOM_CARDINAL, 32, 4, whole);
+}
+
 } // namespace
 
 void X11DockWindowRole::apply(QWindow& window)
@@ -60,6 +113,7 @@ void X11DockWindowRole::apply(QWindow& window)
     const xcb_atom_t marker = pinnedWindowAtom(connection, DockWindowRole::panelMarkerName);
     if (marker != XCB_ATOM_NONE)
         writePinnedWindowCardinal(connection, id, marker, DockWindowRole::panelMarkerValue);
+    writeReservedEdge(connection, window, reservedEdge(window));
     xcb_flush(connection);
 }
 
@@ -79,6 +133,15 @@ void X11DockWindowRole::setPlacement(QWindow& window, DockDesktopPlacement place
         pinWindowOnDesktop(connection, id, desktop, false);
     }
     xcb_flush(connection);
+}
+
+void X11DockWindowRole::reserveEdge(QWindow& window, const std::optional<QRect>& frame)
+{
+    rememberReservedEdge(window, frame);
+    if (xcb_connection_t* connection = dockRoleConnection(window)) {
+        writeReservedEdge(connection, window, frame);
+        xcb_flush(connection);
+    }
 }
 
 std::optional<quint32> X11DockWindowRole::desktop(QWindow& window)

@@ -14,7 +14,10 @@
 // does not erase the new properties. The input focus is refused by the
 // window's own flags (Qt::WindowDoesNotAcceptFocus writes WM_HINTS input
 // false); only while one of its text fields is edited does the keyboard
-// hand-off (X11WindowKeyboardFocus) let it take the keyboard.
+// hand-off (X11WindowKeyboardFocus) let it take the keyboard. The edge the
+// panel keeps is its strut (_NET_WM_STRUT_PARTIAL, and _NET_WM_STRUT for
+// older window managers), in pixels measured from the root window's edges,
+// removed when the edge is given back.
 //
 // Works on Qt's own xcb connection; on any other platform it does nothing.
 
@@ -27,6 +30,7 @@ public:
     void apply(QWindow& window) override;
     void setPlacement(QWindow& window, DockDesktopPlacement placement) override;
     std::optional<quint32> desktop(QWindow& window) override;
+    void reserveEdge(QWindow& window, const std::optional<QRect>& frame) override;
 };
 
 } // namespace pierlane

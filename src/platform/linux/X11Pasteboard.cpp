@@ -1,6 +1,7 @@
 #include "platform/linux/X11Pasteboard.h"
 
 #include "platform/linux/X11PinnedWindow.h"
+#include "platform/linux/X11SelectionData.h"
 #include "platform/linux/X11SelectionTargets.h"
 #include "platform/linux/X11TextProperty.h"
 
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -91,10 +93,18 @@ X11Pasteboard::X11Pasteboard(qint64 initialCount, QObject* parent)
     , m_count(initialCount)
 {
     m_owner = currentOwner();
+    if (xcb_connection_t* xcb = qtXcbConnection()) {
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(xcb, &xcb_xfixes_id);
+        m_announces = xfixes && xfixes->present;
+    }
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard)
-                noteChange();
+            if (mode != QClipboard::Clipboard)
+                return;
+            // The owner of now is the one announced: reading the count next
+            // does not take it for a second change.
+            m_owner = currentOwner();
+            noteChange();
         });
     }
 }
@@ -143,16 +153,71 @@ qint64 X11Pasteboard::changeCount()
     return m_count;
 }
 
+namespace {
+
+// Our own content is listed by Qt at no cost; asking the server for it here
+// would wait for this very thread to answer.
+bool ownsHere()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && QThread::currentThread() == clipboard->thread() && clipboard->ownsClipboard();
+}
+
+} // namespace
+
 QStringList X11Pasteboard::types()
 {
-    // Our own content is listed by Qt at no cost; asking the server for it
-    // here would wait for this very thread to answer.
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard && QThread::currentThread() == clipboard->thread() && clipboard->ownsClipboard()) {
-        const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    if (ownsHere()) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         return data ? data->formats() : QStringList();
     }
-    return X11SelectionTargets::read();
+    m_listingCount = changeCount();
+    m_listing = X11SelectionTargets::readListing();
+    return m_listing.formats;
+}
+
+const X11SelectionTargets::Listing& X11Pasteboard::listing()
+{
+    const qint64 count = changeCount();
+    if (ownsHere()) {
+        m_listing = {};
+        m_listingCount = -1;
+    } else if (m_listingCount != count) {
+        m_listingCount = count;
+        m_listing = X11SelectionTargets::readListing();
+    }
+    return m_listing;
+}
+
+std::optional<QByteArray> X11Pasteboard::ownerData(const QString& type)
+{
+    const X11SelectionTargets::Listing& offered = listing();
+    // Plain text in UTF-8 first, else in Latin-1 (STRING).
+    const bool text = type == QLatin1String("text/plain");
+    const QList<QByteArray> candidates = text
+        ? QList<QByteArray>{"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"}
+        : QList<QByteArray>{type.toUtf8()};
+    for (const QByteArray& target : candidates) {
+        if (!offered.targets.contains(target))
+            continue;
+        const std::optional<X11SelectionData::Answer> answer = X11SelectionData::read(target);
+        if (!answer || answer->bytes.isEmpty())
+            return std::nullopt;
+        if (text && answer->type == "STRING")
+            return QString::fromLatin1(answer->bytes).toUtf8();
+        return answer->bytes;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> X11Pasteboard::itemData(const QString& type)
+{
+    if (listing().cut)
+        return ownerData(type);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasFormat(type))
+        return std::nullopt;
+    return data->data(type);
 }
 
 std::function<QStringList()> X11Pasteboard::typesReader()
@@ -167,10 +232,7 @@ QList<QByteArray> X11Pasteboard::fileURLs()
         return m_uris;
     m_uris.clear();
     m_urisCount = count;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data)
-        return m_uris;
-    const QList<QByteArray> lines = data->data(uriListType).split('\n');
+    const QList<QByteArray> lines = itemData(uriListType).value_or(QByteArray()).split('\n');
     for (QByteArray line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);
@@ -208,11 +270,8 @@ std::optional<QByteArray> X11Pasteboard::data(int index, const QString& type)
     }
     if (index != 0)
         return std::nullopt;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data || !data->hasFormat(type))
-        return std::nullopt;
-    const QByteArray bytes = data->data(type);
-    if (bytes.isEmpty())
+    const std::optional<QByteArray> bytes = itemData(type);
+    if (!bytes || bytes->isEmpty())
         return std::nullopt;
     return bytes;
 }

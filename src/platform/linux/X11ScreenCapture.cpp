@@ -5,6 +5,9 @@
 #include "platform/linux/X11ShortConnection.h"
 #include "platform/linux/X11WindowFacts.h"
 
+#include <QRegion>
+#include <QSet>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -83,6 +86,28 @@ void collectMarked(xcb_connection_t* connection, xcb_window_t window, int depth,
         collectMarked(connection, *it, depth - 1, marker, found);
 }
 
+// Whether the display accepted the connection; when not, says so in `error`.
+bool answers(const X11ShortConnection& display, ScreenCaptureError* error)
+{
+    if (display.isOpen())
+        return true;
+    if (error)
+        *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    return false;
+}
+
+// Whether `window` is mapped and viewable and draws pixels (an input-only
+// window covers nothing).
+bool showsPixels(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool shows = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+        && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    std::free(attributes);
+    return shows;
+}
+
 } // namespace
 
 X11ScreenCapture::X11ScreenCapture(const QString& displayName)
@@ -90,19 +115,22 @@ X11ScreenCapture::X11ScreenCapture(const QString& displayName)
 {
 }
 
+X11ScreenCapture::~X11ScreenCapture() = default;
+
 bool X11ScreenCapture::preflight()
 {
-    return X11ShortConnection(m_displayName).isOpen();
+    const std::lock_guard lock(m_checkLock);
+    if (m_check && m_check->stillConnected())
+        return true;
+    m_check = std::make_unique<X11ShortConnection>(m_displayName);
+    return m_check->isOpen();
 }
 
 bool X11ScreenCapture::grabRootPixel(ScreenCaptureError* error)
 {
     const X11ShortConnection display(m_displayName);
-    if (!display.isOpen()) {
-        if (error)
-            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    if (!answers(display, error))
         return false;
-    }
     const xcb_get_image_cookie_t cookie = xcb_get_image(display.xcb(), XCB_IMAGE_FORMAT_Z_PIXMAP, display.root(),
                                                         0, 0, 1, 1, ~0u);
     xcb_generic_error_t* failure = nullptr;
@@ -118,11 +146,8 @@ bool X11ScreenCapture::grabRootPixel(ScreenCaptureError* error)
 QList<ScreenWindow> X11ScreenCapture::dockPanelWindows(ScreenCaptureError* error)
 {
     const X11ShortConnection display(m_displayName);
-    if (!display.isOpen()) {
-        if (error)
-            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    if (!answers(display, error))
         return {};
-    }
     xcb_connection_t* connection = display.xcb();
     QList<ScreenWindow> windows;
     // An atom nobody interned yet marks no window.
@@ -171,14 +196,47 @@ QImage X11ScreenCapture::grabRootArea(const QRect& area, ScreenCaptureError* err
     quint32 root = 0;
     {
         const X11ShortConnection display(m_displayName);
-        if (!display.isOpen()) {
-            if (error)
-                *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+        if (!answers(display, error))
             return {};
-        }
         root = display.root();
     }
     return grabWindowArea(root, area, error);
+}
+
+QList<QRect> X11ScreenCapture::visibleParts(const QList<quint32>& windows, ScreenCaptureError* error)
+{
+    const X11ShortConnection display(m_displayName);
+    if (!answers(display, error))
+        return {};
+    xcb_connection_t* connection = display.xcb();
+    QSet<xcb_window_t> asked;
+    for (const quint32 window : windows) {
+        if (const std::optional<xcb_window_t> top = topLevelWindowOf(connection, window))
+            asked.insert(*top);
+    }
+    // Bottom-most first: each window asked for shows where none of the
+    // viewable windows after it covers it.
+    const QList<xcb_window_t> stack = children(connection, display.root());
+    QList<QRect> frames;
+    QList<bool> shown;
+    for (const xcb_window_t window : stack) {
+        const std::optional<QRect> frame =
+            showsPixels(connection, window) ? frameOf(connection, display.root(), window) : std::nullopt;
+        frames.append(frame.value_or(QRect()));
+        shown.append(frame.has_value());
+    }
+    QRegion visible;
+    for (qsizetype i = 0; i < stack.size(); ++i) {
+        if (!shown[i] || !asked.contains(stack[i]))
+            continue;
+        QRegion part(frames[i]);
+        for (qsizetype above = i + 1; above < stack.size(); ++above) {
+            if (shown[above])
+                part -= frames[above];
+        }
+        visible += part;
+    }
+    return QList<QRect>(visible.begin(), visible.end());
 }
 
 QList<ScreenMonitor> X11ScreenCapture::monitors(ScreenCaptureError* error)
@@ -198,11 +256,8 @@ QList<ScreenMonitor> X11ScreenCapture::monitors(ScreenCaptureError* error)
 QImage X11ScreenCapture::grabWindowArea(quint32 window, const QRect& area, ScreenCaptureError* error)
 {
     const X11ShortConnection display(m_displayName);
-    if (!display.isOpen()) {
-        if (error)
-            *error = {ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode};
+    if (!answers(display, error))
         return {};
-    }
     xcb_connection_t* connection = display.xcb();
     const auto refuse = [error]() -> QImage {
         if (error)

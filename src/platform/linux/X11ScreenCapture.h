@@ -1,19 +1,27 @@
 #pragma once
 
 // Screen access on X11. The X server asks no one: access is there exactly when
-// a display answers. Every call opens its own short connection, so the
-// backend may be used from any thread.
+// a display answers. Every capture opens its own short connection, so the
+// backend may be used from any thread; the access check, which the
+// permission guide repeats every few seconds, keeps one connection while the
+// display answers.
 
 #include "platform/ScreenCapture.h"
 
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
 namespace pierlane {
+
+class X11ShortConnection;
 
 class X11ScreenCapture : public ScreenCapture {
 public:
     // `displayName` like ":0"; empty means $DISPLAY.
     explicit X11ScreenCapture(const QString& displayName = {});
+    ~X11ScreenCapture() override;
 
     // True when the display accepts a connection and has a screen.
     bool preflight() override;
@@ -33,6 +41,9 @@ public:
     // xcb_get_image of that part of the root window alone, so a capture of
     // one monitor reads no other.
     QImage grabScreenArea(const QRect& area, ScreenCaptureError* error = nullptr) override;
+    // The root window's children in stacking order: the top-level window of
+    // each one asked for, less the viewable windows above it.
+    QList<QRect> visibleParts(const QList<quint32>& windows, ScreenCaptureError* error = nullptr) override;
     // RandR's active monitors (X11Monitors), in pixels.
     QList<ScreenMonitor> monitors(ScreenCaptureError* error = nullptr) override;
 
@@ -43,6 +54,8 @@ private:
     QImage grabWindowArea(quint32 window, const QRect& area, ScreenCaptureError* error);
 
     QString m_displayName;
+    std::mutex m_checkLock;
+    std::unique_ptr<X11ShortConnection> m_check;
 };
 
 } // namespace pierlane

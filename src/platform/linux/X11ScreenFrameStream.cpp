@@ -4,6 +4,7 @@
 #include "platform/linux/X11ClientWindowTitles.h"
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11ShortConnection.h"
+#include "platform/linux/X11WindowFacts.h"
 
 #include <QHash>
 #include <QPainter>
@@ -79,21 +80,6 @@ constexpr std::array<const char*, 8> desktopLayerTypes{
     "_NET_WM_WINDOW_TYPE_DOCK",          "_NET_WM_WINDOW_TYPE_DESKTOP",       "_NET_WM_WINDOW_TYPE_NOTIFICATION",
     "_NET_WM_WINDOW_TYPE_TOOLTIP",       "_NET_WM_WINDOW_TYPE_POPUP_MENU",    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
     "_NET_WM_WINDOW_TYPE_COMBO",         "_NET_WM_WINDOW_TYPE_DND"};
-
-// The window's top-level ancestor (a child of the root), the window itself
-// when it is one; none when it is gone.
-std::optional<xcb_window_t> topLevelOf(xcb_connection_t* xcb, xcb_window_t window)
-{
-    for (int depth = 0; depth < 16; ++depth) {
-        const auto tree = answer<xcb_query_tree_reply_t>(xcb, xcb_query_tree(xcb, window), xcb_query_tree_reply);
-        if (!tree)
-            return std::nullopt;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            return window;
-        window = tree->parent;
-    }
-    return std::nullopt;
-}
 
 // Frame buffers the receiver holds while it works on a frame. A buffer is
 // lent out inside the QImage it fills and comes back when the last copy of
@@ -262,7 +248,7 @@ private:
             xcb_composite_redirect_subwindows(m_xcb, m_root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
 
         if (isWindow()) {
-            const auto top = topLevelOf(m_xcb, m_configuration.id);
+            const auto top = topLevelWindowOf(m_xcb, m_configuration.id);
             if (!top)
                 return ScreenCaptureError::targetGoneCode;
             m_frame = *top;
@@ -485,7 +471,7 @@ private:
     {
         QSet<xcb_window_t> excluded;
         for (const quint32 window : std::as_const(m_configuration.excludedWindows)) {
-            if (const auto top = topLevelOf(m_xcb, window))
+            if (const auto top = topLevelWindowOf(m_xcb, window))
                 excluded.insert(*top);
         }
         if (excluded.isEmpty() && m_configuration.excludedProcess <= 0)

@@ -6,6 +6,8 @@
 // time quadratic in the length of the list, so an owner offering tens of
 // thousands of made-up targets froze the program that asked.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,18 +15,31 @@
 
 namespace pierlane::X11SelectionTargets {
 
-// More targets than this and the list is refused as a whole: no ordinary
-// owner offers a hundredth of it, and a list cut short could hide the hint
-// that marks a copy as a password.
+// How many targets are read at most. No ordinary owner offers a hundredth
+// of it; of a longer list only the first ones are read, so that a copy whose
+// text or image target lies among them is still taken (a hint beyond them
+// that marks the copy as a password goes unseen; one among them is seen).
 inline constexpr int largestCount = 1024;
 // How long the owner has to answer, and the server to give the atoms' names.
 inline constexpr std::chrono::milliseconds answerBudget{1000};
 
-// The targets the owner offers, as Qt names them (the text atoms are
-// "text/plain", PIXMAP "image/ppm", text/x-moz-url "text/uri-list", any other
-// the atom's name), in the owner's order with repeats dropped; empty when
-// there is no owner, it does not answer within the budget, or it offers more
-// than `largestCount` targets. `displayName` like ":0"; empty means $DISPLAY.
+// The first `largestCount` targets the owner offers; all empty when there is
+// no owner, it does not answer within the budget, or it sends its list in
+// pieces (a list that long is far over the bound).
+struct Listing {
+    // As Qt names them (the text atoms are "text/plain", PIXMAP "image/ppm",
+    // text/x-moz-url "text/uri-list", any other the atom's name), in the
+    // owner's order with repeats dropped.
+    QStringList formats;
+    // The targets' own names, in the owner's order with repeats dropped.
+    QList<QByteArray> targets;
+    // The owner offered more targets than were read.
+    bool cut = false;
+};
+// `displayName` like ":0"; empty means $DISPLAY.
+Listing readListing(const QString& displayName = QString());
+
+// The formats of readListing().
 QStringList read(const QString& displayName = QString());
 
 } // namespace pierlane::X11SelectionTargets

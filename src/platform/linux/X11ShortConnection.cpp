@@ -32,6 +32,31 @@ X11ShortConnection::~X11ShortConnection()
     xcb_disconnect(m_xcb);
 }
 
+bool X11ShortConnection::usable() const
+{
+    return isOpen() && !m_missedDeadline && !xcb_connection_has_error(m_xcb);
+}
+
+bool X11ShortConnection::stillConnected()
+{
+    if (!usable())
+        return false;
+    pollfd socket{xcb_get_file_descriptor(m_xcb), POLLIN, 0};
+    if (::poll(&socket, 1, 0) > 0) {
+        if (socket.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return false;
+        // Whatever arrived unasked is read, which also tells a closed socket.
+        while (xcb_generic_event_t* unasked = xcb_poll_for_event(m_xcb))
+            std::free(unasked);
+    }
+    return !xcb_connection_has_error(m_xcb);
+}
+
+void X11ShortConnection::renewBudget(std::chrono::milliseconds budget)
+{
+    m_deadline = std::chrono::steady_clock::now() + budget;
+}
+
 void* X11ShortConnection::waitForReply(unsigned int sequence)
 {
     if (!isOpen() || xcb_connection_has_error(m_xcb) || xcb_flush(m_xcb) <= 0)
@@ -55,8 +80,10 @@ bool X11ShortConnection::waitReadable()
         return false;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
+    if (left.count() <= 0) {
+        m_missedDeadline = true;
         return false;
+    }
     pollfd readable{xcb_get_file_descriptor(m_xcb), POLLIN, 0};
     return !(::poll(&readable, 1, int(left.count())) < 0 && errno != EINTR);
 }
@@ -80,6 +107,25 @@ xcb_atom_t X11ShortConnection::existingAtom(const char* name)
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_xcb, 1, uint16_t(std::strlen(name)), name);
     const auto answer = reply<xcb_intern_atom_reply_t>(cookie.sequence);
     return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_atom_t X11ShortConnection::atom(const QByteArray& name)
+{
+    if (!isOpen())
+        return XCB_ATOM_NONE;
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_xcb, 0, uint16_t(name.size()), name.constData());
+    const auto answer = reply<xcb_intern_atom_reply_t>(cookie.sequence);
+    return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+QByteArray X11ShortConnection::atomName(xcb_atom_t atom)
+{
+    if (!isOpen() || atom == XCB_ATOM_NONE)
+        return {};
+    const auto answer = reply<xcb_get_atom_name_reply_t>(xcb_get_atom_name(m_xcb, atom).sequence);
+    if (!answer)
+        return {};
+    return QByteArray(xcb_get_atom_name_name(answer.get()), xcb_get_atom_name_name_length(answer.get()));
 }
 
 std::optional<std::vector<quint32>> X11ShortConnection::property32(xcb_window_t window, xcb_atom_t property,

@@ -1,10 +1,13 @@
 #pragma once
 
-// One connection to an X display for one question, closed on every path. A
-// reply is waited for only until the connection's deadline, so a display that
-// stops answering turns into "no answer" instead of a hung reader. Safe from
-// any thread: nothing is shared between connections.
+// One connection to an X display for one question (or, its deadline renewed,
+// for one question after another), closed on every path. A reply is waited
+// for only until the connection's deadline, so a display that stops answering
+// turns into "no answer" instead of a hung reader. Safe from any thread:
+// nothing is shared between connections, and one connection is used by one
+// thread at a time.
 
+#include <QByteArray>
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -30,6 +33,16 @@ public:
 
     // True when the display accepted the connection and has a screen.
     bool isOpen() const { return m_root != XCB_WINDOW_NONE; }
+    // Whether the connection can take another question: open, not broken,
+    // and no reply ever outlived the deadline (a late reply would still be on
+    // its way).
+    bool usable() const;
+    // Whether a connection kept between questions still reaches its server,
+    // looked at without a round trip: a server that went away has closed
+    // the socket.
+    bool stillConnected();
+    // Gives the next questions `budget` from now.
+    void renewBudget(std::chrono::milliseconds budget);
     xcb_connection_t* xcb() const { return m_xcb; }
     // The root window of the connection's default screen.
     xcb_window_t root() const { return m_root; }
@@ -55,6 +68,11 @@ public:
     // The atom for `name` (only if it exists already); XCB_ATOM_NONE when
     // there is none or no answer came.
     xcb_atom_t existingAtom(const char* name);
+    // The atom for `name`, made when it does not exist yet; XCB_ATOM_NONE
+    // when no answer came.
+    xcb_atom_t atom(const QByteArray& name);
+    // The name of `atom`; empty when it has none or no answer came.
+    QByteArray atomName(xcb_atom_t atom);
     // Up to `limit` 32-bit values of a property of the given type (an empty
     // list when it is set with no values); nothing when the window or the
     // property is missing, or the type or format differ.
@@ -70,6 +88,7 @@ private:
     xcb_connection_t* m_xcb = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     std::chrono::steady_clock::time_point m_deadline;
+    bool m_missedDeadline = false;
 };
 
 } // namespace pierlane

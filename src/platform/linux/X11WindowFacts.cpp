@@ -67,4 +67,20 @@ bool windowIsViewable(xcb_connection_t* connection, xcb_window_t window)
     return shown;
 }
 
+std::optional<xcb_window_t> topLevelWindowOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            return std::nullopt;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            return window;
+        window = parent;
+    }
+    return std::nullopt;
+}
+
 } // namespace pierlane

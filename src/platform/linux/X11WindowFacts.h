@@ -35,4 +35,8 @@ std::optional<DesktopWindow> answerWindowFacts(xcb_ewmh_connection_t& ewmh, cons
 // screen; false when it is gone.
 bool windowIsViewable(xcb_connection_t* connection, xcb_window_t window);
 
+// The child of the root window that holds `window` (a window manager's frame
+// holds its client), `window` itself when it is one; none when it is gone.
+std::optional<xcb_window_t> topLevelWindowOf(xcb_connection_t* connection, xcb_window_t window);
+
 } // namespace pierlane

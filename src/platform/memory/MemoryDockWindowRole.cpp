@@ -21,6 +21,12 @@ std::optional<quint32> MemoryDockWindowRole::desktop(QWindow& window)
     return m_desktops.value(&window);
 }
 
+void MemoryDockWindowRole::reserveEdge(QWindow& window, const std::optional<QRect>& frame)
+{
+    rememberReservedEdge(window, frame);
+    m_edgeReservations.append({&window, frame});
+}
+
 void MemoryDockWindowRole::placeWindow(const QWindow& window, DockDesktopPlacement placement)
 {
     m_desktops[&window] = placement == DockDesktopPlacement::everyDesktop ? everyDesktopNumber : m_currentDesktop;

@@ -4,7 +4,8 @@
 // screen at that moment, for tests. It also keeps a small picture of the
 // window manager's desktops: a current desktop the test sets, and for each
 // window the desktop the role last put it on (everyDesktopNumber for all of
-// them), which a test may overwrite or make unreadable.
+// them), which a test may overwrite or make unreadable, and every edge the
+// role was asked to keep or give back.
 
 #include "platform/DockWindowRole.h"
 
@@ -29,12 +30,20 @@ public:
         std::optional<quint32> desktop;
     };
 
+    struct EdgeReservation {
+        QPointer<QWindow> window;
+        // The frame whose edge is kept; none: the edge was given back.
+        std::optional<QRect> frame;
+    };
+
     void apply(QWindow& window) override;
     void setPlacement(QWindow& window, DockDesktopPlacement placement) override;
     std::optional<quint32> desktop(QWindow& window) override;
+    void reserveEdge(QWindow& window, const std::optional<QRect>& frame) override;
 
     const QList<Application>& applications() const { return m_applications; }
     const QList<PlacementChange>& placementChanges() const { return m_placementChanges; }
+    const QList<EdgeReservation>& edgeReservations() const { return m_edgeReservations; }
     // How often desktop() was asked.
     int desktopReads() const { return m_desktopReads; }
 
@@ -50,6 +59,7 @@ private:
 
     QList<Application> m_applications;
     QList<PlacementChange> m_placementChanges;
+    QList<EdgeReservation> m_edgeReservations;
     QHash<const QWindow*, std::optional<quint32>> m_desktops;
     quint32 m_currentDesktop = 0;
     int m_desktopReads = 0;

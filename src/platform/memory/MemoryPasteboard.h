@@ -24,6 +24,10 @@ public:
     std::optional<QByteArray> data(int index, const QString& type) override;
     std::optional<QString> ownerIdentifier() override { return m_owner; }
     bool write(const QList<PasteboardItem>& items) override;
+    // `changed` comes with every new content; whether watchers may rely on
+    // it instead of polling is the test's choice (false by default).
+    bool announcesChanges() const override { return m_announces; }
+    void setAnnouncesChanges(bool announces) { m_announces = announces; }
 
     // New content from another program: the count grows, `changed` is emitted.
     void setContent(const QList<PasteboardItem>& items, const std::optional<QString>& owner = std::nullopt);
@@ -47,6 +51,7 @@ private:
     qint64 m_changeCount = 0;
     bool m_givesItems = true;
     bool m_writable = true;
+    bool m_announces = false;
     std::function<void(int, const QString&)> m_readHook;
     QList<QPair<int, QString>> m_reads;
 };

@@ -1,5 +1,6 @@
 #include "recorder/capture/VideoEditTrim.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pierlane {
@@ -11,9 +12,24 @@ MediaTime VideoEditTrim::trimTime(double seconds)
 
 std::variant<MediaTimeRange, RecordingError> VideoEditTrim::validated(double duration) const
 {
-    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(duration))
+    if (!std::isfinite(duration) || !std::isfinite(end) || end > duration)
         return RecordingError::invalidTrim();
-    if (start < 0 || end > duration || end - start < minimumLength)
+    return rangeWithin();
+}
+
+std::variant<MediaTimeRange, RecordingError> VideoEditTrim::validated(MediaTime duration) const
+{
+    if (!duration.isNumeric() || !std::isfinite(end))
+        return RecordingError::invalidTrim();
+    // Never coarser than the trim's own ticks.
+    if (MediaTime::fromSeconds(end, std::max(duration.timescale, timescale)) > duration)
+        return RecordingError::invalidTrim();
+    return rangeWithin();
+}
+
+std::variant<MediaTimeRange, RecordingError> VideoEditTrim::rangeWithin() const
+{
+    if (!std::isfinite(start) || !std::isfinite(end) || start < 0 || end - start < minimumLength)
         return RecordingError::invalidTrim();
     return MediaTimeRange{trimTime(start), trimTime(end)};
 }

@@ -254,7 +254,11 @@ public:
 
     // ---- project files: save, open, relink, recovery ---------------------
 
-    void confirmReplacingProject(std::function<void()> action);
+    // Runs `action` at once when nothing unsaved would be lost, else once
+    // the user chose to save (and the save succeeded) or to discard.
+    // `declined`, when given, runs whenever `action` will not: the editor is
+    // busy, the user kept the edits, or the save was cancelled or failed.
+    void confirmReplacingProject(std::function<void()> action, std::function<void()> declined = {});
     void saveProject(bool asCopy, std::function<void(bool saved)> completion = {});
     // Writes the project file; true on success.
     bool saveProject(const QUrl& url);
@@ -268,6 +272,9 @@ public:
     // window that closes now. True when the copy is written or nothing was
     // unsaved.
     bool writeRecoveryNow();
+    // Clears the recovery copy's folder of what recovery writes killed
+    // midway left there, behind any write under way: once a launch.
+    void sweepRecoveryFolder();
     // The file suffix of project documents ("pierlaneproject").
     static QString projectFileSuffix();
 
@@ -501,6 +508,8 @@ private:
     // Removes the recovery copy after a save, behind any write under way;
     // never the file `keep` names.
     void clearRecoveryCopy(const QUrl& keep);
+    // m_recoveryWriter, made on first use.
+    QThreadPool* recoveryWriter();
     QList<QUrl> authorizedMediaList() const;
     void finishChoosing();
 

@@ -227,6 +227,11 @@ void VideoEditModel::startRestore(const RecorderProject& project, bool resetHist
             refreshProjectHistory();
         if (hooks.applied)
             hooks.applied();
+        // A scene edit, an undo or a redo changes the edit as a field edit
+        // does (whose recording stayed silent while the fields were set):
+        // the recovery copy follows it. An opened project is saved work.
+        if (!resetHistory)
+            scheduleRecovery();
 
         rebuildMotion();
         updatePreviewStyle();

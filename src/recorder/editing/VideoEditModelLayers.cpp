@@ -70,7 +70,16 @@ bool VideoEditModel::layerTextFits(const QString& text) { return text.toUtf8().s
 
 std::pair<double, double> VideoEditModel::insertionRange() const
 {
-    const double playhead = std::isfinite(m_playhead) ? m_playhead : 0;
+    double playhead = std::isfinite(m_playhead) ? m_playhead : 0;
+    // The preview shows, for the playhead, the frame that began at or before
+    // it, and draws the layers of that frame's time: a layer starting at the
+    // playhead itself would miss the very picture it was added on (and so
+    // would the export's frame of that moment).
+    if (m_player->hasCurrentItem()) {
+        const MediaTime shown = m_player->snapped(MediaTime::fromSeconds(playhead, MediaTime::renderTimescale));
+        if (shown.isNumeric())
+            playhead = std::min(playhead, shown.seconds());
+    }
     const double start = std::min(std::max(playhead, 0.0), std::max(m_duration - shortestTimeline, 0.0));
     return {start, std::min(start + newLayerLength, m_duration)};
 }

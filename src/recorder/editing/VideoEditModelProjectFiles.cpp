@@ -55,30 +55,43 @@ void VideoEditModel::finishChoosing()
 
 // ---- asking before replacing ---------------------------------------------------
 
-void VideoEditModel::confirmReplacingProject(std::function<void()> action)
+void VideoEditModel::confirmReplacingProject(std::function<void()> action, std::function<void()> declined)
 {
-    if (isBusy())
+    const auto decline = [](const std::function<void()>& declined) {
+        if (declined)
+            declined();
+    };
+    if (isBusy()) {
+        decline(declined);
         return;
+    }
     if (!m_hasUnsavedChanges) {
         if (action)
             action();
         return;
     }
-    if (!m_services.panels)
+    if (!m_services.panels) {
+        decline(declined);
         return;
+    }
     VideoEditPanels::Question question;
     question.message = QStringLiteral("Save changes to this recording?");
     question.informativeText = QStringLiteral("Your original media is safe. Save a project to keep the edits.");
     question.buttons = {QStringLiteral("Save Project"), QStringLiteral("Cancel"), QStringLiteral("Discard Changes")};
     QPointer<VideoEditModel> self(this);
-    m_services.panels->ask(question, [self, action = std::move(action)](std::optional<int> button) {
+    m_services.panels->ask(question, [self, action = std::move(action), declined = std::move(declined),
+                                      decline](std::optional<int> button) {
         // The question does not block the window: work started meanwhile
         // (a take, an export) wins over the action it would replace.
-        if (!self || self->isBusy() || !button)
+        if (!self || self->isBusy() || !button || *button == 1) {
+            decline(declined);
             return;
+        }
         if (*button == 0) {
-            self->saveProject(false, [action](bool saved) {
-                if (saved && action)
+            self->saveProject(false, [action, declined, decline](bool saved) {
+                if (!saved)
+                    decline(declined);
+                else if (action)
                     action();
             });
         } else if (*button == 2 && action) {
@@ -173,6 +186,8 @@ void VideoEditModel::chooseOpenProject()
                 self->publish(self->m_error, errorSentence(std::current_exception()));
                 return;
             }
+            // What saves killed midway left beside the project goes now.
+            self->m_projectStore.sweepAbandoned(RecorderProjectPaths::folderOf(*chosen));
             self->openProject(project, *chosen);
         });
     });
@@ -307,10 +322,6 @@ void VideoEditModel::startRecoveryWrite()
 {
     if (!m_recoverySnapshot)
         return;
-    if (!m_recoveryWriter) {
-        m_recoveryWriter = new QThreadPool(this);
-        m_recoveryWriter->setMaxThreadCount(1);
-    }
     auto work = [store = m_projectStore, snapshot = std::move(*m_recoverySnapshot)](TaskCancellation& cancellation) {
         std::stop_source stop;
         const TaskCancellation::Registration registration
@@ -330,20 +341,25 @@ void VideoEditModel::startRecoveryWrite()
         if (const std::optional<QString>& note = std::get<std::optional<QString>>(outcome))
             publish(m_projectMessage, *note);
     };
-    m_recoveryTask = VideoEditTask::start<std::optional<QString>>(this, m_recoveryWriter, std::move(work),
+    m_recoveryTask = VideoEditTask::start<std::optional<QString>>(this, recoveryWriter(), std::move(work),
                                                                   std::move(done));
 }
 
-void VideoEditModel::clearRecoveryCopy(const QUrl& keep)
+QThreadPool* VideoEditModel::recoveryWriter()
 {
     if (!m_recoveryWriter) {
         m_recoveryWriter = new QThreadPool(this);
         m_recoveryWriter->setMaxThreadCount(1);
     }
+    return m_recoveryWriter;
+}
+
+void VideoEditModel::clearRecoveryCopy(const QUrl& keep)
+{
     // Behind a write already under way, which would otherwise put the copy
     // back after the removal.
     VideoEditTask::start<bool>(
-        this, m_recoveryWriter,
+        this, recoveryWriter(),
         [store = m_projectStore, keep](TaskCancellation&) {
             if (sameFile(store.recoveryURL(), keep))
                 return false;
@@ -354,6 +370,14 @@ void VideoEditModel::clearRecoveryCopy(const QUrl& keep)
             // A copy that cannot be removed is harmless: the next save or
             // recovery write replaces it.
         });
+}
+
+void VideoEditModel::sweepRecoveryFolder()
+{
+    // Behind any recovery write, off the main thread.
+    VideoEditTask::start<int>(
+        this, recoveryWriter(), [store = m_projectStore](TaskCancellation&) { return store.sweepRecoveryFolder(); },
+        [](VideoEditTask::Outcome<int>) {});
 }
 
 bool VideoEditModel::writeRecoveryNow()

@@ -8,6 +8,7 @@
 // cancellation and makes the outcome never arrive; it never waits for the
 // work, which finishes on its thread and is then thrown away.
 
+#include "foundation/MainThreadHandOff.h"
 #include "foundation/TaskCancellation.h"
 
 #include <QObject>
@@ -42,8 +43,8 @@ public:
     using Outcome = std::variant<Result, std::exception_ptr>;
 
     // Runs `work` on `pool` (the global pool when null) and then `done` on
-    // `context`'s thread, unless the context is gone or the task was
-    // cancelled by then. The work gets the cancellation to check and to
+    // the main thread, where `context` lives, unless the context is gone or
+    // the task was cancelled by then. The work gets the cancellation to check and to
     // hand to blocking steps; its captures must be values or outlive it.
     template <class Result>
     static std::shared_ptr<VideoEditTask> start(QObject* context, QThreadPool* pool,
@@ -60,15 +61,12 @@ public:
                 } catch (...) {
                     outcome = std::current_exception();
                 }
-                if (task->isCancelled() || !guard)
+                if (task->isCancelled())
                     return;
-                QMetaObject::invokeMethod(
-                    guard.data(),
-                    [task, done = std::move(done), outcome = std::move(outcome)]() mutable {
-                        if (!task->isCancelled())
-                            done(std::move(outcome));
-                    },
-                    Qt::QueuedConnection);
+                postWhileAlive(guard, [task, done = std::move(done), outcome = std::move(outcome)]() mutable {
+                    if (!task->isCancelled())
+                        done(std::move(outcome));
+                });
             });
         return task;
     }

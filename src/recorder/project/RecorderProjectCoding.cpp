@@ -215,8 +215,10 @@ QJsonObject boundedObject(const QByteArray& data)
     scan(data);
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    // The parser's own error, in the project's words: its text ("illegal
+    // number") is no sentence to show.
     if (error.error != QJsonParseError::NoError)
-        throw JsonDecodeError(error.errorString());
+        throw JsonDecodeError(RecorderProjectError::invalid(QStringLiteral("JSON")).errorDescription());
     if (!document.isObject())
         throw RecorderProjectError::invalid(QStringLiteral("document"));
     const QJsonObject object = document.object();
@@ -368,15 +370,21 @@ RecorderProject decode(const QByteArray& data, const QUrl& documentURL)
 {
     RecorderProjectPaths::validateLocal(documentURL);
     QJsonObject tree = boundedObject(data);
-    const qint64 version = json::requiredInteger(tree, QStringLiteral("version"));
-    if (version != 1)
-        throw RecorderProjectError::unsupportedVersion(version);
-    mapReferences(tree, [&](const QString& reference) {
-        const QUrl url = RecorderProjectPaths::decodedReference(reference, documentURL);
-        RecorderProjectPaths::validateLocal(url);
-        return json::urlText(url);
-    });
-    return RecorderProject::fromJson(tree);
+    try {
+        const qint64 version = json::requiredInteger(tree, QStringLiteral("version"));
+        if (version != 1)
+            throw RecorderProjectError::unsupportedVersion(version);
+        mapReferences(tree, [&](const QString& reference) {
+            const QUrl url = RecorderProjectPaths::decodedReference(reference, documentURL);
+            RecorderProjectPaths::validateLocal(url);
+            return json::urlText(url);
+        });
+        return RecorderProject::fromJson(tree);
+    } catch (const JsonDecodeError&) {
+        // A key missing or of the wrong type: the decoder's own error, in
+        // the project's words (its text names the key for a developer).
+        throw JsonDecodeError(RecorderProjectError::invalid(QStringLiteral("document")).errorDescription());
+    }
 }
 
 } // namespace pierlane::RecorderProjectCoding

@@ -9,9 +9,11 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace pierlane::RecorderProjectFiles {
@@ -37,9 +39,45 @@ QByteArray encodedName(const QString& component)
     return QFile::encodeName(component);
 }
 
+constexpr const char* stagingPrefix = ".pierlane-project-";
+constexpr const char* removalPrefix = ".pierlane-recovery-";
+// A staging or removal folder left in place because what it holds is not
+// provably ours loses its write permission: a sweep takes only folders of
+// the mode they were made with.
+constexpr mode_t madeMode = 0700;
+constexpr mode_t keptMode = 0500;
+
 QByteArray folderName(const char* prefix)
 {
     return QByteArray(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+}
+
+// A UUID exactly as folderName() writes it: 36 characters, upper-case
+// hexadecimal digits in groups of 8, 4, 4, 4 and 12 joined by "-".
+bool isUpperUuid(QByteArrayView text)
+{
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-')
+                return false;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A name stagingName() or removalName() could have made.
+bool isFolderName(QByteArrayView name)
+{
+    for (const QByteArrayView prefix : {QByteArrayView(stagingPrefix), QByteArrayView(removalPrefix)}) {
+        if (name.startsWith(prefix) && isUpperUuid(name.sliced(prefix.size())))
+            return true;
+    }
+    return false;
 }
 
 // The status of `name` in `directory` without following a link.
@@ -164,9 +202,14 @@ std::optional<struct stat> existingProject(int directory, const QUrl& url, const
 
 // A fresh private folder named `name` in `directory`, opened; removed again
 // when it cannot be opened.
+void keepAside(int folder)
+{
+    ::fchmod(folder, keptMode);
+}
+
 OwnedDescriptor makePrivateFolder(int directory, const QByteArray& name)
 {
-    if (::mkdirat(directory, name.constData(), 0700) != 0)
+    if (::mkdirat(directory, name.constData(), madeMode) != 0)
         throwMapped(errno);
     OwnedDescriptor fd(::openat(directory, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isOpen()) {
@@ -229,7 +272,111 @@ void commit(int staging, int directory, const QByteArray& name, const std::optio
     throw RecorderProjectError::io(EBUSY);
 }
 
+// The names in the folder open at `fd` but "." and ".."; nothing when it
+// cannot be listed.
+std::optional<QList<QByteArray>> entriesOf(int fd)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return std::nullopt;
+    DIR* listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return std::nullopt;
+    }
+    ::rewinddir(listing);
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// Owned by this user and unchanged for `seconds` before `now`.
+bool oursAndUntouched(const struct stat& info, qint64 seconds, const struct timespec& now)
+{
+    return info.st_uid == ::geteuid() && info.st_mtim.tv_sec <= now.tv_sec - seconds;
+}
+
+// Removes the folder `name` in `directory` when it is an abandoned staging or
+// removal folder (see sweepAbandoned); whether it went.
+bool sweepFolder(int directory, const QByteArray& name, const QString& folderPath, const ProjectCheck& isProject,
+                 qint64 seconds, const struct timespec& now)
+{
+    int error = 0;
+    const std::optional<struct stat> byName = statAt(directory, name.constData(), error);
+    if (!byName || !S_ISDIR(byName->st_mode) || (byName->st_mode & 07777) != madeMode
+        || !oursAndUntouched(*byName, seconds, now))
+        return false;
+    OwnedDescriptor staging(::openat(directory, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (!staging.isOpen() || ::fstat(staging.get(), &opened) != 0 || opened.st_dev != byName->st_dev
+        || opened.st_ino != byName->st_ino)
+        return false;
+    const std::optional<QList<QByteArray>> entries = entriesOf(staging.get());
+    if (!entries || entries->size() > 1 || (entries->size() == 1 && entries->front() != stagedName))
+        return false;
+    if (!entries->isEmpty()) {
+        const std::optional<struct stat> file = statAt(staging.get(), stagedName, error);
+        if (!file || !S_ISREG(file->st_mode) || file->st_nlink != 1 || !oursAndUntouched(*file, seconds, now))
+            return false;
+        if (file->st_size > 0) {
+            // The staged document's relative references are relative to the
+            // folder it was to be published in.
+            const QUrl document = QUrl::fromLocalFile(folderPath + QFile::decodeName(name));
+            try {
+                struct stat read {};
+                const OwnedDescriptor fd = openRegular(staging.get(), stagedName, &read);
+                if (!sameFile(read, *file))
+                    return false;
+                isProject(readDescriptor(fd.get()), document);
+            } catch (...) {
+                return false;
+            }
+        }
+        const std::optional<struct stat> current = statAt(staging.get(), stagedName, error);
+        if (!current || !sameFile(*current, *file) || ::unlinkat(staging.get(), stagedName, 0) != 0)
+            return false;
+    }
+    staging.reset();
+    return ::unlinkat(directory, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+// `folderPath`: the path of the folder open at `directory`, ending in "/".
+int sweepAbandonedIn(int directory, const QString& folderPath, const ProjectCheck& isProject, qint64 seconds)
+{
+    const std::optional<QList<QByteArray>> entries = entriesOf(directory);
+    if (!entries)
+        return 0;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    int removed = 0;
+    for (const QByteArray& name : *entries) {
+        if (isFolderName(name) && sweepFolder(directory, name, folderPath, isProject, seconds, now))
+            ++removed;
+    }
+    return removed;
+}
+
 } // namespace
+
+int sweepAbandoned(const QUrl& folder, const ProjectCheck& isProject, qint64 minimumAgeSeconds)
+{
+    QString path = folder.toLocalFile();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    int removed = 0;
+    try {
+        withDirectory(folder, false, [&](int directory) {
+            removed = sweepAbandonedIn(directory, path, isProject, minimumAgeSeconds);
+        });
+    } catch (...) {
+    }
+    return removed;
+}
 
 QUrl normalized(const QUrl& url)
 {
@@ -307,6 +454,8 @@ void publish(const QByteArray& data, const QUrl& url, const QList<QUrl>& sources
             throw RecorderProjectError::sourceOverwrite();
     }
     withDirectory(RecorderProjectPaths::folderOf(url), false, [&](int directory) {
+        sweepAbandonedIn(directory, RecorderProjectPaths::folderOf(url).toLocalFile(), isProject,
+                         abandonedFolderSeconds);
         const std::optional<struct stat> expected = existingProject(directory, url, isProject);
         const QByteArray folder = stagingName();
         OwnedDescriptor staging = makePrivateFolder(directory, folder);
@@ -350,7 +499,9 @@ void publish(const QByteArray& data, const QUrl& url, const QList<QUrl>& sources
             staging.reset();
             ::unlinkat(directory, folder.constData(), AT_REMOVEDIR);
         } else {
-            // What lies in the staging folder is not provably ours: it stays.
+            // What lies in the staging folder is not provably ours: it stays,
+            // marked so that no sweep takes it for a killed save's.
+            keepAside(staging.get());
             staging.reset();
         }
         if (failure)
@@ -386,6 +537,8 @@ void removeProject(const QUrl& url, const ProjectCheck& isProject)
         // Another file took the name between the check and the move: put it
         // back, or leave it with its folder when that fails.
         const bool movedBack = renameExclusive(removal.get(), stagedName, directory, name.constData()) == 0;
+        if (!movedBack)
+            keepAside(removal.get());
         removal.reset();
         if (movedBack)
             ::unlinkat(directory, folder.constData(), AT_REMOVEDIR);

@@ -68,7 +68,8 @@ bool sameFile(const struct stat& a, const struct stat& b);
 // Writes the document `data` to `url` through a staging folder beside it. A
 // file already at `url` is replaced (atomically exchanged, then deleted) only
 // when it is a single-link regular file that `isProject` accepts; the project's
-// own media `sources` are never a destination. A stop asked of `stop` before
+// own media `sources` are never a destination. The folder's abandoned staging
+// and removal folders are swept first (sweepAbandoned). A stop asked of `stop` before
 // the final rename ends the write with RecorderProjectCancelled.
 // `beforeCommit`, when given, runs right before the final rename: the moment
 // at which another writer racing the save can change the destination.
@@ -92,6 +93,27 @@ std::optional<QString> moveAsideUnreadable(const QUrl& url, const QString& suffi
 // (".pierlane-recovery-") folder: the prefix and a random UUID in upper case.
 QByteArray stagingName();
 QByteArray removalName();
+
+// How long a staging or removal folder must have stood untouched before a
+// sweep takes it for what a save or removal killed midway left behind: far
+// longer than any save takes.
+inline constexpr qint64 abandonedFolderSeconds = 15 * 60;
+
+// Removes from `folder` (reached as withDirectory reaches it, never created)
+// the staging and removal folders that saves and removals killed midway left
+// behind: entries named exactly as stagingName() and removalName() make
+// them, that are folders (a link is never followed) of this user with the
+// mode they are made with (0700; a folder a save or removal kept aside
+// because of what it holds is made read-only, 0500, and stays), untouched
+// for `minimumAgeSeconds`, and that hold nothing or only
+// the file "project": a single-link regular file of this user, as old, that
+// is empty or a project `isProject` accepts (the document being staged, or
+// the earlier project it replaced or that was being removed). Anything else
+// stays as it is: such a folder may keep a file that is not provably ours.
+// Every removal works relative to the folders' descriptors. Returns how many
+// folders went; a folder that cannot be walked counts none. Never throws.
+int sweepAbandoned(const QUrl& folder, const ProjectCheck& isProject,
+                   qint64 minimumAgeSeconds = abandonedFolderSeconds);
 
 } // namespace RecorderProjectFiles
 } // namespace pierlane

@@ -105,6 +105,20 @@ void RecorderProjectStore::clearRecovery() const
     }
 }
 
+int RecorderProjectStore::sweepAbandoned(const QUrl& folder) const
+{
+    return RecorderProjectFiles::sweepAbandoned(folder, decodes);
+}
+
+int RecorderProjectStore::sweepRecoveryFolder() const
+{
+    try {
+        return sweepAbandoned(RecorderProjectPaths::folderOf(recoveryURL()));
+    } catch (const RecorderProjectError&) {
+        return 0; // no place for the copy at all
+    }
+}
+
 namespace {
 
 // The folder of a document that passes the path rules.

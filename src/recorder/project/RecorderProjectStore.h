@@ -49,6 +49,14 @@ public:
     // there is none.
     void clearRecovery() const;
 
+    // Clears `folder` of the staging and removal folders that saves killed
+    // midway left there (RecorderProjectFiles::sweepAbandoned, a leftover
+    // document proven a project as a save proves the file it replaces);
+    // how many went. Never throws. A save sweeps its own folder.
+    int sweepAbandoned(const QUrl& folder) const;
+    // The same for the recovery copy's folder.
+    int sweepRecoveryFolder() const;
+
     // The media that keep `project` from opening, in reference order; empty
     // when every medium is usable. Never throws.
     QList<RecorderProjectMissingMedia> missingMedia(const RecorderProject& project,

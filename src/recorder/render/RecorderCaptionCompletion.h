@@ -8,9 +8,9 @@
 // with the first of the result, the run's failure or the caller's
 // cancellation (which reaches the token).
 
+#include "foundation/MainThreadHandOff.h"
 #include "recorder/render/RecorderCaptionCancellation.h"
 
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
@@ -51,7 +51,7 @@ public:
     }
     void finish(std::exception_ptr error) { finish(Result(std::in_place_index<1>, std::move(error))); }
 
-    // Waits for the first result on `context`'s thread: a failure of
+    // Waits for the first result on the main thread, where `context` lives: a failure of
     // `token` (before or during the wait) finishes the completion with it.
     // `resume` runs once, after the token no longer holds the wait's
     // registration; never once `context` is gone.
@@ -70,15 +70,10 @@ public:
         // Resuming always goes through the context's event loop, so the
         // waiting caller never runs inside a platform callback.
         Continuation onContext = [wait, guard, resume = std::move(resume)](Result result) {
-            if (!guard)
-                return;
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [wait, resume, result = std::move(result)]() mutable {
-                    wait->registration = TaskCancellation::Registration();
-                    resume(std::move(result));
-                },
-                Qt::QueuedConnection);
+            postWhileAlive(guard, [wait, resume, result = std::move(result)]() mutable {
+                wait->registration = TaskCancellation::Registration();
+                resume(std::move(result));
+            });
         };
         std::shared_ptr<RecorderCaptionCompletion> self = this->shared_from_this();
         wait->registration = token->add([self](std::exception_ptr error) { self->finish(std::move(error)); });

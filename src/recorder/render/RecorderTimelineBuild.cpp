@@ -118,8 +118,12 @@ RecorderTimelineBuild RecorderTimeline::build(const Clips& clips, MediaAssetRead
 
         const MediaTimeRange sourceRange = MediaTimeRange::fromSeconds(clip.start, clip.end - clip.start,
                                                                        MediaTime::renderTimescale);
+        // Each scene ends where the next begins, both at the tick nearest
+        // to their place: rounding every scene's length on its own would
+        // leave a tick's gap or overlap between scenes and a timeline that
+        // ends short of its length in seconds.
         const MediaTime at = timelineTime(segment.timelineStart);
-        const MediaTime edited = timelineTime(segment.duration);
+        const MediaTime edited = timelineTime(segment.timelineEnd()) - at;
         video->insertTimeRange(sourceRange, source, picture.trackID, at);
         video->scaleTimeRange(MediaTimeRange::fromStartDuration(at, sourceRange.duration()), edited);
 

@@ -94,7 +94,7 @@ QUrl exportEdit(const std::shared_ptr<const MediaAsset>& asset, const QUrl& dest
         if (handle.isCancelled())
             throw RecordingCancelledException();
     };
-    const double duration = asset ? asset->duration().seconds() : 0;
+    const MediaTime duration = asset ? asset->duration() : MediaTime::fromRational(0, 1);
     const std::variant<MediaTimeRange, RecordingError> range = trim.validated(duration);
     if (const auto* error = std::get_if<RecordingError>(&range))
         throw RecordingException(*error);

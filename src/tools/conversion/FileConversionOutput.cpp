@@ -1,5 +1,6 @@
 #include "tools/conversion/FileConversionOutput.h"
 
+#include "foundation/AtomicFile.h"
 #include "foundation/NumberedPublish.h"
 #include "foundation/SafeFileRead.h"
 #include "foundation/TaskCancellation.h"
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace pierlane {
@@ -57,10 +56,13 @@ FileConversionOutput::create(const QString& directory, qint64 limit, const TaskC
 {
     if (directory.isEmpty())
         return FileConversionError::saveFailed;
-    QByteArray path = QFile::encodeName(QDir(directory).filePath(QStringLiteral(".pierlane-conversion-XXXXXX")));
-    // mkostemp creates the name exclusively with mode 0600; it never follows
-    // or reuses an existing entry.
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    // What writers killed mid-write left in this folder goes first.
+    AtomicFile::removeStaleStaging(directory, temporaryPrefix);
+    QByteArray path = QFile::encodeName(QDir(directory).filePath(QLatin1String(temporaryPrefix) + QStringLiteral("XXXXXX")));
+    // Made exclusively with mode 0600, never through or over an existing
+    // entry, and locked for the writer's life so that another writer's
+    // clearing leaves it alone.
+    const int fd = AtomicFile::createLockedTemporary(path);
     if (fd < 0)
         return FileConversionError::saveFailed;
     return std::unique_ptr<FileConversionOutput>(
@@ -79,8 +81,10 @@ FileConversionOutput::FileConversionOutput(int fd, QString temporary, qint64 lim
 FileConversionOutput::~FileConversionOutput()
 {
     m_device.reset();
-    ::close(m_fd);
+    // The name goes while the lock is still held: once it is let go, a
+    // clearing may take the name, and a new writer may make it again.
     ::unlink(QFile::encodeName(m_temporary).constData());
+    ::close(m_fd);
 }
 
 bool FileConversionOutput::isCancelled() const

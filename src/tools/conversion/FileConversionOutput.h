@@ -7,7 +7,10 @@
 // preferred name or its first free numbered variant (stem.n.ext) by a hard
 // link (NumberedPublish), so nothing is ever replaced, truncated or renamed
 // over, and no reader sees a partial file under a published name. The
-// temporary name is removed when the writer goes, published or not.
+// temporary name is removed when the writer goes, published or not; the
+// temporary files of writers whose process was killed are cleared from the
+// folder when the next writer is made there (once a minute old, see
+// AtomicFile::removeStaleStaging).
 //
 // One writer per output, used by one thread at a time: created, written
 // (append() or an encoder over device()), published at most once, released.
@@ -16,6 +19,7 @@
 
 #include "tools/conversion/FileConversionValues.h"
 
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 
@@ -27,6 +31,10 @@ class TaskCancellation;
 
 class FileConversionOutput {
 public:
+    // The temporary file's name without the six letters or digits that make
+    // it unique.
+    static constexpr QByteArrayView temporaryPrefix = ".pierlane-conversion-";
+
     // What a step of the writer ends with when it has no value of its own.
     using Done = FileConversionOutcome<std::monostate>;
 

@@ -63,7 +63,7 @@ OCROutcome<QSet<quint32>> ScreenOCRCaptureSource::availableDisplayIDs()
 }
 
 OCROutcome<QImage> ScreenOCRCaptureSource::grab(const OCRDisplayTarget& display, const QRectF& source,
-                                                OCRPixelSize output)
+                                                OCRPixelSize output, const QList<quint32>& leftOut)
 {
     ScreenCaptureError error;
     const QList<ScreenMonitor> monitors = m_capture.monitors(&error);
@@ -80,15 +80,23 @@ OCROutcome<QImage> ScreenOCRCaptureSource::grab(const OCRDisplayTarget& display,
     QImage image = m_capture.grabScreenArea(area, &error);
     if (image.isNull())
         return captureError(error);
+    if (!leftOut.isEmpty()) {
+        // White, as the canvas is where no display is: nothing to read.
+        QPainter painter(&image);
+        for (const QRect& part : m_capture.visibleParts(leftOut))
+            painter.fillRect(part.intersected(area).translated(-area.topLeft()), Qt::white);
+    }
     const QSize size(int(output.width), int(output.height));
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
-OCRScreenCapture::OCRScreenCapture(OCRCaptureSource& source, OCRService& service)
+OCRScreenCapture::OCRScreenCapture(OCRCaptureSource& source, OCRService& service,
+                                   std::function<QList<quint32>()> ownWindows)
     : m_source(source)
     , m_service(service)
+    , m_ownWindows(std::move(ownWindows))
 {
 }
 
@@ -96,15 +104,18 @@ void OCRScreenCapture::recognize(const OCRScreenSelection& selection, OCRService
                                  std::shared_ptr<TaskCancellation> cancellation, OCRService::Deliver deliver)
 {
     const QList<OCRDisplayTarget> current = m_source.currentDisplays();
+    const QList<quint32> leftOut = m_ownWindows ? m_ownWindows() : QList<quint32>();
     OCRCaptureSource* source = &m_source;
     m_service.recognize(
-        [selection, current, source](TaskCancellation& token) { return compose(selection, current, *source, &token); },
+        [selection, current, source, leftOut](TaskCancellation& token) {
+            return compose(selection, current, *source, leftOut, &token);
+        },
         OCRLimits{}, std::move(progress), std::move(cancellation), std::move(deliver));
 }
 
 OCROutcome<QImage> OCRScreenCapture::compose(const OCRScreenSelection& selection,
                                              const QList<OCRDisplayTarget>& current, OCRCaptureSource& source,
-                                             const TaskCancellation* cancellation)
+                                             const QList<quint32>& leftOut, const TaskCancellation* cancellation)
 {
     if (OCRImageInput::cancelled(cancellation))
         return OCRCancelled{};
@@ -147,7 +158,7 @@ OCROutcome<QImage> OCRScreenCapture::compose(const OCRScreenSelection& selection
             // In the display's own points: origin at its top-left, y down.
             const QRectF inDisplay(part.topLeft() - target.frame.normalized().topLeft(), part.size());
             OCROutcome<QImage> image =
-                source.grab(target, inDisplay, OCRScreenSelection::pixelSize(part.size(), scale));
+                source.grab(target, inDisplay, OCRScreenSelection::pixelSize(part.size(), scale), leftOut);
             if (auto stop = stopOf<QImage>(image))
                 return *stop;
             if (OCRImageInput::cancelled(cancellation))

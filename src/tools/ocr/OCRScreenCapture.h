@@ -8,14 +8,19 @@
 //
 // Our own tool window and selector panels are not left out by title here:
 // whoever starts a capture withdraws them, and waits until they are
-// unmapped, before calling recognize().
+// unmapped, before calling recognize(). The application's other floating
+// windows (the dock, the notch and their companions) stay on screen; what
+// shows of them is painted white in the picture, so that their labels are
+// not read as the screen's text.
 
 #include "tools/ocr/OCRDisplayTarget.h"
 #include "tools/ocr/OCRService.h"
 
 #include <QImage>
+#include <QList>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace pierlane {
@@ -32,19 +37,23 @@ public:
     // captureFailed when none can. Any thread.
     virtual OCROutcome<QSet<quint32>> availableDisplayIDs() = 0;
     // The area `source` of `display`, in points from the display's top-left
-    // corner, at `output` pixels. Any thread.
-    virtual OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) = 0;
+    // corner, at `output` pixels, with whatever shows there of the windows
+    // `leftOut` (native ids) painted white. Any thread.
+    virtual OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output,
+                                    const QList<quint32>& leftOut) = 0;
 };
 
 // The screens Qt knows, each named by the capture backend's monitor whose
-// pixel frame it covers; pictures from the backend's screen grab.
+// pixel frame it covers; pictures from the backend's screen grab, the parts
+// it says the left-out windows show painted over.
 class ScreenOCRCaptureSource : public OCRCaptureSource {
 public:
     explicit ScreenOCRCaptureSource(ScreenCapture& capture);
 
     QList<OCRDisplayTarget> currentDisplays() override;
     OCROutcome<QSet<quint32>> availableDisplayIDs() override;
-    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) override;
+    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output,
+                            const QList<quint32>& leftOut) override;
 
 private:
     ScreenCapture& m_capture;
@@ -52,7 +61,10 @@ private:
 
 class OCRScreenCapture {
 public:
-    OCRScreenCapture(OCRCaptureSource& source, OCRService& service);
+    // `ownWindows` names (native ids, main thread) the application's windows
+    // that every capture leaves out; absent: none.
+    OCRScreenCapture(OCRCaptureSource& source, OCRService& service,
+                     std::function<QList<quint32>()> ownWindows = {});
 
     // Reads the displays (main thread), then composes and recognises on the
     // recognition worker with the standard limits; `deliver` runs on the
@@ -61,13 +73,16 @@ public:
                    std::shared_ptr<TaskCancellation> cancellation, OCRService::Deliver deliver);
 
     // The composed picture of `selection`, checked against the displays
-    // `current` and those `source` offers. Any thread.
+    // `current` and those `source` offers, without the windows `leftOut`.
+    // Any thread.
     static OCROutcome<QImage> compose(const OCRScreenSelection& selection, const QList<OCRDisplayTarget>& current,
-                                      OCRCaptureSource& source, const TaskCancellation* cancellation = nullptr);
+                                      OCRCaptureSource& source, const QList<quint32>& leftOut = {},
+                                      const TaskCancellation* cancellation = nullptr);
 
 private:
     OCRCaptureSource& m_source;
     OCRService& m_service;
+    std::function<QList<quint32>()> m_ownWindows;
 };
 
 } // namespace pierlane

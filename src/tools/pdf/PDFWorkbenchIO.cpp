@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,9 +68,12 @@ PDFWorkbenchOutcome<PDFWorkbenchDone> publish(const QByteArray& data, const QUrl
 
     const QString target = destination.toLocalFile();
     const QString folder = QFileInfo(target).absolutePath();
+    // What saves killed mid-write left in this folder goes first.
+    AtomicFile::removeStaleStaging(folder, temporaryPrefix);
     QByteArray temporary = QFile::encodeName(folder + u'/' + QLatin1String(temporaryTemplate));
-    // mkostemp creates the file exclusively for the owner alone (0600).
-    const OwnedDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    // Created exclusively for the owner alone (0600), and locked while it is
+    // written so that another save's clearing leaves it alone.
+    const OwnedDescriptor fd(AtomicFile::createLockedTemporary(temporary));
     if (!fd.isOpen())
         return PDFWorkbenchError::saveFailed;
     // The temporary name goes on every failed exit; publishing takes it away

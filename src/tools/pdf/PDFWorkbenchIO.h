@@ -11,6 +11,7 @@
 #include "foundation/TaskCancellation.h"
 #include "tools/pdf/PDFWorkbenchValues.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QUrl>
 
@@ -24,8 +25,10 @@ inline bool cancelled(const TaskCancellation* cancellation)
     return cancellation && cancellation->isCancelled();
 }
 
-// The template of the hidden temporary file in the destination's folder.
+// The template of the hidden temporary file in the destination's folder,
+// and its name without the six letters or digits that make it unique.
 inline constexpr const char* temporaryTemplate = ".pierlane-pdf-XXXXXX";
+inline constexpr QByteArrayView temporaryPrefix = ".pierlane-pdf-";
 
 // The whole regular file at `url`, at most `limit` bytes. A symbolic link at
 // the final name is refused (readFailed), a folder, FIFO or device too
@@ -35,7 +38,9 @@ PDFWorkbenchOutcome<QByteArray> read(const QUrl& url, qint64 limit, const TaskCa
 // Writes `data` to a private (0600) temporary file in the destination's
 // folder, flushes it to the device and gives it the destination's name
 // without replacing anything: a taken name is outputExists and stays as it
-// was. The temporary name never outlives the call.
+// was. The temporary name never outlives the call; those of saves that were
+// killed are cleared from the folder first (once a minute old, see
+// AtomicFile::removeStaleStaging).
 PDFWorkbenchOutcome<PDFWorkbenchDone> publish(const QByteArray& data, const QUrl& destination, qint64 limit,
                                               const TaskCancellation* cancellation = nullptr);
 

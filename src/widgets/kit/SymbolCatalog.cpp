@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace pierlane::SymbolCatalog {
@@ -736,6 +737,40 @@ const QHash<QString, QString>& themeNames()
     return table;
 }
 
+// An icon file read by the format its name gives, `pixels` square at most.
+// Without a format, or with one that Qt itself reads (PNG), the reader would
+// ask every image plugin whether it reads the file, which loads them all and
+// the libraries they bring (TIFF, WebP, MNG, JPEG ...); with the format given
+// and no guessing, at most the one plugin of that format is loaded.
+QImage readIconFile(const QString& file, int pixels)
+{
+    const QByteArray format = QFileInfo(file).suffix().toLower().toLatin1();
+    QImageReader reader(file, format);
+    reader.setAutoDetectImageFormat(false);
+    if (format == "svg") {
+        reader.setScaledSize(QSize(pixels, pixels));
+        return reader.read();
+    }
+    QImage image = reader.read();
+    // A larger picture is brought down to the size, a smaller one kept.
+    if (image.width() > pixels || image.height() > pixels)
+        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// Whether scalable icons can be read here: asked of the SVG plugin alone, with
+// the first scalable icon found.
+bool svgReadable(const QString& svg)
+{
+    static std::optional<bool> readable;
+    if (!readable) {
+        QImageReader reader(svg, "svg");
+        reader.setAutoDetectImageFormat(false);
+        readable = reader.canRead();
+    }
+    return *readable;
+}
+
 // The installed file of a symbolic theme icon closest to `size`, searched in
 // the XDG data folders' icon themes (Adwaita first, then hicolor).
 QString themeFile(const QString& iconName, int size)
@@ -749,7 +784,6 @@ QString themeFile(const QString& iconName, int size)
                                                   QStandardPaths::LocateDirectory);
     roots.append(QStringLiteral("/usr/share/icons"));
     static const int sizes[] = {16, 24, 32, 48, 64, 96};
-    static const bool svgReadable = QImageReader::supportedImageFormats().contains("svg");
     QString found;
     int bestDistance = 1 << 20;
     for (const QString& root : roots) {
@@ -758,12 +792,10 @@ QString themeFile(const QString& iconName, int size)
             if (!themeDir.exists())
                 continue;
             for (const QString& scalable : {QStringLiteral("scalable"), QStringLiteral("symbolic")}) {
-                if (!svgReadable)
-                    break;
                 const QDir dir(themeDir.filePath(scalable));
                 for (const QString& context : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
                     const QString svg = dir.filePath(context + QLatin1Char('/') + iconName + QStringLiteral(".svg"));
-                    if (QFileInfo::exists(svg)) {
+                    if (QFileInfo::exists(svg) && svgReadable(svg)) {
                         cache.insert(key, svg);
                         return svg;
                     }
@@ -807,13 +839,13 @@ QImage tintedThemeIcon(const QString& file, int pixels, const QColor& ink)
     if (const QImage* known = kept.object(key))
         return *known;
     QImage tinted;
-    const QPixmap drawn = QIcon(file).pixmap(QSize(pixels, pixels));
+    const QImage drawn = readIconFile(file, pixels);
     if (!drawn.isNull()) {
         tinted = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
         tinted.fill(Qt::transparent);
         QPainter tint(&tinted);
         tint.setRenderHint(QPainter::SmoothPixmapTransform);
-        tint.drawPixmap(QRect(0, 0, pixels, pixels), drawn);
+        tint.drawImage(QRect(0, 0, pixels, pixels), drawn);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tint.fillRect(tinted.rect(), ink);
         tint.end();

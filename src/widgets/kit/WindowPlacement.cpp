@@ -23,11 +23,21 @@ int within(int start, int length, int low, int high)
 
 void centreOnPrimaryScreen(QWidget* window)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        centreIn(window, screen->availableGeometry());
+}
+
+void centreIn(QWidget* window, const QRect& area)
+{
+    if (!window || area.isEmpty())
+        return;
+    // The window manager's frame, once it is known (after a first showing),
+    // takes its part of the area too.
+    QRect frame(QPoint(), window->frameGeometry().size());
+    frame.moveCenter(area.center());
+    frame.moveLeft(within(frame.left(), frame.width(), area.x(), area.x() + area.width()));
+    frame.moveTop(within(frame.top(), frame.height(), area.y(), area.y() + area.height()));
+    window->move(frame.topLeft());
 }
 
 QRect popoverFrame(const QSize& size, const QRect& anchor, const QRect& available, PopoverSide preferred, int gap,

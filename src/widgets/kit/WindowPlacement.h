@@ -1,9 +1,10 @@
 #pragma once
 
 // Where a tool window first appears (in the middle of the primary screen's
-// free area, without panels and docks, as a newly opened window does), and
-// where a popover goes beside the control that opens it so that all of it
-// stays on the screen.
+// work area, without the panels and docks that keep an edge, as a newly
+// opened window does, and never starting outside it, so that its title bar
+// is in reach), and where a popover goes beside the control that opens it so
+// that all of it stays on the screen.
 
 #include <Qt>
 
@@ -13,9 +14,13 @@ class QWidget;
 
 namespace pierlane::WindowPlacement {
 
-// Moves `window` so that its present size is centred on the primary
-// screen's available area; without a screen it stays where it is.
+// Moves `window` so that its frame is centred on the primary screen's
+// available area; a window larger than the area keeps its size and its
+// top-left corner inside the area. Without a screen it stays where it is.
 void centreOnPrimaryScreen(QWidget* window);
+
+// The same inside `area`.
+void centreIn(QWidget* window, const QRect& area);
 
 // The side of its anchor a popover would rather open on.
 enum class PopoverSide { above, below };

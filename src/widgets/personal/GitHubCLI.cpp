@@ -1,9 +1,9 @@
 #include "widgets/personal/GitHubCLI.h"
 
+#include "foundation/MainThreadHandOff.h"
 #include "widgets/personal/GitHubClient.h"
 #include "widgets/utility/UtilityProcess.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -62,17 +62,10 @@ std::shared_ptr<GitHubTask> GitHubCLI::fetch(QObject* context, Handler handler, 
                     result.failure = std::get<GitHubFailure>(decoded);
             }
         }
-        // Handed to the application object, which outlives every context;
-        // the context itself is only looked at on its own thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [task, guard, handler = std::move(handler), result = std::move(result)]() mutable {
-                if (!guard || task->cancelled)
-                    return;
-                if (handler)
-                    handler(std::move(result));
-            },
-            Qt::QueuedConnection);
+        postWhileAlive(guard, [task, handler = std::move(handler), result = std::move(result)]() mutable {
+            if (!task->cancelled && handler)
+                handler(std::move(result));
+        });
     });
     return task;
 }

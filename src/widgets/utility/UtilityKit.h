@@ -231,11 +231,12 @@ public:
     // kit turns off. Set by the owner; empty hooks do nothing.
     std::function<void()> clipboardPoll;
     std::function<void()> clipboardSuspend;
-    // Whether the clipboard history wants the tick's polls (it is enabled);
-    // true until the owner says otherwise. The tick timer of an active kit
-    // runs only while it serves something: these polls, or the radio
-    // re-reading once a radio face has asked and the surface is visible. A
-    // dock at rest with the history off therefore has no 1.2 s wake-up.
+    // Whether the clipboard history wants the tick's polls (it is enabled
+    // and does not watch the pasteboard's announcements itself); true until
+    // the owner says otherwise. The tick timer of an active kit runs only
+    // while it serves something: these polls, or the radio re-reading once a
+    // radio face has asked and the surface is visible. A dock at rest with
+    // the history off or watching therefore has no 1.2 s wake-up.
     void setClipboardPolling(bool wanted);
     bool clipboardPolling() const { return m_clipboardPolling; }
     // Whether the tick timer runs now (present and started).

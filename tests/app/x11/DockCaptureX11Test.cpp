@@ -51,7 +51,9 @@ protected:
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
             m_environment.insert(QString::fromLatin1(name),
                                  m_home.filePath(QString::fromLatin1(name).toLower()));
-        withoutSessionBus(m_environment, m_home.path());
+        // A home of its own and, as in a session without one, no bus.
+        m_environment.insert(QStringLiteral("HOME"), m_home.path());
+        m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     }
 
     void TearDown() override

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -25,28 +26,11 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-constexpr int visibilityScreenWidth = 1024;
-constexpr int visibilityScreenHeight = 768;
+constexpr int visibilityScreenWidth = ShellOnXServerTest::screenWidth;
+constexpr int visibilityScreenHeight = ShellOnXServerTest::screenHeight;
 
-class DockVisibilityX11Test : public ::testing::Test {
+class DockVisibilityX11Test : public ShellOnXServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_TRUE(m_server.windowManagerRunning());
-        ASSERT_TRUE(m_home.isValid());
-    }
-
-    void TearDown() override
-    {
-        stopGently(m_app);
-        for (QProcess* terminal : std::as_const(m_terminals)) {
-            terminal->kill();
-            terminal->waitForFinished(5000);
-            delete terminal;
-        }
-    }
-
     // Starts the dock in a fresh home whose welcome was finished, with the
     // given defaults.
     void startDock(const QVariantMap& settings)
@@ -77,21 +61,8 @@ protected:
     // The dock panel's frame on the root window, while it is viewable.
     std::optional<QRect> panelFrame() const
     {
-        const std::optional<PanelWindow> panel = markedPanel(m_server.display());
-        if (!panel)
-            return std::nullopt;
-        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
-        std::optional<QRect> frame;
-        if (!xcb_connection_has_error(connection)) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-            xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-                connection, xcb_translate_coordinates(connection, panel->id, root, 0, 0), nullptr);
-            if (origin)
-                frame = QRect(origin->dst_x, origin->dst_y, panel->frame.width(), panel->frame.height());
-            std::free(origin);
-        }
-        xcb_disconnect(connection);
-        return frame;
+        const std::optional<PanelWindow> panel = markedPanelOnScreen(m_server.display());
+        return panel ? std::optional<QRect>(panel->frame) : std::nullopt;
     }
 
     // The panel is on screen, resting on the bottom edge.
@@ -152,12 +123,103 @@ protected:
 
     std::string appOutput() { return m_app.readAllStandardError().toStdString(); }
 
-    XServer m_server{XServer::WindowManager::openbox,
-                     {QStringLiteral("%1x%2x24").arg(visibilityScreenWidth).arg(visibilityScreenHeight)}};
-    QTemporaryDir m_home;
-    QProcess m_app;
-    QList<QProcess*> m_terminals;
+    // The outer frame of a managed window (its client area grown by the
+    // window manager's frame extents), as xwininfo and xprop read it.
+    std::optional<QRect> outerFrame(quint32 window) const
+    {
+        const QString id = QString::number(window);
+        const std::optional<QString> info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+        const std::optional<QString> extents =
+            tool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+        if (!info || !extents)
+            return std::nullopt;
+        const auto number = [&](const char* label) {
+            return QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)"))
+                .match(*info)
+                .captured(1)
+                .toInt();
+        };
+        const QRegularExpressionMatch frame =
+            QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(*extents);
+        if (!frame.hasMatch())
+            return std::nullopt;
+        const QRect client(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                           number("Height"));
+        return client.adjusted(-frame.captured(1).toInt(), -frame.captured(3).toInt(), frame.captured(2).toInt(),
+                               frame.captured(4).toInt());
+    }
+
+    // The first work area the window manager announces (_NET_WORKAREA).
+    std::optional<QRect> workArea() const
+    {
+        const std::optional<QString> area = tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(area.value_or(QString()));
+        if (!match.hasMatch())
+            return std::nullopt;
+        return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                     match.captured(4).toInt());
+    }
+
+    // Whether the dock panel's window carries a strut (xprop prints "not
+    // found" for a missing property).
+    bool panelHasStrut() const
+    {
+        const std::optional<PanelWindow> panel = markedPanel(m_server.display());
+        if (!panel)
+            return false;
+        const std::optional<QString> strut = tool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panel->id),
+                                                                          QStringLiteral("_NET_WM_STRUT_PARTIAL")});
+        return strut && strut->contains(QLatin1Char('='));
+    }
 };
+
+TEST_F(DockVisibilityX11Test, AShownDockKeepsItsEdgeClearOfMaximisedWindowsAndAnAutoHidingOneKeepsNone)
+{
+    struct Case {
+        const char* name;
+        bool autoHide;
+    };
+    const std::vector<Case> cases{{"shown", false}, {"auto-hiding, revealed at the edge", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, 300));
+        startDock({{QStringLiteral("autoHideDock"), c.autoHide}});
+        if (c.autoHide) {
+            ASSERT_TRUE(movePointer(visibilityScreenWidth / 2, visibilityScreenHeight - 2));
+        }
+        std::optional<QRect> dock;
+        ASSERT_TRUE(waitUntil([&] {
+            if (c.autoHide)
+                movePointer(visibilityScreenWidth / 2 + 1, visibilityScreenHeight - 2);
+            return (dock = panelFrame()).has_value() && dock->bottom() + 1 == visibilityScreenHeight;
+        }, 30000)) << appOutput();
+
+        // A terminal maximised by the window manager: its frame ends on the
+        // dock's top edge, or at the screen's bottom when the dock keeps no edge.
+        const std::optional<quint32> terminal =
+            openTerminal(QStringLiteral("pierlane-maximised"), QStringLiteral("60x10+100+100"));
+        ASSERT_TRUE(terminal);
+        ASSERT_TRUE(tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(*terminal),
+                                                    QStringLiteral("-b"), QStringLiteral("add,maximized_vert,maximized_horz")}));
+        const int bottom = c.autoHide ? visibilityScreenHeight : dock->top();
+        std::optional<QRect> maximised;
+        // (A terminal grows in whole lines: a little short of the edge is full.)
+        EXPECT_TRUE(waitUntil([&] {
+            maximised = outerFrame(*terminal);
+            return maximised && maximised->bottom() + 1 <= bottom && maximised->bottom() + 1 > bottom - 24
+                && maximised->width() == visibilityScreenWidth;
+        }, 10000)) << "terminal " << (maximised ? maximised->bottom() + 1 : -1) << ", dock top " << dock->top();
+        EXPECT_EQ(workArea(), QRect(0, 0, visibilityScreenWidth, bottom));
+        EXPECT_EQ(panelHasStrut(), !c.autoHide);
+        if (c.autoHide) {
+            EXPECT_TRUE(dockShown()); // still up while it keeps nothing
+        }
+
+        stopGently(m_app);
+        endTerminals();
+    }
+}
 
 TEST_F(DockVisibilityX11Test, AutoHideRevealsAtTheEdgeHidesAfterLeavingAndLetsEdgeClicksThrough)
 {

@@ -168,8 +168,7 @@ protected:
         m_app.setProcessEnvironment(environment);
         m_app.setStandardOutputFile(log);
         m_app.setStandardErrorFile(log);
-        m_app.start(pierlane::testsupport::buildPath("pierlane"), {});
-        ASSERT_TRUE(m_app.waitForStarted(10000));
+        ASSERT_TRUE(startInProcessGroup(m_app, pierlane::testsupport::buildPath("pierlane")));
         DockPicture picture(m_server.display());
         ASSERT_TRUE(waitUntil([&] { return picture.panel().has_value(); }, launchTimeout))
             << "no dock window; "

@@ -33,8 +33,8 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-constexpr int notchScreenWidth = 1024;
-constexpr int notchScreenHeight = 768;
+constexpr int notchScreenWidth = ShellOnXServerTest::screenWidth;
+constexpr int notchScreenHeight = ShellOnXServerTest::screenHeight;
 
 // The notch window: its frame on the root window and its input region
 // (window coordinates).
@@ -44,25 +44,8 @@ struct NotchWindowReading {
     QRegion input;
 };
 
-class NotchPanelX11Test : public ::testing::Test {
+class NotchPanelX11Test : public ShellOnXServerTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
-        ASSERT_TRUE(m_server.windowManagerRunning());
-        ASSERT_TRUE(m_home.isValid());
-    }
-
-    void TearDown() override
-    {
-        stopGently(m_app);
-        for (QProcess* terminal : std::as_const(m_terminals)) {
-            terminal->kill();
-            terminal->waitForFinished(5000);
-            delete terminal;
-        }
-    }
-
     // Starts PierLane in a fresh home whose welcome was finished, with the
     // notch switched on.
     void startWithNotch()
@@ -231,12 +214,6 @@ protected:
     }
 
     std::string appOutput() { return m_app.readAllStandardError().toStdString(); }
-
-    XServer m_server{XServer::WindowManager::openbox,
-                     {QStringLiteral("%1x%2x24").arg(notchScreenWidth).arg(notchScreenHeight)}};
-    QTemporaryDir m_home;
-    QProcess m_app;
-    QList<QProcess*> m_terminals;
 };
 
 TEST_F(NotchPanelX11Test, HoveringTheTopCentreOpensTheNotchLeavingClosesItAndClicksBesideItPassThrough)

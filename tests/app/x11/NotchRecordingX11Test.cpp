@@ -140,7 +140,7 @@ protected:
         finishWelcomeIn(m_home.path(), {{QStringLiteral("companionNotchEnabled"), true},
                                         {QStringLiteral("companionNotchPinned"), pinned}});
         QProcessEnvironment environment = shellEnvironment(*m_server, m_home.path());
-        withoutSessionBus(environment, m_home.path());
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_probe.setProcessEnvironment(environment);
         m_probe.setStandardErrorFile(QProcess::nullDevice());
         m_probe.start(buildPath("pierlane_notch_take_probe"),

@@ -27,7 +27,7 @@ public:
     StartProbe(const XServer& server, const QString& home)
     {
         QProcessEnvironment environment = shellEnvironment(server, home);
-        withoutSessionBus(environment, home);
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_probe.setProcessEnvironment(environment);
         m_probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_probe.start(buildPath("pierlane_recording_start_probe"),

@@ -1,9 +1,11 @@
 // The real executable on a real X server with an EWMH window manager: the
 // dock window appears as a DOCK resting on the bottom edge, the system Dock
 // is handed off, and it comes back whether the application quits in order
-// or is killed outright (then the watchdog restores it).
+// or is killed outright (then the watchdog restores it). The application
+// runs as a session without a bus runs it: no bus address at all.
 
 #include "platform/linux/FileSystemDock.h"
+#include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/PropertyListBytes.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
@@ -125,16 +128,65 @@ protected:
     {
         QProcessEnvironment environment = m_server.environment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
         environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
-        withoutSessionBus(environment, m_home.path());
+        // A runtime folder without the per-user bus, and no bus address.
+        const QString runtime = m_home.path() + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_app.setProcessEnvironment(environment);
         m_app.setStandardOutputFile(QProcess::nullDevice());
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
-        m_app.start(pierlane::testsupport::buildPath("pierlane"), {});
-        ASSERT_TRUE(m_app.waitForStarted(10000));
+        ASSERT_TRUE(startInProcessGroup(m_app, pierlane::testsupport::buildPath("pierlane")));
+    }
+
+    // The processes of the application's process group other than the
+    // application itself: children it forked that never ran a program of
+    // their own, or programs they ran that kept the group.
+    QStringList strayGroupMembers(qint64 group) const
+    {
+        QStringList found;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (!number || pid == group)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // pid (name) state ppid pgrp ...: the fields after the name's
+            // closing parenthesis.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 2 && fields[2].toLongLong() == group)
+                found.append(QString::fromLocal8Bit(line.left(line.lastIndexOf(')') + 1)));
+        }
+        return found;
+    }
+
+    // The session bus programs (dbus-launch, dbus-daemon) started from the
+    // application: they carry its home (a display number another test may
+    // use again after this one, the home is this test's alone).
+    QStringList busProgramsOfTheApplication() const
+    {
+        QStringList found;
+        const QByteArray home = "HOME=" + QFile::encodeName(m_home.path());
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(QStringLiteral("/proc/%1/comm").arg(entry));
+            QFile environment(QStringLiteral("/proc/%1/environ").arg(entry));
+            if (!name.open(QIODevice::ReadOnly) || !environment.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray program = name.readAll().trimmed();
+            if ((program == "dbus-launch" || program == "dbus-daemon")
+                && environment.readAll().split('\0').contains(home))
+                found.append(entry + QLatin1Char(' ') + QString::fromLocal8Bit(program));
+        }
+        return found;
     }
 
     bool handedOff() const
@@ -157,6 +209,7 @@ protected:
             m_app.kill();
             m_app.waitForFinished(5000);
         }
+        endProcessGroup(m_app);
     }
 
     XServer m_server;
@@ -214,6 +267,28 @@ TEST_F(ShellLaunchTest, SigtermQuitsInOrderRestoringTheSystemDockAndSaving)
     EXPECT_TRUE(restored());
     EXPECT_TRUE(QFile::exists(m_dataFolder + QStringLiteral("/configuration.json")));
     EXPECT_FALSE(x.dockWindow().has_value());
+}
+
+TEST_F(ShellLaunchTest, WithoutASessionBusTheApplicationStartsNoneAndQuitsLeavingNothingBehind)
+{
+    start();
+    const qint64 group = m_app.processId();
+    XConnection x(m_server.display());
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] { return x.dockWindow().has_value(); }, 20000)) << m_app.readAllStandardError().toStdString();
+    // Past the start-up task: the services are running too.
+    ASSERT_TRUE(waitUntil([&] { return handedOff(); }, 20000)) << m_app.readAllStandardError().toStdString();
+    EXPECT_EQ(busProgramsOfTheApplication().join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(strayGroupMembers(group).join(QStringLiteral(", ")).toStdString(), "");
+
+    ::kill(static_cast<pid_t>(m_app.processId()), SIGTERM);
+    ASSERT_TRUE(m_app.waitForFinished(15000));
+    EXPECT_EQ(m_app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_app.exitCode(), 0) << m_app.readAllStandardError().toStdString();
+    EXPECT_EQ(strayGroupMembers(group).join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(busProgramsOfTheApplication().join(QStringLiteral(", ")).toStdString(), "");
+    // dbus-launch keeps the address of a bus it started in the home.
+    EXPECT_FALSE(QFileInfo::exists(m_home.path() + QStringLiteral("/.dbus")));
 }
 
 TEST_F(ShellLaunchTest, DamagedRecoveryFileIsSetAsideAndTheLaunchGoesOn)

@@ -14,6 +14,8 @@
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -215,6 +217,46 @@ public:
     ScreenReader reader{bus.address()};
     QTemporaryDir home;
     QProcess app;
+};
+
+// A test of the running application on an X server of its own (one screen
+// of screenWidth x screenHeight, openbox managing it) in a fresh home: the
+// application, started into `m_app`, and the terminals kept in
+// `m_terminals` end with the test.
+class ShellOnXServerTest : public ::testing::Test {
+public:
+    static constexpr int screenWidth = 1024;
+    static constexpr int screenHeight = 768;
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(m_server.windowManagerRunning());
+        ASSERT_TRUE(m_home.isValid());
+    }
+
+    void TearDown() override
+    {
+        stopGently(m_app);
+        endTerminals();
+    }
+
+    // Ends the terminals opened so far.
+    void endTerminals()
+    {
+        for (QProcess* terminal : std::as_const(m_terminals)) {
+            terminal->kill();
+            terminal->waitForFinished(5000);
+            delete terminal;
+        }
+        m_terminals.clear();
+    }
+
+    XServer m_server{XServer::WindowManager::openbox, {QStringLiteral("%1x%2x24").arg(screenWidth).arg(screenHeight)}};
+    QTemporaryDir m_home;
+    QProcess m_app;
+    QList<QProcess*> m_terminals;
 };
 
 // An xterm with a title of its own at `geometry`, kept in `terminals` (the

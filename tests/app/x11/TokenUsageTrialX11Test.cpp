@@ -346,7 +346,13 @@ TEST_F(TokenUsageTrialX11Test, NothingIsReadWhileNoUsageIsShown)
 {
     // A dock without the usage widget, and no pane open.
     m_shell.plantDock({WidgetKind::emoji});
-    ASSERT_TRUE(startShellOnXServer(m_shell.app, m_shell.server, m_shell.homePath(), {}));
+    // On a session bus, as a desktop session has one: without it the media
+    // helper would start again every second, and what each start reads is
+    // counted to the application that waits for it.
+    finishWelcomeIn(m_shell.homePath());
+    QProcessEnvironment environment = shellEnvironment(m_shell.server, m_shell.homePath());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_shell.bus.address());
+    ASSERT_TRUE(startQuietly(m_shell.app, buildPath("pierlane"), environment));
     ASSERT_TRUE(waitUntil([&] { return markedPanel(m_shell.server.display()).has_value(); }, 30000));
     spinFor(3000); // the start's own reading (fonts, icons, settings) is over
     const std::optional<qint64> before = bytesRead(m_shell.app.processId());
@@ -412,8 +418,7 @@ TEST_F(TokenUsageTrialX11Test, AFolderTheUserMayNotReadLeavesTheApplicationAnswe
     m_shell.app.setProcessEnvironment(environment);
     m_shell.app.setStandardOutputFile(QProcess::nullDevice());
     m_shell.app.setStandardErrorFile(QProcess::nullDevice());
-    m_shell.app.start(program, arguments);
-    ASSERT_TRUE(m_shell.app.waitForStarted(10000));
+    ASSERT_TRUE(startInProcessGroup(m_shell.app, program, arguments));
     std::optional<PanelWindow> panel;
     ASSERT_TRUE(waitUntil([&] { return (panel = markedPanel(m_shell.server.display())).has_value(); }, 30000))
         << "no dock window; exit " << m_shell.app.exitCode();

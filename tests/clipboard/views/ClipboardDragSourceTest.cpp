@@ -11,6 +11,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,27 @@ TEST(ClipboardDragSource, APressIsAClickUntilFivePointsOfMove)
         EXPECT_FALSE(overlay.source.pressed()) << row.name;
         EXPECT_FALSE(overlay.source.dragging()) << row.name;
     }
+}
+
+TEST(ClipboardDragSource, TheDragOutlivesItsRunForTheProgramThatReadsTheDataAfterTheDrop)
+{
+    Overlay overlay(textClip(QStringLiteral("read after the drop")));
+    QPointer<QDrag> ran;
+    overlay.source.setDragRunner([&](QDrag& drag, Qt::DropActions, Qt::DropAction) {
+        ran = &drag;
+        return Qt::CopyAction;
+    });
+    overlay.send(QEvent::MouseButtonPress, QPointF(100, 30));
+    overlay.send(QEvent::MouseMove, QPointF(110, 30));
+    overlay.send(QEvent::MouseButtonRelease, QPointF(110, 30));
+    ASSERT_FALSE(ran.isNull());
+    // The event loop comes round, as it does before the program asks.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(ran.isNull());
+    EXPECT_EQ(ran->mimeData()->data(QStringLiteral("text/plain")), QByteArray("read after the drop"));
 }
 
 TEST(ClipboardDragSource, AScreenReaderPassesOverTheOverlay)

@@ -1,10 +1,13 @@
 // The history detail pane: which elements each clip shows, the text cut at
-// 6,000 characters with its note, the copied form and what ends it, and the
-// buttons' calls into the service.
+// 6,000 characters with its note, the copied form and what ends it, the
+// buttons' calls into the service, and a column whose texts take its full
+// width and show whole.
 
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "clipboard/views/ClipboardManagerDetail.h"
+#include "clipboard/views/ClipboardLabelFit.h"
 #include "clipboard/views/ClipboardManagerPreviewControls.h"
+#include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
 #include "widgets/kit/CompanionControlStyle.h"
 
@@ -100,6 +103,51 @@ TEST(ClipboardManagerDetail, EachClipShowsTheElementsItCarries)
         EXPECT_EQ(detail.previewControls() != nullptr, row.preview) << row.name;
         ASSERT_NE(detail.dateLine(), nullptr);
         EXPECT_FALSE(detail.dateLine()->text().isEmpty()) << row.name;
+    }
+}
+
+TEST(ClipboardManagerDetail, TheColumnsTextsTakeItsFullWidthAndShowWhole)
+{
+    struct Row {
+        const char* name;
+        ClipboardManagerItem clip;
+        bool previews;
+        bool paused;
+    };
+    const Row rows[] = {
+        {"an http link, saved without a web preview", linkClip(QStringLiteral("http://example.com/a/page")), true,
+         false},
+        {"an https link while previews are off", linkClip(QStringLiteral("https://example.com/a/page")), false,
+         false},
+        {"an https link ready to load", linkClip(QStringLiteral("https://example.com/a/page")), true, false},
+        {"an https link while history is paused", linkClip(QStringLiteral("https://example.com/a/page")), true,
+         true},
+        {"a text of several sentences",
+         textClip(QStringLiteral("The quarterly figures are due on Friday; please send yours to Zoë before noon so "
+                                 "that the summary can go out the same afternoon.")),
+         true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The pane in the history window's side panel, at the window's first size.
+        ClipboardViewsHarness harness({row.clip}, row.previews, row.paused);
+        ClipboardManagerView view(*harness.service, row.clip.id);
+        view.resize(1080, 580);
+        view.show();
+        auto* detail = view.findChild<ClipboardManagerDetail*>();
+        ASSERT_NE(detail, nullptr);
+        const QStringList cut = labelsCutShortOnceSettled(*detail);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+        // The side panel's 290 points less the pane's margins of 20 (and a
+        // scroll bar, should one show).
+        const int column = detail->column()->width();
+        EXPECT_GE(column, 290 - 2 * 20 - 12);
+        ASSERT_NE(detail->textBlock(), nullptr);
+        EXPECT_EQ(detail->textBlock()->width(), column);
+        EXPECT_EQ(detail->titleLine()->width(), column);
+        if (ClipboardManagerPreviewControls* controls = detail->previewControls()) {
+            EXPECT_EQ(controls->width(), column);
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 // The lower pieces of the history screen: the empty state for each
 // combination of history and query, the status line's summary, symbol and
 // hint, which cards are drawn as selected, and the arrows scrolling the
-// highlighted card to the middle only while the search has the keyboard.
+// highlighted card to the middle only while the search has the keyboard, and
+// the welcome's texts showing whole at the window's smallest and first size.
 
+#include "clipboard/views/ClipboardLabelFit.h"
 #include "clipboard/views/ClipboardManagerCard.h"
 #include "clipboard/views/ClipboardManagerDetail.h"
 #include "clipboard/views/ClipboardManagerView.h"
@@ -218,6 +220,22 @@ TEST(ClipboardManagerLibrary, ThePreviewTurnsHistoryOnWithoutReadingThePasteboar
     EXPECT_TRUE(preview.enabled());
     EXPECT_EQ(preview.observedCount(), 0);
     EXPECT_EQ(preview.status(), QStringLiteral("History is on. Copy something to keep it here."));
+}
+
+TEST(ClipboardManagerLibrary, TheWelcomesTextsShowWholeAtTheWindowsSmallestAndFirstSize)
+{
+    ClipboardViewsHarness harness({});
+    harness.service->disableHistory(0);
+    ClipboardManagerView view(*harness.service, std::nullopt);
+    view.show();
+    // The window's smallest content, and the size it first opens at.
+    for (const QSize size : {QSize(520, 460), QSize(1080, 580)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        ASSERT_TRUE(view.welcome()->isVisible());
+        const QStringList cut = labelsCutShortOnceSettled(*view.welcome());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 TEST(ClipboardManagerLibrary, TheScrollBarsAreDrawnInTheDarkOfTheScreen)

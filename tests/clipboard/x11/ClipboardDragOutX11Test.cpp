@@ -1,17 +1,21 @@
-// A file clip dragged out of the clipboard history window into a real file
-// manager, as a user would do it: xclip copies a file of a scratch folder as a
-// text/uri-list, the clip's card is pressed, the pointer moves in steps onto a
-// pcmanfm window showing a second scratch folder and is released there. The
-// file is copied into that folder, the original stays where it was (the drag
-// offers copying only, so the file manager cannot move it), and the drag puts
-// nothing on the clipboard. pcmanfm runs with a home, XDG folders and a
-// session bus of its own under the test's folder.
+// Clips dragged out of the clipboard history window, as a user would do it:
+// the clip's card is pressed and the pointer moves in steps onto another
+// program's window and is released there.
+// - A file clip (xclip copies a file of a scratch folder as a text/uri-list)
+//   dropped on a pcmanfm window showing a second scratch folder: the file is
+//   copied into that folder, the original stays where it was (the drag
+//   offers copying only, so the file manager cannot move it), and the drag
+//   puts nothing on the clipboard. pcmanfm runs with a home, XDG folders and
+//   a session bus of its own under the test's folder.
+// - A text clip dropped on a window that, like most programs, asks for the
+//   data only once the drop has come: it receives the clip's bytes.
 
 #include "app/dbus/PrivateSessionBus.h"
 #include "clipboard/ClipboardHistoryFiles.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/x11/ProbeDriver.h"
 #include "clipboard/x11/XclipClipboard.h"
+#include "clipboard/x11/XdndDropTarget.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
@@ -108,19 +112,19 @@ protected:
             && waitUntil([&] { return windowFrame(dropFolderName).has_value(); }, 30000);
     }
 
-    // The history window at the left edge, the file manager to its right:
-    // the drop must land on the file manager, not on the window it left.
-    bool placeSideBySide()
+    // The history window at the left edge, the window titled `title` to its
+    // right: the drop must land there, not on the window it left.
+    bool placeSideBySide(const QString& title)
     {
         if (!run(QStringLiteral("wmctrl"), {QStringLiteral("-r"), QStringLiteral("Clipboard"), QStringLiteral("-e"),
                                             QStringLiteral("0,0,40,-1,-1")})
-            || !run(QStringLiteral("wmctrl"), {QStringLiteral("-r"), dropFolderName, QStringLiteral("-e"),
+            || !run(QStringLiteral("wmctrl"), {QStringLiteral("-r"), title, QStringLiteral("-e"),
                                                QStringLiteral("0,1120,40,460,600")}))
             return false;
         return waitUntil([&] {
             const std::optional<QRect> history = windowFrame(QStringLiteral("Clipboard"));
-            const std::optional<QRect> files = windowFrame(dropFolderName);
-            return history && files && files->left() >= 1100 && history->right() < files->left();
+            const std::optional<QRect> other = windowFrame(title);
+            return history && other && other->left() >= 1100 && history->right() < other->left();
         }, 10000);
     }
 
@@ -204,7 +208,7 @@ TEST_F(ClipboardDragOutX11, AFileClipDraggedIntoTheFileManagerIsCopiedThereAndTh
     ASSERT_TRUE(fileCard.startsWith("clipboard.card.copy.")) << fileCard.constData();
 
     ASSERT_TRUE(startFileManager()) << situation();
-    ASSERT_TRUE(placeSideBySide()) << situation();
+    ASSERT_TRUE(placeSideBySide(dropFolderName)) << situation();
     const std::optional<QPoint> card = whereIs(fileCard);
     ASSERT_TRUE(card);
     const std::optional<QRect> files = windowFrame(dropFolderName);
@@ -222,6 +226,36 @@ TEST_F(ClipboardDragOutX11, AFileClipDraggedIntoTheFileManagerIsCopiedThereAndTh
     EXPECT_EQ(QDir(sourceFolder()).entryList(QDir::Files), QStringList{QStringLiteral("quarterly plan.txt")});
     EXPECT_TRUE(clipboard.read(QStringLiteral("UTF8_STRING")) == later);
     EXPECT_EQ(trial.ask("count"), "2");
+}
+
+TEST_F(ClipboardDragOutX11, ATextClipDroppedOnAnotherProgramGivesItTheClipsBytesAfterTheDrop)
+{
+    ASSERT_TRUE(trial.start("pierlane_clipboard_window_trial", server, home.path(),
+                            home.path() + QStringLiteral("/trial-errors.txt")));
+    const QByteArray text("Meeting moved to Thursday 10:30, room Zoë");
+    ASSERT_TRUE(clipboard.own(text, QStringLiteral("UTF8_STRING")));
+    ASSERT_TRUE(cardsBecome(1));
+    const QByteArray textCard = trial.ask("card 0");
+    ASSERT_TRUE(textCard.startsWith("clipboard.card.copy.")) << textCard.constData();
+
+    const QString title = QStringLiteral("drop target");
+    XdndDropTarget target(server.display(), QRect(1120, 40, 460, 600), title.toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return windowFrame(title).has_value(); }, 10000)) << situation();
+    ASSERT_TRUE(placeSideBySide(title)) << situation();
+    const std::optional<QPoint> card = whereIs(textCard);
+    ASSERT_TRUE(card);
+    std::optional<QPoint> drop;
+    ASSERT_TRUE(waitUntil([&] { return (drop = target.centre()) && drop->x() > 1120; }, 10000));
+    ASSERT_TRUE(dragWithPointer(*card, *drop));
+
+    ASSERT_TRUE(waitUntil([&] { return target.dropped(); }, 10000))
+        << "entered " << target.entered() << "\n" << situation();
+    EXPECT_TRUE(target.offered().contains("UTF8_STRING")) << target.offered().join(' ').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return target.received().has_value(); }, 10000)) << situation();
+    EXPECT_EQ(*target.received(), text);
+    // The drag left the clipboard and the history as they were.
+    EXPECT_TRUE(clipboard.read(QStringLiteral("UTF8_STRING")) == text);
+    EXPECT_EQ(trial.ask("count"), "1");
 }
 
 } // namespace

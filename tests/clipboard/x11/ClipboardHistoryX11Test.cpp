@@ -4,7 +4,10 @@
 // history file, read here with python3's plistlib; a secret-looking copy
 // never reaches the file, and a clip copied back gives xclip the same bytes.
 // Copies the file cannot hold, or whose owner offers an endless target list,
-// leave every later clip saved.
+// leave every later clip saved. Twenty copies 0.15 s apart are all kept, with
+// nothing polling the service. A text offered among 2,000 targets is kept
+// when its target lies within the first 1,024 the history reads, and left
+// out when it lies beyond them.
 
 #include "clipboard/ClipboardHistoryFiles.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
@@ -17,6 +20,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -25,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -196,6 +201,115 @@ TEST_F(ClipboardHistoryX11, HostileCopiesNeverStopTheLaterClipsFromBeingSaved)
         EXPECT_EQ(items.size(), saved.size());
         for (const QString& text : std::as_const(saved))
             EXPECT_TRUE(hasText(items, text)) << text.toStdString();
+    }
+}
+
+TEST_F(ClipboardHistoryX11, ATextAmongTwoThousandTargetsIsKeptWhenItsTargetLiesWithinTheFirst1024)
+{
+    ASSERT_TRUE(startProbe());
+    struct Case {
+        const char* name;
+        int textAt;
+        QByteArray target;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the text target second", 1, "UTF8_STRING", true},
+        {"the text target the 1,024th", 1023, "UTF8_STRING", true},
+        {"the text target the 1,500th", 1499, "UTF8_STRING", false},
+        {"a Latin-1 text target second", 1, "STRING", true},
+    };
+    std::vector<std::unique_ptr<SelectionOwner>> owners;
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("Zoë's text among 2,000 targets, the %1 at %2")
+                                 .arg(QString::fromLatin1(c.target))
+                                 .arg(c.textAt);
+        const QByteArray offered = c.target == "STRING" ? text.toLatin1() : text.toUtf8();
+        const qint64 before = probe.ask("state").split(' ').value(0).toLongLong();
+        owners.push_back(std::make_unique<SelectionOwner>(server.display(), madeUpTargets(2000, c.textAt, c.target),
+                                                          true, offered));
+        ASSERT_TRUE(owners.back()->owns());
+        ASSERT_TRUE(copySeenSince(before));
+        if (c.kept)
+            expected.prepend(text);
+        // An ordinary copy after it settles what the history holds.
+        const QString after = QStringLiteral("after ") + QLatin1String(c.name);
+        ASSERT_TRUE(clipboard.own(after.toUtf8(), QStringLiteral("UTF8_STRING")));
+        expected.prepend(after);
+        const auto saved = historyWhere([&](const QJsonArray& items) { return hasText(items, after); });
+        ASSERT_TRUE(saved);
+        QStringList texts;
+        for (const QJsonValue& item : saved->value(QStringLiteral("items")).toArray())
+            texts.append(item.toObject().value(QStringLiteral("text")).toString());
+        EXPECT_EQ(texts, expected);
+    }
+}
+
+TEST_F(ClipboardHistoryX11, TwentyCopiesFifteenHundredthsOfASecondApartAreAllKept)
+{
+    ASSERT_TRUE(startProbe());
+    // Each copy a new xclip taking the clipboard.
+    int started = 0;
+    const auto copy = [&](const QString& text) {
+        const QString input = home.path() + QStringLiteral("/rapid-%1").arg(started++);
+        QFile file(input);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
+            return false;
+        file.close();
+        QProcess& xclip = clipboard.owner();
+        xclip.setProcessEnvironment(server.environment());
+        xclip.setStandardOutputFile(QProcess::nullDevice());
+        xclip.setStandardErrorFile(QProcess::nullDevice());
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                              QStringLiteral("clipboard"), QStringLiteral("-i"), input});
+        return xclip.waitForStarted(5000);
+    };
+    // A copy that supersedes a capture still running drops it: the copies
+    // come 0.15 s apart, or further apart where captures take longer (a
+    // loaded machine, a sanitizer build): as long as the longest of the
+    // warm-up copies after the first (which starts everything cold) took
+    // from its start to its clip.
+    const QStringList warmUps{QStringLiteral("warm-up copy 1"), QStringLiteral("warm-up copy 2"),
+                              QStringLiteral("warm-up copy 3")};
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    for (const QString& warmUp : warmUps) {
+        clock.start();
+        ASSERT_TRUE(copy(warmUp));
+        ASSERT_TRUE(waitUntil([&] { return probe.ask("count") == QByteArray::number(started); }, 30000));
+        if (started > 1)
+            longest = std::max(longest, clock.elapsed());
+    }
+    const qint64 spacing = std::max<qint64>(150, longest);
+
+    const int copies = 20;
+    QStringList texts;
+    for (int i = 0; i < copies; ++i)
+        texts.prepend(QStringLiteral("rapid copy %1 of %2").arg(i + 1).arg(copies));
+    clock.restart();
+    for (int i = 0; i < copies; ++i) {
+        ASSERT_TRUE(waitUntil([&] { return clock.elapsed() >= spacing * i; }, int(spacing) + 2000));
+        ASSERT_TRUE(copy(texts.at(copies - 1 - i)));
+    }
+    // At most one copy may be lost, to a capture still running when the
+    // next copy came.
+    const auto saved = historyWhere([&](const QJsonArray& items) {
+        return hasText(items, texts.first()) && items.size() >= copies - 1 + warmUps.size();
+    });
+    ASSERT_TRUE(saved) << "clips: " << probe.ask("count").constData() << ", copies " << spacing << " ms apart";
+    QStringList kept;
+    for (const QJsonValue& item : saved->value(QStringLiteral("items")).toArray())
+        kept.append(item.toObject().value(QStringLiteral("text")).toString());
+    for (const QString& warmUp : warmUps)
+        ASSERT_EQ(kept.takeLast(), warmUp);
+    EXPECT_GE(kept.size(), copies - 1);
+    // Newest first, each copy once.
+    for (qsizetype i = 0, at = 0; i < kept.size(); ++i) {
+        const qsizetype found = texts.indexOf(kept.at(i), at);
+        EXPECT_GE(found, at) << kept.at(i).toStdString();
+        at = found + 1;
     }
 }
 

@@ -26,6 +26,7 @@
 #include "widgets/utility/UtilityKit.h"
 #include "platform/AppNotifications.h"
 #include "platform/DataFolder.h"
+#include "platform/memory/MemoryPasteboard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -359,6 +360,47 @@ TEST_F(DockStoreFixture, AVisibleDockWithTheHistoryOffHasNoUtilityTick)
     }
     clipboard.setEnabled(wasEnabled);
     clipboard.setPaused(wasPaused);
+}
+
+TEST_F(DockStoreFixture, AHistoryWatchingThePasteboardHasNoUtilityTickAndKeepsNoKitAwake)
+{
+    MemoryPasteboard pasteboard;
+    pasteboard.setAnnouncesChanges(true);
+    MemoryUserDefaults clipboardDefaults;
+    clipboardDefaults.setValue(ClipboardManagerService::enabledKey, true);
+    ClipboardManagerServiceEnvironment clipboardEnvironment;
+    clipboardEnvironment.defaults = &clipboardDefaults;
+    clipboardEnvironment.pasteboard = &pasteboard;
+    ClipboardManagerService clipboard(std::move(clipboardEnvironment));
+    ASSERT_TRUE(clipboard.enabled());
+    ASSERT_TRUE(clipboard.watchesChanges());
+    DockStore::Environment storeEnvironment = environment();
+    storeEnvironment.clipboard = &clipboard;
+    DockStore store(false, documentPath(), std::move(storeEnvironment));
+    store.startServices(false);
+
+    // The kit is on only for the dock's faces, and nothing needs its tick.
+    struct Case {
+        bool dockVisible, paused, active;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, true},
+                          Case{false, true, false}}) {
+        store.setDockVisible(c.dockVisible);
+        clipboard.setPaused(c.paused);
+        store.syncServices();
+        EXPECT_EQ(store.utilities()->isActive(), c.active) << c.dockVisible << c.paused;
+        EXPECT_FALSE(store.utilities()->ticking()) << c.dockVisible << c.paused;
+    }
+    // The kit's stop when the dock hides leaves the watching history as it was.
+    clipboard.setPaused(false);
+    store.setDockVisible(true);
+    store.syncServices();
+    ASSERT_TRUE(store.utilities()->isActive());
+    ASSERT_TRUE(waitUntil([&] { return clipboard.observedCount() == pasteboard.changeCount(); }));
+    store.setDockVisible(false);
+    store.syncServices();
+    ASSERT_FALSE(store.utilities()->isActive());
+    EXPECT_EQ(clipboard.observedCount(), pasteboard.changeCount());
 }
 
 TEST_F(DockStoreFixture, OnlyRenderedWidgetsCount)

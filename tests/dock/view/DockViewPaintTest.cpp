@@ -7,19 +7,28 @@
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/apps/AppRailView.h"
 #include "dock/model/RunningAppsService.h"
+#include "dock/view/DockHostingView.h"
 #include "dock/view/DockStripRow.h"
+#include "dock/view/DockSurfaceView.h"
+#include "dock/view/DockTheme.h"
 #include "dock/view/DockView.h"
 #include "music/NowPlayingService.h"
 #include "platform/SystemAppearance.h"
+#include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWorkspace.h"
+#include "support/PaintCounter.h"
 #include "support/TestEnvironment.h"
 #include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/LiveMediaWidget.h"
+#include "widgets/ResourceWidgetFace.h"
+#include "widgets/kit/WidgetShadowView.h"
 #include "widgets/WidgetView.h"
 #include "widgets/kit/CircularControl.h"
 
+#include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QPointer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -315,4 +324,85 @@ TEST(DockViewPaintTest, TheKeptPicturesShowEachChangeOfTheStrip)
         SCOPED_TRACE(ratio);
         expectEachChangeShows(ratio);
     }
+}
+
+// A new processor reading rolls in over 0.3 s at the display's frame rate:
+// each frame repaints the face, not the dock drawn beneath it (the panel's
+// surface, the widgets' shadows and the edge along the outline), which is
+// drawn again at most once, when the roll has ended.
+TEST(DockViewPaintTest, AFacesRollRepaintsTheFaceNotTheDockBeneath)
+{
+    MemorySystemAppearance appearance;
+    appearance.set({true, false, false, false}); // dark, with motion
+    StoreHarness harness;
+    harness.appearance = &appearance;
+    MemoryWindowCompositing compositing;
+    compositing.setRunning(false); // the solid surface
+    DockStore& store = harness.make();
+    store.setOnboardingVisible(false);
+    DockConfiguration configuration = store.configuration();
+    configuration.segmented = true;
+    // Faces that draw nothing new on their own while the test watches.
+    configuration.widgets = {stripWidget(WidgetKind::battery, 96), stripWidget(WidgetKind::cpu, 140),
+                             stripWidget(WidgetKind::battery, 96)};
+    configuration.shortcuts = {};
+    configuration.autoWidth = false;
+    configuration.widthLimit = 900;
+    store.setConfiguration(configuration);
+    QWidget panel;
+    panel.resize(900, int(configuration.height));
+    panel.winId();
+    QPointer<DockView> view = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true);
+    QPointer<DockSurfaceView> surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
+    surface->update(DockTheme(configuration.appearance, true).surfaceConfiguration(configuration), false, false);
+    surface->mount(panel);
+    view->setPanelSurface(surface);
+    view->setDefaults(&harness.defaults);
+    panel.show();
+    const QList<WidgetView*> widgets = view->row()->widgetViews();
+    ASSERT_EQ(widgets.size(), 3);
+    auto* face = widgets[1]->findChild<ResourceWidgetFaceView*>();
+    ASSERT_NE(face, nullptr);
+    const auto settle = [](int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    // Everything is on screen and composed once.
+    settle(600);
+
+    PaintCounter chrome;
+    for (WidgetShadowView* shadow : panel.findChildren<WidgetShadowView*>())
+        chrome.watch(shadow);
+    const QList<DockSolidRootView*> roots = panel.findChildren<DockSolidRootView*>();
+    ASSERT_FALSE(roots.isEmpty());
+    for (DockSolidRootView* root : roots)
+        chrome.watch(root);
+    QWidget* edge = panel.findChild<QWidget*>(QStringLiteral("dock-boundary-edge"));
+    ASSERT_NE(edge, nullptr);
+    chrome.watch(edge);
+    chrome.watch(widgets[0]);
+    chrome.watch(widgets[2]);
+    PaintCounter faceFrames;
+    faceFrames.watch(face);
+
+    ResourceWidgetFace next = face->face();
+    next.value = next.value.value_or(0) + 37;
+    ASSERT_TRUE(face->setFace(next));
+    ASSERT_TRUE(face->readingTransitionRunning());
+    EXPECT_TRUE(widgets[1]->paintsKeptBackdrop());
+    settle(200);
+    const int chromeDuringRoll = chrome.paints;
+    const int framesDuringRoll = faceFrames.paints;
+    settle(500);
+    EXPECT_FALSE(face->readingTransitionRunning());
+    EXPECT_FALSE(widgets[1]->paintsKeptBackdrop());
+    EXPECT_GE(framesDuringRoll, 4) << "the roll was not drawn frame by frame";
+    EXPECT_EQ(chromeDuringRoll, 0) << "the dock beneath was drawn again with the face's frames";
+    // Once the roll ended, the frame is composed over the dock again: each
+    // piece beneath it is drawn once for that.
+    EXPECT_LE(chrome.paints - chromeDuringRoll, 4);
+    panel.hide();
+    delete surface.data();
 }

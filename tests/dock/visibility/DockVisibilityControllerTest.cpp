@@ -3,6 +3,8 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/visibility/DockVisibilityScript.h"
 #include "platform/AppNotifications.h"
+#include "platform/DockWindowRole.h"
+#include "platform/memory/MemoryDockWindowRole.h"
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "platform/SystemDockRecovery.h"
@@ -13,8 +15,11 @@
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -71,6 +76,24 @@ public:
     {
         return std::make_unique<DockVisibilityController>(*panel, *store, preferences, world.environment(observes),
                                                           [this](QScreen* screen) { rebuilt.append(screen); });
+    }
+
+    // A controller whose panel's window-manager role the test reads.
+    std::unique_ptr<DockVisibilityController> makeController(MemoryDockWindowRole& role,
+                                                             DockBehaviorPreferences preferences = {})
+    {
+        DockVisibilityEnvironment environment = world.environment(false);
+        environment.windowRole = &role;
+        return std::make_unique<DockVisibilityController>(*panel, *store, preferences, environment,
+                                                          [this](QScreen* screen) { rebuilt.append(screen); });
+    }
+
+    // The frame whose screen edge the panel keeps now; none when it keeps
+    // none (or never had a native window to keep one with).
+    std::optional<QRect> keptEdge() const
+    {
+        const QWindow* window = panel->windowHandle();
+        return window ? DockWindowRole::reservedEdge(*window) : std::nullopt;
     }
 
     static DockBehaviorPreferences autoHiding()
@@ -221,6 +244,94 @@ TEST_F(DockVisibilityControllerTest, HiddenByHandAndSuspendedLayoutsKeepThePanel
         EXPECT_EQ(store->dockVisible(), c.shown);
         EXPECT_EQ(controller->windowGate().ready(), !c.suspended);
         EXPECT_EQ(controller->shownFrame(), frame);
+        controller->stop();
+    }
+}
+
+// ---- The screen edge a shown dock keeps ----
+
+TEST_F(DockVisibilityControllerTest, AShownDockKeepsItsScreenEdgeAndGivesItBackWheneverItGoes)
+{
+    MemoryDockWindowRole role;
+    auto controller = makeController(role);
+    settle(*controller);
+    ASSERT_TRUE(shownAtFrame());
+    EXPECT_EQ(keptEdge(), frame.toRect());
+
+    // A wider dock keeps the wider edge at once.
+    frame.adjust(-50, -10, 50, 0);
+    controller->layout(screen, frame, false, true);
+    EXPECT_EQ(keptEdge(), frame.toRect());
+    world.clock.advance(1);
+    ASSERT_TRUE(shownAtFrame());
+
+    // Hidden by hand it keeps nothing; shown again it keeps the edge again.
+    controller->toggleManually();
+    EXPECT_EQ(keptEdge(), std::nullopt);
+    world.clock.advance(1);
+    controller->toggleManually();
+    world.clock.advance(1);
+    ASSERT_TRUE(shownAtFrame());
+    EXPECT_EQ(keptEdge(), frame.toRect());
+
+    // Auto-hide switched on (as the status menu does): the edge goes back
+    // at once, before the dock has even slid away; switched off, it comes
+    // back with the dock.
+    controller->setPreferences(autoHiding());
+    controller->updateMonitors();
+    controller->evaluate();
+    EXPECT_EQ(keptEdge(), std::nullopt);
+    world.clock.advance(2);
+    ASSERT_TRUE(controller->hidden());
+    controller->setPreferences({});
+    controller->updateMonitors();
+    controller->evaluate();
+    world.clock.advance(1);
+    ASSERT_TRUE(shownAtFrame());
+    EXPECT_EQ(keptEdge(), frame.toRect());
+
+    // Handed back to the system dock (suspended), and when it stops.
+    controller->setSuspended(true);
+    EXPECT_EQ(keptEdge(), std::nullopt);
+    controller->setSuspended(false);
+    world.clock.advance(1);
+    ASSERT_TRUE(shownAtFrame());
+    EXPECT_EQ(keptEdge(), frame.toRect());
+    controller->stop();
+    EXPECT_EQ(keptEdge(), std::nullopt);
+}
+
+TEST_F(DockVisibilityControllerTest, ADockThatComesUpOnlyAtTheEdgeKeepsNoScreenEdge)
+{
+    struct Case {
+        const char* name;
+        bool autoHide;
+        bool fullscreen;
+    };
+    const std::vector<Case> cases{
+        {"auto-hide", true, false},
+        {"over a full-screen window", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+        world.space = DesktopSpace{1, c.fullscreen};
+        world.pointer = away();
+        MemoryDockWindowRole role;
+        DockBehaviorPreferences preferences;
+        preferences.autoHide = c.autoHide;
+        auto controller = makeController(role, preferences);
+        settle(*controller);
+        ASSERT_TRUE(controller->hidden());
+        // Revealed at the edge (after the dwell over full screen).
+        movePointer(*controller, edge());
+        world.clock.advance(0.3);
+        movePointer(*controller, onDock());
+        world.clock.advance(1);
+        ASSERT_TRUE(shownAtFrame());
+        for (const MemoryDockWindowRole::EdgeReservation& reservation : role.edgeReservations())
+            EXPECT_EQ(reservation.frame, std::nullopt);
+        EXPECT_EQ(keptEdge(), std::nullopt);
         controller->stop();
     }
 }

@@ -125,6 +125,20 @@ TEST(InlineLyricLayerViewTest, LaterTargetsMoveFromTheWidthOnScreen)
     EXPECT_EQ(running->currentTime(), 100);
 }
 
+// The lyric strip's clock moves the sung line's fill on every tick: the
+// fill restarts on one animation instead of leaving a new one behind each
+// time (which only a running event loop would ever delete).
+TEST(InlineLyricLayerViewTest, EveryRestartOfTheFillRunsOnTheSameAnimation)
+{
+    InlineLyricLayerView view;
+    lyricShowActive(view, 0.0);
+    for (int tick = 1; tick <= 200; ++tick) {
+        view.update(lyricSampleText, (tick % 50) / 50.0, true, true, 17, Qt::red, 0.3);
+        ASSERT_LE(view.findChildren<QVariantAnimation*>().size(), 1) << "tick " << tick;
+    }
+    EXPECT_TRUE(view.isFillAnimating());
+}
+
 TEST(InlineLyricLayerViewTest, JumpsWhenNotAnimatedOrWhenTheTextChanges)
 {
     InlineLyricLayerView view;

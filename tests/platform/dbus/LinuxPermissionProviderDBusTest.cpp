@@ -7,6 +7,7 @@
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QDBusConnection>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,7 +36,38 @@ LinuxPermissionProvider::Endpoints onBus(const QString& address)
     return endpoints;
 }
 
+// The number the bus gave a new connection of this process (":1.N" → N):
+// the bus numbers every connection made to it in order.
+int nextConnectionNumber(const QString& address, const QString& name)
+{
+    int number = -1;
+    {
+        const QDBusConnection probe = QDBusConnection::connectToBus(address, name);
+        const QString unique = probe.baseService();
+        if (unique.startsWith(QStringLiteral(":1.")))
+            number = unique.mid(3).toInt();
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return number;
+}
+
 } // namespace
+
+TEST(LinuxPermissionProviderDBus, EveryReadAsksOverTheSameConnection)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    LinuxPermissionProvider provider(onBus(bus.address()));
+    const int before = nextConnectionNumber(bus.address(), QStringLiteral("permission-test-before"));
+    ASSERT_GE(before, 0);
+    // The guide reads every 2.5 s: five reads, one connection of the
+    // provider's (a new one each time would wake every client that follows
+    // the bus's name changes).
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(provider.notifications(), Status::notDetermined);
+    const int after = nextConnectionNumber(bus.address(), QStringLiteral("permission-test-after"));
+    EXPECT_EQ(after - before, 2) << "the provider made " << after - before - 1 << " connections for five reads";
+}
 
 TEST(LinuxPermissionProviderDBus, NotificationsFollowTheDaemon)
 {
@@ -74,8 +106,8 @@ TEST(LinuxPermissionProviderDBus, ReadsFromWorkerThreadsAtOnce)
     NotificationDaemon daemon(bus, server);
     ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
 
-    // Each read opens its own connection, so reads on several threads at
-    // the same time neither share nor close each other's.
+    // Reads on several threads at the same time take turns on the one
+    // connection and all get their answer.
     LinuxPermissionProvider provider(onBus(bus.address()));
     std::vector<std::future<Status>> reads;
     for (int i = 0; i < 4; ++i)

@@ -423,6 +423,55 @@ TEST_F(FfmpegMediaAssetReaderTest, PicturesAreScaledDownToTheLargestSizeAsked)
     EXPECT_EQ(qAlpha(frame->image.pixel(80, 60)), 255);
 }
 
+TEST_F(FfmpegMediaAssetReaderTest, PicturesOfEveryWidthAreWholeToTheirRightEdge)
+{
+    // One flat colour, coded losslessly, at widths that are no multiple of
+    // the scaler's blocks of pixels, read at the file's size and scaled down:
+    // every pixel of every picture is that colour, the last columns too (the
+    // scaler's fast rounding may take a channel a few steps off; a pixel
+    // never written is black or whatever the memory held).
+    struct Case {
+        QSize size;
+        QSize largest; // empty: the file's own size
+        QSize expected;
+    };
+    const Case cases[] = {
+        {QSize(854, 480), {}, QSize(854, 480)},
+        {QSize(1366, 24), {}, QSize(1366, 24)},
+        {QSize(100, 36), {}, QSize(100, 36)},
+        {QSize(18, 10), {}, QSize(18, 10)},
+        {QSize(2, 2), {}, QSize(2, 2)},
+        {QSize(320, 240), QSize(30, 30), QSize(30, 22)},
+        {QSize(640, 16), QSize(10, 10), QSize(10, 1)},
+    };
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("flat-%1x%2.mp4").arg(c.size.width()).arg(c.size.height());
+        SCOPED_TRACE(name.toStdString());
+        const QString path
+            = make(name, {"-f", "lavfi", "-i",
+                          QStringLiteral("color=c=0x20C040:size=%1x%2:rate=10").arg(c.size.width()).arg(c.size.height()),
+                          "-t", "0.3", "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"});
+        const auto asset = reader.loadAsset(path);
+        auto video = reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1), {QImage::Format_RGB32, c.largest});
+        int pictures = 0;
+        while (const auto frame = video->nextFrame()) {
+            ASSERT_EQ(frame->image.size(), c.expected);
+            int wrong = 0;
+            for (int y = 0; y < c.expected.height(); ++y) {
+                for (int x = 0; x < c.expected.width(); ++x) {
+                    const QRgb pixel = frame->image.pixel(x, y);
+                    if (std::abs(qRed(pixel) - 0x20) > 10 || std::abs(qGreen(pixel) - 0xC0) > 10
+                        || std::abs(qBlue(pixel) - 0x40) > 10)
+                        ++wrong;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "picture " << pictures;
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 3);
+    }
+}
+
 TEST_F(FfmpegMediaAssetReaderTest, ColoursFollowTheMatrixTheFileUses)
 {
     // The colour (0x20, 0xC0, 0x40) as video-range YUV through each matrix,

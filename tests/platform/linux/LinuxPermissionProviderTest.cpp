@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 using namespace pierlane;
@@ -106,4 +108,64 @@ TEST(LinuxPermissionProvider, TheCameraIsThereOnlyWithAVideoNodeThatCaptures)
     EXPECT_EQ(provider.camera(), Status::notDetermined);
     // Nothing prompts here: asking reads again.
     EXPECT_EQ(provider.requestCamera(), Status::notDetermined);
+}
+
+// The microphone read loads the sound server's client library: with no
+// server to be found anywhere it could be, nothing is loaded or asked, and a
+// socket in the runtime folder or a server address does get asked.
+TEST(LinuxPermissionProvider, TheSoundServerIsAskedOnlyWhereOneCouldAnswer)
+{
+    for (const char* system : {"/run/pulse/native", "/var/run/pulse/native"}) {
+        if (QFileInfo::exists(QString::fromLatin1(system)))
+            GTEST_SKIP() << "this machine runs a system-wide sound server";
+    }
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    const ScopedEnvironment homeFolder("HOME", home.path().toLocal8Bit());
+    const ScopedEnvironment config("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    const ScopedEnvironment server("PULSE_SERVER", std::nullopt);
+    const ScopedEnvironment clientConfig("PULSE_CLIENTCONFIG", std::nullopt);
+    const ScopedEnvironment display("DISPLAY", std::nullopt);
+    int asked = 0;
+    const auto read = [&asked](const QString&, std::chrono::milliseconds) {
+        ++asked;
+        return true;
+    };
+    LinuxPermissionProvider provider(LinuxPermissionProvider::Endpoints{}, read);
+    EXPECT_EQ(provider.microphone(), Status::notDetermined);
+    EXPECT_EQ(asked, 0) << "asked a sound server that nothing points to";
+
+    // The session's server socket.
+    ASSERT_TRUE(QDir().mkpath(runtime + QStringLiteral("/pulse")));
+    QFile socket(runtime + QStringLiteral("/pulse/native"));
+    ASSERT_TRUE(socket.open(QIODevice::WriteOnly));
+    socket.close();
+    EXPECT_EQ(provider.microphone(), Status::authorized);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(socket.remove());
+
+    // A client configuration that names a server.
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("config/pulse"))));
+    QFile named(home.filePath(QStringLiteral("config/pulse/client.conf")));
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+    named.write("; default-server = nobody\ndefault-server = unix:/elsewhere/native\n");
+    named.close();
+    EXPECT_EQ(provider.microphone(), Status::authorized);
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(named.remove());
+
+    // An address in the environment, or given.
+    {
+        const ScopedEnvironment address("PULSE_SERVER", QByteArray("unix:/elsewhere/native"));
+        EXPECT_EQ(provider.microphone(), Status::authorized);
+        EXPECT_EQ(asked, 3);
+    }
+    LinuxPermissionProvider::Endpoints given;
+    given.soundServer = QStringLiteral("unix:/elsewhere/native");
+    LinuxPermissionProvider addressed(given, read);
+    EXPECT_EQ(addressed.microphone(), Status::authorized);
+    EXPECT_EQ(asked, 4);
 }

@@ -1,6 +1,7 @@
 // Window access against real X servers (Xvfb, with and without openbox,
 // started by the test itself).
 #include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/X11ShortConnection.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -104,6 +106,42 @@ private:
 };
 
 } // namespace
+
+TEST(LinuxPermissionProviderX11, EveryReadAsksOverTheSameConnection)
+{
+    XServer server(XServer::WindowManager::openbox);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+    int opened = 0;
+    LinuxPermissionProvider provider(onDisplay(server.display()), {}, [&opened](const QString& display) {
+        ++opened;
+        return std::make_unique<X11ShortConnection>(display);
+    });
+    // The manager may still be taking the screen.
+    ASSERT_TRUE(waitUntil([&] { return provider.windowAccess(); }, 15000));
+    // The guide reads every 2.5 s: five reads more, the same connection.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(provider.windowAccess());
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(LinuxPermissionProviderX11, AConnectionToAServerThatWentIsReplaced)
+{
+    int opened = 0;
+    std::optional<XServer> server(std::in_place, XServer::WindowManager::openbox);
+    ASSERT_FALSE(server->display().isEmpty()) << "Xvfb did not start";
+    LinuxPermissionProvider provider(onDisplay(server->display()), {}, [&opened](const QString& display) {
+        ++opened;
+        return std::make_unique<X11ShortConnection>(display);
+    });
+    ASSERT_TRUE(waitUntil([&] { return provider.windowAccess(); }, 15000));
+    server.reset();
+    // The kept connection broke with its server: no answer, and by the
+    // second read at the latest a new connection is tried.
+    EXPECT_FALSE(provider.windowAccess());
+    EXPECT_FALSE(provider.windowAccess());
+    EXPECT_GE(opened, 2);
+}
 
 TEST(LinuxPermissionProviderX11, WindowAccessFollowsTheWindowManager)
 {

@@ -3,14 +3,22 @@
 // A PierLane run by a test on its X server: starting and stopping the
 // process, and finding its dock panel, the viewable client window that
 // carries the panel's marker property (read with a connection of the test's
-// own).
+// own). The process runs in a process group of its own, which goes with it:
+// a child it forked that never became a program of its own, or hangs, does
+// not outlive the test.
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <xcb/xcb.h>
+
+#include <sys/types.h>
+#include <csignal>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -69,26 +77,73 @@ inline std::optional<PanelWindow> markedPanel(const QString& display)
     return found;
 }
 
-// Starts the program with its output thrown away.
+// The marked panel with its frame on the root window (a window manager's
+// frame around it moves it there), while it is viewable.
+inline std::optional<PanelWindow> markedPanelOnScreen(const QString& display)
+{
+    std::optional<PanelWindow> panel = markedPanel(display);
+    if (!panel)
+        return std::nullopt;
+    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    std::optional<PanelWindow> found;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, panel->id, root, 0, 0), nullptr);
+        if (origin)
+            found = PanelWindow{panel->id, QRect(QPoint(origin->dst_x, origin->dst_y), panel->frame.size())};
+        std::free(origin);
+    }
+    xcb_disconnect(connection);
+    return found;
+}
+
+// Where a process started by startInProcessGroup keeps the number of its group.
+inline constexpr char processGroupProperty[] = "pierlaneTestProcessGroup";
+
+// Starts the program as the leader of a process group of its own; whether it
+// started.
+inline bool startInProcessGroup(QProcess& process, const QString& program, const QStringList& arguments = {})
+{
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return false;
+    process.setProperty(processGroupProperty, process.processId());
+    return true;
+}
+
+// Kills whatever is left of the process group of a process that
+// startInProcessGroup started (the process itself has ended or is ended too).
+inline void endProcessGroup(QProcess& process)
+{
+    const qint64 group = process.property(processGroupProperty).toLongLong();
+    if (group > 1)
+        ::kill(-pid_t(group), SIGKILL);
+    process.setProperty(processGroupProperty, QVariant());
+}
+
+// Starts the program with its output thrown away, in a process group of its own.
 inline bool startQuietly(QProcess& process, const QString& program, const QProcessEnvironment& environment)
 {
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, {});
-    return process.waitForStarted(10000);
+    return startInProcessGroup(process, program);
 }
 
-// Asks the process to end, and kills it when it does not.
+// Asks the process to end, and kills it when it does not; then ends what is
+// left of its process group.
 inline void stopGently(QProcess& process)
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished(5000);
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(15000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
     }
+    endProcessGroup(process);
 }
 
 } // namespace pierlane::testsupport

@@ -1,8 +1,13 @@
 // Runs against a real X server (Xvfb, started by the test itself).
 #include "platform/linux/X11ScreenCapture.h"
+#include "platform/x11/X11TestClient.h"
 #include "platform/x11/XServer.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegion>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,31 @@ TEST(X11ScreenCapture, GrantsAccessExactlyWhenADisplayAnswers)
     EXPECT_EQ(error, (ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode}));
     EXPECT_FALSE(error.isUserDeclined());
     EXPECT_FALSE(absent.grabRootPixel());
+}
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+} // namespace
+
+// The permission guide checks access every 2.5 s: the check asks over one
+// kept connection while the display answers, and notices when it has gone.
+TEST(X11ScreenCapture, TheAccessCheckKeepsOneConnectionWhileTheDisplayAnswers)
+{
+    std::optional<XServer> server(std::in_place, XServer::WindowManager::none);
+    ASSERT_FALSE(server->display().isEmpty()) << "Xvfb did not start";
+    X11ScreenCapture capture(server->display());
+    const int before = openDescriptors();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(capture.preflight());
+    EXPECT_EQ(openDescriptors(), before + 1) << "not one connection kept for five checks";
+
+    server.reset();
+    EXPECT_FALSE(capture.preflight());
 }
 
 TEST(X11ScreenCapture, GrabsTheWholeScreenAsOneStill)
@@ -84,4 +114,39 @@ TEST(X11ScreenCapture, GrabsOnePartOfTheScreenAndNamesItsMonitor)
             EXPECT_EQ(error, (ScreenCaptureError{QStringLiteral("untouched"), 99})) << c.name;
         }
     }
+}
+
+// What text recognition leaves out of its picture: a window shows wherever
+// no window stacked above it covers it, and a window that is gone or not
+// shown shows nowhere.
+TEST(X11ScreenCapture, AWindowShowsWhereNoWindowAboveItCoversIt)
+{
+    XServer server(XServer::WindowManager::none, {QStringLiteral("640x400x24")});
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    pierlane::testsupport::X11TestClient client(server.display());
+    ASSERT_TRUE(client.ready());
+    const QRect dockFrame(100, 300, 400, 100);
+    const QRect aboveFrame(450, 250, 100, 100);
+    const xcb_window_t dock = client.createWindow(dockFrame, 1, "dock");
+    const xcb_window_t above = client.createWindow(aboveFrame, 2, "above");
+    const xcb_window_t gone = client.createWindow(QRect(0, 0, 50, 50), 3, "gone");
+    client.destroy(gone);
+
+    X11ScreenCapture capture(server.display());
+    const auto region = [](const QList<QRect>& parts) {
+        QRegion whole;
+        for (const QRect& part : parts)
+            whole += part;
+        return whole;
+    };
+    ASSERT_TRUE(pierlane::testsupport::waitUntil([&] { return !capture.visibleParts({dock}).isEmpty(); }));
+    EXPECT_EQ(region(capture.visibleParts({dock})), QRegion(dockFrame) - QRegion(aboveFrame));
+    EXPECT_EQ(region(capture.visibleParts({above})), QRegion(aboveFrame));
+    EXPECT_EQ(region(capture.visibleParts({above, dock})), QRegion(dockFrame) + QRegion(aboveFrame));
+    EXPECT_TRUE(capture.visibleParts({gone}).isEmpty());
+    EXPECT_TRUE(capture.visibleParts({}).isEmpty());
+
+    ScreenCaptureError error;
+    EXPECT_TRUE(X11ScreenCapture(QStringLiteral(":65533")).visibleParts({dock}, &error).isEmpty());
+    EXPECT_EQ(error, (ScreenCaptureError{ScreenCaptureError::platformDomain, ScreenCaptureError::noDisplayCode}));
 }

@@ -1,6 +1,7 @@
 // The CLIPBOARD's target list read from a real owner on a private X server
 // (Xvfb, started by the test): a client of the test's own that answers the
-// TARGETS request with the list it is given, on a thread of its own.
+// TARGETS request with the list it is given, on a thread of its own. Of a
+// list longer than the bound the first 1,024 targets are read.
 
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11SelectionTargets.h"
@@ -16,17 +17,18 @@ using pierlane::testsupport::XServer;
 
 namespace {
 
-QStringList madeUpFormats(int count)
+// What madeUpTargets(count, textAt) reads as, in Qt's names.
+QStringList madeUpFormats(int count, int textAt = 1)
 {
-    QStringList formats{QStringLiteral("TARGETS"), QStringLiteral("text/plain")};
+    QStringList formats{QStringLiteral("TARGETS")};
     for (int i = formats.size(); i < count; ++i)
-        formats.append(QStringLiteral("application/x-made-up-%1").arg(i));
+        formats.append(i == textAt ? QStringLiteral("text/plain") : QStringLiteral("application/x-made-up-%1").arg(i));
     return formats;
 }
 
 } // namespace
 
-TEST(X11SelectionTargets, TheOwnersListIsReadAsQtNamesItAndRefusedWhenEndless)
+TEST(X11SelectionTargets, TheOwnersListIsReadAsQtNamesItUpToItsFirst1024Targets)
 {
     XServer server(XServer::WindowManager::none);
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
@@ -43,8 +45,12 @@ TEST(X11SelectionTargets, TheOwnersListIsReadAsQtNamesItAndRefusedWhenEndless)
          {QStringLiteral("TARGETS"), QStringLiteral("text/plain"), QStringLiteral("text/html"),
           QStringLiteral("text/uri-list"), QStringLiteral("image/ppm")}},
         {"1,024 targets", madeUpTargets(1024), madeUpFormats(1024)},
-        {"1,025 targets", madeUpTargets(1025), {}},
-        {"60,000 made-up targets", madeUpTargets(60000), {}},
+        {"1,025 targets", madeUpTargets(1025), madeUpFormats(1024)},
+        {"2,000 targets, the text at 1,000", madeUpTargets(2000, 1000), madeUpFormats(1024, 1000)},
+        {"2,000 targets, the text at 1,023", madeUpTargets(2000, 1023), madeUpFormats(1024, 1023)},
+        {"2,000 targets, the text at 1,024 (the first left unread)", madeUpTargets(2000, 1024),
+         madeUpFormats(1024, -1)},
+        {"60,000 made-up targets", madeUpTargets(60000), madeUpFormats(1024)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

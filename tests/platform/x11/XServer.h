@@ -4,6 +4,7 @@
 // as the window manager unless asked to start bare (the manager can then be
 // started later). Both stop when the object goes.
 
+#include "platform/SessionBusAddress.h"
 #include "support/TestEnvironment.h"
 
 #include <QFileInfo>
@@ -140,10 +141,15 @@ public:
     QString display() const { return m_display; }
     bool windowManagerRunning() const { return m_openbox.state() == QProcess::Running; }
 
+    // This process's environment on the server's display, without a session
+    // bus: a program started with it neither reaches the bus of whoever runs
+    // the tests nor has its D-Bus library start one on the display (which
+    // would outlive the test). A test that wants a bus names its own.
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QString::fromLatin1(SessionBusAddress::variable), QString::fromLatin1(SessionBusAddress::noBus));
         return env;
     }
 

@@ -51,6 +51,43 @@ TEST(VideoEditTrimTest, ATrimPassesOnlyWithinTheVideoAndAtLeastATenthOfASecondLo
     }
 }
 
+// Against a media length the end is compared in that length's ticks: the
+// end of a take counted in 90000ths fits the same take's timeline, built in
+// 60000ths, although it lies a third of a tick past its end in seconds.
+TEST(VideoEditTrimTest, AgainstAMediaLengthTheEndIsComparedInItsTicks)
+{
+    struct Case {
+        double end;
+        MediaTime duration;
+        bool passes;
+    };
+    const Case cases[] = {
+        {93032.0 / 90000, MediaTime::fromRational(62021, 60000), true}, // 62021⅓ ticks
+        {93031.0 / 90000, MediaTime::fromRational(62021, 60000), true}, // 62020⅔
+        {93030.0 / 90000, MediaTime::fromRational(62020, 60000), true},
+        {93032.0 / 90000, MediaTime::fromRational(93032, 90000), true},
+        {93033.0 / 90000, MediaTime::fromRational(93032, 90000), false}, // a whole tick over
+        {62021.5 / 60000, MediaTime::fromRational(62021, 60000), false}, // half a tick rounds up
+        {62022.0 / 60000, MediaTime::fromRational(62021, 60000), false},
+        {10.001, MediaTime::fromRational(10, 1), false}, // a length in whole seconds: compared in 600ths
+        {10.0008, MediaTime::fromRational(10, 1), true},
+        {10, MediaTime::fromRational(10, 1), true},
+        {5, MediaTime::invalid(), false},
+        {5, MediaTime::positiveInfinity(), false},
+        {infinity, MediaTime::fromRational(10, 1), false},
+        {nan, MediaTime::fromRational(10, 1), false},
+        {0.05, MediaTime::fromRational(10, 1), false}, // shorter than a tenth
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "0 to " << c.end << " of " << c.duration.value << "/" << c.duration.timescale);
+        const auto result = VideoEditTrim{0, c.end}.validated(c.duration);
+        EXPECT_EQ(std::holds_alternative<MediaTimeRange>(result), c.passes);
+    }
+    EXPECT_FALSE(std::holds_alternative<MediaTimeRange>(VideoEditTrim{-0.01, 5}.validated(MediaTime::fromRational(10, 1))));
+    EXPECT_EQ(std::get<MediaTimeRange>(VideoEditTrim{1.5, 4.25}.validated(MediaTime::fromRational(10, 1))),
+              std::get<MediaTimeRange>(VideoEditTrim{1.5, 4.25}.validated(10.0)));
+}
+
 TEST(VideoEditTrimTest, ThePassingTrimIsARangeInSixHundredthsOfASecond)
 {
     struct Case {

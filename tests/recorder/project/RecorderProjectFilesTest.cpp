@@ -1,9 +1,14 @@
+#include "recorder/project/RecorderProjectCoding.h"
 #include "recorder/project/RecorderProjectError.h"
+#include "recorder/project/RecorderKilledSave.h"
 #include "recorder/project/RecorderProjectFiles.h"
+#include "recorder/project/RecorderProjectSamples.h"
+#include "recorder/project/RecorderProjectStore.h"
 #include "recorder/project/RecorderScratchFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -425,6 +430,228 @@ TEST_P(RecorderProjectFilesTest, RemovingDeletesOnlyAProject)
     }
     EXPECT_EQ(failure([&] { Files::removeProject(url(QStringLiteral("none/dest")), acceptProjects); }),
               RecorderProjectError::io(ENOENT));
+}
+
+// What lies at `path` and below it, never through a link: names, link
+// targets and file contents, to tell that nothing there changed.
+QStringList snapshotOf(const QString& path)
+{
+    QStringList seen;
+    struct stat info {};
+    if (::lstat(qPrintable(path), &info) != 0)
+        return {QStringLiteral("nothing")};
+    if (S_ISLNK(info.st_mode))
+        return {QStringLiteral("link to ") + QFile::symLinkTarget(path)};
+    if (S_ISREG(info.st_mode))
+        return {QStringLiteral("file ") + QString::fromLatin1(get(path).value_or(QByteArray()).toHex())};
+    seen.append(QStringLiteral("folder %1").arg(info.st_mode & 07777, 0, 8));
+    for (const QString& name : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                    QDir::Name)) {
+        for (const QString& line : snapshotOf(path + QLatin1Char('/') + name))
+            seen.append(name + QStringLiteral(": ") + line);
+    }
+    return seen;
+}
+
+QString freshUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Saving into a folder first clears it of the staging and removal folders
+// that saves killed midway left there, and of nothing else: only folders
+// named as ours, private, old, holding nothing or only a document that is
+// empty or a project. A link is never followed.
+TEST_P(RecorderProjectFilesTest, ASaveSweepsOnlyWhatAKilledSaveOfOursLeft)
+{
+    test::ScratchFolder elsewhere(GetParam());
+    ASSERT_FALSE(elsewhere.path().isEmpty());
+    put(elsewhere.path() + "/project", project("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere.path() + "/inner"));
+    struct Case {
+        const char* name;
+        // Lays out the entry in the folder given and returns its name.
+        std::function<QString(const QString& folder)> arrange;
+        bool old;
+        bool swept;
+    };
+    const auto staging = [](const QString& folder, const QString& prefix = QStringLiteral(".pierlane-project-")) {
+        const QString name = prefix + freshUuid();
+        QDir().mkpath(folder + QLatin1Char('/') + name);
+        ::chmod(qPrintable(folder + QLatin1Char('/') + name), 0700);
+        return name;
+    };
+    const auto withFile = [staging](const QByteArray& bytes, const QString& prefix = QStringLiteral(".pierlane-project-")) {
+        return [staging, bytes, prefix](const QString& folder) {
+            const QString name = staging(folder, prefix);
+            put(folder + QLatin1Char('/') + name + "/project", bytes);
+            return name;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"an empty staging folder", [staging](const QString& f) { return staging(f); }, true, true},
+        {"a staging folder with the staged document", withFile(project("staged")), true, true},
+        {"a staging folder with an empty document", withFile(QByteArray()), true, true},
+        {"a removal folder with the project being removed", withFile(project("removed"), ".pierlane-recovery-"), true,
+         true},
+        {"a staging folder written a moment ago", withFile(project("staged")), false, false},
+        {"a staging folder whose file is no project", withFile("someone else's"), true, false},
+        {"a staging folder with a second file",
+         [withFile](const QString& f) {
+             const QString name = withFile(project("staged"))(f);
+             put(f + QLatin1Char('/') + name + "/other", "x");
+             return name;
+         },
+         true, false},
+        {"a staging folder whose document has a second link",
+         [withFile](const QString& f) {
+             const QString name = withFile(project("staged"))(f);
+             ::link(qPrintable(f + QLatin1Char('/') + name + "/project"), qPrintable(f + "/second"));
+             return name;
+         },
+         true, false},
+        {"a staging folder others may read",
+         [staging](const QString& f) {
+             const QString name = staging(f);
+             ::chmod(qPrintable(f + QLatin1Char('/') + name), 0755);
+             return name;
+         },
+         true, false},
+        {"a staging folder a save kept aside",
+         [withFile](const QString& f) {
+             const QString name = withFile(project("someone else's project"))(f);
+             ::chmod(qPrintable(f + QLatin1Char('/') + name), 0500);
+             return name;
+         },
+         true, false},
+        {"a staging folder whose document is a link to a project",
+         [staging, &elsewhere](const QString& f) {
+             const QString name = staging(f);
+             ::symlink(qPrintable(elsewhere.path() + "/project"), qPrintable(f + QLatin1Char('/') + name + "/project"));
+             return name;
+         },
+         true, false},
+        {"a staging folder whose document is a folder",
+         [staging](const QString& f) {
+             const QString name = staging(f);
+             QDir().mkpath(f + QLatin1Char('/') + name + "/project");
+             return name;
+         },
+         true, false},
+        {"a name in lower case",
+         [staging](const QString& f) {
+             const QString name = QStringLiteral(".pierlane-project-") + freshUuid().toLower();
+             QDir().mkpath(f + QLatin1Char('/') + name);
+             return name;
+         },
+         true, false},
+        {"a name with more after the identifier",
+         [](const QString& f) {
+             const QString name = QStringLiteral(".pierlane-project-") + freshUuid() + "x";
+             QDir().mkpath(f + QLatin1Char('/') + name);
+             return name;
+         },
+         true, false},
+        {"a file named as a staging folder",
+         [](const QString& f) {
+             const QString name = QStringLiteral(".pierlane-project-") + freshUuid();
+             put(f + QLatin1Char('/') + name, project("staged"));
+             return name;
+         },
+         true, false},
+        {"a link named as a staging folder, to another folder",
+         [&elsewhere](const QString& f) {
+             const QString name = QStringLiteral(".pierlane-project-") + freshUuid();
+             ::symlink(qPrintable(elsewhere.path()), qPrintable(f + QLatin1Char('/') + name));
+             return name;
+         },
+         true, false},
+        {"a link named as a staging folder, to an empty folder",
+         [&elsewhere](const QString& f) {
+             const QString name = QStringLiteral(".pierlane-recovery-") + freshUuid();
+             ::symlink(qPrintable(elsewhere.path() + "/inner"), qPrintable(f + QLatin1Char('/') + name));
+             return name;
+         },
+         true, false},
+    };
+    const QStringList elsewhereBefore = snapshotOf(elsewhere.path());
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("sweep") + QString::number(index++));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString name = c.arrange(folder);
+        const QString entry = folder + QLatin1Char('/') + name;
+        if (c.old)
+            test::ageLeftover(entry);
+        const QStringList before = snapshotOf(entry);
+        ASSERT_NE(before, QStringList{QStringLiteral("nothing")});
+
+        Files::publish(project("new"), QUrl::fromLocalFile(folder + "/dest"), {}, acceptProjects);
+
+        EXPECT_EQ(get(folder + "/dest"), project("new"));
+        if (c.swept) {
+            EXPECT_EQ(snapshotOf(entry), QStringList{QStringLiteral("nothing")});
+        } else {
+            EXPECT_EQ(snapshotOf(entry), before);
+        }
+        EXPECT_EQ(snapshotOf(elsewhere.path()), elsewhereBefore) << "a link's target is never touched";
+        // A folder kept read-only would keep the scratch folder from going.
+        struct stat info {};
+        if (::lstat(qPrintable(entry), &info) == 0 && S_ISDIR(info.st_mode))
+            ::chmod(qPrintable(entry), 0700);
+    }
+}
+
+// A save killed right before its final rename leaves its staging folder
+// with the whole document in it; the next save into that folder, once the
+// folder is old enough to be no live save's, clears it.
+TEST_P(RecorderProjectFilesTest, TheNextSaveClearsTheFolderOfASaveKilledBeforeItsRename)
+{
+    const QString edit = path(QStringLiteral("edit.pierlaneproject"));
+    const QString media = path(QStringLiteral("take.mp4"));
+    put(media, "movie");
+    QProcess child;
+    ASSERT_TRUE(test::startSaveProbe(child, edit, media, true));
+    test::killProbe(child);
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QStringList left = hiddenLeftovers(m_folder.path());
+    ASSERT_EQ(left.size(), 1);
+    const QString staged = path(left.front()) + "/project";
+    ASSERT_TRUE(get(staged).has_value());
+    EXPECT_NO_THROW(RecorderProjectCoding::decode(*get(staged), QUrl::fromLocalFile(edit)))
+        << "a full copy of the project";
+
+    const RecorderProjectStore store;
+    const RecorderProject next = test::sampleProject(QUrl::fromLocalFile(media));
+    // Still fresh: it could be a save under way.
+    store.save(next, QUrl::fromLocalFile(edit));
+    EXPECT_EQ(hiddenLeftovers(m_folder.path()), left);
+    test::ageLeftovers(m_folder.path());
+    store.save(next, QUrl::fromLocalFile(edit));
+    EXPECT_EQ(hiddenLeftovers(m_folder.path()), QStringList());
+    EXPECT_EQ(RecorderProjectCoding::decode(*get(edit), QUrl::fromLocalFile(edit)), next);
+}
+
+// Saves killed at whatever point they reached: every folder they left is
+// cleared by the next save, and the project there is whole.
+TEST_P(RecorderProjectFilesTest, TheNextSaveClearsWhatSavesKilledAnywhereLeft)
+{
+    const QString edit = path(QStringLiteral("edit.pierlaneproject"));
+    const QString media = path(QStringLiteral("take.mp4"));
+    put(media, "movie");
+    for (int round = 0; round < 20; ++round) {
+        QProcess child;
+        ASSERT_TRUE(test::startSaveProbe(child, edit, media, false)) << child.readAllStandardError().toStdString();
+        testsupport::spinFor(round % 5);
+        test::killProbe(child);
+    }
+    test::ageLeftovers(m_folder.path());
+    const RecorderProjectStore store;
+    const RecorderProject next = test::sampleProject(QUrl::fromLocalFile(media));
+    store.save(next, QUrl::fromLocalFile(edit));
+    EXPECT_EQ(hiddenLeftovers(m_folder.path()), QStringList());
+    EXPECT_EQ(RecorderProjectCoding::decode(*get(edit), QUrl::fromLocalFile(edit)), next);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ext4AndTmpfs, RecorderProjectFilesTest, ::testing::Values("/tmp", "/dev/shm"));

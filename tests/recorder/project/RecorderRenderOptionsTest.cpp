@@ -4,10 +4,12 @@
 #include "recorder/project/RecorderTestValues.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace pierlane {
 namespace {
@@ -321,6 +323,43 @@ TEST(RecorderRenderOptionsTest, EncodesEveryKeyLeavingAbsentOnesOutAndRoundTrips
     EXPECT_EQ(encoded.value(QStringLiteral("framing")).toObject(),
         jsonObject(R"({"padding":0.1,"cornerRadius":0.2,"background":{"red":0,"green":0,"blue":0}})"));
     EXPECT_EQ(RecorderRenderOptions::fromJson(encoded), full);
+}
+
+// Options read from a document, written again and read back are the
+// options read first, whatever the spelling of their URLs.
+TEST(RecorderRenderOptionsTest, DecodedOptionsSurviveEncodingAndDecodingAgain)
+{
+    std::vector<QJsonObject> documents{
+        QJsonDocument::fromJson(R"({"webcamSegments":[{"sourceURL":"##","sourceStart":0,"sourceEnd":5,)"
+                                R"("timelineStart":9,"speed":1}]})")
+            .object(),
+        QJsonObject{{QStringLiteral("webcamURL"), QStringLiteral("file:///media/cam.mp4#a#b")}},
+    };
+    // The canvas medium, in the default canvas style.
+    QJsonObject withMedium = RecorderRenderOptions().toJson();
+    QJsonObject style = withMedium.value(QStringLiteral("frameStyle")).toObject();
+    style.insert(QStringLiteral("mediaURL"), QStringLiteral("file:///media/bg.png?x#y#z"));
+    withMedium.insert(QStringLiteral("frameStyle"), style);
+    documents.push_back(withMedium);
+    for (const QJsonObject& document : documents) {
+        SCOPED_TRACE(QJsonDocument(document).toJson(QJsonDocument::Compact).toStdString());
+        ASSERT_FALSE(document.isEmpty());
+        const RecorderRenderOptions options = RecorderRenderOptions::fromJson(document);
+        EXPECT_EQ(RecorderRenderOptions::fromJson(options.toJson()), options);
+    }
+    // A file written before, with the fragment's "#" escaped, reads the same.
+    const auto segmentURL = [](const char* url) {
+        return RecorderRenderOptions::fromJson(
+                   QJsonObject{{QStringLiteral("webcamSegments"),
+                                QJsonArray{QJsonObject{{QStringLiteral("sourceURL"), QString::fromUtf8(url)},
+                                                       {QStringLiteral("sourceStart"), 0},
+                                                       {QStringLiteral("sourceEnd"), 5},
+                                                       {QStringLiteral("timelineStart"), 9},
+                                                       {QStringLiteral("speed"), 1}}}}})
+            .webcamSegments.front()
+            .sourceURL;
+    };
+    EXPECT_EQ(segmentURL("##"), segmentURL("#%23"));
 }
 
 TEST(RecorderRenderOptionsTest, EqualityComparesEveryField)

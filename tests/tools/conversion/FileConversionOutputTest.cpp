@@ -1,6 +1,7 @@
 #include "tools/conversion/FileConversionOutput.h"
 
 #include "foundation/TaskCancellation.h"
+#include "support/KilledSaves.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,24 @@ TEST_F(ConversionFiles, TheTemporaryFileIsPrivateHiddenAndInTheDestinationFolder
     EXPECT_EQ(status.st_mode & 07777, 0600u);
     output.reset();
     EXPECT_EQ(entries(), QStringList());
+}
+
+TEST_F(ConversionFiles, WritersKilledAtAnyMomentLoseNothingAndTheNextWriterLeavesNoTemporaryFile)
+{
+    const QByteArray original = testsupport::noiseBytes(4 * 1024 * 1024, 11);
+    put(QStringLiteral("original.png"), original);
+    EXPECT_GT(testsupport::killSavesOfAnOriginal(QStringLiteral("conversion"), folder(), QStringLiteral("original.png"),
+                                                 original, QStringLiteral("original-converted*.png"), 25, 200),
+              0);
+    // What the killed writers left is a minute old when the next one comes.
+    testsupport::ageHiddenEntries(folder(), QStringLiteral(".pierlane-conversion-*"), 120);
+    auto next = writer(100);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(std::holds_alternative<std::monostate>(next->append("next")));
+    EXPECT_TRUE(std::holds_alternative<QString>(next->publish(path(QStringLiteral("next.png")))));
+    next.reset();
+    EXPECT_EQ(temporaries().join(u' ').toStdString(), "");
+    EXPECT_EQ(contents(QStringLiteral("original.png")), original);
 }
 
 TEST_F(ConversionFiles, AWriterThatCannotMakeItsFileInTheFolderFailsToSave)

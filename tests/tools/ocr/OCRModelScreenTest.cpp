@@ -33,7 +33,8 @@ public:
 
     QList<OCRDisplayTarget> currentDisplays() override { return {left, right}; }
     OCROutcome<QSet<quint32>> availableDisplayIDs() override { return QSet<quint32>{1, 2}; }
-    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) override
+    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output,
+                            const QList<quint32>&) override
     {
         QMutexLocker lock(&m_mutex);
         m_grabs.append({display.id, source, output});

@@ -1,6 +1,14 @@
 #include "tools/ocr/OCRScreenCapture.h"
 
+#include "platform/memory/MemoryTextRecognizer.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace pierlane;
 
@@ -19,14 +27,18 @@ public:
     QMap<quint32, QColor> colours;
     OCROutcome<QSet<quint32>> offered = QSet<quint32>{};
     std::vector<Grab> grabs;
+    // The windows each grab was to leave out.
+    std::vector<QList<quint32>> leftOutAsked;
     // Cancelled inside the first grab, as a user giving up while it runs.
     TaskCancellation* cancelDuringGrab = nullptr;
 
     QList<OCRDisplayTarget> currentDisplays() override { return displays; }
     OCROutcome<QSet<quint32>> availableDisplayIDs() override { return offered; }
-    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) override
+    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output,
+                            const QList<quint32>& leftOut) override
     {
         grabs.push_back({display.id, source, output});
+        leftOutAsked.push_back(leftOut);
         if (cancelDuringGrab)
             cancelDuringGrab->cancel();
         QImage image(int(output.width), int(output.height), QImage::Format_RGB32);
@@ -139,13 +151,36 @@ TEST(OCRScreenCapture, FailuresAndCancellation)
     }
 }
 
+TEST(OCRScreenCapture, TheApplicationsOwnWindowsNamedWhenACaptureStartsAreLeftOutOfEveryGrab)
+{
+    PaintedDisplays source = twoDisplays();
+    MemoryTextRecognizer recognizer;
+    OCRService service(recognizer);
+    int asked = 0;
+    bool askedOnTheMainThread = false;
+    OCRScreenCapture capture(source, service, [&] {
+        ++asked;
+        askedOnTheMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        return QList<quint32>{0x400006, 0x600002};
+    });
+    std::optional<OCROutcome<OCRResult>> outcome;
+    capture.recognize({QRectF(900, 200, 200, 100), {leftDisplay, rightDisplay}}, {},
+                      std::make_shared<TaskCancellation>(), [&](OCROutcome<OCRResult> result) { outcome = result; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(askedOnTheMainThread);
+    ASSERT_EQ(source.leftOutAsked.size(), 2u);
+    for (const QList<quint32>& leftOut : source.leftOutAsked)
+        EXPECT_EQ(leftOut, (QList<quint32>{0x400006, 0x600002}));
+}
+
 TEST(OCRScreenCapture, CancellingDuringTheFirstOfTwoGrabsEndsWithTheCancellationAndNoSecondGrab)
 {
     PaintedDisplays source = twoDisplays();
     TaskCancellation cancellation;
     source.cancelDuringGrab = &cancellation;
     const OCROutcome<QImage> composed = OCRScreenCapture::compose(
-        {QRectF(900, 200, 200, 100), {leftDisplay, rightDisplay}}, source.displays, source, &cancellation);
+        {QRectF(900, 200, 200, 100), {leftDisplay, rightDisplay}}, source.displays, source, {}, &cancellation);
     EXPECT_TRUE(std::holds_alternative<OCRCancelled>(composed));
     EXPECT_EQ(source.grabs.size(), 1u);
 }

@@ -1,5 +1,7 @@
 #include "tools/pdf/PDFWorkbenchIO.h"
 
+#include "support/KilledSaves.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -178,6 +180,20 @@ TEST_F(PDFWorkbenchIOTest, CancelledPublishLeavesNothing)
     EXPECT_TRUE(std::holds_alternative<PDFWorkbenchCancelled>(outcome));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf"))));
     EXPECT_TRUE(hiddenTemporaries().isEmpty());
+}
+
+TEST_F(PDFWorkbenchIOTest, SavesKilledAtAnyMomentLoseNothingAndTheNextSaveLeavesNoStagingFile)
+{
+    const QByteArray original = "%PDF-1.7\n" + testsupport::noiseBytes(4 * 1024 * 1024, 7);
+    write(QStringLiteral("original.pdf"), original);
+    EXPECT_GT(testsupport::killSavesOfAnOriginal(QStringLiteral("pdf"), m_dir.path(), QStringLiteral("original.pdf"),
+                                                 original, QStringLiteral("Assembled *.pdf"), 25, 200),
+              0);
+    // What the killed saves left is a minute old at the next save.
+    testsupport::ageHiddenEntries(m_dir.path(), QStringLiteral(".pierlane-pdf-*"), 120);
+    EXPECT_EQ(failureOf(PDFWorkbenchIO::publish("next", url(QStringLiteral("Next.pdf")), 100)), std::nullopt);
+    EXPECT_EQ(hiddenTemporaries().join(u' ').toStdString(), "");
+    EXPECT_EQ(contents(QStringLiteral("original.pdf")), original);
 }
 
 TEST(PDFWorkbenchDropTest, DroppedItemsMustAllBePdfFileUrls)

@@ -5,6 +5,7 @@
 
 #include "widgets/kit/SymbolCatalog.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -99,4 +100,21 @@ TEST(SymbolPictureCacheTest, AThemeSymbolTakesEachInkItIsPaintedIn)
         SCOPED_TRACE(ink.name().toStdString());
         EXPECT_EQ(strongestInk(paintedSymbol(symbol, ink)).rgb(), ink.rgb());
     }
+}
+
+// The dock draws theme symbols from its first frame on: reading their files
+// must not load every image plugin (and the TIFF, WebP, MNG and JPEG
+// libraries they bring) into a dock that shows no such picture.
+TEST(SymbolPictureCacheTest, AThemeSymbolLoadsNoImagePlugin)
+{
+    const auto imagePluginsLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+    };
+    ASSERT_FALSE(imagePluginsLoaded()) << "a plugin was loaded before the test";
+    const QString symbol = themeSymbol();
+    if (symbol.isEmpty())
+        GTEST_SKIP() << "no symbolic icon theme on this desktop";
+    EXPECT_GT(strongestInk(paintedSymbol(symbol, Qt::red)).alpha(), 0);
+    EXPECT_FALSE(imagePluginsLoaded());
 }

@@ -147,9 +147,10 @@ void OCRRegionSelector::select(std::shared_ptr<TaskCancellation> cancellation, C
     for (const OCRDisplayTarget& display : displays) {
         std::optional<QImage> backdrop;
         if (!composited) {
+            // The screen as the user sees it, every window on it.
             OCROutcome<QImage> picture =
                 m_displays.grab(display, QRectF(QPointF(0, 0), display.frame.size()),
-                                OCRScreenSelection::pixelSize(display.frame.size(), display.scale));
+                                OCRScreenSelection::pixelSize(display.frame.size(), display.scale), {});
             // Without a picture the panel stays opaque and shows the dimming
             // alone: a see-through window would show whatever it last drew.
             QImage* image = std::get_if<QImage>(&picture);

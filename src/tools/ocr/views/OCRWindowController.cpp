@@ -5,11 +5,10 @@
 #include "platform/ScreenCapturePermission.h"
 #include "platform/SessionState.h"
 #include "tools/ocr/OCRModel.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -143,11 +142,7 @@ void OCRWindowController::show()
             m_environment.registerWindow(m_window.get());
         // Centred once, when made; where the user moves it is not kept
         // between launches.
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = m_window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            m_window->move(frame.topLeft());
-        }
+        WindowPlacement::centreOnPrimaryScreen(m_window.get());
     }
     if (m_window->isMinimized())
         m_window->showNormal();

@@ -2,11 +2,10 @@
 
 #include "tools/presentations/PresentationPDFModel.h"
 #include "tools/presentations/views/PresentationPDFView.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace pierlane {
@@ -79,10 +78,7 @@ void PresentationPDFWindowController::show(const QList<QUrl>& urls)
         layout->addWidget(m_view);
         m_window->setMinimumSize(minimumWidth, minimumHeight);
         m_window->resize(width, height);
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect visible = screen->availableGeometry();
-            m_window->move(visible.x() + (visible.width() - width) / 2, visible.y() + (visible.height() - height) / 2);
-        }
+        WindowPlacement::centreOnPrimaryScreen(m_window.get());
     }
     if (!urls.isEmpty())
         m_model.accept(urls);

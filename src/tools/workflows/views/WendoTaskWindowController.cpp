@@ -2,10 +2,9 @@
 
 #include "dock/model/DockStore.h"
 #include "tools/workflows/views/WendoTaskView.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -78,10 +77,7 @@ bool WendoTaskWindowController::show(const DockStore& store, const QList<QUrl>& 
         layout->addWidget(m_view);
         m_window->setMinimumSize(640, 560);
         m_window->resize(width, height);
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect visible = screen->availableGeometry();
-            m_window->move(visible.x() + (visible.width() - width) / 2, visible.y() + (visible.height() - height) / 2);
-        }
+        WindowPlacement::centreOnPrimaryScreen(m_window.get());
     }
     if (m_window->isMinimized())
         m_window->showNormal();

@@ -35,6 +35,7 @@
 #include "notch/NotchNavigation.h"
 #include "notch/NotchPanelController.h"
 #include "notch/NotchSurface.h"
+#include "platform/SessionBusAddress.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/capture/RecordingSource.h"
@@ -73,6 +74,8 @@ QString point(const QPoint& at)
 
 int main(int argc, char** argv)
 {
+    // As the application starts: without a bus in the session, none.
+    SessionBusAddress::keepFromAutolaunching();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

@@ -16,6 +16,7 @@
 #include "app/x11/RecordingStoreEnvironment.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
+#include "platform/SessionBusAddress.h"
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -37,6 +38,8 @@ using namespace pierlane;
 
 int main(int argc, char** argv)
 {
+    // As the application starts: without a bus in the session, none.
+    SessionBusAddress::keepFromAutolaunching();
     QApplication app(argc, argv);
     // As in the application: closing the save panel, its only window, ends
     // nothing.

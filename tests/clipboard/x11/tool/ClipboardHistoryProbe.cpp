@@ -1,9 +1,10 @@
 // The clipboard history service as the application runs it, on the X display
 // of $DISPLAY: the X11 clipboard, the user defaults and the history store of
 // the XDG folders in the environment, and the given pierlane executable as
-// the snapshot child. It polls every 100 ms in place of the utility tick.
+// the snapshot child. Nothing polls it: it watches the clipboard's owner
+// changes itself, as in the application.
 //   pierlane_clipboard_history_probe PIERLANE
-// Prints "ready" once it polls. Reads commands from standard input, one a
+// Prints "ready" once it watches. Reads commands from standard input, one a
 // line, and answers each on standard output:
 //   copy N    copies history item N (0 = newest) back; answers "copied 1" or "copied 0"
 //   count     answers the number of items
@@ -38,11 +39,8 @@ int main(int argc, char* argv[])
     ClipboardManagerServiceEnvironment environment = probe::serviceEnvironment(pasteboard, defaults, arguments[1]);
     ClipboardManagerService service(std::move(environment));
 
-    QTimer tick;
-    tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, &service, [&] { service.pollFromExistingTimer(); });
-    tick.start();
-    service.pollFromExistingTimer();
+    if (!service.watchesChanges())
+        return 3;
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -72,18 +70,17 @@ int main(int argc, char* argv[])
             }
         }
     });
-    // The first poll starts reading the saved history, and copies made while
-    // it loads are not watched: the first poll after the load takes the
-    // clipboard as it stands. The test copies only once that poll has run.
-    bool announced = false;
-    const auto announceWhenWatching = [&] {
-        if (announced || service.loading())
+    // The service's first look starts reading the saved history, and copies
+    // made while it loads are not watched: once it has loaded it takes the
+    // clipboard as it stands. The test copies only after that.
+    QTimer watching;
+    watching.setInterval(20);
+    QObject::connect(&watching, &QTimer::timeout, &service, [&] {
+        if (!service.loaded() || service.loading() || service.observedCount() != pasteboard.changeCount())
             return;
-        service.pollFromExistingTimer();
-        announced = true;
+        watching.stop();
         answer("ready");
-    };
-    QObject::connect(&service, &ClipboardManagerService::loadingChanged, &service, announceWhenWatching);
-    announceWhenWatching();
+    });
+    watching.start();
     return app.exec();
 }

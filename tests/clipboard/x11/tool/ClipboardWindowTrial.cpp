@@ -1,8 +1,8 @@
 // The clipboard history window as the application builds it, on the X display
 // of $DISPLAY: the X11 clipboard, the user defaults and the history store of
 // the XDG folders in the environment, and the given pierlane executable as
-// the snapshot child. It polls every 100 ms in place of the utility tick and
-// opens the window at once.
+// the snapshot child. Nothing polls it: it watches the clipboard's owner
+// changes itself, as in the application. It opens the window at once.
 //   pierlane_clipboard_window_trial PIERLANE
 // Prints "ready" once the window is placed and active. Reads commands from standard
 // input, one a line, and answers each on standard output:
@@ -57,10 +57,8 @@ int main(int argc, char* argv[])
     window.view.notifications = &notifications;
     ClipboardManagerWindowController controller(service, window);
 
-    QTimer tick;
-    tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, &service, [&] { service.pollFromExistingTimer(); });
-    tick.start();
+    if (!service.watchesChanges())
+        return 3;
     controller.show();
 
     QByteArray pending;
@@ -112,11 +110,14 @@ int main(int argc, char* argv[])
         }
     });
     // Ready once the window manager has placed the window and given it the
-    // focus, so that points asked for are where the window really is.
+    // focus, so that points asked for are where the window really is, and
+    // a history that is on has loaded and watches the clipboard.
     QTimer placed;
     placed.setInterval(50);
     QObject::connect(&placed, &QTimer::timeout, &service, [&] {
-        if (!controller.window()->isActiveWindow())
+        const bool watching =
+            !service.enabled() || (!service.loading() && service.observedCount() == pasteboard.changeCount());
+        if (!controller.window()->isActiveWindow() || !watching)
             return;
         placed.stop();
         QTimer::singleShot(300, &service, [] { answer("ready"); });

@@ -222,6 +222,62 @@ TEST_F(ExportModelTest, AfterASceneEditTheExportRendersTheEditedTimeline)
     EXPECT_EQ(m_encoder.lastRecord().eventsOf(MemoryMediaFileEncoder::Event::Kind::appendVideo).size(), 60u);
 }
 
+// An MP4 take counts its length in 90000ths of a second; the reopened
+// timeline is built in 60000ths. A length whose ticks leave 2 by 3 lies a
+// third of a timeline tick past the nearest one below it.
+TEST_F(ExportModelTest, AReopenedUntrimmedProjectExportsWhateverItsLengthInTicks)
+{
+    struct Case {
+        qint64 ticks;                // the take's length, in 90000ths of a second
+        std::optional<qint64> cutAt; // a split there first, in the same units
+    };
+    const Case cases[] = {
+        {93030, std::nullopt},  // remainder 0
+        {93031, std::nullopt},  // remainder 1
+        {93032, std::nullopt},  // remainder 2
+        {360002, std::nullopt}, // remainder 2, four seconds
+        // Two scenes whose lengths each leave 2 (a third of a timeline tick
+        // above the tick below), while the whole leaves 1.
+        {96031, 45002},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ticks << " ticks, cut at " << c.cutAt.value_or(0));
+        const QString name = QStringLiteral("take%1.mov").arg(++index);
+        MemoryMediaAssetReader::File file = fileOf(Take());
+        file.duration = MediaTime::fromRational(c.ticks, 90000);
+        const QUrl take = addTake(name, Take());
+        reader().addFile(take.toLocalFile(), file);
+        ASSERT_TRUE(VideoEditModelFixture::loadTake(take));
+        ASSERT_EQ(model().trimEnd(), double(c.ticks) / 90000);
+        if (c.cutAt) {
+            model().seek(double(*c.cutAt) / 90000, false);
+            model().splitScene();
+            ASSERT_TRUE(waitUntilIdle());
+            ASSERT_EQ(model().clips().size(), 2u);
+        }
+
+        const QUrl project = QUrl::fromLocalFile(path(QStringLiteral("project%1.pierlaneproject").arg(index)));
+        ASSERT_TRUE(model().saveProject(project));
+        // Opened again in a fresh editor, as after a relaunch.
+        releaseModel();
+        pool().waitForDone();
+        panels().answerNextOpen(project);
+        model().chooseOpenProject();
+        ASSERT_TRUE(waitFor([&] { return model().projectURL() == project; }));
+        ASSERT_TRUE(waitUntilIdle());
+        ASSERT_EQ(model().clips().size(), c.cutAt ? 2u : 1u);
+        ASSERT_FALSE(model().error().has_value()) << model().error()->toStdString();
+        EXPECT_TRUE(model().validTrim());
+
+        const QUrl destination = QUrl::fromLocalFile(path(QStringLiteral("export%1.mp4").arg(index)));
+        model().exportTo(destination);
+        ASSERT_TRUE(waitFor([&] { return !model().exporting(); }, 10000));
+        EXPECT_EQ(model().error().value_or(QString()).toStdString(), "");
+        EXPECT_EQ(model().exportedURL(), destination);
+    }
+}
+
 TEST_F(ExportModelTest, AnotherExtensionIsPublishedAsMp4)
 {
     loadTake();

@@ -2,14 +2,21 @@
 // the question before unsaved edits are replaced, opening with every
 // missing medium located first, and the recovery copy.
 #include "recorder/editing/history/VideoEditProjectBench.h"
+#include "recorder/project/RecorderKilledSave.h"
 
 #include "recorder/project/RecorderProjectCoding.h"
 #include "recorder/project/RecorderProjectFiles.h"
 
+#include "support/TestEnvironment.h"
+
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
 
 using namespace pierlane;
 using pierlane::test::OpenBench;
@@ -180,29 +187,65 @@ TEST(VideoEditProjectFiles, ASavedProjectOpensAgainAsItWasSaved)
     EXPECT_FALSE(other.model().canUndo());
 }
 
-TEST(VideoEditProjectFiles, AnOpenedFileThatIsNoProjectOpensNothing)
+// A file that is no project the editor can open says why in one of the
+// project's sentences, never in the JSON parser's or decoder's own words.
+// "TAKE" stands for the open take's URL.
+TEST(VideoEditProjectFiles, AnOpenedFileThatIsNoProjectOpensNothingAndSaysWhy)
 {
+    const QString badJSON = QStringLiteral("The recorder project has invalid JSON.");
+    const QString badDocument = QStringLiteral("The recorder project has invalid document.");
+    const QString shortScene = QStringLiteral("A scene needs at least 0.1 seconds of edited video.");
     struct Case {
         const char* name;
         QByteArray content;
         QString sentence;
     };
     const Case cases[] = {
-        {"not JSON", "garbage", QString()},
+        {"not JSON", "garbage", badJSON},
+        {"an unterminated string", R"({"version":1,"clips":[{"sourceURL":"file:///a})", badJSON},
+        {"a sign without digits", R"({"version":1,"clips":[],"trimEnd":-})", badJSON},
+        {"an unclosed object", R"({"version":1,"clips":[])", badJSON},
+        {"a number past the largest double", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":1e309}]})",
+         badJSON},
+        {"no version", R"({"clips":[]})", badDocument},
+        {"a version in quotes", R"({"version":"1","clips":[]})", badDocument},
+        {"no scenes key", R"({"version":1})", badDocument},
+        {"a speed in words", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":5,"speed":"fast"}]})",
+         badDocument},
+        {"an unknown export format",
+         R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":5}],"exportSettings":{"format":"avi"}})",
+         badDocument},
+        {"a top-level array", R"([{"version":1}])", badDocument},
+        {"a closing bracket first", "]{}", QStringLiteral("The recorder project has invalid JSON nesting.")},
+        {"nesting past 16", "{\"a\":" + QByteArray(16, '[') + QByteArray(16, ']') + "}",
+         QStringLiteral("The recorder project exceeds the nesting depth limit.")},
         {"another version", R"({"version":2,"clips":[]})", QStringLiteral("Recorder project version 2 is not supported.")},
+        // A scene's end beyond seven days breaks the scene's range rule,
+        // whose sentence this is, however far beyond it lies.
+        {"a scene end of 1e308", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":1e308}]})", shortScene},
+        {"a scene end past seven days", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":604800.5}]})",
+         shortScene},
+        {"a trim end of 1e308", R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":5}],"trimEnd":1e308})",
+         QStringLiteral("The recorder project has invalid timeline trim.")},
+        {"a scene at ten times its speed",
+         R"({"version":1,"clips":[{"sourceURL":"TAKE","start":0,"end":5,"speed":10}]})",
+         QString::fromUtf8("Scene speed must be between 0.25\u00d7 and 4\u00d7.")},
+        // Media references are checked before any scene is read.
+        {"a scene from the web", R"({"version":1,"clips":[{"sourceURL":"https://example.com/a.mp4","start":0,"end":5}]})",
+         QStringLiteral("Choose a local file with a safe media reference.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenBench editor;
         ASSERT_TRUE(editor.opened);
-        const QString file = editor.pathOf(QStringLiteral("bad.pierlaneproject"));
-        test::put(file, c.content);
+        const QString file = editor.pathOf(QStringLiteral("media/bad.pierlaneproject"));
+        QByteArray content = c.content;
+        content.replace("TAKE", editor.take.toString(QUrl::FullyEncoded).toUtf8());
+        test::put(file, content);
         editor.panels().answerNextOpen(QUrl::fromLocalFile(file));
         editor.model().chooseOpenProject();
         ASSERT_TRUE(ProjectBench::waitFor([&] { return editor.model().error().has_value(); }));
-        if (!c.sentence.isEmpty()) {
-            EXPECT_EQ(editor.model().error(), c.sentence);
-        }
+        EXPECT_EQ(editor.model().error().value_or(QString()).toStdString(), c.sentence.toStdString());
         EXPECT_EQ(editor.model().projectURL(), std::nullopt);
         EXPECT_EQ(editor.model().source(), editor.take);
     }
@@ -396,6 +439,117 @@ TEST(VideoEditProjectFiles, WriteRecoveryNowWritesAtOnce)
     editor.model().close();
     ProjectBench::spin(50);
     EXPECT_EQ(volumeIn(editor.recoveryPath()), 0.6);
+}
+
+// Scene edits re-apply the whole project instead of setting one field; the
+// copy follows them all the same.
+TEST(VideoEditProjectFiles, EverySceneEditReachesTheRecoveryCopy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(VideoEditModel&)> edit;
+        size_t scenes;
+    };
+    const Case cases[] = {
+        {"split",
+         [](VideoEditModel& m) {
+             m.setSelectedClipID(m.clips().back().id);
+             m.seek(6, false);
+             m.splitScene();
+         },
+         3},
+        {"speed", [](VideoEditModel& m) { m.setSceneSpeed(m.clips().back().id, 2); }, 2},
+        {"remove", [](VideoEditModel& m) { m.removeScene(m.clips().front().id); }, 1},
+        {"reorder", [](VideoEditModel& m) { m.moveScene(m.clips().front().id, 1); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectBench editor;
+        const QUrl take = editor.addTake(QStringLiteral("media/take.mov"), 10);
+        ASSERT_TRUE(editor.open(ProjectBench::projectOf({ProjectBench::scene(take, 0, 4), ProjectBench::scene(take, 4, 10)})));
+        c.edit(editor.model());
+        ASSERT_TRUE(editor.settle());
+        ASSERT_EQ(editor.model().clips().size(), c.scenes);
+        ASSERT_TRUE(editor.model().hasUnsavedChanges());
+        const RecorderProject edited = editor.model().currentProject();
+        EXPECT_TRUE(ProjectBench::waitFor([&] { return projectIn(editor.recoveryPath()) == edited; }));
+    }
+}
+
+// An editor process that dies right after a split: its copy, recovered in
+// the next editor, holds the split.
+TEST(VideoEditProjectFiles, ASplitInAKilledEditorIsRecoveredInTheNext)
+{
+    ProjectBench relaunched;
+    const QUrl take = relaunched.addTake(QStringLiteral("media/take.mov"), 10);
+    QProcess child;
+    child.start(testsupport::buildPath("pierlane_scene_edit_probe"),
+                {take.toLocalFile(), relaunched.recoveryPath(), QStringLiteral("4")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return child.canReadLine() || child.state() != QProcess::Running; }, 30000));
+    ASSERT_EQ(child.readLine().trimmed(), QByteArray("recovery written")) << child.readAllStandardError().toStdString();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    relaunched.panels().answerNextOpen(take); // "Locate take.mov"
+    relaunched.model().recoverProject();
+    ASSERT_TRUE(ProjectBench::waitFor([&] { return relaunched.model().clips().size() == 2; }));
+    ASSERT_TRUE(relaunched.settle());
+    const std::vector<RecorderClip>& clips = relaunched.model().clips();
+    EXPECT_EQ(clips[0].sourceURL, take);
+    EXPECT_DOUBLE_EQ(clips[0].start, 0);
+    EXPECT_DOUBLE_EQ(clips[0].end, 4);
+    EXPECT_DOUBLE_EQ(clips[1].start, 4);
+    EXPECT_DOUBLE_EQ(clips[1].end, 10);
+    EXPECT_DOUBLE_EQ(relaunched.model().trimEnd(), 10);
+    EXPECT_TRUE(relaunched.model().hasUnsavedChanges());
+}
+
+// The staging folder that a save (the probe's) killed right before its final
+// rename left beside `project`, aged; empty when there is not exactly one.
+QString killedSaveLeftover(const QString& project, const QUrl& media)
+{
+    QProcess child;
+    const bool holding = test::startSaveProbe(child, project, media.toLocalFile(), true);
+    test::killProbe(child);
+    const QString folder = QFileInfo(project).path();
+    const QStringList left = test::hiddenLeftovers(folder);
+    if (!holding || left.size() != 1)
+        return {};
+    const QString leftover = folder + QLatin1Char('/') + left.front();
+    test::ageLeftover(leftover);
+    return leftover;
+}
+
+TEST(VideoEditProjectFiles, OpeningAProjectClearsWhatAKilledSaveLeftBesideIt)
+{
+    OpenBench editor;
+    ASSERT_TRUE(editor.opened);
+    const QString project = editor.pathOf(QStringLiteral("media/killed.pierlaneproject"));
+    const QString leftover = killedSaveLeftover(project, editor.take);
+    ASSERT_FALSE(leftover.isEmpty());
+    editor.panels().answerNextOpen(QUrl::fromLocalFile(project));
+    editor.model().chooseOpenProject();
+    ASSERT_TRUE(ProjectBench::waitFor([&] { return editor.model().projectURL() == QUrl::fromLocalFile(project); }));
+    ASSERT_TRUE(editor.settle());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(test::hiddenLeftovers(editor.pathOf(QStringLiteral("media"))), QStringList());
+}
+
+TEST(VideoEditProjectFiles, TheRecoveryFolderIsClearedOfWhatAKilledRecoveryWriteLeft)
+{
+    ProjectBench editor;
+    const QUrl take = editor.addTake(QStringLiteral("media/take.mov"), 10);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(editor.recoveryPath()).path()));
+    const QString leftover = killedSaveLeftover(editor.recoveryPath(), take);
+    ASSERT_FALSE(leftover.isEmpty());
+    editor.model().sweepRecoveryFolder();
+    EXPECT_TRUE(ProjectBench::waitFor([&] { return !QFileInfo::exists(leftover); }));
+    // The copy the killed writer had written before stays, whole.
+    const std::optional<RecorderProject> kept = projectIn(editor.recoveryPath());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->clips.front().sourceURL, take);
 }
 
 TEST(VideoEditProjectFiles, ARecoveryCopyThatCannotBeWrittenSaysSo)

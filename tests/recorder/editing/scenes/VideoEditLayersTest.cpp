@@ -71,6 +71,38 @@ TEST_F(VideoEditLayersTest, ANewLayerCoversThreeSecondsFromThePlayhead)
     }
 }
 
+// Paused between two frames, the preview shows the frame that began before
+// the playhead; a layer added there starts with that frame, so the paused
+// picture shows it at once.
+TEST_F(VideoEditLayersTest, ALayerAddedAtThePausedPlayheadShowsOnThePausedFrameAtOnce)
+{
+    // Large enough a picture for the text box to hold a line.
+    const QUrl take = addTake(QStringLiteral("large.mp4"), Take().lasting(10).sized(1280, 720));
+    ASSERT_TRUE(loadTake(take)); // 30 pictures a second
+    model().seek(2.02, false);
+    waitIdle();
+    ASSERT_TRUE(waitFor([&] { return model().player().currentFrameTime() == MediaTime::fromRational(60, 30); }));
+    const QImage without = model().player().currentFrame();
+    ASSERT_FALSE(without.isNull());
+
+    model().addAnnotation(RecorderAnnotation::Kind::text, std::nullopt);
+    waitIdle();
+    ASSERT_EQ(model().renderOptions().annotations.size(), 1u);
+    const RecorderAnnotation& added = model().renderOptions().annotations.front();
+    EXPECT_DOUBLE_EQ(model().playhead(), 2.02);
+    EXPECT_LE(added.start, model().playhead());
+    EXPECT_GT(added.end, model().playhead());
+    // The frame the preview asked for after the rebuild is the paused one,
+    // and the layer covers its time.
+    ASSERT_TRUE(waitFor([&] {
+        return model().player().currentFrameTime() == MediaTime::fromRational(60, 30)
+            && model().player().currentFrame() != without;
+    }));
+    EXPECT_LE(added.start, model().player().currentFrameTime().seconds());
+    EXPECT_DOUBLE_EQ(added.start, 2.0);
+    EXPECT_DOUBLE_EQ(added.end, 5.0);
+}
+
 TEST_F(VideoEditLayersTest, ANewZoomRegionHasItsDefaultsAndIsSelected)
 {
     loadTimeline(10);

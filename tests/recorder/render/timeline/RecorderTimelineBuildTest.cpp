@@ -215,6 +215,37 @@ TEST_F(RecorderTimelineBuildTest, ScenesLieEndToEndEachScaledToItsEditedLength)
     EXPECT_EQ(build.motionTrack, std::nullopt);
 }
 
+// Scene lengths of a file counted in 90000ths of a second fall between the
+// timeline's 60000ths; every scene still starts where the one before it
+// ends, and the last one ends at the tick nearest to the timeline's length.
+TEST_F(RecorderTimelineBuildTest, ScenesBetweenTicksMeetWithoutAGapAndEndAtTheNearestTick)
+{
+    File file = videoFile(2);
+    file.duration = MediaTime::fromRational(96031, 90000);
+    const QUrl a = add(QStringLiteral("a.mp4"), file);
+    // 45002 and 51029 ninety-thousandths: each a third of a tick above the
+    // tick below it; together two thirds, nearer the tick above.
+    const double cut = 45002.0 / 90000;
+    const double end = 96031.0 / 90000;
+    const Clips clips{scene(0, cut, 1, a), scene(cut, end, 1, a), scene(0, cut, 2, a)};
+
+    const RecorderTimelineBuild build = RecorderTimeline::build(clips, reader);
+
+    MediaTime previous = MediaTime::fromRational(0, 1);
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const MediaTimeRange range = instructionAt(build, i).timeRange();
+        EXPECT_EQ(range.start, previous) << "scene " << i;
+        EXPECT_EQ(range.end, seconds(build.segments[i].timelineEnd())) << "scene " << i;
+        previous = range.end;
+    }
+    EXPECT_EQ(build.asset->duration(), seconds(build.duration));
+
+    // The first two alone: 30001⅓ and 34019⅓ ticks end at the tick nearest
+    // to 64020⅔.
+    const RecorderTimelineBuild whole = RecorderTimeline::build({clips[0], clips[1]}, reader);
+    EXPECT_EQ(whole.asset->duration(), MediaTime::fromRational(64021, 60000));
+}
+
 TEST_F(RecorderTimelineBuildTest, RenderSizeAndFrameRateComeFromTheFirstSceneAlone)
 {
     struct Case {

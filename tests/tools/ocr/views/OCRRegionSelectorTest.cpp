@@ -37,7 +37,8 @@ public:
 
     QList<OCRDisplayTarget> currentDisplays() override { return displays; }
     OCROutcome<QSet<quint32>> availableDisplayIDs() override { return QSet<quint32>{1, 2}; }
-    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF&, OCRPixelSize output) override
+    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF&, OCRPixelSize output,
+                            const QList<quint32>&) override
     {
         grabbed.append(display.id);
         QImage image(int(output.width), int(output.height), QImage::Format_RGB32);

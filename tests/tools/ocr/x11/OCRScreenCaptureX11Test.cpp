@@ -5,6 +5,7 @@
 #include "platform/linux/TesseractTextRecognizer.h"
 #include "tools/ocr/OCRTestValues.h"
 #include "platform/linux/X11ScreenCapture.h"
+#include "platform/x11/ReadableTerminal.h"
 #include "platform/x11/XServer.h"
 #include "tools/ocr/OCRScreenCapture.h"
 
@@ -42,10 +43,11 @@ public:
             return *stop;
         return QSet<quint32>{1, 2};
     }
-    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) override
+    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output,
+                            const QList<quint32>& leftOut) override
     {
         grabbed.append(display.id);
-        return m_real.grab(m_whole, source.translated(display.frame.topLeft()), output);
+        return m_real.grab(m_whole, source.translated(display.frame.topLeft()), output, leftOut);
     }
     QList<quint32> grabbed;
 
@@ -59,16 +61,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(server.display().isEmpty());
-        xterm.setProcessEnvironment(server.environment());
-        // Two lines, black on white, large enough for any recogniser; the
-        // shell then waits so the window stays.
-        xterm.start(QStringLiteral("xterm"),
-                    {QStringLiteral("-geometry"), QStringLiteral("40x4+0+0"), QStringLiteral("-fa"),
-                     QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("22"),
-                     QStringLiteral("-bg"), QStringLiteral("white"), QStringLiteral("-fg"), QStringLiteral("black"),
-                     QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                     QStringLiteral("printf 'Harbour lights\\nSeven quiet pelicans'; sleep 600")});
-        ASSERT_TRUE(xterm.waitForStarted(10'000));
+        ASSERT_TRUE(pierlane::testsupport::startReadableTerminal(xterm, server));
     }
     void TearDown() override
     {

@@ -5,6 +5,8 @@
 #include "platform/linux/FfmpegMediaAssetReader.h"
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "recorder/editing/VideoEditModel.h"
+#include "recorder/project/RecorderProjectCoding.h"
+#include "recorder/project/RecorderProjectFiles.h"
 #include "support/MediaProbe.h"
 #include "support/TestEnvironment.h"
 
@@ -33,6 +35,24 @@ QByteArray digestOf(const QString& file)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// What an editor is made over here: the FFmpeg backends, a pool of its own
+// and a recovery copy inside `folder`.
+struct FfmpegBackends {
+    explicit FfmpegBackends(const QTemporaryDir& folder)
+    {
+        services.reader = &reader;
+        services.timeStretch = &timeStretch;
+        services.encoder = &encoder;
+        services.pool = &pool;
+        services.recoveryURL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("recovery/Recovery.pierlaneproject")));
+    }
+    FfmpegMediaAssetReader reader;
+    FfmpegAudioTimeStretch timeStretch;
+    FfmpegMediaFileEncoder encoder;
+    QThreadPool pool;
+    VideoEditModel::Services services;
+};
+
 TEST(VideoEditModelExportSystem, ATrimmedTakeBecomesAnH264AacMp4BesideAnUntouchedSameNamedFile)
 {
     QTemporaryDir folder;
@@ -51,18 +71,9 @@ TEST(VideoEditModelExportSystem, ATrimmedTakeBecomesAnH264AacMp4BesideAnUntouche
     }
     const QByteArray existingDigest = digestOf(existing);
 
-    FfmpegMediaAssetReader reader;
-    FfmpegAudioTimeStretch timeStretch;
-    FfmpegMediaFileEncoder encoder;
-    QThreadPool pool;
+    FfmpegBackends backends(folder);
     {
-        VideoEditModel::Services services;
-        services.reader = &reader;
-        services.timeStretch = &timeStretch;
-        services.encoder = &encoder;
-        services.pool = &pool;
-        services.recoveryURL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("recovery/Recovery.pierlaneproj")));
-        VideoEditModel model(services);
+        VideoEditModel model(backends.services);
         model.load(QUrl::fromLocalFile(take));
         ASSERT_TRUE(waitUntil([&] { return !model.loading() && model.duration() > 0; }, 20000));
         ASSERT_FALSE(model.error().has_value()) << model.error()->toStdString();
@@ -74,7 +85,7 @@ TEST(VideoEditModelExportSystem, ATrimmedTakeBecomesAnH264AacMp4BesideAnUntouche
         ASSERT_TRUE(waitUntil([&] { return !model.exporting(); }, 120000));
         ASSERT_FALSE(model.error().has_value()) << model.error()->toStdString();
         ASSERT_EQ(model.exportedURL(), QUrl::fromLocalFile(folder.filePath(QStringLiteral("take-edited.1.mp4"))));
-        pool.waitForDone();
+        backends.pool.waitForDone();
     }
     EXPECT_EQ(digestOf(existing), existingDigest);
 
@@ -114,4 +125,47 @@ TEST(VideoEditModelExportSystem, ATrimmedTakeBecomesAnH264AacMp4BesideAnUntouche
                                  QStringLiteral("take.mp4")}));
 }
 
+
+// Real takes whose lengths in the file's 90000ths of a second leave each
+// remainder by 3 (frames of 3001 ticks: 30, 31 and 32 of them), saved as a
+// project, opened again in a fresh editor and exported untrimmed.
+TEST(VideoEditModelExportSystem, AReopenedUntrimmedTakeExportsWhateverItsLengthInTicks)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    FfmpegBackends backends(folder);
+    for (const int frames : {30, 31, 32}) {
+        SCOPED_TRACE(testing::Message() << frames << " frames, " << frames * 3001 << " ticks");
+        const QString name = QStringLiteral("take%1").arg(frames);
+        const QString take = folder.filePath(name + QStringLiteral(".mp4"));
+        ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=90000/3001", "-frames:v",
+                               QString::number(frames), "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                               "-video_track_timescale", "90000", take}));
+        ASSERT_EQ(probe(take).value(QStringLiteral("streams")).toArray().at(0).toObject().value(
+                      QStringLiteral("duration_ts")).toInt(),
+                  frames * 3001);
+        const QUrl document = QUrl::fromLocalFile(folder.filePath(name + QStringLiteral(".pierlaneproject")));
+        {
+            VideoEditModel first(backends.services);
+            first.load(QUrl::fromLocalFile(take));
+            ASSERT_TRUE(waitUntil([&] { return !first.loading() && first.duration() > 0; }, 20000));
+            ASSERT_EQ(first.trimEnd(), frames * 3001 / 90000.0);
+            ASSERT_TRUE(first.saveProject(document));
+            backends.pool.waitForDone();
+        }
+        VideoEditModel reopened(backends.services);
+        reopened.openProject(RecorderProjectCoding::decode(RecorderProjectFiles::read(document), document), document);
+        ASSERT_TRUE(waitUntil([&] { return reopened.projectURL() == document && !reopened.loading(); }, 20000));
+        ASSERT_FALSE(reopened.error().has_value()) << reopened.error()->toStdString();
+        const QString exported = folder.filePath(name + QStringLiteral("-edited.mp4"));
+        reopened.exportTo(QUrl::fromLocalFile(exported));
+        ASSERT_TRUE(waitUntil([&] { return !reopened.exporting(); }, 120000));
+        EXPECT_EQ(reopened.error().value_or(QString()).toStdString(), "");
+        EXPECT_EQ(reopened.exportedURL(), QUrl::fromLocalFile(exported));
+        EXPECT_EQ(readFrames(exported), frames);
+        backends.pool.waitForDone();
+    }
+}
+
 } // namespace
+

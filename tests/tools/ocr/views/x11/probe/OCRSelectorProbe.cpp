@@ -45,7 +45,8 @@ public:
     }
     OCROutcome<QSet<quint32>> availableDisplayIDs() override { return QSet<quint32>{1, 2}; }
     // The screen as it is, through Qt's own grab of the root window.
-    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output) override
+    OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output,
+                            const QList<quint32>&) override
     {
         const QRect area = source.translated(display.frame.topLeft()).toRect();
         const QImage picture = QGuiApplication::primaryScreen()

@@ -1,0 +1,230 @@
+// The faces of the live data: the clock, the weather, the music player, the
+// focus timer, the next event and the reminders. A preview store draws the
+// still sample faces of the weather, the music, the event and the reminders.
+#include "widgets/WidgetKindRegistry.h"
+
+#include "dock/model/DockStore.h"
+#include "foundation/ClockPattern.h"
+#include "music/NowPlayingService.h"
+#include "platform/UserDefaults.h"
+#include "widgets/ClockWidget.h"
+#include "widgets/FocusWidget.h"
+#include "widgets/LiveCalendarWidget.h"
+#include "widgets/LiveMediaWidget.h"
+#include "widgets/LiveRemindersWidget.h"
+#include "widgets/MediaWidget.h"
+#include "widgets/RemindersWidget.h"
+#include "widgets/WeatherWidget.h"
+#include "widgets/WidgetContextMenu.h"
+#include "widgets/kit/SettingsPage.h"
+#include "widgets/live/CalendarService.h"
+#include "widgets/live/WeatherService.h"
+#include "widgets/live/views/FocusDetails.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
+
+#include <array>
+
+namespace pierlane {
+
+namespace LiveKinds {
+
+using namespace WidgetDetails;
+
+WidgetFaceView clock(const WidgetFaceInputs& in)
+{
+    auto* clock = new ClockWidget(in.face.metrics->width, in.face.metrics->height, in.parent);
+    clock->setAttribute(Qt::WA_TransparentForMouseEvents);
+    clock->setEnvironment(in.environment);
+    return faceFollowingEnvironment(clock);
+}
+
+// The date and time as they were when the panel opened.
+WidgetDetailsContent clockDetails(const WidgetDetailsContext&)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    return {textItem(locale.toString(now.date(), QLocale::LongFormat) + QLatin1Char(' ')
+                     + ClockPattern::hourMinuteText(now.time(), locale))};
+}
+
+WidgetFaceView weather(const WidgetFaceInputs& in)
+{
+    if (in.face.sample) {
+        auto* sample = new WeatherWidget(*in.face.metrics, in.parent);
+        sample->setEnvironment(in.environment);
+        return faceFollowingEnvironment(sample);
+    }
+    DockStore* store = &in.store;
+    auto* live = new LiveWeatherWidget(
+        *in.store.weather(), *in.face.metrics,
+        [store] {
+            if (store->showSettings)
+                store->showSettings(SettingsPage::permissions);
+        },
+        in.parent);
+    live->setEnvironment(in.environment);
+    return faceFollowingEnvironment(live);
+}
+
+WidgetDetailsContent weatherDetails(const WidgetDetailsContext& context)
+{
+    const QPointer<DockStore> store(context.store);
+    return {descriptionItem(QStringLiteral(
+                "Weather by Open-Meteo. Connecting uses Location Services and sends approximate coordinates to "
+                "retrieve current conditions.")),
+            buttonItem(QStringLiteral("Connect / refresh weather"), [store] {
+                if (store)
+                    store->weather()->connect();
+            })};
+}
+
+WidgetFaceView music(const WidgetFaceInputs& in)
+{
+    if (in.face.sample) {
+        auto* sample = new MediaWidget(in.store, *in.face.metrics, in.width, in.parent);
+        sample->setEnvironment(in.environment);
+        return faceFollowingEnvironment(sample);
+    }
+    auto* media = new LiveMediaWidget(in.store.nowPlaying(), in.store.notifications(), *in.face.metrics, in.width,
+                                      // By value: the face may let go while the frame is
+                                      // being torn down.
+                                      [&store = in.store, id = in.widget.id](bool active) {
+                                          WidgetContent::hold(store, id, active);
+                                      },
+                                      in.parent);
+    media->setEnvironment(in.environment);
+    WidgetFaceView face = faceFollowingEnvironment(media);
+    face.setWidth = [media](double width) { media->setWidgetWidth(width); };
+    return face;
+}
+
+WidgetDetailsContent musicDetails(const WidgetDetailsContext& context)
+{
+    const QPointer<DockStore> store(context.store);
+    return {statusItem(context.store->nowPlaying()->status()), buttonItem(QStringLiteral("Reconnect"), [store] {
+                if (!store)
+                    return;
+                store->nowPlaying()->stop(false);
+                store->nowPlaying()->start();
+            })};
+}
+
+// Music mode, the album colours and the music settings.
+void musicMenu(const WidgetMenuContext& context)
+{
+    QPointer<DockStore> store = &context.store;
+    UserDefaults& preferences = context.preferences;
+    WidgetContextMenu::addItem(context.menu,
+                               context.store.musicMode() ? QStringLiteral("Exit Music Mode")
+                                                         : QStringLiteral("Enter Music Mode"),
+                               [store] {
+                                   if (!store)
+                                       return;
+                                   store->setMusicMode(!store->musicMode());
+                                   store->syncServices();
+                               });
+    const bool ambient = WidgetContextMenu::albumAmbientEnabled(preferences);
+    WidgetContextMenu::addItem(context.menu,
+                               ambient ? QStringLiteral("Turn Off Album Colours") : QStringLiteral("Turn On Album Colours"),
+                               [&preferences] {
+                                   preferences.setValue(WidgetContextMenu::albumAmbientKey,
+                                                        !WidgetContextMenu::albumAmbientEnabled(preferences));
+                               });
+    WidgetContextMenu::addItem(context.menu, QStringLiteral("Music settings\u2026"), [store] {
+        if (store && store->showSettings)
+            store->showSettings(SettingsPage::music);
+    });
+    context.menu.addSeparator();
+}
+
+WidgetFaceView focus(const WidgetFaceInputs& in)
+{
+    if (!in.store.focus())
+        return {};
+    auto* focus = new FocusWidget(in.store, in.face.metrics->height, in.width, in.parent);
+    focus->setEnvironment(in.environment);
+    return faceFollowingEnvironment(focus);
+}
+
+WidgetDetailsContent focusDetails(const WidgetDetailsContext& context)
+{
+    const QPointer<DockStore> store(context.store);
+    return {viewItem([store](QWidget* parent) -> QWidget* {
+        return new FocusDetails(store ? store->focus() : nullptr, parent);
+    })};
+}
+
+WidgetFaceView calendar(const WidgetFaceInputs& in)
+{
+    auto* calendar = new LiveCalendarWidget(in.face.sample ? nullptr : in.store.calendar(), *in.face.metrics,
+                                            in.face.sample, in.parent);
+    calendar->setEnvironment(in.environment);
+    return faceFollowingEnvironment(calendar);
+}
+
+WidgetDetailsContent calendarDetails(const WidgetDetailsContext& context)
+{
+    const QPointer<DockStore> store(context.store);
+    return {statusItem(context.store->calendar()->calendarStatus()),
+            buttonItem(QStringLiteral("Connect Calendar"), [store] {
+                if (store)
+                    store->calendar()->connectCalendar();
+            })};
+}
+
+WidgetFaceView reminders(const WidgetFaceInputs& in)
+{
+    if (in.face.sample) {
+        auto* sample = new RemindersWidget(in.store, *in.face.metrics, in.parent);
+        sample->setEnvironment(in.environment);
+        return faceFollowingEnvironment(sample);
+    }
+    auto* reminders = new LiveRemindersWidget(in.store.calendar(), *in.face.metrics, in.parent);
+    reminders->setEnvironment(in.environment);
+    return faceFollowingEnvironment(reminders);
+}
+
+WidgetDetailsContent remindersDetails(const WidgetDetailsContext& context)
+{
+    const QPointer<DockStore> store(context.store);
+    return {statusItem(context.store->calendar()->reminderStatus()),
+            buttonItem(QStringLiteral("Connect Apple Reminders"), [store] {
+                if (store)
+                    store->calendar()->connectReminders();
+            })};
+}
+
+constexpr std::array rows{
+    WidgetKindRow{WidgetKind::clock,
+                  {.face = "ClockWidget", .build = clock, .details = clockDetails, .displayOnly = true}},
+    WidgetKindRow{WidgetKind::weather,
+                  {.face = "LiveWeatherWidget",
+                   .sampleFace = "WeatherWidget",
+                   .build = weather,
+                   .details = weatherDetails,
+                   .ambientWash = false}},
+    WidgetKindRow{WidgetKind::music,
+                  {.face = "LiveMediaWidget",
+                   .sampleFace = "MediaWidget",
+                   .build = music,
+                   .details = musicDetails,
+                   .ambientWash = false,
+                   .albumGlow = true,
+                   .menu = musicMenu}},
+    WidgetKindRow{WidgetKind::focus, {.face = "FocusWidget", .build = focus, .details = focusDetails}},
+    WidgetKindRow{WidgetKind::calendar,
+                  {.face = "LiveCalendarWidget", .sampleFace = "CalendarWidget", .build = calendar,
+                   .details = calendarDetails}},
+    WidgetKindRow{WidgetKind::reminders,
+                  {.face = "LiveRemindersWidget", .sampleFace = "RemindersWidget", .build = reminders,
+                   .details = remindersDetails}},
+};
+
+} // namespace LiveKinds
+
+const WidgetKindRegistration* liveWidgetKinds(WidgetKind kind) { return findWidgetKind(LiveKinds::rows, kind); }
+
+} // namespace pierlane
