@@ -9,7 +9,7 @@
 //       an encoder writes, published as original-converted.png or its first
 //       free numbered name
 
-#include "dock/model/conversion/FileConversionOutput.h"
+#include "tools/conversion/FileConversionOutput.h"
 #include "tools/pdf/PDFWorkbenchIO.h"
 
 #include <QUrl>
