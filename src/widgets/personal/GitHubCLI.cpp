@@ -1,7 +1,7 @@
 #include "widgets/personal/GitHubCLI.h"
 
 #include "widgets/personal/GitHubClient.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>

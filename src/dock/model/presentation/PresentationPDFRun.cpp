@@ -1,6 +1,6 @@
 #include "dock/model/presentation/PresentationPDFRun.h"
 
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QUrl>
 

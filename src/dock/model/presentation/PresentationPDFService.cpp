@@ -7,7 +7,7 @@
 #include "foundation/SerialWorker.h"
 #include "foundation/TaskCancellation.h"
 #include "platform/AppNotifications.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QDir>
 #include <QFile>

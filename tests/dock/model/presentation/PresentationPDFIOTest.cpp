@@ -4,7 +4,7 @@
 #include "dock/model/presentation/PresentationPDFRun.h"
 
 #include "foundation/TaskCancellation.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QDir>
 #include <QFile>
