@@ -513,4 +513,17 @@ TEST(TestLinks, TheCoresTestsLinkNoWidgetOrViewLibrary)
     }
 }
 
+TEST(TestLinks, ThePermissionsTestsLinkNoShell)
+{
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    ASSERT_FALSE(graphPath.isEmpty()) << "PIERLANE_LINK_GRAPH names the link graph the build wrote";
+    std::vector<LayerOffence> unreadable;
+    const LinkGraph graph = readLinkGraph(graphPath, unreadable);
+    const QString shell = QStringLiteral("pierlane_app");
+    // The shell's own tests reach it; the permissions' tests, below it, do not.
+    EXPECT_TRUE(reachableFrom(graph, QStringLiteral("test_app")).contains(shell));
+    ASSERT_TRUE(graph.targets.contains(QStringLiteral("test_permissions")));
+    EXPECT_FALSE(reachableFrom(graph, QStringLiteral("test_permissions")).contains(shell));
+}
+
 } // namespace
