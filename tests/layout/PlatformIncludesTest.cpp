@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -66,84 +65,6 @@ QSet<QString> linuxBackendNames(const QString& root)
     return names;
 }
 
-bool isIdentifierCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-// The identifiers of one C++ source, with their lines, outside comments,
-// string and character literals and include lines.
-std::vector<std::pair<int, QString>> codeIdentifiers(const QString& text)
-{
-    static const QRegularExpression include(QStringLiteral(R"(^#\s*include\b)"));
-    std::vector<std::pair<int, QString>> identifiers;
-    const qsizetype n = text.size();
-    int line = 1;
-    bool lineStart = true;
-    // Moves to `end`, counting the lines passed.
-    auto skipTo = [&](qsizetype from, qsizetype end) {
-        end = end < 0 ? n : std::min(end, n);
-        line += int(QStringView(text).mid(from, end - from).count(QLatin1Char('\n')));
-        return end;
-    };
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n')) {
-            ++line;
-            ++i;
-            lineStart = true;
-            continue;
-        }
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (lineStart && c == QLatin1Char('#') && include.match(text.mid(i, 20)).hasMatch()) {
-            i = skipTo(i, text.indexOf(QLatin1Char('\n'), i));
-            continue;
-        }
-        lineStart = false;
-        if (text.mid(i, 2) == QLatin1String("//")) {
-            i = skipTo(i, text.indexOf(QLatin1Char('\n'), i));
-            continue;
-        }
-        if (text.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
-            i = skipTo(i, end < 0 ? n : end + 2);
-            continue;
-        }
-        if (isIdentifierCharacter(c)) {
-            qsizetype j = i;
-            // A number's digit separators belong to it.
-            while (j < n && (isIdentifierCharacter(text[j]) || (c.isDigit() && text[j] == QLatin1Char('\''))))
-                ++j;
-            const QString word = text.mid(i, j - i);
-            if (j < n && text[j] == QLatin1Char('"') && word.endsWith(QLatin1Char('R'))) {
-                // A raw literal runs to its own closing delimiter.
-                const qsizetype open = text.indexOf(QLatin1Char('('), j);
-                const QString close = QLatin1Char(')') + text.mid(j + 1, open - j - 1) + QLatin1Char('"');
-                const qsizetype end = open < 0 ? -1 : text.indexOf(close, open);
-                i = skipTo(i, end < 0 ? n : end + close.size());
-                continue;
-            }
-            if (!c.isDigit())
-                identifiers.emplace_back(line, word);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            qsizetype j = i + 1;
-            while (j < n && text[j] != c && text[j] != QLatin1Char('\n'))
-                j += text[j] == QLatin1Char('\\') ? 2 : 1;
-            i = skipTo(i, j < n && text[j] == c ? j + 1 : j);
-            continue;
-        }
-        ++i;
-    }
-    return identifiers;
-}
-
 // Reads every C++ source and header under `root`/src, except those in the
 // `exemptFolders` (relative to src/) and the `allowedFiles`, and answers the
 // include directives that name a header under platform/linux/ and the uses
@@ -175,9 +96,9 @@ std::vector<PlatformIncludeOffence> platformIncludeOffences(const QString& root,
             if (match.hasMatch() && namesLinuxBackend(match.captured(1)))
                 found.push_back({relative, index + 1, match.captured(1), PlatformIncludeOffence::Kind::Include});
         }
-        for (const auto& [line, name] : codeIdentifiers(text)) {
-            if (backendNames.contains(name))
-                found.push_back({relative, line, name, PlatformIncludeOffence::Kind::Name});
+        for (const pierlane::testsupport::CppToken& token : pierlane::testsupport::cppTokens(text)) {
+            if (token.kind == pierlane::testsupport::CppToken::Kind::Word && backendNames.contains(token.text))
+                found.push_back({relative, token.line, token.text, PlatformIncludeOffence::Kind::Name});
         }
         const auto byLine = [](const PlatformIncludeOffence& a, const PlatformIncludeOffence& b) {
             return a.line < b.line;

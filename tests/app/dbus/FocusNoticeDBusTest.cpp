@@ -51,6 +51,15 @@ int dunstNoticeCount(const PrivateSessionBus& bus)
     return total;
 }
 
+// Focus alerts switched on and the session's focus notices handed to the
+// application as its root hands them over; answers those notices.
+const FreedesktopUserNotifications* withFocusNotices(TestApplication& application)
+{
+    application.defaults().setValue(FocusService::alertsKey, true);
+    ApplicationRoot::addFocusNotices(application.environment());
+    return dynamic_cast<const FreedesktopUserNotifications*>(application.environment().focusNotifications.get());
+}
+
 } // namespace
 
 TEST(FocusNoticeDBus, TheEndNoticeReachesTheDaemon)
@@ -142,12 +151,9 @@ TEST(FocusNoticeDBus, ACopyOnTheSessionBusSchedulesTheNoticeWhereverItRuns)
     ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
 
     TestApplication application;
-    application.defaults().setValue(FocusService::alertsKey, true);
-    ApplicationRoot::addFocusNotices(application.environment());
-    EXPECT_TRUE(application.environment().focusNotificationsInstalled);
-    const auto* notifications =
-        dynamic_cast<FreedesktopUserNotifications*>(application.environment().focusNotifications.get());
+    const FreedesktopUserNotifications* notifications = withFocusNotices(application);
     ASSERT_NE(notifications, nullptr);
+    EXPECT_TRUE(application.environment().focusNotificationsInstalled);
     EXPECT_TRUE(notifications->reachesSessionBus());
     FocusService& focus = *application.build().store().focus();
 
@@ -165,12 +171,9 @@ TEST(FocusNoticeDBus, WithoutASessionBusNothingIsScheduledAndNothingIsSaid)
 {
     ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     TestApplication application;
-    application.defaults().setValue(FocusService::alertsKey, true);
-    ApplicationRoot::addFocusNotices(application.environment());
-    EXPECT_FALSE(application.environment().focusNotificationsInstalled);
-    const auto* notifications =
-        dynamic_cast<FreedesktopUserNotifications*>(application.environment().focusNotifications.get());
+    const FreedesktopUserNotifications* notifications = withFocusNotices(application);
     ASSERT_NE(notifications, nullptr);
+    EXPECT_FALSE(application.environment().focusNotificationsInstalled);
     EXPECT_FALSE(notifications->reachesSessionBus());
     FocusService& focus = *application.build().store().focus();
 
