@@ -357,7 +357,6 @@ struct AppDelegateEnvironment {
     int handoffIntervalMilliseconds = 100;
     // How long a quit waits for a running recording to finish its take.
     int recordingShutdownTimeoutMilliseconds = 30000;
-
 };
 
 class AppDelegate : public QObject {
