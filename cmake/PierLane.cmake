@@ -188,16 +188,23 @@ function(pierlane_module name)
   pierlane_warnings(${name})
 endfunction()
 
-# pierlane_test(<name> <folder under tests> [SERIAL] [DEPS libs...] [LABELS labels...])
+# pierlane_test(<name> <folder under tests> [SERIAL] [CORE] [DEPS libs...] [LABELS labels...])
 # One GoogleTest binary per test folder, discovered through CTest. SERIAL runs
 # its tests with nothing else beside them (real pointer drags over XDND are
-# lost when the machine is saturated by the other tests).
+# lost when the machine is saturated by the other tests). CORE starts the
+# tests in a GUI application instead of a widget one, for a test of a core
+# that links no widget.
 function(pierlane_test name folder)
-  cmake_parse_arguments(ARG "SERIAL" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;CORE" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
   pierlane_unity_sources(${name} sources ${sources})
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE pierlane_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(ARG_CORE)
+    set(support pierlane_core_test_support)
+  else()
+    set(support pierlane_test_support)
+  endif()
+  target_link_libraries(${name} PRIVATE ${support} ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM pierlane_test_pch)
   pierlane_warnings(${name})
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
@@ -262,12 +269,12 @@ function(pierlane_link_graph_targets out_var directory)
 endfunction()
 
 # pierlane_write_link_graph(<output>)
-# Writes the link graph of the targets defined under src/ for the layer check
-# (tests/layout/LayerIncludesTest.cpp): one block per target, its source files
-# under src/ (relative to it) and the targets of the graph it links directly,
-# publicly, privately or through its interface. It reads the targets'
-# properties, so it runs once every directory has been read (deferred to the
-# end of the top-level directory).
+# Writes the link graph of the targets defined under src/ and tests/ for the
+# layer check (tests/layout/LayerIncludesTest.cpp): one block per target, its
+# source files under src/ (relative to it) and the targets of the graph and
+# the Qt modules it links directly, publicly, privately or through its
+# interface. It reads the targets' properties, so it runs once every directory
+# has been read (deferred to the end of the top-level directory).
 #
 #   target <name>
 #   source <path relative to src/>
@@ -275,6 +282,12 @@ endfunction()
 function(pierlane_write_link_graph output)
   set(source_root "${PROJECT_SOURCE_DIR}/src")
   pierlane_link_graph_targets(targets "${source_root}")
+  # The tests' targets, where they are built: what a test links is checked too.
+  get_property(top_directories DIRECTORY "${PROJECT_SOURCE_DIR}" PROPERTY SUBDIRECTORIES)
+  if("${PROJECT_SOURCE_DIR}/tests" IN_LIST top_directories)
+    pierlane_link_graph_targets(test_targets "${PROJECT_SOURCE_DIR}/tests")
+    list(APPEND targets ${test_targets})
+  endif()
   set(content "")
   foreach(target IN LISTS targets)
     string(APPEND content "target ${target}\n")
@@ -330,6 +343,10 @@ function(pierlane_write_link_graph output)
           set(entry "${aliased}")
         endif()
         if(entry IN_LIST targets AND NOT entry STREQUAL target)
+          list(APPEND links "${entry}")
+        elseif(entry MATCHES "^Qt6::")
+          # A Qt module ends the graph: the check asks which targets reach
+          # the widget module.
           list(APPEND links "${entry}")
         endif()
       endforeach()

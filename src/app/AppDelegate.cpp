@@ -27,8 +27,6 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileSwitcherPanel.h"
 #include "dock/visibility/DockVisibilityController.h"
-#include "music/LyricsNetwork.h"
-#include "music/MediaHelper.h"
 #include "music/NowPlayingService.h"
 #include "dock/visibility/DockMenuTracker.h"
 #include "notch/NotchPanelController.h"
@@ -44,39 +42,8 @@
 #include "platform/Spaces.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-#include "platform/linux/AutostartLoginItem.h"
-#include "platform/linux/FileSystemDock.h"
-#include "platform/linux/InotifyDirectoryWatcher.h"
-#include "platform/ModuleAudioCapture.h"
-#include "platform/ModuleAudioDevices.h"
-#include "platform/ModuleCalendarStore.h"
-#include "platform/ModuleCaptureSources.h"
-#include "app/FocusNotices.h"
-#include "platform/linux/FreedesktopUserNotifications.h"
 #include "widgets/live/FocusService.h"
 #include "widgets/personal/ProductivityService.h"
-#include "platform/linux/LinuxPermissionProvider.h"
-#include "platform/linux/BluezBluetoothDevices.h"
-#include "platform/linux/LinuxSystemControls.h"
-#include "platform/linux/SysfsBacklight.h"
-#include "platform/linux/X11MediaKeys.h"
-#include "platform/linux/SettingsLocationProvider.h"
-#include "platform/linux/ProcHostStatistics.h"
-#include "platform/linux/SysfsPowerSources.h"
-#include "platform/linux/SysfsThermalSensors.h"
-#include "platform/linux/X11ClientWindowTitles.h"
-#include "platform/linux/X11DesktopState.h"
-#include "platform/linux/X11ScreenCapture.h"
-#include "platform/linux/X11GlobalHotKeys.h"
-#include "platform/linux/X11KeyboardMonitor.h"
-#include "platform/linux/X11ScreenCapture.h"
-#include "platform/linux/X11PointerMonitor.h"
-#include "platform/linux/X11WindowKeyboardFocus.h"
-#include "platform/linux/X11WindowOcclusion.h"
-#include "platform/linux/X11Spaces.h"
-#include "platform/linux/X11StatusWindowRole.h"
-#include "platform/linux/X11SystemTrayWatch.h"
-#include "platform/linux/X11WindowEvents.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
@@ -94,9 +61,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
 namespace pierlane {
@@ -119,90 +83,7 @@ QList<quint32> applicationNativeWindows()
     return ids;
 }
 
-bool quitAnywayAlert(const QString& informative)
-{
-    QMessageBox alert;
-    alert.setIcon(QMessageBox::Warning);
-    alert.setText(QStringLiteral("The recording could not be saved"));
-    alert.setInformativeText(informative);
-    QPushButton* keepOpen = alert.addButton(QStringLiteral("Keep Open"), QMessageBox::RejectRole);
-    QPushButton* quitAnyway = alert.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
-    alert.setDefaultButton(keepOpen);
-    alert.exec();
-    return alert.clickedButton() == quitAnyway;
-}
-
 } // namespace
-
-AppDelegateEnvironment AppDelegateEnvironment::tools(UserDefaults& defaults)
-{
-    AppDelegateEnvironment environment;
-    environment.arguments = QCoreApplication::arguments();
-    environment.defaults = &defaults;
-    // The area selector hands the keyboard back on the X display only when
-    // this session runs on it.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        environment.keyboardFocus = std::make_shared<X11WindowKeyboardFocus>();
-    // The microphone's answer asks the sound server through its module, which
-    // the first read loads.
-    environment.permissions =
-        std::make_shared<LinuxPermissionProvider>(LinuxPermissionProvider::Endpoints{}, ModuleCaptureSources());
-    environment.screenCapture = std::make_shared<X11ScreenCapture>();
-    return environment;
-}
-
-AppDelegateEnvironment AppDelegateEnvironment::standard(UserDefaults& defaults)
-{
-    AppDelegateEnvironment environment = tools(defaults);
-    // The desktop's keys, pointer and state are X11's only when this session
-    // runs on the X display; an offscreen one (renderers, tests) has none.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
-        environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
-        environment.spaces = std::make_shared<X11Spaces>();
-        auto desktop = std::make_shared<X11DesktopState>();
-        if (desktop->open()) {
-            environment.desktop = std::move(desktop);
-            environment.windowEvents = std::make_shared<X11WindowEvents>();
-        }
-        auto monitor = std::make_shared<X11KeyboardMonitor>();
-        if (monitor->hasDisplay())
-            environment.keyboardMonitor = std::move(monitor);
-        // The browser music check reads the browsers' window titles on this
-        // session's display; elsewhere it has none to read and cannot decide.
-        environment.browserWindowTitles = std::make_shared<X11ClientWindowTitles>();
-        // The usage panes read only while no other window covers theirs.
-        environment.windowOcclusion = std::make_shared<X11WindowOcclusion>();
-    } else {
-        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
-        environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
-    }
-    environment.loginItem = std::make_shared<AutostartLoginItem>();
-    environment.systemDockDomain = std::make_shared<FileSystemDock>();
-    // The iCalendar files, read through their module once a calendar is first shown.
-    environment.calendarStore = ModuleCalendarStore::forDataFolder();
-    environment.locationProvider = std::make_shared<SettingsLocationProvider>(defaults);
-    environment.hostStatistics = std::make_shared<ProcHostStatistics>();
-    environment.powerSources = std::make_shared<SysfsPowerSources>();
-    environment.thermalSensors = std::make_shared<SysfsThermalSensors>();
-    environment.lyricsTransport = LyricsNetwork::transport();
-    environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
-    environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
-    environment.systemControls = std::make_shared<LinuxSystemControls>();
-    // The notch's output notices: the sound server's default sink (through
-    // its module, loaded when the notices are first switched on), the media
-    // keys of this session's X display, the backlight and BlueZ.
-    environment.notchHardware.audio = std::make_shared<ModuleAudioDevices>();
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        environment.notchHardware.keys = std::make_shared<X11MediaKeys>();
-    environment.notchHardware.backlight = std::make_shared<SysfsBacklight>();
-    environment.notchHardware.bluetooth = std::make_shared<BluezBluetoothDevices>();
-    environment.directoryWatchers = InotifyDirectoryWatcher::factory();
-    // The media helper is this program in its helper mode.
-    environment.mediaHelper = &MediaHelper::executablePath;
-    environment.quitAnyway = quitAnywayAlert;
-    return environment;
-}
 
 DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment& environment)
 {
@@ -336,18 +217,16 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                                                                std::function<void(const QString&)> chosen) {
             chooser->choose(start, std::move(chosen));
         });
-    // The focus timer's end notice goes to the desktop's notification
-    // daemon (owned by the store) from any copy that reaches the session bus.
+    // The focus timer's end notice and the water reminder's notices go to
+    // the root's notification services.
     if (FocusService* focus = m_store->focus())
-        installFocusNotices(*focus, m_store.get());
-    // The water reminder's notices go to the same daemon.
+        focus->setNotifications(m_environment.focusNotifications.get(), m_environment.focusNotificationsInstalled);
     if (ProductivityService* tools = m_store->tools())
-        tools->setNotifications(new FreedesktopUserNotifications({}, m_store.get()));
-    // Voice memos come from the sound server's default source, through the
-    // capture module loaded with the first take; a take stops when the
+        tools->setNotifications(m_environment.reminderNotifications.get());
+    // Voice memos come from the root's capture; a take stops when the
     // microphone's access is lost.
     if (ProductivityService* tools = m_store->tools()) {
-        tools->setAudioCapture(std::make_shared<ModuleAudioCapture>(),
+        tools->setAudioCapture(m_environment.voiceMemoCapture,
                                m_store->permissions() ? m_store->permissions()->provider() : nullptr);
         connect(m_environment.notifications, &AppNotifications::posted, tools,
                 [tools](const QString& name, const QVariant& object) {
@@ -357,12 +236,13 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 });
     }
     m_store->presentationMode = [privacy = m_environment.overlayPrivacy] { return privacy->presentationMode(); };
-    // The utility kit's screen captures grab the X display this session runs on.
-    if (UtilityKit* kit = m_store->utilities(); kit && QGuiApplication::platformName() == QLatin1String("xcb"))
-        kit->screenCapture = std::make_shared<X11ScreenCapture>();
-    // The utility widgets' colour sampler picks from a still of this session's screen.
-    if (UtilityKit* utilities = m_store->utilities())
-        utilities->colorSampler = ColorSamplerOverlay::sampler(std::make_shared<X11ScreenCapture>());
+    // The utility kit's screen captures grab the root's display, and the
+    // utility widgets' colour sampler picks from a still of the screen the
+    // permission is checked on.
+    if (UtilityKit* kit = m_store->utilities()) {
+        kit->screenCapture = m_environment.utilityScreenCapture;
+        kit->colorSampler = ColorSamplerOverlay::sampler(m_environment.screenCapture);
+    }
     // Settings panes open through the provider the monitor reads, and the
     // trip there is followed on this session's workspace.
     if (PermissionMonitor* permissions = m_store->permissions())

@@ -43,6 +43,7 @@ class FileConversionService;
 class ImageCodecs;
 
 class AgentActivityReading;
+class AudioCapture;
 class CameraCapture;
 class PdfDocumentEngine;
 class PresentationPDFConverter;
@@ -125,11 +126,11 @@ class TeleprompterModel;
 class UpdateService;
 class WindowEvents;
 class UserDefaults;
+class UserNotifications;
 
-// What the delegate takes from the system. standard() chooses the session's
-// real backends for the application root, which owns them; the delegate fills
-// a backend left absent with an in-memory stand-in, so tests run without a
-// desktop.
+// What the delegate takes from the system. The application root chooses the
+// session's real backends and owns them; the delegate fills a backend left
+// absent with an in-memory stand-in, so tests run without a desktop.
 struct AppDelegateEnvironment {
     // The process arguments that carry the launch flags.
     QStringList arguments;
@@ -216,9 +217,23 @@ struct AppDelegateEnvironment {
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissions;
-    // The display the screen-capture permission is checked on; absent: no
-    // display to capture.
+    // The display the screen-capture permission is checked on and the
+    // colour sampler takes its still of; absent: no display to capture.
     std::shared_ptr<ScreenCapture> screenCapture;
+    // The display the utility kit's screen captures grab (the X display, on
+    // an xcb session); absent: none is captured.
+    std::shared_ptr<ScreenCapture> utilityScreenCapture;
+    // The focus timer's end notices (the desktop's notification service),
+    // and whether the timer schedules any: a copy that reaches no session
+    // bus leaves them alone and says nothing. Absent: none is posted.
+    std::shared_ptr<UserNotifications> focusNotifications;
+    bool focusNotificationsInstalled = false;
+    // The water reminder's notices, through a connection of their own to
+    // the same service; absent: none is posted.
+    std::shared_ptr<UserNotifications> reminderNotifications;
+    // What voice memos record (the sound server's default source); absent:
+    // no memo is recorded.
+    std::shared_ptr<AudioCapture> voiceMemoCapture;
     // What the recorder's takes capture through (the application root's,
     // outliving the delegate): the display's frame streams, the sound
     // server's live streams, the MP4 encoder, the camera and the device
@@ -342,13 +357,6 @@ struct AppDelegateEnvironment {
     int handoffIntervalMilliseconds = 100;
     // How long a quit waits for a running recording to finish its take.
     int recordingShutdownTimeoutMilliseconds = 30000;
-
-    // Over the session's user defaults, which the caller owns.
-    static AppDelegateEnvironment standard(UserDefaults& defaults);
-    // Only what the desk tools' windows work with of the session (the
-    // screen, the permission answers, the keyboard's hand-back), for a
-    // process that opens them without the dock: standard() starts from it.
-    static AppDelegateEnvironment tools(UserDefaults& defaults);
 };
 
 class AppDelegate : public QObject {

@@ -55,6 +55,38 @@
 #include "platform/linux/LinuxCaptureDevices.h"
 #include "platform/linux/X11PointerSampler.h"
 #include "platform/linux/X11ScreenFrameStream.h"
+#include "music/LyricsNetwork.h"
+#include "music/MediaHelper.h"
+#include "platform/ModuleAudioCapture.h"
+#include "platform/ModuleAudioDevices.h"
+#include "platform/ModuleCalendarStore.h"
+#include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/BluezBluetoothDevices.h"
+#include "platform/linux/FileSystemDock.h"
+#include "platform/linux/FreedesktopUserNotifications.h"
+#include "platform/linux/InotifyDirectoryWatcher.h"
+#include "platform/linux/LinuxPermissionProvider.h"
+#include "platform/linux/LinuxSystemControls.h"
+#include "platform/linux/ProcHostStatistics.h"
+#include "platform/linux/SettingsLocationProvider.h"
+#include "platform/linux/SysfsBacklight.h"
+#include "platform/linux/SysfsPowerSources.h"
+#include "platform/linux/SysfsThermalSensors.h"
+#include "platform/linux/X11ClientWindowTitles.h"
+#include "platform/linux/X11DesktopState.h"
+#include "platform/linux/X11GlobalHotKeys.h"
+#include "platform/linux/X11KeyboardMonitor.h"
+#include "platform/linux/X11MediaKeys.h"
+#include "platform/linux/X11PointerMonitor.h"
+#include "platform/linux/X11ScreenCapture.h"
+#include "platform/linux/X11Spaces.h"
+#include "platform/linux/X11StatusWindowRole.h"
+#include "platform/linux/X11SystemTrayWatch.h"
+#include "platform/linux/X11WindowEvents.h"
+#include "platform/linux/X11WindowKeyboardFocus.h"
+#include "platform/linux/X11WindowOcclusion.h"
+#include "platform/memory/MemoryGlobalHotKeys.h"
+#include "platform/memory/MemoryPointerMonitor.h"
 #include "recorder/render/RecorderCaptionService.h"
 #include "recorder/render/RecorderTextAnalysis.h"
 #include "recorder/views/RecordingFileDialogSavePanel.h"
@@ -96,8 +128,11 @@
 #include "tools/ocr/OCRService.h"
 #include "widgets/OverlayPrivacyController.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtGlobal>
 
 namespace pierlane {
@@ -133,6 +168,19 @@ std::shared_ptr<T3ReplyConnector> makeAgentHostConnector(Keychain& keychain, con
 const QString captionUsageDescription =
     QStringLiteral("PierLane turns the speech in your recordings into captions on this computer.");
 
+bool quitAnywayAlert(const QString& informative)
+{
+    QMessageBox alert;
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(QStringLiteral("The recording could not be saved"));
+    alert.setInformativeText(informative);
+    QPushButton* keepOpen = alert.addButton(QStringLiteral("Keep Open"), QMessageBox::RejectRole);
+    QPushButton* quitAnyway = alert.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    alert.setDefaultButton(keepOpen);
+    alert.exec();
+    return alert.clickedButton() == quitAnyway;
+}
+
 } // namespace
 
 ApplicationRoot::Backends::Backends() = default;
@@ -140,12 +188,108 @@ ApplicationRoot::Backends::~Backends() = default;
 ApplicationRoot::Backends::Backends(Backends&&) noexcept = default;
 ApplicationRoot::Backends& ApplicationRoot::Backends::operator=(Backends&&) noexcept = default;
 
+void ApplicationRoot::addFocusNotices(AppDelegateEnvironment& environment)
+{
+    // A notice is a message to the desktop's notification service
+    // (org.freedesktop.Notifications) on the session bus, sent by this
+    // process when it is due; it needs no registration with the system, so
+    // it works the same whichever folder the program runs from. What decides
+    // whether the timer may post notices is therefore the session bus: a
+    // copy that reaches one schedules them (and, with no service owning the
+    // name there, says that notices are off); a copy with no session bus at
+    // all leaves them alone and says nothing.
+    auto notices = std::make_shared<FreedesktopUserNotifications>();
+    environment.focusNotificationsInstalled = notices->reachesSessionBus();
+    environment.focusNotifications = std::move(notices);
+}
+
+AppDelegateEnvironment ApplicationRoot::toolDelegateBackends(UserDefaults& defaults)
+{
+    AppDelegateEnvironment environment;
+    environment.arguments = QCoreApplication::arguments();
+    environment.defaults = &defaults;
+    // The area selector hands the keyboard back on the X display only when
+    // this session runs on it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        environment.keyboardFocus = std::make_shared<X11WindowKeyboardFocus>();
+    // The microphone's answer asks the sound server through its module, which
+    // the first read loads.
+    environment.permissions =
+        std::make_shared<LinuxPermissionProvider>(LinuxPermissionProvider::Endpoints{}, ModuleCaptureSources());
+    environment.screenCapture = std::make_shared<X11ScreenCapture>();
+    return environment;
+}
+
+AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& defaults)
+{
+    AppDelegateEnvironment environment = toolDelegateBackends(defaults);
+    // The desktop's keys, pointer and state are X11's only when this session
+    // runs on the X display; an offscreen one (renderers, tests) has none.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
+        environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
+        environment.spaces = std::make_shared<X11Spaces>();
+        auto desktop = std::make_shared<X11DesktopState>();
+        if (desktop->open()) {
+            environment.desktop = std::move(desktop);
+            environment.windowEvents = std::make_shared<X11WindowEvents>();
+        }
+        auto monitor = std::make_shared<X11KeyboardMonitor>();
+        if (monitor->hasDisplay())
+            environment.keyboardMonitor = std::move(monitor);
+        // The browser music check reads the browsers' window titles on this
+        // session's display; elsewhere it has none to read and cannot decide.
+        environment.browserWindowTitles = std::make_shared<X11ClientWindowTitles>();
+        // The usage panes read only while no other window covers theirs.
+        environment.windowOcclusion = std::make_shared<X11WindowOcclusion>();
+    } else {
+        environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
+        environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
+    }
+    environment.loginItem = std::make_shared<AutostartLoginItem>();
+    environment.systemDockDomain = std::make_shared<FileSystemDock>();
+    // The iCalendar files, read through their module once a calendar is first shown.
+    environment.calendarStore = ModuleCalendarStore::forDataFolder();
+    environment.locationProvider = std::make_shared<SettingsLocationProvider>(defaults);
+    environment.hostStatistics = std::make_shared<ProcHostStatistics>();
+    environment.powerSources = std::make_shared<SysfsPowerSources>();
+    environment.thermalSensors = std::make_shared<SysfsThermalSensors>();
+    environment.lyricsTransport = LyricsNetwork::transport();
+    environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
+    environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
+    environment.systemControls = std::make_shared<LinuxSystemControls>();
+    // The notch's output notices: the sound server's default sink (through
+    // its module, loaded when the notices are first switched on), the media
+    // keys of this session's X display, the backlight and BlueZ.
+    environment.notchHardware.audio = std::make_shared<ModuleAudioDevices>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        environment.notchHardware.keys = std::make_shared<X11MediaKeys>();
+    environment.notchHardware.backlight = std::make_shared<SysfsBacklight>();
+    environment.notchHardware.bluetooth = std::make_shared<BluezBluetoothDevices>();
+    // The focus timer's end notice and the water reminder's notices go to
+    // the desktop's notification daemon, each over a connection of its own.
+    addFocusNotices(environment);
+    environment.reminderNotifications = std::make_shared<FreedesktopUserNotifications>();
+    // Voice memos come from the sound server's default source, through the
+    // capture module loaded with the first take.
+    environment.voiceMemoCapture = std::make_shared<ModuleAudioCapture>();
+    // The utility kit's screen captures grab the X display this session
+    // runs on.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        environment.utilityScreenCapture = environment.screenCapture;
+    environment.directoryWatchers = InotifyDirectoryWatcher::factory();
+    // The media helper is this program in its helper mode.
+    environment.mediaHelper = &MediaHelper::executablePath;
+    environment.quitAnyway = quitAnywayAlert;
+    return environment;
+}
+
 ApplicationRoot::Backends ApplicationRoot::toolBackends()
 {
     Backends backends;
     // The user's preferences for as long as the application runs.
     backends.defaults = std::make_unique<SettingsUserDefaults>();
-    backends.delegate = AppDelegateEnvironment::tools(*backends.defaults);
+    backends.delegate = toolDelegateBackends(*backends.defaults);
     addToolBackends(backends);
     return backends;
 }
@@ -189,7 +333,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     Backends backends;
     // The user's preferences for as long as the application runs.
     backends.defaults = std::make_unique<SettingsUserDefaults>();
-    backends.delegate = AppDelegateEnvironment::standard(*backends.defaults);
+    backends.delegate = sessionDelegateBackends(*backends.defaults);
     addToolBackends(backends);
     // Token usage searches this user's home folder for the agents' logs.
     backends.delegate.tokenUsageDiscovery = TokenUsageService::homeDiscovery();

@@ -194,6 +194,18 @@ public:
     // save panel (a Qt file dialog).
     static void addRecordingBackends(Backends& backends, const std::optional<QString>& display,
                                      const QStringList& moduleFolders = {});
+    // The delegate's share of the session's backends, over `defaults` (which
+    // the caller owns): sessionBackends() starts from it.
+    static AppDelegateEnvironment sessionDelegateBackends(UserDefaults& defaults);
+    // Only what the desk tools' windows work with of the session (the
+    // screen, the permission answers, the keyboard's hand-back), for a
+    // process that opens them without the dock: toolBackends() and
+    // sessionDelegateBackends() start from it.
+    static AppDelegateEnvironment toolDelegateBackends(UserDefaults& defaults);
+    // Hands `environment` the focus timer's end notices through the
+    // desktop's notification service on the session bus, scheduled only by
+    // a copy that reaches that bus.
+    static void addFocusNotices(AppDelegateEnvironment& environment);
 
     explicit ApplicationRoot(Backends backends);
     ~ApplicationRoot();

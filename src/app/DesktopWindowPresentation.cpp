@@ -6,7 +6,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/DesktopState.h"
-#include "platform/linux/X11DesktopState.h"
+#include "platform/memory/MemoryDesktopState.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -102,7 +102,8 @@ DesktopWindowPresentation::DesktopWindowPresentation(Show show, Deferred deferre
 {
     DesktopState* desktop = environment.desktop;
     if (!desktop) {
-        m_ownDesktop = std::make_unique<X11DesktopState>();
+        // No window manager to read: no desktop switch and no active window.
+        m_ownDesktop = std::make_unique<MemoryDesktopState>();
         m_ownDesktop->open();
         desktop = m_ownDesktop.get();
     }

@@ -80,8 +80,8 @@ struct DesktopPresentationEnvironment {
     // Whether a full-screen window takes the screen. Runs off the main
     // thread.
     std::function<bool(const DesktopProbe&)> probe;
-    // Announces desktop and active-window changes; not owned. When null the
-    // presentation opens its own connection to the window manager.
+    // Announces desktop and active-window changes; not owned. When null no
+    // desktop is read: no switch is announced and no window is active.
     DesktopState* desktop = nullptr;
     // Where permission requests are announced (each cancels a pending
     // presentation); not owned. When null no announcement is heard.

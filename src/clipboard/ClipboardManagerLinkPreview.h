@@ -11,7 +11,7 @@
 // queue, never on the main thread.
 
 #include "clipboard/ClipboardManagerImage.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QByteArray>
 #include <QString>

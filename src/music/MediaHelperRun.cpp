@@ -3,7 +3,7 @@
 #include "foundation/Instrumentation.h"
 #include "music/MediaHelper.h"
 #include "platform/ChildProcess.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QDir>
 

@@ -10,7 +10,7 @@
 #include "music/MediaCommandPreflight.h"
 #include "music/MediaHelper.h"
 #include "platform/ChildProcess.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QTimer>
 

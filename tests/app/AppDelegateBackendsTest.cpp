@@ -3,6 +3,7 @@
 // peeks through exactly those.
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationRoot.h"
 
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
@@ -16,16 +17,22 @@
 #include "platform/ModuleAudioDevices.h"
 #include "platform/ModuleCalendarStore.h"
 #include "platform/SystemAppearance.h"
+#include "platform/ModuleAudioCapture.h"
 #include "platform/linux/FileSystemDock.h"
+#include "platform/linux/FreedesktopUserNotifications.h"
 #include "platform/linux/LinuxSystemControls.h"
+#include "platform/linux/X11ScreenCapture.h"
 #include "platform/memory/MemoryDefaultApplications.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryKeyboardMonitor.h"
 #include "platform/memory/MemoryLoginItem.h"
+#include "platform/memory/MemoryScreenCapture.h"
 #include "platform/memory/MemorySystemControls.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "platform/memory/MemoryUserNotifications.h"
 #include "support/TestEnvironment.h"
+#include "widgets/live/FocusService.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include "app/ShellDelegateFixture.h"
@@ -101,7 +108,7 @@ public:
 TEST_F(AppDelegateBackends, TheStandardSessionUsesThisDesktopsSystemDockDomain)
 {
     MemoryUserDefaults defaults;
-    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard(defaults);
+    const AppDelegateEnvironment standard = ApplicationRoot::sessionDelegateBackends(defaults);
     const auto* domain = dynamic_cast<FileSystemDock*>(standard.systemDockDomain.get());
     ASSERT_NE(domain, nullptr);
     const std::optional<QString> folder = DataFolder::applicationSupport();
@@ -116,7 +123,7 @@ TEST_F(AppDelegateBackends, TheStandardSessionUsesThisDesktopsSystemDockDomain)
 TEST_F(AppDelegateBackends, TheStandardSessionLoadsTheSoundServerAndCalendarModulesOnlyWhenAsked)
 {
     MemoryUserDefaults defaults;
-    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard(defaults);
+    const AppDelegateEnvironment standard = ApplicationRoot::sessionDelegateBackends(defaults);
     // The notch's output and the calendar store come through their modules,
     // and making the session loads neither.
     const auto* audio = dynamic_cast<ModuleAudioDevices*>(standard.notchHardware.audio.get());
@@ -128,6 +135,57 @@ TEST_F(AppDelegateBackends, TheStandardSessionLoadsTheSoundServerAndCalendarModu
     const std::optional<QString> folder = DataFolder::applicationSupport();
     ASSERT_TRUE(folder.has_value());
     EXPECT_EQ(calendar->folder(), *folder + QStringLiteral("/Calendars"));
+}
+
+TEST_F(AppDelegateBackends, TheStandardSessionSendsNoticesToTheDesktopAndRecordsMemosThroughItsModule)
+{
+    MemoryUserDefaults defaults;
+    const AppDelegateEnvironment standard = ApplicationRoot::sessionDelegateBackends(defaults);
+    // The focus timer and the water reminder each reach the desktop's
+    // notification service over a connection of its own.
+    EXPECT_NE(dynamic_cast<FreedesktopUserNotifications*>(standard.focusNotifications.get()), nullptr);
+    EXPECT_NE(dynamic_cast<FreedesktopUserNotifications*>(standard.reminderNotifications.get()), nullptr);
+    EXPECT_NE(standard.focusNotifications, standard.reminderNotifications);
+    // Voice memos go through the sound server's capture module, which making
+    // the session does not load.
+    const auto* memos = dynamic_cast<ModuleAudioCapture*>(standard.voiceMemoCapture.get());
+    ASSERT_NE(memos, nullptr);
+    EXPECT_FALSE(memos->isLoaded());
+    // The colour sampler's still is this desktop's screen; this session runs
+    // offscreen, so the utility kit's screen captures have no display.
+    EXPECT_NE(dynamic_cast<X11ScreenCapture*>(standard.screenCapture.get()), nullptr);
+    EXPECT_EQ(standard.utilityScreenCapture, nullptr);
+}
+
+TEST_F(AppDelegateBackends, TheFocusTimerAndTheUtilityKitUseTheBackendsTheyAreHanded)
+{
+    auto notices = std::make_shared<MemoryUserNotifications>();
+    auto screen = std::make_shared<MemoryScreenCapture>();
+    auto utilityScreen = std::make_shared<MemoryScreenCapture>();
+    AppDelegateEnvironment& environment = m_application.environment();
+    environment.focusNotifications = notices;
+    environment.focusNotificationsInstalled = true;
+    environment.screenCapture = screen;
+    environment.utilityScreenCapture = utilityScreen;
+    m_application.defaults().setValue(FocusService::alertsKey, true);
+    AppDelegate& delegate = make();
+
+    FocusService* focus = delegate.store().focus();
+    ASSERT_NE(focus, nullptr);
+    focus->toggle();
+    ASSERT_TRUE(focus->session().notificationID.has_value());
+    const QString identifier = *focus->session().notificationID;
+    EXPECT_TRUE(waitUntil([&] { return notices->pendingIdentifiers() == QStringList{identifier}; }));
+
+    UtilityKit* kit = delegate.store().utilities();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->screenCapture, utilityScreen);
+    // The colour sampler takes its still of the screen the permission is
+    // checked on.
+    const int grabs = screen->grabCount();
+    delegate.sampleColor();
+    EXPECT_EQ(screen->grabCount(), grabs + 1);
+    EXPECT_EQ(utilityScreen->grabCount(), 0);
 }
 
 TEST_F(AppDelegateBackends, TheUtilityTogglesUseTheSwitchesTheyAreHandedUntilTheQuit)

@@ -3,6 +3,7 @@
 // provider and follows the trip on the session's workspace.
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationRoot.h"
 
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
@@ -50,7 +51,7 @@ public:
 TEST_F(AppDelegatePermissions, TheSessionReadsThisDesktopsPermissions)
 {
     MemoryUserDefaults defaults;
-    const AppDelegateEnvironment standard = AppDelegateEnvironment::standard(defaults);
+    const AppDelegateEnvironment standard = ApplicationRoot::sessionDelegateBackends(defaults);
     EXPECT_NE(dynamic_cast<LinuxPermissionProvider*>(standard.permissions.get()), nullptr);
 }
 

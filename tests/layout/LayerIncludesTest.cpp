@@ -1,13 +1,14 @@
 // The layers are the link graph: a library may name the headers of the
 // libraries it links, directly or through them, and no others. The build
-// writes the graph of the targets defined under src/ (their source files and
-// the targets each links; see pierlane_write_link_graph in
-// cmake/PierLane.cmake), and this check reads it together with the source
-// tree (their places come from PIERLANE_LINK_GRAPH and PIERLANE_SOURCE_DIR at
-// run time). An include of a header that only an unlinked library owns fails
-// here with its file and line, even where the header alone would still
-// compile and link; so does a cycle in the graph and a source file no target
-// owns.
+// writes the graph of the targets defined under src/ and tests/ (their source
+// files and the targets and Qt modules each links; see
+// pierlane_write_link_graph in cmake/PierLane.cmake), and this check reads it
+// together with the source tree (their places come from PIERLANE_LINK_GRAPH
+// and PIERLANE_SOURCE_DIR at run time). An include of a header that only an
+// unlinked library owns fails here with its file and line, even where the
+// header alone would still compile and link; so does a cycle in the graph and
+// a source file no target owns. A test of a core links no widget: the chain
+// of links that reaches Qt's widget module from one fails here too.
 
 #include "layout/SourceTree.h"
 #include "support/TestEnvironment.h"
@@ -159,6 +160,39 @@ QSet<QString> reachableFrom(const LinkGraph& graph, const QString& target)
         }
     }
     return reached;
+}
+
+// Whether `name` is one of Qt's widget modules in the graph (Qt6::Widgets,
+// Qt6::MultimediaWidgets and the like).
+bool isWidgetModule(const QString& name)
+{
+    static const QRegularExpression module(QStringLiteral(R"(^Qt6::\w*Widgets$)"));
+    return module.match(name).hasMatch();
+}
+
+// The shortest chain of links from `target` to a widget module, `target`
+// first and the module last; empty when `target` reaches none. Of chains of
+// one length, the one through the links named first.
+QStringList widgetChain(const LinkGraph& graph, const QString& target)
+{
+    QHash<QString, QString> cameFrom{{target, QString()}};
+    QStringList waiting{target};
+    for (qsizetype next = 0; next < waiting.size(); ++next) {
+        const QString current = waiting[next];
+        if (isWidgetModule(current)) {
+            QStringList chain;
+            for (QString step = current; !step.isEmpty(); step = cameFrom.value(step))
+                chain.prepend(step);
+            return chain;
+        }
+        for (const QString& linked : graph.links.value(current)) {
+            if (!cameFrom.contains(linked)) {
+                cameFrom.insert(linked, current);
+                waiting.append(linked);
+            }
+        }
+    }
+    return {};
 }
 
 // Reads the graph at `graphPath` and every C++ source and header under
@@ -406,6 +440,90 @@ TEST(LayerIncludes, NoFileIncludesAHeaderOfALibraryItDoesNotLink)
     }));
 
     EXPECT_EQ(layerOffences(root, graphPath), std::vector<LayerOffence>{});
+}
+
+// The tests of the cores that must stay free of widgets, as their libraries
+// are: the store with its services, and the clipboard history.
+const QStringList coreTests{QStringLiteral("test_dock_model"), QStringLiteral("test_clipboard")};
+
+TEST(TestLinks, FindsTheShortestChainToAWidgetModule)
+{
+    struct Case {
+        const char* name;
+        QString target;
+        QStringList chain;
+    };
+    // A core and its test beside a view and its test: the view links the
+    // drawing kit, which links the widget module, and so does the widget
+    // test support; a core that links the kit reaches it too.
+    std::vector<LayerOffence> unreadable;
+    QTemporaryDir root(pierlane::testsupport::privateRoot() + QStringLiteral("/links-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const QString path = root.filePath(QStringLiteral("link-graph.txt"));
+    writeTreeFile(path, "target base\nlink Qt6::Core\n"
+                        "target core\nlink base\nlink Qt6::Gui\n"
+                        "target kit\nlink base\nlink Qt6::Widgets\n"
+                        "target view\nlink core\nlink kit\n"
+                        "target player\nlink core\nlink Qt6::MultimediaWidgets\n"
+                        "target leaky\nlink core\nlink kit\n"
+                        "target support\nlink Qt6::Widgets\n"
+                        "target core_support\nlink Qt6::Gui\n"
+                        "target test_core\nlink core_support\nlink core\n"
+                        "target test_view\nlink support\nlink view\n"
+                        "target test_leaky\nlink core_support\nlink leaky\n"
+                        "target test_player\nlink core_support\nlink player\n");
+    const LinkGraph graph = readLinkGraph(path, unreadable);
+    ASSERT_EQ(unreadable, std::vector<LayerOffence>{});
+    const std::vector<Case> cases{
+        {"a core's test over the GUI support", QStringLiteral("test_core"), {}},
+        {"a view's test, whose support links widgets", QStringLiteral("test_view"),
+         {QStringLiteral("test_view"), QStringLiteral("support"), QStringLiteral("Qt6::Widgets")}},
+        {"a core's test over a core that links the drawing kit", QStringLiteral("test_leaky"),
+         {QStringLiteral("test_leaky"), QStringLiteral("leaky"), QStringLiteral("kit"),
+          QStringLiteral("Qt6::Widgets")}},
+        {"another widget module", QStringLiteral("test_player"),
+         {QStringLiteral("test_player"), QStringLiteral("player"), QStringLiteral("Qt6::MultimediaWidgets")}},
+        {"the module itself", QStringLiteral("Qt6::Widgets"), {QStringLiteral("Qt6::Widgets")}},
+        {"a target the graph does not have", QStringLiteral("test_other"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(widgetChain(graph, c.target).join(QLatin1String(" -> ")).toStdString(),
+                  c.chain.join(QLatin1String(" -> ")).toStdString());
+    }
+}
+
+TEST(TestLinks, TheCoresTestsLinkNoWidgetOrViewLibrary)
+{
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    ASSERT_FALSE(graphPath.isEmpty()) << "PIERLANE_LINK_GRAPH names the link graph the build wrote";
+    std::vector<LayerOffence> unreadable;
+    const LinkGraph graph = readLinkGraph(graphPath, unreadable);
+    EXPECT_EQ(unreadable, std::vector<LayerOffence>{});
+
+    // The graph holds the tests and the Qt modules: a view's test reaches
+    // the widget module.
+    EXPECT_FALSE(widgetChain(graph, QStringLiteral("test_dock_view")).isEmpty());
+    for (const QString& test : coreTests) {
+        SCOPED_TRACE(test.toStdString());
+        ASSERT_TRUE(graph.targets.contains(test));
+        const QStringList chain = widgetChain(graph, test);
+        EXPECT_TRUE(chain.isEmpty()) << "links the widget module: "
+                                     << chain.join(QLatin1String(" -> ")).toStdString();
+    }
+}
+
+TEST(TestLinks, ThePermissionsTestsLinkNoShell)
+{
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    ASSERT_FALSE(graphPath.isEmpty()) << "PIERLANE_LINK_GRAPH names the link graph the build wrote";
+    std::vector<LayerOffence> unreadable;
+    const LinkGraph graph = readLinkGraph(graphPath, unreadable);
+    const QString shell = QStringLiteral("pierlane_app");
+    // The shell's own tests reach it; the permissions' tests, below it, do not.
+    EXPECT_TRUE(reachableFrom(graph, QStringLiteral("test_app")).contains(shell));
+    ASSERT_TRUE(graph.targets.contains(QStringLiteral("test_permissions")));
+    EXPECT_FALSE(reachableFrom(graph, QStringLiteral("test_permissions")).contains(shell));
 }
 
 } // namespace

@@ -106,114 +106,40 @@ bool isLogWord(const QString& word)
     return words.contains(word);
 }
 
-bool isIdentifierCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
-
 // Reads the string literals of one C++ source, adjacent ones joined, leaving
 // out comments, include lines and the literals of a statement that writes to
 // the log or to standard error.
 std::vector<SourceText> sourceTexts(const QString& s)
 {
-    static const QSet<QString> stringPrefixes{QStringLiteral("u"),   QStringLiteral("U"),   QStringLiteral("L"),
-                                              QStringLiteral("u8"),  QStringLiteral("R"),   QStringLiteral("uR"),
-                                              QStringLiteral("UR"),  QStringLiteral("LR"),  QStringLiteral("u8R")};
+    using Kind = pierlane::testsupport::CppToken::Kind;
     std::vector<SourceText> texts;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    int line = 1;
-    bool lineStart = true;
     bool logStatement = false;
     bool lastWasLiteral = false; // the previous token was a literal: the next one joins it
-    auto advanceTo = [&](qsizetype end) {
-        line += int(s.mid(i, end - i).count(QLatin1Char('\n')));
-        i = end;
-    };
-    auto literal = [&](int startLine, const QString& text) {
-        if (logStatement)
-            return;
-        if (lastWasLiteral && !texts.empty())
-            texts.back().text += text;
-        else
-            texts.push_back({startLine, text});
-    };
-    while (i < n) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('\n')) {
-            ++line;
-            ++i;
-            lineStart = true;
-            continue;
-        }
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (lineStart && c == QLatin1Char('#')) {
-            static const QRegularExpression include(QStringLiteral("^#\\s*include\\b"));
-            if (include.match(s.mid(i, 20)).hasMatch()) {
-                const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
-                advanceTo(end < 0 ? n : end);
-                continue;
+    for (const pierlane::testsupport::CppToken& token : pierlane::testsupport::cppTokens(s)) {
+        switch (token.kind) {
+        case Kind::Word:
+            if (isLogWord(token.text))
+                logStatement = true;
+            lastWasLiteral = false;
+            break;
+        case Kind::StringLiteral:
+            if (!logStatement) {
+                if (lastWasLiteral && !texts.empty())
+                    texts.back().text += token.text;
+                else
+                    texts.push_back({token.line, token.text});
             }
-        }
-        lineStart = false;
-        if (s.mid(i, 2) == QLatin1String("//")) {
-            const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
-            advanceTo(end < 0 ? n : end);
-            continue;
-        }
-        if (s.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
-            advanceTo(end < 0 ? n : end + 2);
-            continue;
-        }
-        QString prefix;
-        if (isIdentifierCharacter(c)) {
-            qsizetype j = i;
-            while (j < n && (isIdentifierCharacter(s[j]) || (c.isDigit() && s[j] == QLatin1Char('\''))))
-                ++j;
-            prefix = s.mid(i, j - i);
-            const QChar next = j < n ? s[j] : QChar();
-            const bool quoted = next == QLatin1Char('"') || (next == QLatin1Char('\'') && !prefix.endsWith(QLatin1Char('R')));
-            if (!quoted || !stringPrefixes.contains(prefix)) {
-                if (isLogWord(prefix))
-                    logStatement = true;
-                lastWasLiteral = false;
-                i = j;
-                continue;
-            }
-            i = j; // the literal's prefix; the quote follows
-        }
-        const QChar quote = s[i];
-        if (quote == QLatin1Char('"') && prefix.endsWith(QLatin1Char('R'))) {
-            const qsizetype open = s.indexOf(QLatin1Char('('), i);
-            const QString close = QLatin1Char(')') + s.mid(i + 1, open - i - 1) + QLatin1Char('"');
-            const qsizetype end = open < 0 ? -1 : s.indexOf(close, open);
-            const int startLine = line;
-            const QString text = open < 0 || end < 0 ? QString() : s.mid(open + 1, end - open - 1);
-            advanceTo(end < 0 ? n : end + close.size());
-            literal(startLine, text);
             lastWasLiteral = true;
-            continue;
+            break;
+        case Kind::CharacterLiteral:
+            lastWasLiteral = false;
+            break;
+        case Kind::Punctuation:
+            if (QStringLiteral(";{}").contains(token.text))
+                logStatement = false;
+            lastWasLiteral = false;
+            break;
         }
-        if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
-            qsizetype j = i + 1;
-            while (j < n && s[j] != quote && s[j] != QLatin1Char('\n'))
-                j += s[j] == QLatin1Char('\\') ? 2 : 1;
-            const QString text = s.mid(i + 1, j - i - 1);
-            const int startLine = line;
-            advanceTo(qMin(j + 1, n));
-            if (quote == QLatin1Char('"')) {
-                literal(startLine, text);
-                lastWasLiteral = true;
-            } else {
-                lastWasLiteral = false;
-            }
-            continue;
-        }
-        if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}'))
-            logStatement = false;
-        lastWasLiteral = false;
-        ++i;
     }
     return texts;
 }

@@ -1,6 +1,6 @@
 #include "tools/presentations/PresentationPDFRun.h"
 
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QUrl>
 

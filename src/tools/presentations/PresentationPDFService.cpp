@@ -3,11 +3,11 @@
 #include "foundation/FileDescriptor.h"
 #include "foundation/SerialWorker.h"
 #include "foundation/TaskCancellation.h"
+#include "foundation/UtilityProcess.h"
 #include "platform/AppNotifications.h"
 #include "tools/presentations/PresentationPDFIO.h"
 #include "tools/presentations/PresentationPDFRun.h"
 #include "tools/presentations/PresentationPDFValidation.h"
-#include "widgets/utility/UtilityProcess.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "foundation/MainThreadHandOff.h"
 #include "widgets/personal/GitHubClient.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QDir>
 #include <QFileInfo>

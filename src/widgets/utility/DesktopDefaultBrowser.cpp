@@ -1,6 +1,6 @@
 #include "widgets/utility/DesktopDefaultBrowser.h"
 
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QStandardPaths>
 

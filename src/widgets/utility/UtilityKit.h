@@ -3,7 +3,7 @@
 #include "platform/FileCleanup.h"
 #include "platform/SystemControls.h"
 #include "widgets/utility/UtilityFileSnapshot.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -9,7 +9,7 @@
 // thread that owns the worker (the main thread) through the request's
 // `receive`, never after the worker is gone.
 
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QHash>
 #include <QObject>

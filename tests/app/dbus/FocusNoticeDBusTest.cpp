@@ -2,7 +2,9 @@
 // a private session bus and a private Xvfb, both started by the test.
 #include "widgets/live/FocusService.h"
 
-#include "app/FocusNotices.h"
+#include "app/ApplicationRoot.h"
+#include "app/support/TestApplication.h"
+#include "dock/model/DockStore.h"
 
 #include "app/dbus/NotificationDaemon.h"
 #include "app/dbus/PrivateSessionBus.h"
@@ -19,6 +21,7 @@ using namespace pierlane;
 using pierlane::testsupport::NotificationDaemon;
 using pierlane::testsupport::PrivateSessionBus;
 using pierlane::testsupport::ScopedEnvironment;
+using pierlane::testsupport::TestApplication;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::XServer;
 
@@ -46,6 +49,15 @@ int dunstNoticeCount(const PrivateSessionBus& bus)
         total += number.toInt();
     }
     return total;
+}
+
+// Focus alerts switched on and the session's focus notices handed to the
+// application as its root hands them over; answers those notices.
+const FreedesktopUserNotifications* withFocusNotices(TestApplication& application)
+{
+    application.defaults().setValue(FocusService::alertsKey, true);
+    ApplicationRoot::addFocusNotices(application.environment());
+    return dynamic_cast<const FreedesktopUserNotifications*>(application.environment().focusNotifications.get());
 }
 
 } // namespace
@@ -124,9 +136,10 @@ TEST(FocusNoticeDBus, WithoutADaemonTheFailureShows)
     EXPECT_TRUE(focus.running()); // the timer itself keeps working
 }
 
-// As the application hands the timer its notices: from wherever this test
-// program runs (a build tree, no bin folder), a copy on a session bus
-// schedules the end notice.
+// As the application hands the timer its notices: the root's notices over
+// the session bus, installed by the delegate in the store's timer. From
+// wherever this test program runs (a build tree, no bin folder), a copy on a
+// session bus schedules the end notice.
 TEST(FocusNoticeDBus, ACopyOnTheSessionBusSchedulesTheNoticeWhereverItRuns)
 {
     PrivateSessionBus bus;
@@ -137,14 +150,12 @@ TEST(FocusNoticeDBus, ACopyOnTheSessionBusSchedulesTheNoticeWhereverItRuns)
     ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
     ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
 
-    MemoryUserDefaults defaults;
-    defaults.setValue(FocusService::alertsKey, true);
-    FocusService focus(false, &defaults, FocusService::Environment{});
-    QObject owner;
-    FreedesktopUserNotifications* notifications = installFocusNotices(focus, &owner);
+    TestApplication application;
+    const FreedesktopUserNotifications* notifications = withFocusNotices(application);
     ASSERT_NE(notifications, nullptr);
-    EXPECT_EQ(notifications->parent(), &owner);
+    EXPECT_TRUE(application.environment().focusNotificationsInstalled);
     EXPECT_TRUE(notifications->reachesSessionBus());
+    FocusService& focus = *application.build().store().focus();
 
     focus.toggle();
     ASSERT_TRUE(focus.running());
@@ -159,13 +170,12 @@ TEST(FocusNoticeDBus, ACopyOnTheSessionBusSchedulesTheNoticeWhereverItRuns)
 TEST(FocusNoticeDBus, WithoutASessionBusNothingIsScheduledAndNothingIsSaid)
 {
     ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-    MemoryUserDefaults defaults;
-    defaults.setValue(FocusService::alertsKey, true);
-    FocusService focus(false, &defaults, FocusService::Environment{});
-    QObject owner;
-    FreedesktopUserNotifications* notifications = installFocusNotices(focus, &owner);
+    TestApplication application;
+    const FreedesktopUserNotifications* notifications = withFocusNotices(application);
     ASSERT_NE(notifications, nullptr);
+    EXPECT_FALSE(application.environment().focusNotificationsInstalled);
     EXPECT_FALSE(notifications->reachesSessionBus());
+    FocusService& focus = *application.build().store().focus();
 
     focus.toggle();
     EXPECT_TRUE(focus.running()); // the timer itself works

@@ -4,7 +4,7 @@
 #include "tools/presentations/PresentationPDFRun.h"
 
 #include "foundation/TaskCancellation.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "widgets/utility/UtilityKit.h"
 
 #include "support/TestEnvironment.h"
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,14 +1,16 @@
 #pragma once
 
-// One system command of the utility kit, run to its end under hard bounds: a
-// deadline, a byte limit on its output and a cancellation token that another
-// thread may pull at any time. Whichever way the run ends, the child's whole
-// process group is killed and the child is reaped, so nothing is left behind.
-// The program is started directly from its absolute path with an argument
-// list, never through a shell and never searched for; it leads a process
-// group of its own, reads end of file on standard input, writes standard
-// error to the null device, gets no other descriptor of this process and the
-// sanitised environment (HelperEnvironment).
+// One outside program (a system command of the utility kit, a command-line
+// client, the office suite, this program in a helper mode) run to its end
+// under hard bounds: a deadline, a byte limit on its output and a
+// cancellation token that another thread may pull at any time. Whichever way
+// the run ends, the child's whole process group is killed and the child is
+// reaped, so nothing is left behind. The program is started directly from
+// its absolute path with an argument list, never through a shell and never
+// searched for; it leads a process group of its own, reads end of file on
+// standard input, writes standard error to the null device, gets no other
+// descriptor of this process and the sanitised environment
+// (HelperEnvironment).
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include "platform/ChildProcess.h"
 

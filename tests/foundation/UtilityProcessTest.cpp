@@ -1,6 +1,6 @@
 // The bounded runner: outcomes, output, limits, cancellation and the working
 // directory, each against a real child process.
-#include "widgets/utility/UtilityProcess.h"
+#include "foundation/UtilityProcess.h"
 
 #include "widgets/utility/FakeProgram.h"
 
