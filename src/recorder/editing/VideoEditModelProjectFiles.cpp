@@ -252,6 +252,9 @@ void VideoEditModel::relinkNextMedia()
     const QList<RecorderProjectMissingMedia> missing
         = m_projectStore.missingMedia(*m_pendingProject, m_pendingProjectURL, authorizedMediaList());
     if (missing.isEmpty()) {
+        // Every file is found: the line no longer asks for any. The open
+        // below clears the failure too, so no older one comes back.
+        publish(m_projectMessage, std::nullopt);
         // Copies: the open empties the pending fields.
         const RecorderProject project = *m_pendingProject;
         const std::optional<QUrl> at = m_pendingProjectURL;

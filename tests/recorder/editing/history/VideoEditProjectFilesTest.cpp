@@ -365,6 +365,8 @@ TEST(VideoEditProjectFiles, MovedMediaAreLocatedOneFileAtATimeBeforeTheProjectOp
     EXPECT_EQ(other.model().clips()[0].sourceURL, QUrl::fromLocalFile(editor.pathOf(QStringLiteral("moved/a.mov"))));
     EXPECT_EQ(other.model().clips()[1].sourceURL, QUrl::fromLocalFile(editor.pathOf(QStringLiteral("moved/b.mov"))));
     EXPECT_DOUBLE_EQ(other.model().duration(), 9);
+    EXPECT_EQ(other.model().projectMessage(), std::nullopt) << "once every file is found, none is asked for";
+    EXPECT_EQ(other.model().error(), std::nullopt);
 }
 
 TEST(VideoEditProjectFiles, ACancelledLocatePanelLeavesTheProjectWaiting)
