@@ -1,5 +1,6 @@
 #include "platform/linux/X11ImageTransport.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace pierlane::X11ImageTransport {
