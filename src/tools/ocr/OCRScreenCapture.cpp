@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <vector>
 
 namespace pierlane {
 
@@ -81,15 +82,61 @@ OCROutcome<QImage> ScreenOCRCaptureSource::grab(const OCRDisplayTarget& display,
     if (image.isNull())
         return captureError(error);
     if (!leftOut.isEmpty()) {
-        // White, as the canvas is where no display is: nothing to read.
-        QPainter painter(&image);
-        for (const QRect& part : m_capture.visibleParts(leftOut))
-            painter.fillRect(part.intersected(area).translated(-area.topLeft()), Qt::white);
+        QList<QRect> parts;
+        for (const QRect& part : m_capture.visibleParts(leftOut)) {
+            const QRect inImage = part.intersected(area).translated(-area.topLeft());
+            if (!inImage.isEmpty())
+                parts.append(inImage);
+        }
+        OCRScreenCapture::coverParts(image, parts);
     }
     const QSize size(int(output.width), int(output.height));
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+void OCRScreenCapture::coverParts(QImage& image, const QList<QRect>& parts)
+{
+    if (parts.isEmpty() || image.isNull())
+        return;
+    const QRect bounds = image.rect();
+    const auto covered = [&parts](const QPoint& point) {
+        return std::any_of(parts.begin(), parts.end(), [&point](const QRect& part) { return part.contains(point); });
+    };
+    const auto median = [](std::vector<int>& values) {
+        const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        return *middle;
+    };
+    // Every colour is chosen from the picture as grabbed, before any part is
+    // painted over.
+    QList<QColor> fills;
+    for (const QRect& part : parts) {
+        std::vector<int> red, green, blue;
+        const QRect ring = part.adjusted(-1, -1, 1, 1);
+        const auto take = [&](int x, int y) {
+            const QPoint point(x, y);
+            if (!bounds.contains(point) || covered(point))
+                return;
+            const QRgb pixel = image.pixel(point);
+            red.push_back(qRed(pixel));
+            green.push_back(qGreen(pixel));
+            blue.push_back(qBlue(pixel));
+        };
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            take(x, ring.top());
+            take(x, ring.bottom());
+        }
+        for (int y = ring.top() + 1; y < ring.bottom(); ++y) {
+            take(ring.left(), y);
+            take(ring.right(), y);
+        }
+        fills.append(red.empty() ? QColor(Qt::white) : QColor(median(red), median(green), median(blue)));
+    }
+    QPainter painter(&image);
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        painter.fillRect(parts[i], fills[i]);
 }
 
 OCRScreenCapture::OCRScreenCapture(OCRCaptureSource& source, OCRService& service,

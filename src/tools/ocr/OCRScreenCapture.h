@@ -10,7 +10,7 @@
 // whoever starts a capture withdraws them, and waits until they are
 // unmapped, before calling recognize(). The application's other floating
 // windows (the dock, the notch and their companions) stay on screen; what
-// shows of them is painted white in the picture, so that their labels are
+// shows of them is painted over in the picture, so that their labels are
 // not read as the screen's text.
 
 #include "tools/ocr/OCRDisplayTarget.h"
@@ -38,7 +38,7 @@ public:
     virtual OCROutcome<QSet<quint32>> availableDisplayIDs() = 0;
     // The area `source` of `display`, in points from the display's top-left
     // corner, at `output` pixels, with whatever shows there of the windows
-    // `leftOut` (native ids) painted white. Any thread.
+    // `leftOut` (native ids) painted over (see coverParts). Any thread.
     virtual OCROutcome<QImage> grab(const OCRDisplayTarget& display, const QRectF& source, OCRPixelSize output,
                                     const QList<quint32>& leftOut) = 0;
 };
@@ -78,6 +78,14 @@ public:
     static OCROutcome<QImage> compose(const OCRScreenSelection& selection, const QList<OCRDisplayTarget>& current,
                                       OCRCaptureSource& source, const QList<quint32>& leftOut = {},
                                       const TaskCancellation* cancellation = nullptr);
+
+    // Paints each of `parts` (pixels of `image`) plainly in the colour that
+    // surrounds it: per channel, the median of the pixels on the one-pixel
+    // ring just outside it, those of other parts not counted; white where
+    // nothing surrounds it. A part painted white on a dark desktop (or black
+    // on a light one) would move the recogniser's threshold between ink and
+    // paper, and pale text elsewhere on the screen would be lost.
+    static void coverParts(QImage& image, const QList<QRect>& parts);
 
 private:
     OCRCaptureSource& m_source;

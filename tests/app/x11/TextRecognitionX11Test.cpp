@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <optional>
 
 using namespace pierlane;
@@ -79,11 +81,15 @@ TEST_F(TextRecognitionX11Test, AWholeScreenCaptureLeavesTheDockOutOfThePictureAn
         return !seen.isNull() && colours(seen, panel->frame).size() > 20;
     }, 15000)) << "the dock drew nothing";
 
-    // Its window left out, the dock's place is plain white and the rest of
-    // the screen is as it was.
+    // Its window left out, the dock's place is plain, in the colour of the
+    // desktop just above it, and the rest of the screen is as it was.
     const QImage without = wholeDisplay({panel->id});
     ASSERT_FALSE(without.isNull());
-    EXPECT_EQ(colours(without, panel->frame), QSet<QRgb>{qRgb(255, 255, 255)});
+    QHash<QRgb, int> aboveRow;
+    for (int x = panel->frame.left(); x <= panel->frame.right(); ++x)
+        ++aboveRow[seen.pixel(x, panel->frame.top() - 1)];
+    const QRgb desktop = std::max_element(aboveRow.begin(), aboveRow.end()).key();
+    EXPECT_EQ(colours(without, panel->frame), QSet<QRgb>{desktop});
     const QRect above(0, 0, screenWidth, panel->frame.top());
     EXPECT_EQ(without.copy(above), seen.copy(above));
 

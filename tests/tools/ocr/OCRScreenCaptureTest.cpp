@@ -4,11 +4,14 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 using namespace pierlane;
 
@@ -183,6 +186,63 @@ TEST(OCRScreenCapture, CancellingDuringTheFirstOfTwoGrabsEndsWithTheCancellation
         {QRectF(900, 200, 200, 100), {leftDisplay, rightDisplay}}, source.displays, source, {}, &cancellation);
     EXPECT_TRUE(std::holds_alternative<OCRCancelled>(composed));
     EXPECT_EQ(source.grabs.size(), 1u);
+}
+
+// A left-out window's place takes the colour around it, so that the
+// picture's ink and paper stay what they were: white over a dark desktop
+// made the recogniser lose pale text elsewhere on the screen.
+TEST(OCRScreenCapture, ALeftOutPartIsPaintedInTheColourThatSurroundsIt)
+{
+    const QRgb dark = qRgb(24, 26, 28);
+    const QRgb light = qRgb(238, 240, 242);
+    struct Case {
+        const char* name;
+        QRgb desktop;
+        QList<QRect> parts;
+        // A few pixels of another colour on the first part's ring.
+        QList<QPoint> specks;
+        QList<QRgb> expected; // each part's colour after
+    };
+    const std::vector<Case> cases{
+        {"dark desktop", dark, {QRect(10, 10, 20, 10)}, {}, {dark}},
+        {"light desktop", light, {QRect(10, 10, 20, 10)}, {}, {light}},
+        {"a few specks of text on the ring", dark, {QRect(10, 10, 20, 10)},
+         {QPoint(12, 9), QPoint(13, 9), QPoint(9, 15), QPoint(30, 12)}, {dark}},
+        {"along the picture's bottom edge", dark, {QRect(5, 30, 50, 10)}, {}, {dark}},
+        {"beside another part, whose pixels do not count", light, {QRect(10, 10, 20, 10), QRect(30, 10, 20, 10)},
+         {}, {light, light}},
+        {"the whole picture: nothing around it", dark, {QRect(0, 0, 60, 40)}, {}, {qRgb(255, 255, 255)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(c.desktop);
+        // What the windows show: bright and dark labels.
+        for (const QRect& part : c.parts)
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    image.setPixel(x, y, (x + y) % 3 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        for (const QPoint& speck : c.specks)
+            image.setPixel(speck, qRgb(250, 250, 250));
+        const QImage before = image;
+        OCRScreenCapture::coverParts(image, c.parts);
+        for (qsizetype i = 0; i < c.parts.size(); ++i) {
+            const QRect part = c.parts[i];
+            QSet<QRgb> seen;
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    seen.insert(image.pixel(x, y));
+            EXPECT_EQ(seen, QSet<QRgb>{c.expected[i]}) << "part " << i;
+        }
+        // Nothing outside the parts changes.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inPart = std::any_of(c.parts.begin(), c.parts.end(),
+                                                [&](const QRect& part) { return part.contains(x, y); });
+                if (!inPart && image.pixel(x, y) != before.pixel(x, y))
+                    ADD_FAILURE() << "pixel " << x << "," << y << " changed";
+            }
+    }
 }
 
 } // namespace
