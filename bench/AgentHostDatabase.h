@@ -4,6 +4,8 @@
 // by the sqlite3 shell in a temporary folder of its own, the large ones
 // taking seconds.
 
+#include "support/AgentHostSchema.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -12,6 +14,14 @@
 #include <map>
 #include <memory>
 #include <string>
+
+// A script of the sqlite3 shell that makes the host's tables, as the tests
+// make them, with the index the host keeps on turns, then runs `rows`.
+inline QByteArray agentHostScript(const char* rows)
+{
+    return QByteArray("PRAGMA journal_mode=DELETE;\nPRAGMA synchronous=OFF;\n") + pierlane::testsupport::agentHostSchema
+        + "CREATE INDEX projection_turns_by_thread ON projection_turns(thread_id, turn_id);\n" + rows;
+}
 
 struct AgentHostDatabase {
     QTemporaryDir folder;

@@ -26,18 +26,7 @@ using namespace pierlane;
 
 namespace {
 
-const char* const hostDatabaseScript = R"(PRAGMA journal_mode=DELETE;
-PRAGMA synchronous=OFF;
-CREATE TABLE projection_projects(project_id TEXT PRIMARY KEY, title TEXT);
-CREATE TABLE projection_threads(thread_id TEXT PRIMARY KEY, project_id TEXT, latest_turn_id TEXT,
-  pending_approval_count INTEGER NOT NULL DEFAULT 0, pending_user_input_count INTEGER NOT NULL DEFAULT 0,
-  deleted_at TEXT, archived_at TEXT, updated_at TEXT);
-CREATE TABLE projection_thread_sessions(thread_id TEXT PRIMARY KEY, provider_name TEXT,
-  provider_session_id TEXT, status TEXT, updated_at TEXT);
-CREATE TABLE projection_turns(thread_id TEXT, turn_id TEXT, state TEXT, started_at TEXT, completed_at TEXT);
-CREATE INDEX projection_turns_by_thread ON projection_turns(thread_id, turn_id);
-CREATE TABLE provider_session_runtime(thread_id TEXT PRIMARY KEY, last_seen_at TEXT);
-BEGIN;
+const char* const hostDatabaseRows = R"(BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<49)
   INSERT INTO projection_projects SELECT 'p'||i, 'project '||i FROM n;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<@THREADS@-1)
@@ -58,7 +47,7 @@ COMMIT;
 const AgentHostDatabase& hostDatabase(int threads)
 {
     return agentHostDatabase(std::to_string(threads),
-                             QByteArray(hostDatabaseScript).replace("@THREADS@", QByteArray::number(threads)));
+                             agentHostScript(hostDatabaseRows).replace("@THREADS@", QByteArray::number(threads)));
 }
 
 void BM_HostPoll(benchmark::State& state)

@@ -35,19 +35,8 @@ namespace {
 
 constexpr const char* childFlag = "--poll-once";
 
-// @TITLE@ is each project's title expression.
-const char* const hostDatabaseScript = R"(PRAGMA journal_mode=DELETE;
-PRAGMA synchronous=OFF;
-CREATE TABLE projection_projects(project_id TEXT PRIMARY KEY, title TEXT);
-CREATE TABLE projection_threads(thread_id TEXT PRIMARY KEY, project_id TEXT, latest_turn_id TEXT,
-  pending_approval_count INTEGER NOT NULL DEFAULT 0, pending_user_input_count INTEGER NOT NULL DEFAULT 0,
-  deleted_at TEXT, archived_at TEXT, updated_at TEXT);
-CREATE TABLE projection_thread_sessions(thread_id TEXT PRIMARY KEY, provider_name TEXT,
-  provider_session_id TEXT, status TEXT, updated_at TEXT);
-CREATE TABLE projection_turns(thread_id TEXT, turn_id TEXT, state TEXT, started_at TEXT, completed_at TEXT);
-CREATE INDEX projection_turns_by_thread ON projection_turns(thread_id, turn_id);
-CREATE TABLE provider_session_runtime(thread_id TEXT PRIMARY KEY, last_seen_at TEXT);
-BEGIN;
+// After the host's tables; @TITLE@ is each project's title expression.
+const char* const hostDatabaseRows = R"(BEGIN;
 INSERT INTO projection_projects VALUES('p0', @TITLE@), ('p1', @TITLE@);
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<39)
   INSERT INTO projection_threads SELECT 't'||i, 'p'||(i%2), 't'||i||'-9', 0, 0, NULL, NULL,
@@ -68,7 +57,7 @@ const char* const shortTitle = "'pierlane'";
 const AgentHostDatabase& hostDatabase(bool longTitles)
 {
     return agentHostDatabase(longTitles ? "long titles" : "short titles",
-                             QByteArray(hostDatabaseScript).replace("@TITLE@", longTitles ? longTitle : shortTitle));
+                             agentHostScript(hostDatabaseRows).replace("@TITLE@", longTitles ? longTitle : shortTitle));
 }
 
 qint64 residentKilobytes()
