@@ -6,7 +6,7 @@
 #include "recorder/views/VideoEditFileDialogPanels.h"
 
 #include "clipboard/views/ClipboardManagerWindowController.h"
-#include "recorder/RecorderWindowController.h"
+#include "recorder/window/RecorderWindowController.h"
 #include "tools/views/FileShelfWindowController.h"
 #include "tools/views/LocalUtilityWindowController.h"
 #include "tools/presentations/PresentationPDFService.h"

@@ -7,7 +7,7 @@
 // accessors.
 
 #include "dock/model/DeskTools.h"
-#include "recorder/RecorderWindowController.h"
+#include "recorder/window/RecorderWindowController.h"
 
 #include <QList>
 #include <QUrl>

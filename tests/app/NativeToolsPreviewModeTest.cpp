@@ -10,7 +10,7 @@
 #include "platform/DataFolder.h"
 #include "platform/ModuleMediaAssetReader.h"
 #include "platform/ModuleMediaFileEncoder.h"
-#include "recorder/RecorderWindowController.h"
+#include "recorder/window/RecorderWindowController.h"
 #include "tools/ocr/views/OCRWindowController.h"
 #include "tools/pdf/views/PDFWorkbenchWindowController.h"
 #include "tools/views/LocalUtilityWindowController.h"

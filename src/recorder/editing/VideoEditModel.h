@@ -27,6 +27,7 @@
 #include "recorder/capture/RecorderMotionSettings.h"
 #include "recorder/capture/RecorderZoomRegion.h"
 #include "recorder/capture/RecordingMotionTrack.h"
+#include "recorder/editing/VideoEditStyle.h"
 #include "recorder/editing/VideoEditTask.h"
 #include "recorder/editing/VideoEditThumbnail.h"
 #include "recorder/project/RecorderAnnotation.h"
@@ -40,7 +41,6 @@
 #include "recorder/render/RecorderCaptionService.h"
 #include "recorder/render/RecorderTextMoment.h"
 #include "recorder/render/RecorderTimelineSegment.h"
-#include "recorder/render/VideoEditStyle.h"
 
 #include <QList>
 #include <QObject>

@@ -12,11 +12,11 @@
 #include "platform/MediaTime.h"
 #include "platform/MediaVideoComposition.h"
 #include "recorder/capture/RecordingMotionTrack.h"
+#include "recorder/editing/VideoEditStyle.h"
 #include "recorder/project/RecorderRenderOptions.h"
 #include "recorder/render/RecorderBackgroundSource.h"
 #include "recorder/render/RecorderFrameCache.h"
 #include "recorder/render/RecorderRenderCamera.h"
-#include "recorder/render/VideoEditStyle.h"
 
 #include <QSize>
 #include <QSizeF>

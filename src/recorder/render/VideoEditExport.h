@@ -10,9 +10,9 @@
 #include "platform/MediaExportSession.h"
 #include "recorder/capture/RecordingMotionTrack.h"
 #include "recorder/capture/VideoEditTrim.h"
+#include "recorder/editing/VideoEditStyle.h"
 #include "recorder/project/RecorderExportSettings.h"
 #include "recorder/render/RecorderBackgroundSource.h"
-#include "recorder/render/VideoEditStyle.h"
 
 #include <QUrl>
 

@@ -10,11 +10,11 @@
 
 #include "platform/MediaVideoComposition.h"
 #include "recorder/capture/RecordingMotionTrack.h"
+#include "recorder/editing/VideoEditStyle.h"
 #include "recorder/project/RecorderExportSettings.h"
 #include "recorder/render/RecorderBackgroundSource.h"
 #include "recorder/render/RecorderRenderBuild.h"
 #include "recorder/render/RecorderRenderCamera.h"
-#include "recorder/render/VideoEditStyle.h"
 
 #include <QRectF>
 

@@ -8,11 +8,11 @@
 #include "platform/memory/MemoryMediaAssetReader.h"
 #include "platform/memory/MemoryMediaAudioTimeStretch.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "recorder/RecorderWindowController.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/capture/RecordingTakeCapture.h"
 #include "recorder/editing/VideoEditModelFixture.h"
+#include "recorder/window/RecorderWindowController.h"
 #include "support/StagedFileCapture.h"
 #include "support/TestEnvironment.h"
 

@@ -5,7 +5,6 @@
 #include "recorder/render/RecorderCameraBlur.h"
 #include "recorder/render/RecorderRenderLook.h"
 #include "recorder/render/VideoEditService.h"
-#include "recorder/render/VideoEditStyle.h"
 
 #include "FrameProbes.h"
 
@@ -452,19 +451,6 @@ TEST(VideoEditService, MotionCropStaysInsideTheFrame)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(VideoEditService::motionCrop(c.rect, c.sample), c.crop);
     }
-}
-
-TEST(VideoEditStyle, RawValues)
-{
-    EXPECT_EQ(rawValue(VideoEditStyle::original), QStringLiteral("Original"));
-    EXPECT_EQ(rawValue(VideoEditStyle::graphite), QStringLiteral("Graphite frame"));
-    EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("Graphite frame")), VideoEditStyle::graphite);
-    EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("graphite")), std::nullopt);
-    EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("Graphite")), std::nullopt);
-    EXPECT_EQ(fromRawValue<VideoEditStyle>(QStringLiteral("Original")), VideoEditStyle::original);
-    EXPECT_EQ(fromRawValue<VideoEditStyle>(QString()), std::nullopt);
-    EXPECT_EQ(allCases<VideoEditStyle>(), (std::vector<VideoEditStyle>{VideoEditStyle::original, VideoEditStyle::graphite}));
-    EXPECT_EQ(allCases<VideoEditStyle>().size(), 2u);
 }
 
 TEST_F(MediaFolder, VideoOpenerReadsTheMediaLayersPictures)

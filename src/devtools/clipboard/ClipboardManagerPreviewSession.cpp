@@ -1,4 +1,4 @@
-#include "clipboard/notch/ClipboardManagerPreviewSession.h"
+#include "devtools/clipboard/ClipboardManagerPreviewSession.h"
 
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/notch/NotchClipboardContent.h"

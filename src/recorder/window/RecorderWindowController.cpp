@@ -1,4 +1,4 @@
-#include "recorder/RecorderWindowController.h"
+#include "recorder/window/RecorderWindowController.h"
 
 #include "notch/NotchToolWindow.h"
 #include "platform/ScreenCapturePermission.h"

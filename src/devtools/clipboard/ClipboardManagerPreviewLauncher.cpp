@@ -1,4 +1,4 @@
-#include "clipboard/notch/ClipboardManagerPreviewLauncher.h"
+#include "devtools/clipboard/ClipboardManagerPreviewLauncher.h"
 
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"

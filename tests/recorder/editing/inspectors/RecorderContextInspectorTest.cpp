@@ -1,4 +1,4 @@
-#include "recorder/inspectors/InspectorBench.h"
+#include "recorder/editing/inspectors/InspectorBench.h"
 
 #include "recorder/editing/inspectors/RecorderContextInspector.h"
 #include "recorder/editing/inspectors/RecorderNumberField.h"

@@ -1,4 +1,4 @@
-#include "recorder/inspectors/InspectorBench.h"
+#include "recorder/editing/inspectors/InspectorBench.h"
 #include "recorder/editing/WhiteTextFrames.h"
 
 #include "platform/memory/MemoryTextRecognizer.h"

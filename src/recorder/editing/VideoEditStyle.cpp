@@ -1,4 +1,4 @@
-#include "recorder/render/VideoEditStyle.h"
+#include "recorder/editing/VideoEditStyle.h"
 
 namespace pierlane {
 

@@ -4,7 +4,7 @@
 // the clipboard windows over a synthetic history in an application run of its
 // own, instead of the ordinary start.
 
-#include "clipboard/notch/ClipboardManagerPreviewSession.h"
+#include "devtools/clipboard/ClipboardManagerPreviewSession.h"
 
 #include <QString>
 #include <QStringList>
