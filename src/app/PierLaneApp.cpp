@@ -8,7 +8,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/SessionState.h"
 #include "widgets/OverlayPrivacyController.h"
-#include "devtools/clipboard/ClipboardManagerPreviewLauncher.h"
+#include "clipboard/preview/ClipboardManagerPreviewLauncher.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
 #include "app/LaunchPreparation.h"

@@ -4,8 +4,8 @@
 // stand-in, which names what it stands for and takes no presses, and the real
 // history view over the synthetic history.
 
-#include "devtools/clipboard/ClipboardManagerPreviewLauncher.h"
-#include "devtools/clipboard/ClipboardManagerPreviewSession.h"
+#include "clipboard/preview/ClipboardManagerPreviewLauncher.h"
+#include "clipboard/preview/ClipboardManagerPreviewSession.h"
 #include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 #include "platform/SystemAppearance.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"

@@ -1,4 +1,4 @@
-#include "devtools/clipboard/ClipboardManagerPreviewSession.h"
+#include "clipboard/preview/ClipboardManagerPreviewSession.h"
 
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/notch/NotchClipboardContent.h"

@@ -4,7 +4,7 @@
 // the clipboard windows over a synthetic history in an application run of its
 // own, instead of the ordinary start.
 
-#include "devtools/clipboard/ClipboardManagerPreviewSession.h"
+#include "clipboard/preview/ClipboardManagerPreviewSession.h"
 
 #include <QString>
 #include <QStringList>

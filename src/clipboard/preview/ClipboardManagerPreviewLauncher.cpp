@@ -1,4 +1,4 @@
-#include "devtools/clipboard/ClipboardManagerPreviewLauncher.h"
+#include "clipboard/preview/ClipboardManagerPreviewLauncher.h"
 
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
