@@ -20,7 +20,8 @@ DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional
     : QWidget(parent)
     , m_store(&store)
     , m_appearance(store.appearance())
-    , m_target(std::move(target))
+    , m_target(target)
+    , m_binding(store, std::move(target))
 {
     setObjectName(QStringLiteral("DockSettingsPageContent"));
     auto* page = new QVBoxLayout(this);
@@ -55,11 +56,7 @@ DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional
         {{DockAppLayout::widgets, QStringLiteral("Apps & widgets")}, {DockAppLayout::apps, QStringLiteral("App dock")}},
         [this] { return shown().appLayout.value_or(DockAppLayout::widgets); },
         [this](const DockAppLayout& layout) {
-            if (!m_store)
-                return;
-            DockConfiguration edited = shown();
-            edited.appLayout = layout;
-            m_store->updateContent(this->target(), [&edited](DockConfiguration& configuration) { configuration = edited; });
+            m_binding.edit([layout](DockConfiguration& configuration) { configuration.appLayout = layout; });
         },
         this);
     page->addWidget(m_layout);
@@ -102,17 +99,12 @@ DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional
 
 DockContentTarget DockSettingsPageContent::target() const
 {
-    if (m_target)
-        return *m_target;
-    return m_store ? m_store->activeContentTarget() : DockContentTarget::unsaved();
+    return m_binding.target();
 }
 
 DockConfiguration DockSettingsPageContent::shown() const
 {
-    if (!m_store)
-        return DockConfiguration::standard();
-    const std::optional<DockConfiguration> configuration = m_store->contentConfiguration(target());
-    return configuration ? *configuration : DockConfiguration::standard();
+    return m_binding.shown();
 }
 
 QList<DockWidget> DockSettingsPageContent::widgets() const
@@ -141,9 +133,7 @@ DockWidget DockSettingsPageContent::readWidget(const QUuid& id, const DockWidget
 
 void DockSettingsPageContent::writeWidget(const DockWidget& widget)
 {
-    if (!m_store)
-        return;
-    m_store->updateContent(target(), [&widget](DockConfiguration& configuration) {
+    m_binding.edit([&widget](DockConfiguration& configuration) {
         for (DockWidget& existing : configuration.widgets) {
             if (existing.id == widget.id)
                 existing = widget;

@@ -9,6 +9,7 @@
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
+#include "settings/DockContentBinding.h"
 
 #include <QHash>
 #include <QPointer>
@@ -61,6 +62,7 @@ private:
     QPointer<DockStore> m_store;
     SystemAppearance& m_appearance; // the store's, which outlives this view
     std::optional<DockContentTarget> m_target;
+    DockContentBinding m_binding;
     // What the page edits: the target's configuration, or the standard one
     // when the target has none (then every edit is dropped).
     DockConfiguration shown() const;
