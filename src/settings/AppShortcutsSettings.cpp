@@ -4,6 +4,7 @@
 #include "dock/model/NativeDockSnapshot.h"
 #include "platform/ApplicationName.h"
 #include "settings/DockLayoutSettings.h"
+#include "settings/SettingsPageParts.h"
 #include "settings/SettingsSlider.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
@@ -134,24 +135,11 @@ AppShortcutsSettings::AppShortcutsSettings(DockStore& store, std::optional<DockC
     });
     stack->addWidget(m_recent);
 
-    auto* list = new QWidget(content);
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(12);
-    stack->addWidget(list);
-
-    auto* caption = new QLabel(QStringLiteral("App limits are saved per profile. Extras stay available in overflow. The "
-                                              "app-dock layout can use more shortcuts; Apps & widgets keeps room for "
-                                              "your widgets."),
-                               content);
-    caption->setWordWrap(true);
-    QFont small = caption->font();
-    small.setPixelSize(11);
-    caption->setFont(small);
-    QPalette secondary = caption->palette();
-    secondary.setColor(QPalette::WindowText, SettingsStyle::secondary());
-    caption->setPalette(secondary);
-    stack->addWidget(caption);
+    m_list = addRowList(stack, 12);
+    stack->addWidget(secondaryText(QStringLiteral("App limits are saved per profile. Extras stay available in "
+                                                  "overflow. The app-dock layout can use more shortcuts; Apps & "
+                                                  "widgets keeps room for your widgets."),
+                                   11, content));
     stack->addStretch(1);
 
     connect(&store, &DockStore::configurationChanged, this, &AppShortcutsSettings::refresh);
@@ -226,14 +214,7 @@ void AppShortcutsSettings::rebuildRows(const DockConfiguration& configuration, b
         return;
     m_shownShortcuts = configuration.shortcuts;
     m_shownMirroring = mirroring;
-    // A row's own "Remove" may be what changed the list: rows go once the
-    // click is over.
-    for (QWidget* row : std::as_const(m_rows)) {
-        m_list->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
+    discardRows(m_list, m_rows);
     QWidget* list = m_list->parentWidget();
     const DockContentBinding* binding = &m_binding;
     for (const AppShortcut& shortcut : configuration.shortcuts) {

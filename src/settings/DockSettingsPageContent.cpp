@@ -3,6 +3,7 @@
 #include "dock/model/DockStore.h"
 #include "platform/SystemAppearance.h"
 #include "settings/SettingsChoices.h"
+#include "settings/SettingsPageParts.h"
 #include "widgets/WidgetSettingsRow.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
@@ -78,13 +79,7 @@ DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional
                            Qt::AlignHCenter);
     page->addWidget(m_placeholder);
 
-    auto* caption = new QLabel(captionText, this);
-    caption->setWordWrap(true);
-    QFont small = caption->font();
-    small.setPixelSize(11);
-    caption->setFont(small);
-    caption->setPalette(secondary);
-    page->addWidget(caption);
+    page->addWidget(secondaryText(captionText, 11, this));
     // The rows animate unless the system asks for reduced motion.
     connect(&m_appearance, &SystemAppearance::settingsChanged, this,
             [this](const AppearanceSettings& settings) {

@@ -4,6 +4,7 @@
 #include "dock/model/DockThemeObserver.h"
 #include "platform/SystemAppearance.h"
 #include "settings/SettingsChoices.h"
+#include "settings/SettingsPageParts.h"
 #include "settings/SettingsSlider.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
@@ -22,15 +23,6 @@
 namespace pierlane {
 
 namespace {
-
-QLabel* smallText(const QString& text, int size, QWidget* parent)
-{
-    QLabel* label = settingsCaption(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(size);
-    label->setFont(font);
-    return label;
-}
 
 double clampedBacking(double value)
 {
@@ -148,9 +140,9 @@ GlassAppearanceSettings::GlassAppearanceSettings(DockStore& store, DockThemeObse
     m_backing->setObjectName(QStringLiteral("widget-white-backing"));
     backing->addContent(m_backing);
     auto* ends = new QHBoxLayout;
-    ends->addWidget(smallText(QStringLiteral("None"), 10, backing));
+    ends->addWidget(mutedText(QStringLiteral("None"), 10, backing));
     ends->addStretch(1);
-    ends->addWidget(smallText(QStringLiteral("30%"), 10, backing));
+    ends->addWidget(mutedText(QStringLiteral("30%"), 10, backing));
     backing->addContent(ends);
     auto* footer = new QHBoxLayout;
     m_caption = settingsCaption(QString(), backing);
@@ -256,7 +248,7 @@ void GlassAppearanceSettings::buildThemeSection()
                                        "adds definition separately."),
                         m_themeSection));
     auto* footer = new QHBoxLayout;
-    m_description = smallText(QString(), 10, m_themeSection);
+    m_description = mutedText(QString(), 10, m_themeSection);
     footer->addWidget(m_description, 1);
     m_reset = new QPushButton(QStringLiteral("Reset glass"), m_themeSection);
     connect(m_reset, &QPushButton::clicked, this, &GlassAppearanceSettings::resetGlass);

@@ -1,6 +1,7 @@
 #include "settings/PresetsSettings.h"
 
 #include "dock/model/DockStore.h"
+#include "settings/SettingsPageParts.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SettingsPage.h"
 #include "widgets/kit/SettingsSection.h"
@@ -38,17 +39,6 @@ void paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
     widget->setPalette(palette);
-}
-
-QLabel* secondaryText(const QString& text, int pixelSize, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    paint(label, QPalette::WindowText, SettingsStyle::secondary());
-    return label;
 }
 
 // Blanks in the sense of the save button: spaces and tabs, not line breaks.
@@ -158,11 +148,7 @@ PresetsSettings::PresetsSettings(DockStore& store, QWidget* parent)
     });
     m_save->setEnabled(false);
 
-    auto* list = new QWidget(content);
-    m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(12);
-    stack->addWidget(list);
+    m_list = addRowList(stack, 12);
     stack->addStretch(1);
 
     connect(&store, &DockStore::presetsChanged, this, &PresetsSettings::refresh);
@@ -245,14 +231,7 @@ QList<QAction*> PresetsSettings::rowMenu(const QWidget* row)
 
 void PresetsSettings::rebuildRows()
 {
-    // A row's own button may be what changed the profiles: rows go once the
-    // click is over.
-    for (QWidget* row : std::as_const(m_rows)) {
-        m_list->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
+    discardRows(m_list, m_rows);
     QWidget* list = m_list->parentWidget();
     for (const SavedPreset& preset : m_store->presets()) {
         auto* row = new QFrame(list);
