@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace pierlane {
 
 namespace {
@@ -118,6 +120,7 @@ SettingsChoices::SettingsChoices(SystemAppearance& appearance, const QString& ti
     , m_read(std::move(read))
     , m_choose(std::move(choose))
     , m_progress(new Animator(1, this))
+    , m_hoverFade(new Animator(0, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(rowPadding, rowPadding, rowPadding, rowPadding);
@@ -130,12 +133,15 @@ SettingsChoices::SettingsChoices(SystemAppearance& appearance, const QString& ti
         row->addWidget(segment, 1);
         m_segments.append(segment);
     }
-    connect(m_progress, &Animator::valueChanged, this, qOverload<>(&QWidget::update));
+    for (Animator* animator : {m_progress, m_hoverFade}) {
+        connect(animator, &Animator::valueChanged, this, qOverload<>(&QWidget::update));
+        animator->setReduceMotion(stillMotion());
+    }
     connect(&appearance, &SystemAppearance::settingsChanged, this, [this] {
         m_progress->setReduceMotion(stillMotion());
+        m_hoverFade->setReduceMotion(stillMotion());
         update();
     });
-    m_progress->setReduceMotion(stillMotion());
     refresh();
 }
 
@@ -155,6 +161,7 @@ void SettingsChoices::setSnapshot(bool snapshot)
 {
     m_snapshot = snapshot;
     m_progress->setReduceMotion(stillMotion());
+    m_hoverFade->setReduceMotion(stillMotion());
 }
 
 void SettingsChoices::refresh()
@@ -203,6 +210,11 @@ QRectF SettingsChoices::highlightRect() const
     return lerp(m_from, m_to, m_progress->value());
 }
 
+double SettingsChoices::hoverFillOpacity() const
+{
+    return std::clamp(m_hoverFade->value(), 0.0, 1.0);
+}
+
 void SettingsChoices::tapped(int index)
 {
     if (m_selected == index) {
@@ -237,6 +249,16 @@ bool SettingsChoices::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
             for (int i = 0; i < m_segments.size(); ++i)
                 static_cast<ChoiceSegment*>(m_segments[i])->setHovered(m_hovered == i);
+            // The fill fades in on the segment entered and out where the
+            // pointer left.
+            if (m_hovered) {
+                if (m_hoverFill != m_hovered)
+                    m_hoverFade->jumpTo(0);
+                m_hoverFill = m_hovered;
+                m_hoverFade->animateTo(1, EaseOut{hoverDuration});
+            } else {
+                m_hoverFade->animateTo(0, EaseOut{hoverDuration});
+            }
             update();
         }
     }
@@ -252,10 +274,12 @@ void SettingsChoices::paintEvent(QPaintEvent*)
     painter.setBrush(DeskToolStyle::sidebar());
     painter.drawRoundedRect(row, rowRadius, rowRadius);
 
-    if (m_hovered && m_hovered != m_selected && isEnabled()) {
+    if (m_hoverFill && m_hoverFill != m_selected && isEnabled() && hoverFillOpacity() > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(SettingsStyle::hover());
-        painter.drawRoundedRect(segmentRect(*m_hovered), segmentRadius, segmentRadius);
+        QColor fill = SettingsStyle::hover();
+        fill.setAlphaF(fill.alphaF() * hoverFillOpacity());
+        painter.setBrush(fill);
+        painter.drawRoundedRect(segmentRect(*m_hoverFill), segmentRadius, segmentRadius);
     }
     const QRectF highlight = highlightRect();
     if (!highlight.isEmpty()) {

@@ -48,6 +48,9 @@ public:
     QList<QAbstractButton*> segments() const;
     // Where the highlight is drawn now (empty when no segment is selected).
     QRectF highlightRect() const;
+    // How far the hover fill has faded in (0...1) and on which segment.
+    double hoverFillOpacity() const;
+    std::optional<int> hoverFillIndex() const { return m_hoverFill; }
 
     static constexpr double selectionDuration = 0.16;
     static constexpr double hoverDuration = 0.12;
@@ -75,6 +78,9 @@ private:
     QRectF m_from;
     QRectF m_to;
     Animator* m_progress = nullptr;
+    // The hover fill: the segment it stands on and how far it has faded in.
+    std::optional<int> m_hoverFill;
+    Animator* m_hoverFade = nullptr;
 };
 
 // A choice over values of any equatable type: `options` pairs each value

@@ -128,3 +128,25 @@ TEST(SettingsChoicesTest, SegmentsNameTheSettingAndMarkTheSelection)
     EXPECT_EQ(rig.control->segments().at(1)->accessibleDescription(), QStringLiteral("Selected"));
     EXPECT_TRUE(rig.control->segments().at(2)->accessibleDescription().isEmpty());
 }
+
+TEST(SettingsChoicesTest, TheHoverFillFadesUnlessMotionIsReduced)
+{
+    for (const bool reduced : {false, true}) {
+        ChoicesRig rig({.reduceMotion = reduced});
+        QEvent enter(QEvent::Enter);
+        QEvent leave(QEvent::Leave);
+        QAbstractButton* plum = rig.control->segments().at(2);
+        QApplication::sendEvent(plum, &enter);
+        EXPECT_EQ(rig.control->hoverFillIndex(), std::optional<int>(2));
+        if (reduced) {
+            EXPECT_DOUBLE_EQ(rig.control->hoverFillOpacity(), 1) << "shown at once";
+            QApplication::sendEvent(plum, &leave);
+            EXPECT_DOUBLE_EQ(rig.control->hoverFillOpacity(), 0) << "removed at once";
+        } else {
+            EXPECT_LT(rig.control->hoverFillOpacity(), 1) << "fades in";
+            QTRY_COMPARE_WITH_TIMEOUT(rig.control->hoverFillOpacity(), 1.0, 2000);
+            QApplication::sendEvent(plum, &leave);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.control->hoverFillOpacity(), 0.0, 2000);
+        }
+    }
+}
