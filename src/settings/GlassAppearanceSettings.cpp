@@ -117,9 +117,15 @@ GlassAppearanceSettings::GlassAppearanceSettings(DockStore& store, DockThemeObse
     badgeFont.setPixelSize(14);
     badgeFont.setWeight(QFont::Medium);
     m_badge->setFont(badgeFont);
+    // A style sheet replaces the palette's ink, so it names the ink too.
     const QColor fill = SettingsStyle::hover();
-    m_badge->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, %4); border-radius: 7px; "
-                                          "padding: 6px 10px; }")
+    const QColor ink = SettingsStyle::primary();
+    m_badge->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); background: rgba(%5, %6, %7, %8); "
+                                          "border-radius: 7px; padding: 6px 10px; }")
+                               .arg(ink.red())
+                               .arg(ink.green())
+                               .arg(ink.blue())
+                               .arg(ink.alphaF())
                                .arg(fill.red())
                                .arg(fill.green())
                                .arg(fill.blue())

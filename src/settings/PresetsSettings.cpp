@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +54,23 @@ QString trimmedBlanks(const QString& text)
         --end;
     return text.mid(start, end - start);
 }
+
+// A profile's row: its contents on a raised rounded plate. Drawn rather than
+// styled, so that the buttons and texts inside keep the page's look.
+class RaisedRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(SettingsStyle::raised());
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
 
 } // namespace
 
@@ -234,10 +252,8 @@ void PresetsSettings::rebuildRows()
     discardRows(m_list, m_rows);
     QWidget* list = m_list->parentWidget();
     for (const SavedPreset& preset : m_store->presets()) {
-        auto* row = new QFrame(list);
+        auto* row = new RaisedRow(list);
         row->setObjectName(QStringLiteral("profile"));
-        row->setStyleSheet(QStringLiteral("QFrame#profile { background: rgba(255, 255, 255, %1); border-radius: 8px; }")
-                               .arg(SettingsStyle::raised().alphaF()));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 12, 12, 12);
         auto* words = new QVBoxLayout;
