@@ -150,3 +150,52 @@ TEST(SettingsChoicesTest, TheHoverFillFadesUnlessMotionIsReduced)
         }
     }
 }
+
+namespace {
+
+// The control drawn over black, as the settings window shows it.
+QImage drawn(SettingsChoices& control)
+{
+    QImage image(control.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    control.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The largest channel value the highlight's outline reaches on the selected
+// segment's top edge.
+int outlineStrength(SettingsChoices& control)
+{
+    const QImage image = drawn(control);
+    const QRect segment = control.segments().at(1)->geometry();
+    int strongest = 0;
+    for (int y = segment.top(); y <= segment.top() + 1; ++y)
+        for (int x = segment.left() + 10; x < segment.right() - 10; ++x)
+            strongest = std::max(strongest, qGreen(image.pixel(x, y)));
+    return strongest;
+}
+
+} // namespace
+
+TEST(SettingsChoicesTest, IncreasedContrastStrengthensTheHighlightsOutline)
+{
+    ChoicesRig standard({.reduceMotion = true});
+    ChoicesRig increased({.reduceMotion = true, .increaseContrast = true});
+    EXPECT_GT(outlineStrength(*increased.control), outlineStrength(*standard.control) + 40);
+}
+
+TEST(SettingsChoicesTest, ADisabledControlShowsNoHoverFill)
+{
+    ChoicesRig rig({.reduceMotion = true});
+    rig.control->setEnabled(false);
+    const QImage before = drawn(*rig.control);
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(rig.control->segments().at(2), &enter);
+    EXPECT_EQ(drawn(*rig.control), before);
+    QApplication::sendEvent(rig.control->segments().at(2), &leave);
+    rig.control->setEnabled(true);
+    const QImage enabled = drawn(*rig.control);
+    QApplication::sendEvent(rig.control->segments().at(2), &enter);
+    EXPECT_NE(drawn(*rig.control), enabled) << "enabled, the hover shows";
+}
