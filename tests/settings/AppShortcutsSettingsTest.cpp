@@ -242,3 +242,29 @@ TEST_F(AppShortcutsSettingsTest, TheIconStyleAndSizeWriteThePagesProfile)
     EXPECT_DOUBLE_EQ(store->contentConfiguration(other)->iconSize, 16);
     EXPECT_EQ(store->configuration(), liveBefore) << "the live dock is another profile";
 }
+
+TEST_F(AppShortcutsSettingsTest, ADeletedProfilesPageEditsNothing)
+{
+    store->savePreset(QStringLiteral("Doomed"));
+    const DockContentTarget doomed = store->activeContentTarget();
+    AppShortcutsSettings page(*store, doomed);
+    store->selectProfile(*starter(StarterProfile::home));
+    store->deletePreset(doomed.presetID());
+    const DockConfiguration live = store->configuration();
+    const QList<SavedPreset> presets = store->presets();
+    bool asked = false;
+    store->runOpenPanel = [&](const OpenPanelRequest&) -> std::optional<QList<QUrl>> {
+        asked = true;
+        return QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/nowhere/new.desktop"))};
+    };
+    page.addApps()->click();
+    page.pinnedApps()->up()->click();
+    page.recentApps()->click();
+    emit page.iconStyle()->activated(1);
+    page.iconSize()->slider()->triggerAction(QAbstractSlider::SliderToMinimum);
+    if (!page.shortcutRows().isEmpty())
+        AppShortcutsSettings::rowRemove(page.shortcutRows().front())->click();
+    EXPECT_FALSE(asked) << "no chooser for a profile that is gone";
+    EXPECT_EQ(store->configuration(), live);
+    EXPECT_EQ(store->presets(), presets);
+}
