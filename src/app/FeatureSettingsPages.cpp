@@ -4,6 +4,7 @@
 #include "dock/visibility/BehaviorSettings.h"
 #include "notch/NotchSettings.h"
 #include "onboarding/PermissionsSettings.h"
+#include "settings/DockSettingsPages.h"
 #include "widgets/ConnectionSettings.h"
 #include "widgets/WebSearchSettings.h"
 
@@ -12,6 +13,7 @@ namespace pierlane {
 void registerFeatureSettingsPages(SettingsPageRegistry& pages, SystemDockManager& systemDock,
                                   NotchPreferences& notchPreferences)
 {
+    registerDockSettingsPages(pages);
     BehaviorSettings::registerPage(pages, systemDock);
     ConnectionSettings::registerPage(pages);
     PermissionsSettings::registerPage(pages);

@@ -2,9 +2,16 @@
 
 #include "dock/model/DockStore.h"
 #include "platform/SystemAppearance.h"
+#include "settings/SettingsChoices.h"
+#include "settings/SettingsPageParts.h"
 #include "widgets/WidgetSettingsRow.h"
+#include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsStyle.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pierlane {
@@ -14,14 +21,65 @@ DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional
     : QWidget(parent)
     , m_store(&store)
     , m_appearance(store.appearance())
-    , m_target(std::move(target))
+    , m_target(target)
+    , m_binding(store, std::move(target))
 {
     setObjectName(QStringLiteral("DockSettingsPageContent"));
-    m_list = new QVBoxLayout(this);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 16, 0, 0);
+    auto* intro = new QLabel(QStringLiteral("Order, resize, and simplify each widget."), this);
+    QPalette secondary = intro->palette();
+    secondary.setColor(QPalette::WindowText, SettingsStyle::secondary());
+    intro->setPalette(secondary);
+    header->addWidget(intro);
+    header->addStretch(1);
+    m_addWidget = new QToolButton(this);
+    m_addWidget->setText(QStringLiteral("Add widget"));
+    m_addWidget->setPopupMode(QToolButton::InstantPopup);
+    m_addWidget->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* kinds = new QMenu(m_addWidget);
+    for (const WidgetKind kind : availableWidgetKinds()) {
+        kinds->addAction(title(kind), this, [this, kind] {
+            if (m_store)
+                m_store->addWidget(kind, this->target());
+        });
+    }
+    m_addWidget->setMenu(kinds);
+    header->addWidget(m_addWidget);
+    page->addLayout(header);
+
+    m_layout = makeSettingsChoices<DockAppLayout>(
+        m_appearance, QStringLiteral("Profile layout"),
+        {{DockAppLayout::widgets, QStringLiteral("Apps & widgets")}, {DockAppLayout::apps, QStringLiteral("App dock")}},
+        [this] { return shown().appLayout.value_or(DockAppLayout::widgets); },
+        [this](const DockAppLayout& layout) {
+            m_binding.edit([layout](DockConfiguration& configuration) { configuration.appLayout = layout; });
+        },
+        this);
+    page->addWidget(m_layout);
+    m_appDockNote = settingsCaption(appDockNoteText, this);
+    page->addWidget(m_appDockNote);
+
+    m_list = new QVBoxLayout;
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(8);
-    m_empty = new QLabel(QStringLiteral("Your dock is a blank canvas"), this);
-    m_list->addWidget(m_empty);
+    page->addLayout(m_list);
+    m_placeholder = new QWidget(this);
+    auto* placeholder = new QVBoxLayout(m_placeholder);
+    placeholder->setContentsMargins(0, 12, 0, 12);
+    placeholder->addWidget(settingsInfoLabel(QStringLiteral("Your dock is a blank canvas"),
+                                             QStringLiteral("rectangle.badge.plus"), m_placeholder),
+                           0, Qt::AlignHCenter);
+    m_empty = m_placeholder->findChild<QLabel*>(QStringLiteral("text"));
+    placeholder->addWidget(settingsCaption(QStringLiteral("Add a widget to get started."), m_placeholder), 0,
+                           Qt::AlignHCenter);
+    page->addWidget(m_placeholder);
+
+    page->addWidget(secondaryText(captionText, 11, this));
     // The rows animate unless the system asks for reduced motion.
     connect(&m_appearance, &SystemAppearance::settingsChanged, this,
             [this](const AppearanceSettings& settings) {
@@ -36,17 +94,19 @@ DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional
 
 DockContentTarget DockSettingsPageContent::target() const
 {
-    if (m_target)
-        return *m_target;
-    return m_store ? m_store->activeContentTarget() : DockContentTarget::unsaved();
+    return m_binding.target();
+}
+
+DockConfiguration DockSettingsPageContent::shown() const
+{
+    return m_binding.shown();
 }
 
 QList<DockWidget> DockSettingsPageContent::widgets() const
 {
     if (!m_store)
         return {};
-    const std::optional<DockConfiguration> configuration = m_store->contentConfiguration(target());
-    return configuration ? configuration->widgets : DockConfiguration::standard().widgets;
+    return shown().widgets;
 }
 
 QList<WidgetSettingsRow*> DockSettingsPageContent::rows() const
@@ -68,9 +128,7 @@ DockWidget DockSettingsPageContent::readWidget(const QUuid& id, const DockWidget
 
 void DockSettingsPageContent::writeWidget(const DockWidget& widget)
 {
-    if (!m_store)
-        return;
-    m_store->updateContent(target(), [&widget](DockConfiguration& configuration) {
+    m_binding.edit([&widget](DockConfiguration& configuration) {
         for (DockWidget& existing : configuration.widgets) {
             if (existing.id == widget.id)
                 existing = widget;
@@ -115,7 +173,9 @@ void DockSettingsPageContent::rebuild()
     for (const QUuid& id : order)
         m_list->addWidget(m_rows.value(id));
     m_order = order;
-    m_empty->setVisible(order.isEmpty());
+    m_placeholder->setVisible(order.isEmpty());
+    m_layout->refresh();
+    m_appDockNote->setVisible(shown().appLayout == DockAppLayout::apps);
 }
 
 } // namespace pierlane

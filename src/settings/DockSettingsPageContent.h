@@ -1,12 +1,15 @@
 #pragma once
 
-// The widget list of the dock layout page: one editor row per widget of the
-// configuration the page edits, in order and keyed by the widget's
-// identifier (a row keeps its expanded state while its widget moves), and
-// "Your dock is a blank canvas" when there is none.
+// The "My dock" page: "Add widget" with every kind a dock may show, the
+// profile's layout (apps and widgets, or an app dock), one editor row per
+// widget of the configuration the page edits, in order and keyed by the
+// widget's identifier (a row keeps its expanded state while its widget
+// moves), "Your dock is a blank canvas" when there is none, and the caption
+// on how widgets give way when space runs out.
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
+#include "settings/DockContentBinding.h"
 
 #include <QHash>
 #include <QPointer>
@@ -16,11 +19,13 @@
 #include <optional>
 
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace pierlane {
 
 class DockStore;
+class SettingsChoices;
 class SystemAppearance;
 class WidgetSettingsRow;
 
@@ -38,6 +43,16 @@ public:
     // The rows in list order.
     QList<WidgetSettingsRow*> rows() const;
     QLabel* emptyLabel() const { return m_empty; }
+    QToolButton* addWidgetButton() const { return m_addWidget; }
+    SettingsChoices* profileLayout() const { return m_layout; }
+    // Shown while the profile is an app dock.
+    QLabel* appDockNote() const { return m_appDockNote; }
+
+    static inline const QString appDockNoteText = QStringLiteral(
+        "Widgets are saved with this profile. Switch to Apps & widgets to show them again.");
+    static inline const QString captionText = QStringLiteral(
+        "When space runs out, widgets compress toward readable minimums, then move to the dock’s overflow menu. "
+        "Height stays fixed.");
 
 private:
     void rebuild();
@@ -47,8 +62,17 @@ private:
     QPointer<DockStore> m_store;
     SystemAppearance& m_appearance; // the store's, which outlives this view
     std::optional<DockContentTarget> m_target;
+    DockContentBinding m_binding;
+    // What the page edits: the target's configuration, or the standard one
+    // when the target has none (then every edit is dropped).
+    DockConfiguration shown() const;
+
     QVBoxLayout* m_list = nullptr;
     QLabel* m_empty = nullptr;
+    QWidget* m_placeholder = nullptr;
+    QToolButton* m_addWidget = nullptr;
+    SettingsChoices* m_layout = nullptr;
+    QLabel* m_appDockNote = nullptr;
     QHash<QUuid, WidgetSettingsRow*> m_rows;
     QList<QUuid> m_order;
 };

@@ -5,10 +5,13 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "settings/SettingsChoices.h"
 #include "widgets/WidgetSettingsRow.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -107,4 +110,82 @@ TEST_F(DockSettingsPageContentTest, RowEditsLandInTheEditedProfileOnly)
     });
     EXPECT_FALSE(rowIDs(page).contains(removed));
     EXPECT_EQ(store->contentConfiguration(active)->widgets, activeBefore) << "the active profile is untouched";
+}
+
+TEST_F(DockSettingsPageContentTest, AddWidgetOffersTheAvailableKindsAndAddsToThePagesProfile)
+{
+    store->savePreset(QStringLiteral("Other"));
+    const DockContentTarget other = DockContentTarget::preset(store->presets().back().id);
+    store->selectProfile(store->presets().front().id);
+    const DockConfiguration live = store->configuration();
+    DockSettingsPageContent page(*store, other);
+    const QList<QAction*> actions = page.addWidgetButton()->menu()->actions();
+    QStringList titles;
+    for (QAction* action : actions)
+        titles.append(action->text());
+    QStringList expected;
+    for (const WidgetKind kind : availableWidgetKinds())
+        expected.append(title(kind));
+    EXPECT_EQ(titles, expected);
+    EXPECT_FALSE(titles.contains(title(WidgetKind::apps)));
+    EXPECT_FALSE(titles.contains(title(WidgetKind::revenue)));
+    EXPECT_FALSE(titles.contains(title(WidgetKind::visitors)));
+
+    const qsizetype before = store->contentConfiguration(other)->widgets.size();
+    actions.at(titles.indexOf(title(WidgetKind::quickNote)))->trigger();
+    const QList<DockWidget> widgets = store->contentConfiguration(other)->widgets;
+    ASSERT_EQ(widgets.size(), before + 1);
+    EXPECT_EQ(widgets.back().kind, WidgetKind::quickNote);
+    EXPECT_EQ(store->configuration(), live) << "the live dock is another profile";
+    EXPECT_EQ(page.rows().size(), widgets.size());
+}
+
+TEST_F(DockSettingsPageContentTest, TheTwentyFifthWidgetIsRefused)
+{
+    store->updateContent(store->activeContentTarget(), [](DockConfiguration& configuration) {
+        configuration.widgets.clear();
+        for (int i = 0; i < 24; ++i)
+            configuration.widgets.append(DockWidget::create(WidgetKind::clock));
+    });
+    DockSettingsPageContent page(*store, std::nullopt);
+    page.addWidgetButton()->menu()->actions().front()->trigger();
+    EXPECT_EQ(store->configuration().widgets.size(), 24);
+    EXPECT_EQ(store->message(), std::optional<QString>(DockStore::widgetLimitMessage));
+}
+
+TEST_F(DockSettingsPageContentTest, TheProfileLayoutKeepsTheWidgets)
+{
+    DockSettingsPageContent page(*store, std::nullopt);
+    const QList<DockWidget> widgets = store->configuration().widgets;
+    EXPECT_EQ(page.profileLayout()->selectedIndex(), std::optional<int>(0)) << "absent counts as apps and widgets";
+    EXPECT_FALSE(page.appDockNote()->isVisibleTo(&page));
+    page.profileLayout()->segments().at(1)->click();
+    EXPECT_EQ(store->configuration().appLayout, std::optional<DockAppLayout>(DockAppLayout::apps));
+    EXPECT_TRUE(page.appDockNote()->isVisibleTo(&page));
+    EXPECT_EQ(page.appDockNote()->text(), DockSettingsPageContent::appDockNoteText);
+    EXPECT_EQ(page.rows().size(), widgets.size()) << "the rows stay listed";
+    page.profileLayout()->segments().at(0)->click();
+    EXPECT_EQ(store->configuration().widgets, widgets);
+}
+
+TEST_F(DockSettingsPageContentTest, ADeletedProfilesPageShowsTheStandardWidgetsAndEditsNothing)
+{
+    store->savePreset(QStringLiteral("Doomed"));
+    const DockContentTarget doomed = store->activeContentTarget();
+    DockSettingsPageContent page(*store, doomed);
+    store->deletePreset(doomed.presetID());
+    const DockConfiguration live = store->configuration();
+    const QList<SavedPreset> presets = store->presets();
+
+    QList<WidgetKind> kinds;
+    for (WidgetSettingsRow* row : page.rows())
+        kinds.append(row->widget().kind);
+    EXPECT_EQ(kinds, (QList<WidgetKind>{WidgetKind::clock, WidgetKind::weather, WidgetKind::activity,
+                                        WidgetKind::music}));
+    const QList<WidgetSettingsRow*> rows = page.rows();
+    page.addWidgetButton()->menu()->actions().front()->trigger();
+    page.profileLayout()->segments().at(1)->click();
+    EXPECT_EQ(page.rows(), rows) << "the standard widgets keep their rows";
+    EXPECT_EQ(store->configuration(), live);
+    EXPECT_EQ(store->presets(), presets);
 }

@@ -68,6 +68,11 @@ double DockGlassSettings::lightTint() const
     return clampedOrZero(whiteTint.value_or(0.0), 0.0, 0.08);
 }
 
+void DockGlassSettings::setLightTint(double tint)
+{
+    whiteTint = clampedOrZero(tint, 0.0, 0.08);
+}
+
 QJsonObject DockGlassSettings::toJson() const
 {
     QJsonObject object{

@@ -38,6 +38,8 @@ struct DockGlassSettings {
     void normalize();
     // The effective white tint: whiteTint or 0, clamped to 0...0.08.
     double lightTint() const;
+    // Stores the same clamp of `tint` (not a number: 0) in whiteTint.
+    void setLightTint(double tint);
 
     // Writes the five plain fields always and the optional ones when set.
     QJsonObject toJson() const;

@@ -368,6 +368,10 @@ public:
     void duplicateProfile(const QUuid& id);
     void renameProfile(const QUuid& id, const QString& name);
     void prepareStarterProfiles(const std::optional<NativeDockSnapshot>& nativeDock);
+    // The system dock's layout as its preferences hold it now; nothing
+    // without a system dock, when its domain cannot be read, or when it
+    // names neither apps nor an icon size.
+    std::optional<NativeDockSnapshot> readNativeDock() const;
     bool syncNativeDock(const NativeDockSnapshot& snapshot, bool persist);
 
     // ---- Shared presentation ----

@@ -94,19 +94,24 @@ void DockStore::stashActiveProfile()
     setPresets(presets);
 }
 
-void DockStore::prepareProfiles()
+std::optional<NativeDockSnapshot> DockStore::readNativeDock() const
 {
-    std::optional<NativeDockSnapshot> snapshot;
     // The system dock's domain is the one the store was given: without one
     // there is no system dock to mirror.
-    if (!m_preview && m_environment.systemDock) {
-        if (const std::optional<QVariantMap> layout = m_environment.systemDock->readLayout()) {
-            const NativeDockSnapshot read = NativeDockSnapshot::fromPreferences(*layout, m_platformApps.finder());
-            if (read.appPaths || read.iconSize)
-                snapshot = read;
-        }
-    }
-    prepareStarterProfiles(snapshot);
+    if (!m_environment.systemDock)
+        return std::nullopt;
+    const std::optional<QVariantMap> layout = m_environment.systemDock->readLayout();
+    if (!layout)
+        return std::nullopt;
+    const NativeDockSnapshot read = NativeDockSnapshot::fromPreferences(*layout, m_platformApps.finder());
+    if (!read.appPaths && !read.iconSize)
+        return std::nullopt;
+    return read;
+}
+
+void DockStore::prepareProfiles()
+{
+    prepareStarterProfiles(m_preview ? std::nullopt : readNativeDock());
 }
 
 void DockStore::selectProfile(const QUuid& id)

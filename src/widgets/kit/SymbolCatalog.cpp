@@ -126,6 +126,13 @@ const QHash<QString, Glyph>& glyphs()
          [](QPainter& p, const QRectF& r) {
              p.drawRoundedRect(QRectF(at(r, 0.06, 0.2), at(r, 0.94, 0.8)), r.width() * 0.08, r.width() * 0.08);
          }},
+        {QStringLiteral("rectangle.badge.plus"),
+         [](QPainter& p, const QRectF& r) {
+             // A bar with a plus at its lower trailing corner.
+             p.drawRoundedRect(QRectF(at(r, 0.06, 0.2), at(r, 0.8, 0.72)), r.width() * 0.08, r.width() * 0.08);
+             p.drawLine(at(r, 0.8, 0.6), at(r, 0.8, 0.96));
+             p.drawLine(at(r, 0.62, 0.78), at(r, 0.98, 0.78));
+         }},
         {QStringLiteral("rectangle.on.rectangle.slash"),
          [](QPainter& p, const QRectF& r) {
              // Two windows, one behind the other, struck through.
