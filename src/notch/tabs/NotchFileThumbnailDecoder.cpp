@@ -107,8 +107,10 @@ std::optional<QImage> NotchFileThumbnailDecoder::renderPdf(PdfPageRenderer& rend
     if (!std::isfinite(box.width()) || !std::isfinite(box.height()) || box.width() <= 0 || box.height() <= 0)
         return std::nullopt;
     const double scale = double(size) / std::max(box.width(), box.height());
-    const QSize pixels(std::max(1, int(std::ceil(box.width() * scale))),
-                       std::max(1, int(std::ceil(box.height() * scale))));
+    // Rounded up, but never a pixel past `size` for a rounding error of the
+    // scale itself (600 * (191 / 600.0) is a hair above 191).
+    const auto pixelsOf = [scale](double points) { return std::max(1, int(std::ceil(points * scale - 1e-6))); };
+    const QSize pixels(pixelsOf(box.width()), pixelsOf(box.height()));
     // The renderer draws the page over opaque white.
     QImage page = opened.document->render(0, pixels);
     if (page.isNull())

@@ -282,3 +282,18 @@ TEST_F(NotchFileThumbnailDecoderTest, OnlyURLsTheShelfAdmitsAreOpened)
     EXPECT_FALSE(decoder.thumbnail(url, 192));
     EXPECT_EQ(asked, 1);
 }
+
+TEST_F(NotchFileThumbnailDecoderTest, APagesLongerSideIsExactlyTheSizeAskedForEverySize)
+{
+    MemoryPdfPageRenderer renderer;
+    const QByteArray wide("%PDF-wide"), tall("%PDF-tall");
+    renderer.addDocument(wide, {{{QSizeF(600, 300), 0, Qt::white}}, false});
+    renderer.addDocument(tall, {{{QSizeF(595.28, 841.89), 0, Qt::white}}, false});
+    for (int size = 1; size <= NotchFileThumbnailDecoder::largestPixelSize; ++size) {
+        for (const QByteArray& bytes : {wide, tall}) {
+            const std::optional<QImage> page = NotchFileThumbnailDecoder::renderPdf(renderer, bytes, size);
+            ASSERT_TRUE(page) << size;
+            EXPECT_EQ(std::max(page->width(), page->height()), size) << size;
+        }
+    }
+}

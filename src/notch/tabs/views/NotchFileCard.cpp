@@ -1,5 +1,6 @@
 #include "notch/tabs/views/NotchFileCard.h"
 
+#include "clipboard/views/ClipboardDragSource.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFileThumbnailView.h"
 #include "notch/tabs/views/NotchPressButton.h"
@@ -322,6 +323,9 @@ void NotchFileCard::startDrag()
     drag->setMimeData(dragData(m_url));
     drag->setPixmap(dragImage());
     drag->setHotSpot(QPoint(drag->pixmap().width() / 2, 10));
+    // The notch stays open under its own drag.
+    const QPointer<NotchFileCard> self(this);
+    ClipboardDragSession::s_source = this;
     // Copy only: a move would let a file manager take the user's file off
     // its place.
     m_runDrag(*drag, Qt::CopyAction, Qt::CopyAction);
@@ -330,6 +334,9 @@ void NotchFileCard::startDrag()
     // deletes the drag once that program is done, and no one deletes one
     // dropped where no program took it, so it goes a while later.
     QTimer::singleShot(leftoverDragMs, drag, &QObject::deleteLater);
+    // A newer drag of another view keeps the session.
+    if (self && ClipboardDragSession::source() == this)
+        ClipboardDragSession::s_source = nullptr;
 }
 
 } // namespace pierlane

@@ -32,8 +32,8 @@ NotchFileThumbnailView::~NotchFileThumbnailView()
 
 QString NotchFileThumbnailView::placeholderSymbol(const QUrl& url)
 {
-    return QFileInfo(url.path()).suffix().toLower() == QLatin1String("pdf") ? QStringLiteral("doc.richtext")
-                                                                            : QStringLiteral("doc");
+    const bool pdf = QFileInfo(url.path()).suffix().compare(u"pdf", Qt::CaseInsensitive) == 0;
+    return pdf ? QStringLiteral("doc.richtext") : QStringLiteral("doc");
 }
 
 void NotchFileThumbnailView::setUrl(const QUrl& url)

@@ -2,6 +2,7 @@
 // shows, which action a click calls, and what a drag or a copy of the file
 // carries (the original's URL, copying only).
 
+#include "clipboard/views/ClipboardDragSource.h"
 #include "notch/tabs/NotchDocumentExport.h"
 #include "notch/tabs/views/NotchFileCard.h"
 #include "notch/tabs/views/NotchPressButton.h"
@@ -137,13 +138,18 @@ TEST(NotchFileCard, ADragCarriesTheOriginalOfferingCopyOnly)
     NotchFileCard card(url, false, calls.actions(), {});
     std::optional<Qt::DropActions> offered;
     QList<QUrl> carried;
+    QWidget* sessionDuringRun = nullptr;
     card.setDragRunner([&](QDrag& drag, Qt::DropActions actions, Qt::DropAction) {
         offered = actions;
         carried = drag.mimeData()->urls();
+        sessionDuringRun = ClipboardDragSession::source();
         return Qt::CopyAction;
     });
     card.startDrag();
     EXPECT_EQ(offered, Qt::DropActions(Qt::CopyAction));
+    // The notch knows the drag began in it while it runs, and no longer after.
+    EXPECT_EQ(sessionDuringRun, &card);
+    EXPECT_EQ(ClipboardDragSession::source(), nullptr);
     EXPECT_EQ(carried, QList<QUrl>{url});
     EXPECT_TRUE(calls.calls.isEmpty());
 
