@@ -88,6 +88,12 @@ std::optional<QImage> NotchFileThumbnailDecoder::decodeImage(const QByteArray& b
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
+    // A file whose frames disagree with its header (a GIF's screen against
+    // its image) can come out larger than asked: it is brought down here.
+    if (std::max(image.width(), image.height()) > maxPixelSize)
+        image = image.scaled(QSize(maxPixelSize, maxPixelSize), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull())
+        return std::nullopt;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())

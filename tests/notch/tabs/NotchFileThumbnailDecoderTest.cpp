@@ -128,6 +128,9 @@ TEST_F(NotchFileThumbnailDecoderTest, ScalesTheLongerSideDownNeverUpAndLimitsThe
         // refused from the header alone.
         {png(10'000, 10'000, QImage::Format_Mono), 192, QSize(192, 192)},
         {pngHeader(10'001, 10'000), 192, std::nullopt},
+        // A GIF whose screen (2 by 63,490) disagrees with its 2-by-2 image:
+        // never larger than asked.
+        {QByteArray::fromBase64("R0lGODlhAgAC+IAAAAAAAP///ywAAAAAAgACAAACAkQBADs="), 33, QSize(1, 33)},
         {QByteArray("GIF89a"), 192, std::nullopt},
     };
     for (const Row& row : rows) {
