@@ -1,11 +1,12 @@
 #include "notch/tabs/NotchFileThumbnailDecoder.h"
 
 #include "foundation/FileDescriptor.h"
+#include "foundation/MainThreadHandOff.h"
 #include "foundation/SafeFileRead.h"
+#include "platform/ImageCanvas.h"
 #include "platform/PdfPageRenderer.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,11 +45,7 @@ NotchFileThumbnailDecoder::NotchFileThumbnailDecoder()
 
 NotchFileThumbnailDecoder::NotchFileThumbnailDecoder(Settings settings)
     : m_settings(std::move(settings))
-    , m_relay(std::make_unique<QObject>())
 {
-    // Results are handed over on the application's thread, where the views live.
-    if (QCoreApplication* application = QCoreApplication::instance())
-        m_relay->moveToThread(application->thread());
 }
 
 NotchFileThumbnailDecoder::~NotchFileThumbnailDecoder() = default;
@@ -79,23 +76,11 @@ std::optional<QImage> NotchFileThumbnailDecoder::decodeImage(const QByteArray& b
         return std::nullopt;
     if (qint64(size.width()) * qint64(size.height()) > largestImage)
         return std::nullopt;
-    const int longer = std::max(size.width(), size.height());
-    if (longer > maxPixelSize) {
-        const double scale = double(maxPixelSize) / double(longer);
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                                   std::max(1, int(std::lround(size.height() * scale)))));
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return std::nullopt;
+    QImage image = ImageCanvas::readScaledDown(reader, size, maxPixelSize);
     // A file whose frames disagree with its header (a GIF's screen against
     // its image) can come out larger than asked: it is brought down here.
-    if (std::max(image.width(), image.height()) > maxPixelSize)
+    if (!image.isNull() && std::max(image.width(), image.height()) > maxPixelSize)
         image = image.scaled(QSize(maxPixelSize, maxPixelSize), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (image.isNull())
-        return std::nullopt;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
     return image;
@@ -200,18 +185,13 @@ void NotchFileThumbnailDecoder::image(const QUrl& url, int maxPixelSize, Cancell
 {
     if (!cancelled)
         cancelled = std::make_shared<std::atomic<bool>>(false);
-    QObject* relay = m_relay.get();
-    // The receiver is only looked at on its own thread, in the relayed call.
-    m_queue.run([this, url, maxPixelSize, cancelled, relay, receiver = QPointer<QObject>(receiver),
+    m_queue.run([this, url, maxPixelSize, cancelled, receiver = QPointer<QObject>(receiver),
                  deliver = std::move(deliver)]() mutable {
         std::optional<QImage> result = thumbnail(url, maxPixelSize, cancelled.get());
-        QMetaObject::invokeMethod(
-            relay,
-            [cancelled, receiver, deliver = std::move(deliver), result = std::move(result)]() mutable {
-                if (receiver && !cancelled->load())
-                    deliver(std::move(result));
-            },
-            Qt::QueuedConnection);
+        postWhileAlive(receiver, [cancelled, deliver = std::move(deliver), result = std::move(result)]() mutable {
+            if (!cancelled->load())
+                deliver(std::move(result));
+        });
     });
 }
 

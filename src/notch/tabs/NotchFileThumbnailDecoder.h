@@ -68,8 +68,8 @@ public:
     NotchFileThumbnailDecoder& operator=(const NotchFileThumbnailDecoder&) = delete;
 
     // Decodes on the worker after every earlier request, then calls
-    // `deliver` on the thread of `receiver`, unless `cancelled` was set by
-    // then or `receiver` is gone.
+    // `deliver` on the main thread, unless `cancelled` was set by then or
+    // `receiver` (an object of the main thread) is gone.
     void image(const QUrl& url, int maxPixelSize, Cancellation cancelled, QObject* receiver,
                std::function<void(std::optional<QImage>)> deliver);
 
@@ -112,9 +112,8 @@ private:
     Settings m_settings;
     std::list<Entry> m_cache; // most recent first
     qint64 m_cost = 0;
-    std::unique_ptr<QObject> m_relay;
-    // Declared last so that it goes first: the running request still posts
-    // to the relay.
+    // Declared last so that it goes first: the running request still uses
+    // the cache.
     SerialWorker m_queue;
 };
 
