@@ -257,10 +257,18 @@ void NotchFilesContent::shelfChanged()
 void NotchFilesContent::rebuild()
 {
     const QList<QUrl> shelf = m_store ? m_store->shelf() : QList<QUrl>{};
-    qDeleteAll(m_cards);
+    // Later, not now: the view that asked for this (a card's menu, its
+    // button) may be handling its own event still.
+    for (QWidget* old : std::as_const(m_cards)) {
+        old->hide();
+        old->deleteLater();
+    }
     m_cards.clear();
-    delete m_detail;
-    m_detail = nullptr;
+    if (m_detail) {
+        m_detail->hide();
+        m_detail->deleteLater();
+        m_detail = nullptr;
+    }
     while (QLayoutItem* item = m_rowLayout->takeAt(0))
         delete item;
 

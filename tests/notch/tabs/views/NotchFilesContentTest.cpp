@@ -10,7 +10,10 @@
 #include "notch/tabs/views/NotchPressButton.h"
 #include "notch/tabs/views/NotchShelfFileDetail.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,6 +180,25 @@ TEST_F(NotchFilesContentTest, ACardsOpenShowsTheDetailWithTheFilesActions)
     for (NotchPressButton* button : files.detail()->actionButtons())
         captions.append(button->text());
     EXPECT_EQ(captions, (QStringList{"PDF", "Word outline"}));
+}
+
+TEST_F(NotchFilesContentTest, ACardRemovedFromItsOwnMenuGoesWithoutPullingTheMenuAway)
+{
+    QPointer<NotchFileCard> card = files.cards().at(1); // b.pdf
+    QPointer<QMenu> menu = card->buildMenu(card);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Remove from shelf")
+            remove = action;
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    // The card and its menu outlive the action that removed them.
+    EXPECT_TRUE(card);
+    EXPECT_TRUE(menu);
+    EXPECT_EQ(cardNames(files), (QStringList{"a.png", "c.txt", "d.pptx", "e.jpg"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(card);
+    EXPECT_FALSE(menu);
 }
 
 TEST_F(NotchFilesContentTest, AFailedActionShowsItsSentenceAndASuccessfulOneClearsIt)
