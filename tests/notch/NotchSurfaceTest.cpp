@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,24 @@ TEST_F(NotchSurfaceFixture, TheDropInvitationDrawsBesideTheCutoutNeverUnderIt)
         EXPECT_TRUE(inked(gapRight, width - 14)) << cutout;
         presentation.setDragTargeted(false);
     }
+}
+
+TEST_F(NotchSurfaceFixture, WithTheNotchClosedTheShelfsViewsRunNoTimer)
+{
+    setReduceMotion(false);
+    host->show();
+    store->setShelf({QUrl::fromLocalFile(folder.path() + QStringLiteral("/a.txt"))});
+    presentation.setActivity(NotchActivity::home);
+    // A drag came and went; its drop-in has played out.
+    presentation.setDragTargeted(true);
+    presentation.setDragTargeted(false);
+    QTRY_COMPARE_WITH_TIMEOUT(surface->dropInvitationOffset(), 0.0, 2000);
+    ASSERT_EQ(surface->shownSideContent(), NotchSideContentChoice::shelfSummary);
+    QTest::qWait(300);
+    for (QTimer* timer : surface->sideContentView()->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+    for (QVariantAnimation* animation : surface->feedbackView()->findChildren<QVariantAnimation*>())
+        EXPECT_NE(animation->state(), QAbstractAnimation::Running);
 }
 
 TEST_F(NotchSurfaceFixture, TheShelfIndicatorOpensFilesAndCanBeDismissed)
