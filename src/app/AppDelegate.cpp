@@ -133,6 +133,8 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.conversionService = environment.conversionService;
     storeEnvironment.imageCodecs = environment.imageCodecs;
     storeEnvironment.conversionPanels = environment.conversionPanels;
+    storeEnvironment.presentationWord = environment.presentationWord;
+    storeEnvironment.documentExportPanels = environment.documentExportPanels;
     storeEnvironment.ownWindows = &applicationNativeWindows;
     return storeEnvironment;
 }
@@ -191,6 +193,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();
     m_store->clipboardThumbnails = m_environment.thumbnailDecoder;
+    m_store->fileThumbnails = m_environment.fileThumbnails;
     {
         ClipboardManagerWindowEnvironment history;
         history.defaults = m_environment.defaults;

@@ -71,6 +71,8 @@ class SessionState;
 class Workspace;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
+class NotchFileThumbnailDecoder;
+class PresentationWordService;
 class DeskToolsHost;
 class DesktopState;
 class DesktopWindowPresentation;
@@ -269,6 +271,12 @@ struct AppDelegateEnvironment {
     FileConversionService* conversionService = nullptr;
     const ImageCodecs* imageCodecs = nullptr;
     FileConversionPanels* conversionPanels = nullptr;
+    // The shelf's Word outline export's converter and save panel, and the
+    // decoder of file previews (the root's); absent: no outline export
+    // starts and shelf files show their symbol.
+    PresentationWordService* presentationWord = nullptr;
+    FileConversionPanels* documentExportPanels = nullptr;
+    NotchFileThumbnailDecoder* fileThumbnails = nullptr;
     // The one presentation export service (the root's); absent: the
     // presentation export queue is not built.
     PresentationPDFConverter* presentationPDF = nullptr;

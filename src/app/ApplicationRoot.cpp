@@ -20,6 +20,8 @@
 #include "tools/conversion/FileConversionService.h"
 #include "tools/conversion/ImageCodecs.h"
 #include "tools/presentations/PresentationWordService.h"
+#include "notch/tabs/NotchFileThumbnailDecoder.h"
+#include "dock/model/FileShelfPolicy.h"
 #include "tools/presentations/PresentationPDFService.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
@@ -428,6 +430,7 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
         });
     backends.recordingSavePanel = std::make_unique<RecordingFileDialogSavePanel>();
     backends.conversionPanels = std::make_unique<FileConversionFileDialogs>();
+    backends.documentExportPanels = std::make_unique<FileConversionFileDialogs>();
     // The editor reads and plays through the media module, its sound
     // through the sound server's module; each is loaded on first use.
     backends.mediaReader = std::make_unique<ModuleMediaAssetReader>(moduleFolders);
@@ -479,6 +482,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_pdfRenderer(backends.pdfRenderer ? std::move(backends.pdfRenderer) : std::make_unique<MemoryPdfPageRenderer>())
     , m_recordingSavePanel(std::move(backends.recordingSavePanel))
     , m_conversionPanels(std::move(backends.conversionPanels))
+    , m_documentExportPanels(std::move(backends.documentExportPanels))
     , m_mediaReader(std::move(backends.mediaReader))
     , m_audioTimeStretch(std::move(backends.audioTimeStretch))
     , m_audioOutput(std::move(backends.audioOutput))
@@ -490,6 +494,8 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_imageCodecs = std::make_unique<ImageCodecs>(codecs);
     m_conversion = std::make_unique<FileConversionService>(*m_imageCodecs, *m_pdfPages);
     m_presentationWord = std::make_unique<PresentationWordService>();
+    m_fileThumbnails = std::make_unique<NotchFileThumbnailDecoder>(
+        NotchFileThumbnailDecoder::Settings{m_pdfPages.get(), &FileShelfPolicy::valid});
     Q_ASSERT(backends.systemDockOperations);
     m_systemDock = std::make_unique<SystemDockManager>(std::move(backends.systemDockOperations));
     m_motionTrace = std::make_unique<DockMotionTrace>(m_feedbackLog.get(), m_environment.arguments);
@@ -548,6 +554,9 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.conversionService = m_conversion.get();
     m_environment.imageCodecs = m_imageCodecs.get();
     m_environment.conversionPanels = m_conversionPanels.get();
+    m_environment.presentationWord = m_presentationWord.get();
+    m_environment.documentExportPanels = m_documentExportPanels.get();
+    m_environment.fileThumbnails = m_fileThumbnails.get();
     if (m_mediaReader) {
         m_captionService = std::make_unique<RecorderCaptionService>(
             *m_mediaReader, *m_speechRecognizer, captionUsageDescription, QDir::tempPath());

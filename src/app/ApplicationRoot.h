@@ -41,6 +41,7 @@ class OCRService;
 class TextRecognizer;
 class FileConversionService;
 class PresentationWordService;
+class NotchFileThumbnailDecoder;
 class PresentationPDFService;
 class FileConversionPanels;
 class ImageCodec;
@@ -158,6 +159,9 @@ public:
         std::unique_ptr<RecordingSavePanel> recordingSavePanel;
         // The converter's open and save panels; absent: none is shown.
         std::unique_ptr<FileConversionPanels> conversionPanels;
+        // The shelf's Word outline export's save panel, apart from the
+        // converter's; absent: no outline export starts.
+        std::unique_ptr<FileConversionPanels> documentExportPanels;
         // What the recorder's editor opens and plays recordings through: the
         // media reader, the sound's time stretch and the sound output. Each
         // absent one is the delegate's in-memory stand-in (none for the
@@ -311,6 +315,9 @@ private:
     std::unique_ptr<PresentationPDFService> m_presentationPDF;
     std::unique_ptr<RecordingSavePanel> m_recordingSavePanel;
     std::unique_ptr<FileConversionPanels> m_conversionPanels;
+    std::unique_ptr<FileConversionPanels> m_documentExportPanels;
+    // Draws through the PDF pages above, so it goes first.
+    std::unique_ptr<NotchFileThumbnailDecoder> m_fileThumbnails;
     std::unique_ptr<MediaAssetReader> m_mediaReader;
     std::unique_ptr<MediaAudioTimeStretch> m_audioTimeStretch;
     std::unique_ptr<AudioOutput> m_audioOutput;

@@ -346,4 +346,34 @@ void DeskToolsHost::showPresentationPDF(const QList<QUrl>& urls)
     m_presentationPDF->show(urls);
 }
 
+bool DeskToolsHost::presentationPDFBusy() const
+{
+    return m_presentationPDF->model().isBusy();
+}
+
+bool DeskToolsHost::presentationPDFAccept(const QList<QUrl>& urls)
+{
+    return m_presentationPDF->model().accept(urls);
+}
+
+bool DeskToolsHost::textRecognitionBusy() const
+{
+    return m_textRecognition->model().isBusy();
+}
+
+bool DeskToolsHost::textRecognitionAccept(const QList<QUrl>& urls)
+{
+    return m_textRecognition->model().accept(urls);
+}
+
+bool DeskToolsHost::pdfWorkbenchBusy() const
+{
+    return m_pdfWorkbench->model().isBusy();
+}
+
+void DeskToolsHost::pdfWorkbenchImport(const QList<QUrl>& urls)
+{
+    m_pdfWorkbench->model().importFiles(urls);
+}
+
 } // namespace pierlane

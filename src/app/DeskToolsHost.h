@@ -123,6 +123,12 @@ public:
     void showClipboardHistory() override;
     void showFileShelf(DockStore* store) override;
     void showPresentationPDF(const QList<QUrl>& urls) override;
+    bool presentationPDFBusy() const override;
+    bool presentationPDFAccept(const QList<QUrl>& urls) override;
+    bool textRecognitionBusy() const override;
+    bool textRecognitionAccept(const QList<QUrl>& urls) override;
+    bool pdfWorkbenchBusy() const override;
+    void pdfWorkbenchImport(const QList<QUrl>& urls) override;
 
     RecorderWindowController& recorder() const { return *m_recorder; }
     // Closes the recorder window and its controller ahead of the services it

@@ -1,5 +1,7 @@
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 
+#include "platform/ImageCanvas.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QCoreApplication>
@@ -81,21 +83,10 @@ std::optional<QImage> ClipboardManagerThumbnailDecoder::decode(const QByteArray&
     if (!size.isValid() || size.width() < 1 || size.width() > largestSide || size.height() < 1
         || size.height() > largestSide)
         return std::nullopt;
-    const int longer = std::max(size.width(), size.height());
-    if (longer > maxPixelSize) {
-        const double scale = double(maxPixelSize) / double(longer);
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                                   std::max(1, int(std::lround(size.height() * scale)))));
-    }
     if (cancelledNow(cancelled))
         return std::nullopt;
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return std::nullopt;
-    // Decoded now, in a format the views draw without converting; never a
-    // floating-point or 16-bit one.
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Decoded now, in a format the views draw without converting.
+    QImage image = ImageCanvas::readScaledDown(reader, size, maxPixelSize);
     if (image.isNull())
         return std::nullopt;
     return image;

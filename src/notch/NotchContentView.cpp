@@ -8,6 +8,7 @@
 #include "notch/NotchMusicContent.h"
 #include "notch/NotchNavigation.h"
 #include "notch/tabs/NotchStyle.h"
+#include "notch/tabs/views/NotchFilesContent.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 
@@ -98,6 +99,8 @@ void NotchContentView::setLive(bool live)
         music->setEnvironment(musicEnvironment());
     if (auto* clipboard = qobject_cast<NotchClipboardContent*>(m_tab.data()))
         clipboard->setLive(live);
+    if (auto* files = qobject_cast<NotchFilesContent*>(m_tab.data()))
+        files->setLive(live);
 }
 
 WidgetEnvironment NotchContentView::musicEnvironment() const
@@ -153,6 +156,21 @@ void NotchContentView::buildTab()
     }
     if (m_activity == NotchActivity::clipboard) {
         m_tab = buildClipboard();
+        m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
+        m_tab->show();
+        return;
+    }
+    if (m_activity == NotchActivity::files) {
+        // The shelf; its strip switches tabs through the router.
+        auto* files = new NotchFilesContent(
+            &m_store,
+            [this](NotchActivity activity) {
+                if (m_select)
+                    m_select(activity);
+            },
+            this);
+        files->setLive(m_live);
+        m_tab = files;
         m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
         m_tab->show();
         return;

@@ -14,6 +14,7 @@
 #include "notch/NotchNavigation.h"
 #include "notch/NotchOutline.h"
 #include "notch/NotchPresentation.h"
+#include "notch/tabs/NotchCutoutRow.h"
 #include "notch/tabs/NotchStyle.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/capture/RecordingSession.h"
@@ -23,6 +24,8 @@
 
 #include <QEasingCurve>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -50,12 +53,28 @@ double notchClamp01(double value)
 // short confirmation. Drawn only; clicks pass to the surface beneath.
 class NotchHeaderFeedbackView : public QWidget {
 public:
+    // The drop invitation's symbol drops this far into place.
+    static constexpr double arrivalDrop = 4;
+    static constexpr int arrivalMs = 160;
+
     explicit NotchHeaderFeedbackView(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("PierLane.Notch.Feedback"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
+        m_arrival = new QVariantAnimation(this);
+        m_arrival->setDuration(arrivalMs);
+        m_arrival->setEasingCurve(QEasingCurve::OutQuad);
+        m_arrival->setStartValue(arrivalDrop);
+        m_arrival->setEndValue(0.0);
+        connect(m_arrival, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_arrivalOffset = value.toDouble();
+            update();
+        });
     }
+
+    // How far above its place the invitation's symbol is drawn now.
+    double arrivalOffset() const { return m_arrivalOffset; }
 
     // A volume, brightness or output notice is drawn by its own view, the
     // same one wherever notices show.
@@ -75,6 +94,17 @@ public:
         update();
     }
 
+    // A new drag's invitation: its symbol drops into place, unless motion is
+    // reduced.
+    void arrive(bool reduceMotion)
+    {
+        m_arrival->stop();
+        m_arrivalOffset = reduceMotion ? 0 : arrivalDrop;
+        if (!reduceMotion)
+            m_arrival->start();
+        update();
+    }
+
     void show(NotchHeaderChoice choice, const QString& symbolName, const QString& title, double cutoutWidth)
     {
         if (m_audio)
@@ -83,7 +113,10 @@ public:
         m_symbol = symbolName;
         m_title = title;
         m_cutoutWidth = cutoutWidth;
-        setAccessibleName(choice == NotchHeaderChoice::dropInvitation ? QString() : title);
+        // The invitation is one element; its symbol and words are not read
+        // apart.
+        setAccessibleName(choice == NotchHeaderChoice::dropInvitation ? QStringLiteral("Drop files in the notch")
+                                                                      : title);
         update();
     }
 
@@ -119,10 +152,19 @@ protected:
         case NotchHeaderChoice::audioFeedback:
             // Drawn by its level view.
             break;
-        case NotchHeaderChoice::dropInvitation:
-            PierLaneIcon::paint(painter, symbolFrame, QStringLiteral("tray"), 13, Qt::white);
-            PierLaneIcon::paint(painter, textFrame, QStringLiteral("arrow.down"), 13, Qt::white);
+        case NotchHeaderChoice::dropInvitation: {
+            const QColor ink = QColor::fromRgbF(1, 1, 1, 0.9f);
+            const auto [left, right] = NotchCutoutRow::columns(QRectF(rect()), 14, m_cutoutWidth);
+            PierLaneIcon::paint(painter, left.translated(0, -m_arrivalOffset), QStringLiteral("tray.and.arrow.down"),
+                                15, ink);
+            QFont font;
+            font.setPixelSize(10);
+            font.setWeight(QFont::Medium);
+            painter.setFont(font);
+            painter.setPen(ink);
+            painter.drawText(right, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Drop here"));
             break;
+        }
         case NotchHeaderChoice::restingLayer:
             break;
         }
@@ -130,40 +172,85 @@ protected:
 
 private:
     NotchHeaderChoice m_choice = NotchHeaderChoice::restingLayer;
+    QVariantAnimation* m_arrival = nullptr;
+    double m_arrivalOffset = 0;
     QString m_symbol;
     QString m_title;
     double m_cutoutWidth = 0;
     NotchAudioFeedbackView* m_audio = nullptr;
 };
 
-// The count of files waiting on the shelf, beside the cutout. Drawn only.
+// The shelf indicator of the resting notch: a file symbol left of the cutout
+// and the number of shelved files right of it. A click opens the notch on
+// the Files tab; its menu opens it too or dismisses the indicator until
+// files are added again.
 class NotchShelfCountView : public QWidget {
 public:
     NotchShelfCountView(DockStore& store, QWidget* parent) : QWidget(parent), m_store(store)
     {
-        setObjectName(QStringLiteral("PierLane.Notch.ShelfSummary"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("PierLane.Notch.SharedFiles"));
         setAttribute(Qt::WA_TranslucentBackground);
+        setToolTip(QStringLiteral("Open shared Files. Right-click to dismiss the indicator."));
+        syncLabel();
+        connect(&m_store, &DockStore::shelfChanged, this, [this] {
+            syncLabel();
+            update();
+        });
     }
-    void setCutoutWidth(double width) { m_cutoutWidth = width; }
+    void setCutoutWidth(double width)
+    {
+        m_cutoutWidth = width;
+        update();
+    }
+
+    // Opens the notch on the Files tab while notch actions are allowed.
+    void open()
+    {
+        if (m_store.canUseCompanion() && m_store.companionOpenHandler)
+            m_store.companionOpenHandler(NotchActivity::files, false);
+    }
+    QMenu* buildMenu(QWidget* parent)
+    {
+        auto* menu = new QMenu(parent);
+        menu->addAction(QStringLiteral("Open Files"), this, [this] { open(); });
+        menu->addAction(QStringLiteral("Dismiss indicator"), this,
+                        [this] { m_store.setShelfIndicatorDismissed(true); });
+        return menu;
+    }
 
 protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            open();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu* menu = buildMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double slot = std::max(0.0, (width() - 16 - m_cutoutWidth - 4) * 0.5);
-        PierLaneIcon::paint(painter, QRectF(8, 0, slot, height()), QStringLiteral("tray"), 13, Qt::white);
+        const auto [left, right] = NotchCutoutRow::columns(QRectF(rect()), 8, m_cutoutWidth);
+        PierLaneIcon::paint(painter, left, QStringLiteral("doc.on.doc"), 14, Qt::white);
         QFont font;
-        font.setPixelSize(11);
-        font.setWeight(QFont::Medium);
+        font.setPixelSize(12);
+        font.setWeight(QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(width() - 8 - slot, 0, slot, height()), Qt::AlignCenter,
-                         QString::number(m_store.shelf().size()));
+        painter.drawText(right, Qt::AlignCenter, QString::number(m_store.shelf().size()));
     }
 
 private:
+    void syncLabel()
+    {
+        setAccessibleName(QStringLiteral("Open Files, ") + QString::number(m_store.shelf().size())
+                          + QStringLiteral(" saved"));
+    }
+
     DockStore& m_store;
     double m_cutoutWidth = 0;
 };
@@ -265,6 +352,9 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
     connect(&m_preferences, &NotchPreferences::hidesNavigationChanged, this, &NotchSurface::sync);
     connect(&m_preferences, &NotchPreferences::widgetsChanged, this, &NotchSurface::sync);
     connect(&m_store, &DockStore::dockVisibleChanged, this, &NotchSurface::sync);
+    // The shelf indicator follows the shelf and its dismissal.
+    connect(&m_store, &DockStore::shelfChanged, this, &NotchSurface::sync);
+    connect(&m_store, &DockStore::shelfIndicatorDismissedChanged, this, &NotchSurface::sync);
     if (m_store.nowPlaying())
         connect(m_store.nowPlaying(), &NowPlayingService::itemChanged, this, &NotchSurface::sync);
     connect(&m_store.recording(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
@@ -381,6 +471,11 @@ QWidget* NotchSurface::sideContentView() const
     return m_compact;
 }
 
+double NotchSurface::dropInvitationOffset() const
+{
+    return static_cast<NotchHeaderFeedbackView*>(m_feedback)->arrivalOffset();
+}
+
 double NotchSurface::navigationOpacity() const
 {
     const auto* effect = m_navigation ? notchRevealOf(m_navigation) : nullptr;
@@ -450,7 +545,7 @@ void NotchSurface::sync()
     for (QWidget* side : {static_cast<QWidget*>(m_compact), m_shelfSummary, static_cast<QWidget*>(m_agentsSlot)}) {
         const bool shown = side == sideContentView() && resting && m_header == NotchHeaderChoice::restingLayer;
         side->setVisible(shown);
-        side->setAttribute(Qt::WA_TransparentForMouseEvents, expanded || side == m_shelfSummary);
+        side->setAttribute(Qt::WA_TransparentForMouseEvents, expanded);
     }
     m_agentsSlot->setCutoutWidth(m_presentation.cutoutWidth());
     m_agentsSlot->setContentVisible(!expanded && !m_presentation.contentVisible());
@@ -480,6 +575,7 @@ void NotchSurface::sync()
 
 void NotchSurface::syncHeaderTransitions(NotchHeaderChoice header, bool reduce)
 {
+    const bool arriving = m_header != NotchHeaderChoice::dropInvitation;
     m_header = header;
     const bool isFeedback =
         header == NotchHeaderChoice::copiedFeedback || header == NotchHeaderChoice::audioFeedback;
@@ -500,6 +596,8 @@ void NotchSurface::syncHeaderTransitions(NotchHeaderChoice header, bool reduce)
     else
         view->show(m_feedbackShown, m_presentation.feedbackSymbol(), m_presentation.feedbackTitle(),
                    m_presentation.cutoutWidth());
+    if (header == NotchHeaderChoice::dropInvitation && arriving)
+        view->arrive(reduce);
     // While leaving, the row keeps the look it had; the resting layer
     // returns beneath it.
     if (m_feedbackShown == NotchHeaderChoice::restingLayer)

@@ -124,6 +124,9 @@ public:
     NotchNavigation* navigation() const { return m_navigation; }
     NotchContentView* contentView() const { return m_content; }
     QWidget* feedbackView() const { return m_feedback; }
+    // How far above its place the drop invitation's symbol is drawn now
+    // (4 points when a drag arrives, easing to 0).
+    double dropInvitationOffset() const;
     // The opacity and scale the tab bar, side content and content are drawn
     // at, and the content's vertical offset from its place.
     double navigationOpacity() const;

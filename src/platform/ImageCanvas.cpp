@@ -1,8 +1,12 @@
 #include "platform/ImageCanvas.h"
 
+#include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pierlane::ImageCanvas {
 
@@ -34,6 +38,23 @@ bool writePdfPage(const QImage& image, QIODevice* device, int dotsPerInch)
     painter.drawImage(QRect(0, 0, image.width(), image.height()), image);
     painter.end();
     return true;
+}
+
+QImage readScaledDown(QImageReader& reader, QSize size, int maxPixelSize)
+{
+    const int longer = std::max(size.width(), size.height());
+    if (longer > maxPixelSize && maxPixelSize > 0) {
+        const double scale = double(maxPixelSize) / double(longer);
+        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
+                                   std::max(1, int(std::lround(size.height() * scale)))));
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return {};
+    // Never a floating-point or 16-bit one.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 
 } // namespace pierlane::ImageCanvas

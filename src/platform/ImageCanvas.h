@@ -6,8 +6,10 @@
 // the one page of a PDF without margins.
 
 #include <QImage>
+#include <QSize>
 
 class QIODevice;
+class QImageReader;
 
 namespace pierlane::ImageCanvas {
 
@@ -20,5 +22,11 @@ QImage drawnOnBitmap(const QImage& image, bool keepAlpha);
 // exactly the picture's size and the picture filling it. False when the
 // page cannot be set up or drawing cannot begin (the device refused it).
 bool writePdfPage(const QImage& image, QIODevice* device, int dotsPerInch);
+
+// The picture `reader` holds, whose header declared `size`, read with its
+// longer side at most `maxPixelSize` (never enlarged) as premultiplied
+// 32-bit, the format views draw without converting; null when reading or
+// converting fails.
+QImage readScaledDown(QImageReader& reader, QSize size, int maxPixelSize);
 
 } // namespace pierlane::ImageCanvas

@@ -5,6 +5,7 @@
 #include "clipboard/notch/NotchClipboardContent.h"
 #include "clipboard/notch/NotchClipboardTabState.h"
 #include "clipboard/notch/NotchCollectionStrip.h"
+#include "notch/tabs/views/NotchFilesContent.h"
 #include "support/RecordingDeskTools.h"
 
 #include "dock/model/DockStoreTestFixture.h"
@@ -184,6 +185,31 @@ TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheStoresHistoryAndOpensTh
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->live());
     store->deskTools = nullptr;
+}
+
+TEST_F(NotchContentViewFixture, TheFilesTabShowsTheStoresShelfAndSwitchesTabsThroughTheRouter)
+{
+    store->setShelf({QUrl::fromLocalFile(QStringLiteral("/srv/shelf/a.png"))});
+    QList<NotchActivity> selected;
+    NotchContentView view(*store, *preferences, NotchActivity::files,
+                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, *teleprompter);
+    view.resize(432, 196);
+    view.show();
+    auto* tab = qobject_cast<NotchFilesContent*>(view.tabView());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->store(), store.get());
+    EXPECT_TRUE(tab->live());
+    EXPECT_EQ(tab->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
+    EXPECT_EQ(tab->cards().size(), 1);
+    ASSERT_TRUE(tab->strip()->fields().navigate);
+    tab->strip()->fields().navigate(NotchActivity::home);
+    EXPECT_EQ(selected, QList<NotchActivity>{NotchActivity::home});
+
+    // Going still clears the tab's selection.
+    tab->toggle(store->shelf().first());
+    view.setLive(false);
+    EXPECT_FALSE(tab->live());
+    EXPECT_TRUE(tab->selection().isEmpty());
 }
 
 TEST_F(NotchContentViewFixture, APreviewStoresClipboardTabWelcomesAndTakesNoInput)

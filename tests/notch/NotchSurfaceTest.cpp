@@ -19,9 +19,13 @@
 
 #include <QImage>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +212,114 @@ TEST_F(NotchSurfaceFixture, DragWithFeedbackShowsTheInvitation)
     presentation.setDragTargeted(false);
     EXPECT_EQ(surface->shownHeader(), NotchHeaderChoice::copiedFeedback);
     EXPECT_EQ(surface->feedbackView()->accessibleName(), presentation.feedbackTitle());
+}
+
+TEST_F(NotchSurfaceFixture, TheDropInvitationIsOneElementWhoseSymbolDropsInAtEveryDrag)
+{
+    setReduceMotion(false);
+    host->show();
+    presentation.setDragTargeted(true);
+    EXPECT_EQ(surface->feedbackView()->accessibleName(), QStringLiteral("Drop files in the notch"));
+    EXPECT_DOUBLE_EQ(surface->dropInvitationOffset(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(surface->dropInvitationOffset(), 0.0, 2000);
+    presentation.setDragTargeted(false);
+    // A second drag plays the drop-in again.
+    presentation.setDragTargeted(true);
+    EXPECT_DOUBLE_EQ(surface->dropInvitationOffset(), 4);
+    presentation.setDragTargeted(false);
+
+    // Under Reduce Motion the symbol never moves.
+    setReduceMotion(true);
+    presentation.setDragTargeted(true);
+    EXPECT_DOUBLE_EQ(surface->dropInvitationOffset(), 0);
+}
+
+TEST_F(NotchSurfaceFixture, TheDropInvitationDrawsBesideTheCutoutNeverUnderIt)
+{
+    setReduceMotion(true);
+    openTo(1);
+    // Injected measurements: X11 screens report no cutout.
+    for (double cutout : {0.0, 120.0}) {
+        presentation.setCutoutWidth(cutout);
+        presentation.setDragTargeted(true);
+        QWidget* view = surface->feedbackView();
+        const int width = view->width();
+        ASSERT_GT(width, 28 + cutout + 8 + 80) << cutout;
+        QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto inked = [&](int from, int to) {
+            for (int x = std::max(0, from); x < std::min(to, image.width()); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        return true;
+            return false;
+        };
+        // The gap of the cutout and 8 points, centred, stays clear; each
+        // side carries its part.
+        const int gapLeft = int(std::ceil((width - cutout - 8) / 2));
+        const int gapRight = int((width + cutout + 8) / 2);
+        EXPECT_TRUE(inked(14, gapLeft)) << cutout;
+        EXPECT_FALSE(inked(gapLeft, gapRight)) << cutout;
+        EXPECT_TRUE(inked(gapRight, width - 14)) << cutout;
+        presentation.setDragTargeted(false);
+    }
+}
+
+TEST_F(NotchSurfaceFixture, WithTheNotchClosedTheShelfsViewsRunNoTimer)
+{
+    setReduceMotion(false);
+    host->show();
+    store->setShelf({QUrl::fromLocalFile(folder.path() + QStringLiteral("/a.txt"))});
+    presentation.setActivity(NotchActivity::home);
+    // A drag came and went; its drop-in has played out.
+    presentation.setDragTargeted(true);
+    presentation.setDragTargeted(false);
+    QTRY_COMPARE_WITH_TIMEOUT(surface->dropInvitationOffset(), 0.0, 2000);
+    ASSERT_EQ(surface->shownSideContent(), NotchSideContentChoice::shelfSummary);
+    QTest::qWait(300);
+    for (QTimer* timer : surface->sideContentView()->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+    for (QVariantAnimation* animation : surface->feedbackView()->findChildren<QVariantAnimation*>())
+        EXPECT_NE(animation->state(), QAbstractAnimation::Running);
+}
+
+TEST_F(NotchSurfaceFixture, TheShelfIndicatorOpensFilesAndCanBeDismissed)
+{
+    setReduceMotion(true);
+    QList<std::pair<NotchActivity, bool>> opened;
+    store->companionOpenHandler = [&](NotchActivity activity, bool music) {
+        opened.append({activity, music});
+        return true;
+    };
+    store->setShelf({QUrl::fromLocalFile(folder.path() + QStringLiteral("/a.txt")),
+                     QUrl::fromLocalFile(folder.path() + QStringLiteral("/b.txt"))});
+    presentation.setActivity(NotchActivity::home);
+    ASSERT_EQ(surface->shownSideContent(), NotchSideContentChoice::shelfSummary);
+    QWidget* summary = surface->sideContentView();
+    EXPECT_EQ(summary->objectName(), QStringLiteral("PierLane.Notch.SharedFiles"));
+    EXPECT_EQ(summary->accessibleName(), QStringLiteral("Open Files, 2 saved"));
+    EXPECT_EQ(summary->toolTip(), QStringLiteral("Open shared Files. Right-click to dismiss the indicator."));
+    EXPECT_FALSE(summary->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    QTest::mouseClick(summary, Qt::LeftButton, {}, summary->rect().center());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first, NotchActivity::files);
+    EXPECT_FALSE(opened.first().second);
+
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, summary->rect().center(),
+                                summary->mapToGlobal(summary->rect().center()));
+    QCoreApplication::sendEvent(summary, &menuEvent);
+    auto* menu = summary->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* action : menu->actions())
+        items.append(action->text());
+    EXPECT_EQ(items, (QStringList{"Open Files", "Dismiss indicator"}));
+    menu->actions().last()->trigger();
+    EXPECT_TRUE(store->shelfIndicatorDismissed());
+    EXPECT_NE(surface->shownSideContent(), NotchSideContentChoice::shelfSummary);
+    menu->close();
 }
 
 TEST_F(NotchSurfaceFixture, FeedbackWhileOpenHidesTheTabBarButKeepsTheContent)

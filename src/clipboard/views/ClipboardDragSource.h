@@ -29,16 +29,18 @@ namespace pierlane {
 
 class ClipboardDragSource;
 
-// The one drag running out of a clipboard screen, if any: surfaces compare
-// its window with their own to recognise a drag that began in it.
+// The one drag running out of a clipboard screen or a notch tab (a clip, a
+// shelf file), if any: surfaces compare its window with their own to
+// recognise a drag that began in it.
 class ClipboardDragSession {
 public:
     ClipboardDragSession() = delete;
-    static ClipboardDragSource* source() { return s_source.data(); }
+    static QWidget* source() { return s_source.data(); }
 
 private:
     friend class ClipboardDragSource;
-    inline static QPointer<ClipboardDragSource> s_source;
+    friend class NotchFileCard;
+    inline static QPointer<QWidget> s_source;
 };
 
 class ClipboardDragSource : public QWidget {

@@ -6,6 +6,8 @@
 // implements it over the window controllers it owns and installs it on its
 // store. A store without one (a preview, a test) opens nothing.
 
+#include "notch/tabs/NotchFileAction.h"
+
 #include <QList>
 #include <QUrl>
 
@@ -13,21 +15,23 @@ namespace pierlane {
 
 class DockStore;
 
-class DeskTools {
+// The shelf's file actions hand their files to the same windows
+// (NotchFileActionTools).
+class DeskTools : public NotchFileActionTools {
 public:
     virtual ~DeskTools() = default;
 
     virtual void showRecorder() = 0;
-    virtual void showTextRecognition() = 0;
+    void showTextRecognition() override = 0;
     // Recognises the text of the display under the pointer and copies it.
     virtual void captureFullScreenText() = 0;
     // Lets the user drag an area, recognises it and copies its text.
     virtual void captureSelectedAreaText() = 0;
     virtual void showLocalUtilities() = 0;
-    virtual void showPDFWorkbench() = 0;
+    void showPDFWorkbench() override = 0;
     // The presentation export window, with the files added (none for an
     // empty list).
-    virtual void showPresentationPDF(const QList<QUrl>& urls) = 0;
+    void showPresentationPDF(const QList<QUrl>& urls) override = 0;
     // The script editor, with the voice-model list open when `models` is set.
     virtual void showTeleprompter(bool models) = 0;
     virtual void showClipboardHistory() = 0;

@@ -19,6 +19,7 @@
 #include "music/LocalLyrics.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
+#include "dock/model/DeskTools.h"
 #include "notch/tabs/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/PermissionSnapshot.h"
@@ -158,7 +159,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_conversion = std::make_unique<FileConversionModel>(FileConversionModel::Services{
         m_environment.conversionService, m_environment.imageCodecs, m_environment.conversionPanels,
         m_environment.fileReveal});
-    m_documentExport = std::make_unique<NotchDocumentExport>();
+    m_documentExport =
+        std::make_unique<NotchDocumentExport>(m_environment.presentationWord, m_environment.documentExportPanels);
     m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults);
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
     m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
@@ -583,6 +585,20 @@ bool DockStore::canUseCompanion() const
     if (m_environment.permissionHandoff->openPermissionRequests() > 0)
         return false;
     return m_environment.permissionHandoff->state().phase == PermissionSettingsHandoff::Phase::idle;
+}
+
+NotchFileActionContext DockStore::fileActionContext()
+{
+    NotchFileActionContext context;
+    context.canUseCompanion = canUseCompanion();
+    context.conversion = m_conversion.get();
+    context.documentExport = m_documentExport.get();
+    context.tools = deskTools;
+    context.retainSharedFiles = [store = QPointer<DockStore>(this)](const QList<QUrl>& urls) {
+        if (store)
+            store->retainSharedFiles(urls);
+    };
+    return context;
 }
 
 bool DockStore::musicModePlaying() const

@@ -10,6 +10,7 @@
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
 #include "dock/model/FileShelfPolicy.h"
+#include "notch/tabs/NotchFileAction.h"
 #include "dock/model/SavedPreset.h"
 #include "dock/model/SharedDockPresentation.h"
 #include "dock/model/NativeDockSnapshot.h"
@@ -81,6 +82,8 @@ class HostStatistics;
 class LyricsService;
 class LocalLyrics;
 class NotchDocumentExport;
+class NotchFileThumbnailDecoder;
+class PresentationWordService;
 class NowPlayingService;
 class PermissionMonitor;
 class PermissionProvider;
@@ -269,6 +272,11 @@ struct DockStoreEnvironment {
     FileConversionService* conversionService = nullptr;
     const ImageCodecs* imageCodecs = nullptr;
     FileConversionPanels* conversionPanels = nullptr;
+    // What the shelf's Word outline export converts with and the save panel
+    // it asks through (a panel of its own, apart from the converter's);
+    // absent: no outline export starts.
+    PresentationWordService* presentationWord = nullptr;
+    FileConversionPanels* documentExportPanels = nullptr;
 };
 
 class DockStore : public QObject {
@@ -596,6 +604,12 @@ public:
     // The application's clipboard thumbnail decoder; none: a face decodes on
     // one of its own.
     ClipboardManagerThumbnailDecoder* clipboardThumbnails = nullptr;
+    // The application's decoder of file previews; none: shelf files show
+    // their symbol.
+    NotchFileThumbnailDecoder* fileThumbnails = nullptr;
+    // What the shelf's file actions work with: the gate, the converter, the
+    // outline export, the desk tools, and the shelf for written documents.
+    NotchFileActionContext fileActionContext();
 
 signals:
     void configurationChanged();

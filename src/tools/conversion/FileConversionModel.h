@@ -65,6 +65,8 @@ public:
     // always in both.
     QList<FileConversionFormat> sources() const;
     QList<FileConversionFormat> destinations() const;
+    // What this computer's codecs read and write now, asked anew.
+    QList<FileConversionCapability> capabilities() const;
 
     // Takes the one local file in `urls` as the source; false, with the
     // error set, for anything else, and false without a change while busy.
@@ -91,7 +93,6 @@ private:
     struct Relay;
     using Outcome = FileConversionOutcome<FileConversionResult>;
 
-    QList<FileConversionCapability> capabilities() const;
     void setSource(std::optional<QUrl> source);
     void setOutput(std::optional<QUrl> output);
     void setMessage(const QString& message);

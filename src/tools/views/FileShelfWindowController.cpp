@@ -20,9 +20,9 @@ FileShelfWindowController::~FileShelfWindowController()
     delete m_window;
 }
 
-QListWidget* FileShelfWindowController::list() const
+QList<NotchFileCard*> FileShelfWindowController::cards() const
 {
-    return m_content ? m_content->files()->list() : nullptr;
+    return m_content ? m_content->files()->cards() : QList<NotchFileCard*>{};
 }
 
 void FileShelfWindowController::makeWindow()

@@ -3,19 +3,20 @@
 // The File shelf window: the store's shelf in an ordinary window of its own,
 // made by the first show and kept (only hidden) when closed.
 
-#include <QObject>
 #include "dock/model/DockStore.h"
 
+#include <QList>
+#include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class QListWidget;
 class QWidget;
 
 namespace pierlane {
 
 class FileShelfWindowContent;
+class NotchFileCard;
 
 class FileShelfWindowController : public QObject {
     Q_OBJECT
@@ -35,7 +36,8 @@ public:
 
     QWidget* window() const { return m_window; }
     FileShelfWindowContent* content() const { return m_content; }
-    QListWidget* list() const;
+    // The shelf's file cards in shelf order.
+    QList<NotchFileCard*> cards() const;
     DockStore* store() const { return m_store; }
 
 private:

@@ -6,6 +6,7 @@
 // in the test's own folder. A cancelled panel ends the request.
 #include "app/x11/ShellOnXServer.h"
 #include "support/MediaProbe.h"
+#include "platform/x11/Xdotool.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -94,11 +95,6 @@ std::optional<QString> savePanelWindow(const XServer& server)
         QThread::msleep(100);
     }
     return std::nullopt;
-}
-
-bool runXdotool(const XServer& server, const QStringList& arguments)
-{
-    return runXTool(server, QStringLiteral("xdotool"), arguments).has_value();
 }
 
 std::string probeLines(const QStringList& lines)

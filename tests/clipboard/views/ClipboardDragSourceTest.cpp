@@ -28,7 +28,7 @@ struct Drags {
     QByteArray uriList;
     QStringList formats;
     QSize pixmapSize;
-    ClipboardDragSource* sourceDuringRun = nullptr;
+    QWidget* sourceDuringRun = nullptr;
 };
 
 struct Overlay {
@@ -231,8 +231,8 @@ TEST(ClipboardDragSource, TheSessionNamesTheNewestDragAndIsClearedByItsEnd)
 {
     Overlay first(textClip(QStringLiteral("first")));
     Overlay second(textClip(QStringLiteral("second")));
-    ClipboardDragSource* duringFirst = nullptr;
-    ClipboardDragSource* duringSecond = nullptr;
+    QWidget* duringFirst = nullptr;
+    QWidget* duringSecond = nullptr;
     // While the first drag runs, the second view starts one of its own.
     first.source.setDragRunner([&](QDrag&, Qt::DropActions, Qt::DropAction) {
         duringFirst = ClipboardDragSession::source();

@@ -18,6 +18,7 @@
 #include "clipboard/x11/XdndDropTarget.h"
 #include "platform/x11/RunningDock.h"
 #include "platform/x11/XServer.h"
+#include "platform/x11/Xdotool.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -151,21 +152,7 @@ protected:
     // target answers each position before the release), then releases.
     bool dragWithPointer(QPoint from, QPoint to)
     {
-        QStringList script{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                           QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"),
-                           QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2")};
-        const int steps = 30;
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint at = from + (to - from) * i / steps;
-            script << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
-                   << QStringLiteral("sleep") << QStringLiteral("0.05");
-        }
-        for (const QPoint& nudge : {QPoint(3, 2), QPoint(0, 0)}) {
-            script << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mousemove")
-                   << QString::number(to.x() + nudge.x()) << QString::number(to.y() + nudge.y());
-        }
-        script << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
-        return run(QStringLiteral("xdotool"), script);
+        return run(QStringLiteral("xdotool"), testsupport::dragWithPointer(from, to));
     }
 
     std::string situation()

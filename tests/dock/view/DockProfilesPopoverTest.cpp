@@ -10,6 +10,7 @@
 #include "dock/view/CompanionQuickActionsPopover.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
 #include "support/RecordingDeskTools.h"
+#include "notch/tabs/views/NotchFileCard.h"
 #include "tools/views/FileShelfWindowController.h"
 #include "widgets/kit/SymbolCatalog.h"
 
@@ -444,8 +445,8 @@ TEST(DockProfilesPopover, FileShelfButtonCountsTheShelfAndOpensItsWindow)
     ASSERT_NE(shelfWindow.window(), nullptr);
     EXPECT_TRUE(shelfWindow.window()->isVisible());
     EXPECT_EQ(shelfWindow.store(), h.store);
-    ASSERT_EQ(shelfWindow.list()->count(), 2);
-    EXPECT_EQ(shelfWindow.list()->item(1)->text(), "b.pdf");
+    ASSERT_EQ(shelfWindow.cards().size(), 2);
+    EXPECT_EQ(shelfWindow.cards().at(1)->url().fileName(), "b.pdf");
     EXPECT_EQ(tools.calls, QStringList{"fileShelf"});
     h.store->deskTools = nullptr;
 }

@@ -29,4 +29,26 @@ inline QStringList clickAt(const QPoint& point)
             QStringLiteral("click"),     QStringLiteral("1")};
 }
 
+// The arguments that press the first button at `from`, move the pointer in
+// 30 steps to `to`, nudge it there (a drop target answers a position only
+// after it has seen one) and release it: a drag as a hand makes it.
+inline QStringList dragWithPointer(const QPoint& from, const QPoint& to)
+{
+    QStringList script{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                       QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"),
+                       QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2")};
+    const int steps = 30;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        script << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+               << QStringLiteral("sleep") << QStringLiteral("0.05");
+    }
+    for (const QPoint& nudge : {QPoint(3, 2), QPoint(0, 0)}) {
+        script << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mousemove")
+               << QString::number(to.x() + nudge.x()) << QString::number(to.y() + nudge.y());
+    }
+    script << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup") << QStringLiteral("1");
+    return script;
+}
+
 } // namespace pierlane::testsupport

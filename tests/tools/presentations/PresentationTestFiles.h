@@ -292,4 +292,76 @@ inline CompoundBuilder pptFile(const QByteArray& document, quint32 token = 0xE39
     return builder;
 }
 
+// A PPTX package of slides, in the order the presentation part lists them.
+struct DeckSlide {
+    QByteArray id;
+    QByteArray target;
+    QByteArray part;
+    // Where the part is stored; "ppt/" + target unless set.
+    QByteArray memberName = {};
+};
+
+inline QByteArray slideXml(const QByteArray& paragraphs)
+{
+    return slidePartXml("<p:sp><p:txBody>" + paragraphs + "</p:txBody></p:sp>");
+}
+
+inline QByteArray textParagraph(const QByteArray& text)
+{
+    return "<a:p><a:r><a:t>" + text + "</a:t></a:r></a:p>";
+}
+
+inline QByteArray relationshipOfSlide(const QByteArray& id, const QByteArray& target)
+{
+    return "<Relationship Id=\"" + id
+        + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide\" Target=\"" + target
+        + "\"/>";
+}
+
+struct Deck {
+    QList<DeckSlide> slides;
+    // The presentation part's slide list; from the slides unless set.
+    std::optional<QByteArray> order;
+    std::optional<QByteArray> relationships;
+    bool withRelationshipPart = true;
+    QList<ZipMember> extra;
+
+    QByteArray bytes() const
+    {
+        QByteArray list;
+        QByteArray rels = "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                          "relationships/slideMaster\" Target=\"slideMasters/slideMaster1.xml\"/>";
+        int number = 256;
+        for (const DeckSlide& slide : slides) {
+            list += "<p:sldId id=\"" + QByteArray::number(number++) + "\" r:id=\"" + slide.id + "\"/>";
+            rels += relationshipOfSlide(slide.id, slide.target);
+        }
+        ZipArchive archive = minimalPackage(presentationContentTypes());
+        archive.members[1].data
+            = "<?xml version=\"1.0\"?><p:presentation xmlns:p=\"p\" xmlns:r=\"r\"><p:sldMasterIdLst>"
+              "<p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst><p:sldIdLst>"
+            + order.value_or(list) + "</p:sldIdLst></p:presentation>";
+        if (withRelationshipPart)
+            archive.members.append(ZipMember{"ppt/_rels/presentation.xml.rels",
+                                             "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas."
+                                             "openxmlformats.org/package/2006/relationships\">"
+                                                 + relationships.value_or(rels) + "</Relationships>"});
+        for (const DeckSlide& slide : slides)
+            if (!slide.part.isNull())
+                archive.members.append(
+                    ZipMember{slide.memberName.isEmpty() ? "ppt/" + slide.target : slide.memberName, slide.part});
+        archive.members += extra;
+        return archive.bytes();
+    }
+};
+
+inline Deck deckOf(const QList<QByteArray>& slideParts)
+{
+    Deck deck;
+    for (qsizetype i = 0; i < slideParts.size(); ++i)
+        deck.slides.append(DeckSlide{"rId" + QByteArray::number(i + 2),
+                                 "slides/slide" + QByteArray::number(i + 1) + ".xml", slideParts[i]});
+    return deck;
+}
+
 } // namespace pierlane::test

@@ -2,7 +2,9 @@
 
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/model/ProfileTestSupport.h"
+#include "notch/tabs/views/NotchFileCard.h"
 #include "notch/tabs/views/NotchFilesContent.h"
+#include "notch/tabs/views/NotchPressButton.h"
 #include "tools/views/FileShelfWindowContent.h"
 
 #include <QApplication>
@@ -40,9 +42,8 @@ protected:
     QStringList listed() const
     {
         QStringList names;
-        QListWidget* list = controller.list();
-        for (int i = 0; list && i < list->count(); ++i)
-            names.append(list->item(i)->text());
+        for (NotchFileCard* card : controller.cards())
+            names.append(card->url().fileName());
         return names;
     }
 
@@ -90,10 +91,7 @@ TEST_F(FileShelfWindowTest, ShowsTheShelfAndFollowsIt)
     EXPECT_EQ(listed(), QStringList{"notes.txt"});
 
     // "Clear" takes every reference off; the files stay.
-    QPushButton* clear = nullptr;
-    for (QPushButton* b : controller.content()->files()->findChildren<QPushButton*>())
-        if (b->text() == "Clear")
-            clear = b;
+    QAbstractButton* clear = controller.content()->files()->clearButton();
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->toolTip(), "Remove files from the shelf; originals stay in place");
     clear->click();

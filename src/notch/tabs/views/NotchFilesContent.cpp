@@ -1,13 +1,21 @@
 #include "notch/tabs/views/NotchFilesContent.h"
 
+#include "clipboard/notch/NotchCollectionStrip.h"
 #include "dock/model/DockStore.h"
+#include "notch/tabs/NotchStyle.h"
+#include "notch/tabs/views/NotchFileCard.h"
+#include "notch/tabs/views/NotchPressButton.h"
+#include "notch/tabs/views/NotchShelfFileDetail.h"
+#include "notch/tabs/views/NotchShelfOperationStatus.h"
+#include "platform/SystemAppearance.h"
+#include "tools/conversion/FileConversionModel.h"
 #include "widgets/kit/DeskToolParts.h"
+#include "widgets/kit/PierLaneIcon.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -15,31 +23,34 @@ namespace pierlane {
 
 namespace {
 
-QLabel* label(const QString& text, int pointSize, bool medium, QWidget* parent)
+QLabel* label(const QString& text, int pixels, bool medium, QWidget* parent)
 {
     auto* result = new QLabel(text, parent);
     QFont font = result->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixels);
     if (medium)
         font.setWeight(QFont::Medium);
     result->setFont(font);
     return result;
 }
 
-// White at 66 %, the notch's secondary text.
-QColor secondary()
-{
-    return QColor::fromRgbF(1, 1, 1, 0.66f);
-}
+enum Page { emptyPage, listPage, detailPage };
 
 } // namespace
 
 NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent)
+    : NotchFilesContent(store, nullptr, parent)
+{
+}
+
+NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchActivity)> navigate, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("PierLane.Notch.Files"));
     setAccessibleName(QStringLiteral("PierLane.Notch.Files"));
+    setFocusPolicy(Qt::StrongFocus);
     DeskToolParts::setTextColour(this, Qt::white);
 
     auto* stack = new QVBoxLayout(this);
@@ -48,82 +59,286 @@ NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(7);
+    m_back = new NotchPressButton(this);
+    m_back->setSymbol(QStringLiteral("chevron.left"), 12);
+    m_back->setFixedSize(24, 24);
+    m_back->setAccessibleName(QStringLiteral("Back to files"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] { setFocusedURL(std::nullopt); });
+    header->addWidget(m_back);
+    m_headerIcon = new PierLaneIcon(QStringLiteral("doc.on.doc"), 14, this);
+    header->addWidget(m_headerIcon);
     header->addWidget(label(QStringLiteral("Files"), 15, true, this));
     header->addStretch(1);
-    m_clear = new QPushButton(QStringLiteral("Clear"), this);
-    m_clear->setFlat(true);
+    m_clear = new NotchPressButton(this);
+    m_clear->setText(QStringLiteral("Clear"));
+    QFont clearFont = font();
+    clearFont.setPixelSize(10);
+    m_clear->setLabelFont(clearFont);
+    m_clear->setInk(NotchStyle::secondary());
     m_clear->setMinimumSize(32, 24);
     m_clear->setToolTip(QStringLiteral("Remove files from the shelf; originals stay in place"));
-    QFont clearFont = m_clear->font();
-    clearFont.setPointSize(10);
-    m_clear->setFont(clearFont);
-    DeskToolParts::setTextColour(m_clear, secondary());
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        // Every reference goes, whatever is selected; no file is touched.
+        if (m_store)
+            m_store->setShelf({});
+    });
     header->addWidget(m_clear);
-    stack->addLayout(header);
+    auto* headerRow = new QWidget(this);
+    headerRow->setFixedHeight(22);
+    headerRow->setLayout(header);
+    header->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(headerRow);
 
     m_middle = new QStackedWidget(this);
     auto* empty = new QWidget(m_middle);
     auto* emptyStack = new QVBoxLayout(empty);
     emptyStack->setSpacing(7);
     emptyStack->addStretch(1);
-    for (QLabel* line : {label(QStringLiteral("A little space for your files"), 12, true, empty),
-                         label(QStringLiteral("Drag to the notch. Click a file for actions."), 10, false, empty)}) {
+    auto* emptyIcon = new PierLaneIcon(QStringLiteral("doc.on.doc"), 24, empty);
+    emptyStack->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    QLabel* invitation = label(QStringLiteral("A little space for your files"), 12, true, empty);
+    QLabel* hint = label(QStringLiteral("Drag to the notch. Click a file for actions."), 10, false, empty);
+    DeskToolParts::setTextColour(hint, NotchStyle::secondary());
+    for (QLabel* line : {invitation, hint}) {
         line->setAlignment(Qt::AlignCenter);
         emptyStack->addWidget(line);
     }
-    DeskToolParts::setTextColour(emptyStack->itemAt(2)->widget(), secondary());
     emptyStack->addStretch(1);
     m_middle->addWidget(empty);
-    m_list = new QListWidget(m_middle);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_middle->addWidget(m_list);
+
+    auto* scroll = new QScrollArea(m_middle);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+    m_row = new QWidget(scroll);
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(0, 3, 0, 3);
+    m_rowLayout->setSpacing(6);
+    scroll->setWidget(m_row);
+    m_middle->addWidget(scroll);
+
+    m_detailPage = new QWidget(m_middle);
+    auto* detailLayout = new QVBoxLayout(m_detailPage);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    m_middle->addWidget(m_detailPage);
     stack->addWidget(m_middle, 1);
 
-    m_errorLabel = new QLabel(this);
-    QFont errorFont = m_errorLabel->font();
-    errorFont.setPointSize(10);
-    m_errorLabel->setFont(errorFont);
+    m_errorLabel = label(QString(), 10, false, this);
     DeskToolParts::setTextColour(m_errorLabel, QColor(255, 149, 0));
     m_errorLabel->hide();
     stack->addWidget(m_errorLabel);
 
-    if (m_store) {
-        connect(m_clear, &QPushButton::clicked, this, [this] {
-            if (m_store)
-                m_store->setShelf({});
-        });
-        connect(m_store, &DockStore::shelfChanged, this, &NotchFilesContent::reload);
-    }
-    setLive(false);
-    reload();
+    m_status = new NotchShelfOperationStatus(m_store ? m_store->conversion() : nullptr,
+                                             m_store ? m_store->documentExport() : nullptr, this);
+    stack->addWidget(m_status);
+
+    m_strip = new NotchCollectionStrip(NotchCollectionStrip::Fields{}, this);
+    stack->addWidget(m_strip);
+
+    if (m_store)
+        connect(m_store, &DockStore::shelfChanged, this, &NotchFilesContent::shelfChanged);
+    syncEnabled();
+    rebuild();
+}
+
+void NotchFilesContent::syncEnabled()
+{
+    setEnabled(m_live && m_store && !m_store->isPreview());
 }
 
 void NotchFilesContent::setLive(bool live)
 {
+    if (live == m_live)
+        return;
     m_live = live;
-    setEnabled(live && m_store && !m_store->isPreview());
+    if (!live) {
+        m_selection.clear();
+        m_focused.reset();
+        setError(std::nullopt);
+    }
+    syncEnabled();
+    rebuild();
+}
+
+NotchFilesContent::State NotchFilesContent::state() const
+{
+    if (!m_store || m_store->shelf().isEmpty())
+        return State::empty;
+    return m_focused ? State::detail : State::list;
+}
+
+void NotchFilesContent::setFocusedURL(const std::optional<QUrl>& url)
+{
+    if (url == m_focused)
+        return;
+    m_focused = url;
+    rebuild();
 }
 
 void NotchFilesContent::setError(const std::optional<QString>& error)
 {
     m_error = error;
-    m_errorLabel->setText(error.value_or(QString()));
-    m_errorLabel->setToolTip(error.value_or(QString()));
+    const QString text = error.value_or(QString());
+    m_errorLabel->setText(m_errorLabel->fontMetrics().elidedText(text, Qt::ElideRight, std::max(width(), 200)));
+    m_errorLabel->setToolTip(text);
     m_errorLabel->setVisible(error.has_value());
 }
 
-void NotchFilesContent::reload()
+void NotchFilesContent::toggle(const QUrl& url)
 {
-    m_list->clear();
+    if (!m_selection.remove(url))
+        m_selection.insert(url);
+    for (NotchFileCard* card : std::as_const(m_cards))
+        card->setSelected(m_selection.contains(card->url()));
+    syncStrip();
+}
+
+void NotchFilesContent::toggleAll()
+{
     const QList<QUrl> shelf = m_store ? m_store->shelf() : QList<QUrl>{};
-    for (const QUrl& url : shelf) {
-        const QString path = url.toLocalFile();
-        auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_list);
-        item->setToolTip(path);
-        item->setData(Qt::UserRole, url);
+    const QSet<QUrl> all(shelf.begin(), shelf.end());
+    m_selection = m_selection == all ? QSet<QUrl>{} : all;
+    for (NotchFileCard* card : std::as_const(m_cards))
+        card->setSelected(m_selection.contains(card->url()));
+    syncStrip();
+}
+
+void NotchFilesContent::removeSelected()
+{
+    if (!m_store)
+        return;
+    const QSet<QUrl> selected = m_selection;
+    m_selection.clear();
+    m_store->setShelf(NotchShelfSelection::removing(selected, m_store->shelf()));
+    syncStrip();
+}
+
+void NotchFilesContent::exitCommand()
+{
+    if (m_focused) {
+        setFocusedURL(std::nullopt);
+        return;
     }
-    m_clear->setVisible(!shelf.isEmpty());
-    m_middle->setCurrentIndex(shelf.isEmpty() ? 0 : 1);
+    m_selection.clear();
+    setError(std::nullopt);
+    rebuild();
+}
+
+void NotchFilesContent::perform(const QUrl& url, const NotchFileAction& action)
+{
+    if (!m_store)
+        return;
+    setError(action.perform(url, m_store->fileActionContext()));
+}
+
+void NotchFilesContent::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && isEnabled()) {
+        exitCommand();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NotchFilesContent::shelfChanged()
+{
+    const QList<QUrl> shelf = m_store ? m_store->shelf() : QList<QUrl>{};
+    const QSet<QUrl> present(shelf.begin(), shelf.end());
+    m_selection.intersect(present);
+    if (m_focused && !present.contains(*m_focused))
+        m_focused.reset();
+    rebuild();
+}
+
+void NotchFilesContent::rebuild()
+{
+    const QList<QUrl> shelf = m_store ? m_store->shelf() : QList<QUrl>{};
+    // Later, not now: the view that asked for this (a card's menu, its
+    // button) may be handling its own event still.
+    for (QWidget* old : std::as_const(m_cards)) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_cards.clear();
+    if (m_detail) {
+        m_detail->hide();
+        m_detail->deleteLater();
+        m_detail = nullptr;
+    }
+    while (QLayoutItem* item = m_rowLayout->takeAt(0))
+        delete item;
+
+    const bool live = m_live && m_store && !m_store->isPreview();
+    NotchFileCard::Environment environment;
+    if (m_store) {
+        environment.decoder = m_store->fileThumbnails;
+        environment.reveal = &m_store->fileReveal();
+        if (FileConversionModel* conversion = m_store->conversion())
+            environment.capabilities = [conversion] { return conversion->capabilities(); };
+        environment.reduceMotion = m_store->appearance().reduceMotion();
+        environment.increasedContrast = m_store->appearance().increaseContrast();
+    }
+    environment.live = live;
+
+    switch (state()) {
+    case State::empty:
+        m_middle->setCurrentIndex(emptyPage);
+        break;
+    case State::list:
+        for (const QUrl& url : shelf) {
+            NotchFileCard::Actions actions;
+            actions.open = [this, url] { setFocusedURL(url); };
+            actions.toggleSelection = [this, url] { toggle(url); };
+            actions.remove = [this, url] {
+                if (m_store)
+                    m_store->setShelf(NotchShelfSelection::removing({url}, m_store->shelf()));
+            };
+            actions.perform = [this, url](const NotchFileAction& action) { perform(url, action); };
+            auto* card = new NotchFileCard(url, m_selection.contains(url), actions, environment, m_row);
+            card->setFixedSize(card->sizeHint());
+            m_rowLayout->addWidget(card, 0, Qt::AlignVCenter);
+            m_cards.append(card);
+        }
+        m_rowLayout->addStretch(1);
+        m_middle->setCurrentIndex(listPage);
+        break;
+    case State::detail: {
+        NotchShelfFileDetail::Environment detailEnvironment{environment.decoder, environment.reveal,
+                                                            environment.capabilities, environment.live};
+        const QUrl url = *m_focused;
+        m_detail = new NotchShelfFileDetail(
+            url, [this, url](const NotchFileAction& action) { perform(url, action); }, detailEnvironment,
+            m_detailPage);
+        m_detailPage->layout()->addWidget(m_detail);
+        m_middle->setCurrentIndex(detailPage);
+        break;
+    }
+    }
+    syncHeader();
+    syncStrip();
+}
+
+void NotchFilesContent::syncHeader()
+{
+    m_back->setVisible(m_focused.has_value());
+    m_headerIcon->setVisible(!m_focused.has_value());
+    m_clear->setVisible(m_store && !m_store->shelf().isEmpty());
+}
+
+void NotchFilesContent::syncStrip()
+{
+    NotchCollectionStrip::Fields fields;
+    fields.activity = NotchActivity::files;
+    fields.count = m_store ? int(m_store->shelf().size()) : 0;
+    fields.navigate = m_navigate;
+    fields.selectionCount = int(m_selection.size());
+    fields.selectAll = [this] { toggleAll(); };
+    fields.removeSelection = [this] { removeSelected(); };
+    m_strip->setFields(std::move(fields));
 }
 
 } // namespace pierlane

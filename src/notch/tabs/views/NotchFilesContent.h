@@ -1,53 +1,109 @@
 #pragma once
 
-// The Files tab's view over the store's shelf, also the body of the File
-// shelf window. This first form lists the shelf's files by name (newest
-// first), takes every reference off with "Clear", and shows the line of the
-// last file action; the cards, the detail view and the collection strip come
-// later.
+// The Files tab: the store's shelf as a row of file cards, a selection for
+// removing several references at once, the detail of one file with its
+// actions, the line of the last file action's outcome, the status of a
+// running conversion or outline export, and the collection strip. The File
+// shelf window shows the same view. Files reach the shelf through the notch's
+// and the dock's drops; this view only reads and shortens the list, and no
+// removal touches a file on disk. Main thread only.
 
 #include "dock/model/DockStore.h"
+#include "dock/model/NotchActivity.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
-class QListWidget;
-class QPushButton;
 class QStackedWidget;
 
 namespace pierlane {
+
+class NotchCollectionStrip;
+class NotchFileCard;
+class NotchPressButton;
+class NotchShelfFileDetail;
+class NotchShelfOperationStatus;
+class PierLaneIcon;
 
 class NotchFilesContent : public QWidget {
     Q_OBJECT
 
 public:
+    enum class State { empty, list, detail };
+
+    // `navigate` switches notch tabs from the strip; none in the File shelf
+    // window.
     explicit NotchFilesContent(DockStore* store, QWidget* parent = nullptr);
+    NotchFilesContent(DockStore* store, std::function<void(NotchActivity)> navigate, QWidget* parent = nullptr);
 
     DockStore* store() const { return m_store; }
-    QListWidget* list() const { return m_list; }
 
-    // Whether thumbnails and faces may run; the tab takes no input without it
-    // or on a preview store.
+    // Whether thumbnails may decode; the tab takes no input without it or on
+    // a preview store, and turning it off clears selection, focus and error.
     bool live() const { return m_live; }
     void setLive(bool live);
 
+    State state() const;
+    const QSet<QUrl>& selection() const { return m_selection; }
+    const std::optional<QUrl>& focusedURL() const { return m_focused; }
+    void setFocusedURL(const std::optional<QUrl>& url);
     std::optional<QString> error() const { return m_error; }
     void setError(const std::optional<QString>& error);
 
+    void toggle(const QUrl& url);
+    void toggleAll();
+    void removeSelected();
+    // Escape: back to the list from a detail, else clears the selection and
+    // the error line.
+    void exitCommand();
+    // Runs `action` on `url` and keeps its outcome in the error line.
+    void perform(const QUrl& url, const NotchFileAction& action);
+
+    // The cards in shelf order, the detail when one shows, and the parts.
+    QList<NotchFileCard*> cards() const { return m_cards; }
+    NotchShelfFileDetail* detail() const { return m_detail; }
+    NotchPressButton* clearButton() const { return m_clear; }
+    NotchPressButton* backButton() const { return m_back; }
+    NotchShelfOperationStatus* status() const { return m_status; }
+    NotchCollectionStrip* strip() const { return m_strip; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    void reload();
+    void shelfChanged();
+    void rebuild();
+    void syncHeader();
+    void syncStrip();
+    void syncEnabled();
 
     QPointer<DockStore> m_store;
+    std::function<void(NotchActivity)> m_navigate;
     bool m_live = false;
+    QSet<QUrl> m_selection;
+    std::optional<QUrl> m_focused;
     std::optional<QString> m_error;
-    QPushButton* m_clear = nullptr;
+
+    NotchPressButton* m_back = nullptr;
+    PierLaneIcon* m_headerIcon = nullptr;
+    NotchPressButton* m_clear = nullptr;
     QStackedWidget* m_middle = nullptr;
-    QListWidget* m_list = nullptr;
+    QWidget* m_row = nullptr;
+    QHBoxLayout* m_rowLayout = nullptr;
+    QWidget* m_detailPage = nullptr;
+    NotchShelfFileDetail* m_detail = nullptr;
+    QList<NotchFileCard*> m_cards;
     QLabel* m_errorLabel = nullptr;
+    NotchShelfOperationStatus* m_status = nullptr;
+    NotchCollectionStrip* m_strip = nullptr;
 };
 
 } // namespace pierlane

@@ -1,25 +1,26 @@
+// The Files tab over a store's shelf: its three states, selection and the
+// group removal, the detail of one file and the way back (Escape), the
+// error line of file actions, and input only while live over a live store.
+
 #include "notch/tabs/views/NotchFilesContent.h"
 
+#include "clipboard/notch/NotchCollectionStrip.h"
 #include "dock/model/ProfileTestSupport.h"
+#include "notch/tabs/views/NotchFileCard.h"
+#include "notch/tabs/views/NotchPressButton.h"
+#include "notch/tabs/views/NotchShelfFileDetail.h"
 
+#include <QCoreApplication>
 #include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QStackedWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace pierlane;
 
 namespace {
-
-QPushButton* clearButton(QWidget* root)
-{
-    for (QPushButton* b : root->findChildren<QPushButton*>())
-        if (b->text() == "Clear")
-            return b;
-    return nullptr;
-}
 
 // The texts the tab shows to someone looking at it now.
 QStringList shownTexts(QWidget* root)
@@ -31,56 +32,210 @@ QStringList shownTexts(QWidget* root)
     return texts;
 }
 
-} // namespace
-
-TEST(NotchFilesContent, ShowsTheInvitationOrTheShelfsFiles)
+QUrl file(const char* name)
 {
-    testsupport::StoreHarness harness;
-    DockStore& store = harness.make();
-    NotchFilesContent files(&store);
-    EXPECT_EQ(files.objectName(), "PierLane.Notch.Files");
-    struct Case {
-        const char* name;
-        QList<QUrl> shelf;
-        QStringList listed;
-        bool clearShown;
-        QStringList texts;
-    };
-    const std::vector<Case> cases{
-        {"empty", {}, {}, false, {"Files", "A little space for your files", "Drag to the notch. Click a file for actions."}},
-        {"two files, newest first",
-         {QUrl::fromLocalFile("/srv/shelf/b.pdf"), QUrl::fromLocalFile("/srv/shelf/a.txt")},
-         {"b.pdf", "a.txt"},
-         true,
-         {"Files"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        store.setShelf(c.shelf);
-        QStringList listed;
-        for (int i = 0; i < files.list()->count(); ++i)
-            listed.append(files.list()->item(i)->text());
-        EXPECT_EQ(listed, c.listed);
-        ASSERT_NE(clearButton(&files), nullptr);
-        EXPECT_EQ(clearButton(&files)->isVisibleTo(&files), c.clearShown);
-        EXPECT_EQ(shownTexts(&files), c.texts);
-    }
-    EXPECT_EQ(files.list()->item(0)->toolTip(), "/srv/shelf/b.pdf");
+    return QUrl::fromLocalFile(QStringLiteral("/srv/shelf/") + QString::fromUtf8(name));
 }
 
-TEST(NotchFilesContent, ClearTakesEveryReferenceOff)
+QStringList cardNames(const NotchFilesContent& files)
 {
+    QStringList names;
+    for (NotchFileCard* card : files.cards())
+        names.append(card->url().fileName());
+    return names;
+}
+
+class NotchFilesContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store.setShelf({file("a.png"), file("b.pdf"), file("c.txt"), file("d.pptx"), file("e.jpg")});
+        files.setLive(true);
+    }
+
     testsupport::StoreHarness harness;
     DockStore& store = harness.make();
-    store.setShelf({QUrl::fromLocalFile("/srv/shelf/a.txt"), QUrl::fromLocalFile("/srv/shelf/b.pdf")});
-    NotchFilesContent files(&store);
+    NotchFilesContent files{&store, [this](NotchActivity activity) { navigated.append(activity); }};
+    QList<NotchActivity> navigated;
+};
+
+} // namespace
+
+TEST(NotchFilesContent, AnEmptyShelfShowsTheInvitationWithoutClear)
+{
+    testsupport::StoreHarness harness;
+    NotchFilesContent files(&harness.make());
     files.setLive(true);
-    QPushButton* clear = clearButton(&files);
-    ASSERT_NE(clear, nullptr);
-    EXPECT_EQ(clear->toolTip(), "Remove files from the shelf; originals stay in place");
-    clear->click();
+    EXPECT_EQ(files.objectName(), "PierLane.Notch.Files");
+    EXPECT_EQ(files.state(), NotchFilesContent::State::empty);
+    EXPECT_EQ(shownTexts(&files),
+              (QStringList{"Files", "A little space for your files", "Drag to the notch. Click a file for actions."}));
+    EXPECT_FALSE(files.clearButton()->isVisibleTo(&files));
+    EXPECT_FALSE(files.backButton()->isVisibleTo(&files));
+    EXPECT_EQ(files.strip()->fields().count, 0);
+}
+
+TEST_F(NotchFilesContentTest, ShowsOneCardPerShelfFileInShelfOrder)
+{
+    EXPECT_EQ(files.state(), NotchFilesContent::State::list);
+    EXPECT_EQ(cardNames(files), (QStringList{"a.png", "b.pdf", "c.txt", "d.pptx", "e.jpg"}));
+    EXPECT_EQ(files.cards().first()->objectName(), "PierLane.Notch.File.file:///srv/shelf/a.png");
+    EXPECT_TRUE(files.clearButton()->isVisibleTo(&files));
+    EXPECT_EQ(files.clearButton()->toolTip(), "Remove files from the shelf; originals stay in place");
+    EXPECT_EQ(files.strip()->fields().count, 5);
+    EXPECT_EQ(files.strip()->fields().activity, NotchActivity::files);
+}
+
+TEST_F(NotchFilesContentTest, SelectionTogglesSelectsAllAndRemovesTheSelectedReferences)
+{
+    struct Step {
+        const char* what;
+        std::function<void(NotchFilesContent&)> act;
+        QStringList selected;
+        QStringList shelf;
+    };
+    const QStringList all{"a.png", "b.pdf", "c.txt", "d.pptx", "e.jpg"};
+    const Step steps[] = {
+        {"tick b", [](NotchFilesContent& f) { f.toggle(file("b.pdf")); }, {"b.pdf"}, all},
+        {"tick d", [](NotchFilesContent& f) { f.toggle(file("d.pptx")); }, {"b.pdf", "d.pptx"}, all},
+        {"untick b", [](NotchFilesContent& f) { f.toggle(file("b.pdf")); }, {"d.pptx"}, all},
+        {"select all with one ticked", [](NotchFilesContent& f) { f.toggleAll(); }, all, all},
+        {"select all with all ticked", [](NotchFilesContent& f) { f.toggleAll(); }, {}, all},
+        {"tick b and d, remove them",
+         [](NotchFilesContent& f) {
+             f.toggle(file("b.pdf"));
+             f.toggle(file("d.pptx"));
+             f.removeSelected();
+         },
+         {},
+         {"a.png", "c.txt", "e.jpg"}},
+    };
+    for (const Step& step : steps) {
+        step.act(files);
+        QStringList selected;
+        for (const QUrl& url : files.selection())
+            selected.append(url.fileName());
+        selected.sort();
+        QStringList shelf;
+        for (const QUrl& url : store.shelf())
+            shelf.append(url.fileName());
+        EXPECT_EQ(selected, step.selected) << step.what;
+        EXPECT_EQ(shelf, step.shelf) << step.what;
+        EXPECT_EQ(files.strip()->fields().selectionCount, step.selected.size()) << step.what;
+        for (NotchFileCard* card : files.cards())
+            EXPECT_EQ(card->selected(), step.selected.contains(card->url().fileName())) << step.what;
+    }
+}
+
+TEST_F(NotchFilesContentTest, ClearTakesEveryReferenceOffWhateverIsSelected)
+{
+    files.toggle(file("c.txt"));
+    files.clearButton()->click();
     EXPECT_TRUE(store.shelf().isEmpty());
-    EXPECT_EQ(files.list()->count(), 0);
+    EXPECT_TRUE(files.selection().isEmpty());
+    EXPECT_EQ(files.state(), NotchFilesContent::State::empty);
+}
+
+TEST_F(NotchFilesContentTest, EscapeLeavesTheDetailThenClearsSelectionAndError)
+{
+    files.toggle(file("a.png"));
+    files.setError(QStringLiteral("PDF Workbench is already busy."));
+    files.setFocusedURL(file("b.pdf"));
+    ASSERT_EQ(files.state(), NotchFilesContent::State::detail);
+    ASSERT_NE(files.detail(), nullptr);
+    EXPECT_EQ(files.detail()->objectName(), "PierLane.Notch.Files.Detail");
+    EXPECT_TRUE(files.backButton()->isVisibleTo(&files));
+    EXPECT_EQ(files.backButton()->accessibleName(), "Back to files");
+
+    QTest::keyClick(&files, Qt::Key_Escape);
+    EXPECT_EQ(files.state(), NotchFilesContent::State::list);
+    EXPECT_EQ(files.selection().size(), 1);
+    EXPECT_EQ(files.error(), QStringLiteral("PDF Workbench is already busy."));
+
+    QTest::keyClick(&files, Qt::Key_Escape);
+    EXPECT_TRUE(files.selection().isEmpty());
+    EXPECT_EQ(files.error(), std::nullopt);
+    EXPECT_FALSE(shownTexts(&files).contains("PDF Workbench is already busy."));
+}
+
+TEST_F(NotchFilesContentTest, TheFocusedFileLeavingTheShelfReturnsToTheListOrTheInvitation)
+{
+    files.setFocusedURL(file("c.txt"));
+    store.setShelf({file("a.png"), file("b.pdf")});
+    EXPECT_EQ(files.state(), NotchFilesContent::State::list);
+    EXPECT_EQ(files.focusedURL(), std::nullopt);
+
+    files.setFocusedURL(file("a.png"));
+    store.setShelf({});
+    EXPECT_EQ(files.state(), NotchFilesContent::State::empty);
+}
+
+TEST_F(NotchFilesContentTest, ACardsOpenShowsTheDetailWithTheFilesActions)
+{
+    NotchFileCard* card = files.cards().at(3); // d.pptx
+    static_cast<QAbstractButton*>(card->thumbnailButton())->click();
+    ASSERT_EQ(files.focusedURL(), file("d.pptx"));
+    ASSERT_NE(files.detail(), nullptr);
+    QStringList captions;
+    for (NotchPressButton* button : files.detail()->actionButtons())
+        captions.append(button->text());
+    EXPECT_EQ(captions, (QStringList{"PDF", "Word outline"}));
+}
+
+TEST_F(NotchFilesContentTest, ACardRemovedFromItsOwnMenuGoesWithoutPullingTheMenuAway)
+{
+    QPointer<NotchFileCard> card = files.cards().at(1); // b.pdf
+    QPointer<QMenu> menu = card->buildMenu(card);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Remove from shelf")
+            remove = action;
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    // The card and its menu outlive the action that removed them.
+    EXPECT_TRUE(card);
+    EXPECT_TRUE(menu);
+    EXPECT_EQ(cardNames(files), (QStringList{"a.png", "c.txt", "d.pptx", "e.jpg"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(card);
+    EXPECT_FALSE(menu);
+}
+
+TEST_F(NotchFilesContentTest, AFailedActionShowsItsSentenceAndASuccessfulOneClearsIt)
+{
+    // The harness's store has no desk tools to hand a presentation to.
+    files.perform(file("d.pptx"), NotchFileAction::presentationPDF());
+    EXPECT_EQ(files.error(), QStringLiteral("File actions are unavailable right now."));
+    EXPECT_TRUE(shownTexts(&files).contains(QStringLiteral("File actions are unavailable right now.")));
+    // The outline export is handed over (its panel is the store's business).
+    files.perform(file("d.pptx"), NotchFileAction::wordOutline());
+    EXPECT_EQ(files.error(), std::nullopt);
+    EXPECT_FALSE(shownTexts(&files).contains(QStringLiteral("File actions are unavailable right now.")));
+}
+
+TEST_F(NotchFilesContentTest, TurningLiveOffClearsSelectionFocusAndError)
+{
+    files.toggle(file("a.png"));
+    files.setFocusedURL(file("a.png"));
+    files.setError(QStringLiteral("Text extraction is already running."));
+    files.setLive(false);
+    EXPECT_TRUE(files.selection().isEmpty());
+    EXPECT_EQ(files.focusedURL(), std::nullopt);
+    EXPECT_EQ(files.error(), std::nullopt);
+    EXPECT_FALSE(files.isEnabled());
+}
+
+TEST_F(NotchFilesContentTest, TheStripNavigatesAndSelects)
+{
+    const NotchCollectionStrip::Fields fields = files.strip()->fields();
+    ASSERT_TRUE(fields.navigate);
+    fields.navigate(NotchActivity::clipboard);
+    EXPECT_EQ(navigated, QList<NotchActivity>{NotchActivity::clipboard});
+    ASSERT_TRUE(fields.selectAll);
+    fields.selectAll();
+    EXPECT_EQ(files.selection().size(), 5);
+    EXPECT_FALSE(fields.viewSelection);
+    EXPECT_FALSE(fields.openLibrary);
 }
 
 TEST(NotchFilesContent, TakesInputOnlyWhenLiveOverALiveStore)
@@ -103,14 +258,4 @@ TEST(NotchFilesContent, TakesInputOnlyWhenLiveOverALiveStore)
         files.setLive(c.live);
         EXPECT_EQ(files.isEnabled(), c.enabled);
     }
-}
-
-TEST(NotchFilesContent, TheErrorLineShowsOnlyWithAnError)
-{
-    testsupport::StoreHarness harness;
-    NotchFilesContent files(&harness.make());
-    files.setError(QStringLiteral("The file could not be read."));
-    EXPECT_TRUE(shownTexts(&files).contains("The file could not be read."));
-    files.setError(std::nullopt);
-    EXPECT_FALSE(shownTexts(&files).contains("The file could not be read."));
 }

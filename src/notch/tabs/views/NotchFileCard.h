@@ -1,0 +1,114 @@
+#pragma once
+
+// One shelf file in the Files tab's row: its preview with a selection badge,
+// its name below, a hover highlight, a context menu with the file's actions
+// and the usual file commands, and dragging of the original file into other
+// programs. The card owns nothing of the shelf: the tab gives it the file,
+// whether it is selected and what to call. Main thread only.
+
+#include "notch/tabs/NotchFileAction.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QDrag;
+class QLabel;
+class QMenu;
+class QMimeData;
+
+namespace pierlane {
+
+class FileReveal;
+class NotchFileThumbnailDecoder;
+class NotchFileThumbnailView;
+class NotchPressButton;
+
+class NotchFileCard : public QWidget {
+    Q_OBJECT
+
+public:
+    // Measures in points.
+    static constexpr int contentWidth = 82;
+    static constexpr int thumbnailHeight = 64;
+    static constexpr int padding = 3;
+    static constexpr int nameSpacing = 5;
+    static constexpr int badgeSide = 22;
+    static constexpr double dragDistance = 5;
+
+    struct Actions {
+        std::function<void()> open;
+        std::function<void()> toggleSelection;
+        std::function<void()> remove;
+        std::function<void(const NotchFileAction&)> perform;
+    };
+    struct Environment {
+        NotchFileThumbnailDecoder* decoder = nullptr;
+        FileReveal* reveal = nullptr;
+        // What this computer reads and writes now, asked whenever the menu
+        // is built.
+        std::function<QList<FileConversionCapability>()> capabilities;
+        bool live = true;
+        bool reduceMotion = false;
+        bool increasedContrast = false;
+    };
+    // Runs a prepared drag with the actions it offers; the default runs Qt's
+    // drag loop. Tests run it without a loop.
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions offered, Qt::DropAction preferred)>;
+
+    NotchFileCard(const QUrl& url, bool selected, Actions actions, Environment environment,
+                  QWidget* parent = nullptr);
+
+    const QUrl& url() const { return m_url; }
+    bool selected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool hovered() const { return m_hovered; }
+    void setDragRunner(DragRunner runner) { m_runDrag = std::move(runner); }
+
+    QWidget* thumbnailButton() const { return m_thumbnailButton; }
+    NotchPressButton* badge() const { return m_badge; }
+    NotchFileThumbnailView* thumbnail() const { return m_thumbnail; }
+    // The thumbnail's border: its colour and width by selection and contrast.
+    static QColor borderColour(bool selected, bool increasedContrast);
+    static double borderWidth(bool selected) { return selected ? 1.5 : 1; }
+
+    // The context menu as built now, owned by the caller.
+    QMenu* buildMenu(QWidget* parent);
+    // What a drag of the file carries: the original's URL, nothing else.
+    static QMimeData* dragData(const QUrl& url);
+    // What "Copy original file" puts on the clipboard: the file's URL, also
+    // in the form file managers paste as a copy.
+    static QMimeData* copyData(const QUrl& url);
+    // Carries the original out, copying only; the drag stays alive after
+    // the loop until the program it was dropped on has read the data.
+    void startDrag();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    friend class NotchFileCardThumbnailButton;
+    void layoutParts();
+    void syncSelection();
+    QPixmap dragImage() const;
+
+    QUrl m_url;
+    bool m_selected;
+    Actions m_actions;
+    Environment m_environment;
+    bool m_hovered = false;
+    DragRunner m_runDrag;
+    QWidget* m_thumbnailButton = nullptr;
+    NotchFileThumbnailView* m_thumbnail = nullptr;
+    NotchPressButton* m_badge = nullptr;
+    QLabel* m_name = nullptr;
+};
+
+} // namespace pierlane
