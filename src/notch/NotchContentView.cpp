@@ -8,6 +8,12 @@
 #include "notch/NotchMusicContent.h"
 #include "notch/NotchNavigation.h"
 #include "notch/tabs/NotchStyle.h"
+#include "notch/tabs/views/NotchAgendaContent.h"
+#include "notch/tabs/views/NotchCameraContent.h"
+#include "notch/tabs/views/NotchFocusContent.h"
+#include "notch/tabs/views/NotchHomeContent.h"
+#include "notch/tabs/views/NotchRecordingContent.h"
+#include "notch/tabs/views/NotchUsageContent.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 
@@ -98,6 +104,14 @@ void NotchContentView::setLive(bool live)
         music->setEnvironment(musicEnvironment());
     if (auto* clipboard = qobject_cast<NotchClipboardContent*>(m_tab.data()))
         clipboard->setLive(live);
+    if (auto* home = qobject_cast<NotchHomeContent*>(m_tab.data()))
+        home->setLive(live);
+    if (auto* focus = qobject_cast<NotchFocusContent*>(m_tab.data()))
+        focus->setLive(live);
+    if (auto* camera = qobject_cast<NotchCameraContent*>(m_tab.data()))
+        camera->setLive(live);
+    if (auto* agenda = qobject_cast<NotchAgendaContent*>(m_tab.data()))
+        agenda->setLive(live);
 }
 
 WidgetEnvironment NotchContentView::musicEnvironment() const
@@ -157,6 +171,12 @@ void NotchContentView::buildTab()
         m_tab->show();
         return;
     }
+    if (QWidget* tab = buildOwnTab()) {
+        m_tab = tab;
+        m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
+        m_tab->show();
+        return;
+    }
     const bool previewScript = m_activity == NotchActivity::script && m_store.isPreview();
     QLabel* label = previewScript
                         ? notchPlaceholderLabel(placeholderText(m_activity, true), 20, QFont::Medium, this)
@@ -165,6 +185,39 @@ void NotchContentView::buildTab()
     m_tab = label;
     m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
     m_tab->show();
+}
+
+QWidget* NotchContentView::buildOwnTab()
+{
+    const bool preview = m_store.isPreview();
+    SystemAppearance& appearance = m_store.appearance();
+    switch (m_activity) {
+    case NotchActivity::agenda: {
+        NotchAgendaContent::Environment environment;
+        environment.workspace = m_store.workspace();
+        environment.defaultApplications = m_store.defaultApplications();
+        if (m_store.openURL)
+            environment.openURL = m_store.openURL;
+        auto* agenda = new NotchAgendaContent(*m_store.calendar(), preview, appearance, std::move(environment), this);
+        agenda->setLive(m_live);
+        return agenda;
+    }
+    case NotchActivity::camera: return new NotchCameraContent(m_store, preview, m_live, nullptr, this);
+    case NotchActivity::usage:
+        if (!m_store.tokenUsage())
+            return nullptr;
+        return new NotchUsageContent(*m_store.tokenUsage(), m_store.showConnections, m_store.agentActivity(),
+                                     appearance, m_store.fileReveal(), this);
+    case NotchActivity::home:
+    case NotchActivity::buddy:
+    case NotchActivity::routines: return new NotchHomeContent(m_store, m_select, m_live, this);
+    case NotchActivity::recording: return new NotchRecordingContent(m_store, preview, this);
+    case NotchActivity::focus:
+        if (!m_store.focus())
+            return nullptr;
+        return new NotchFocusContent(*m_store.focus(), appearance, m_live, false, this);
+    default: return nullptr;
+    }
 }
 
 QWidget* NotchContentView::buildClipboard()

@@ -570,6 +570,9 @@ public:
     // The login session, whose sleep and lock turn the mirror off; null
     // without one.
     SessionState* loginSession() const { return m_environment.loginSession; }
+    // The desktop's applications for its roles (the calendar the Events tab
+    // opens); null without them.
+    const DefaultApplications* defaultApplications() const { return m_environment.defaultApplications; }
     // What the session's takes capture through: the environment's backends
     // with the store's screen access and this process's windows.
     const RecordingCapture::Services& recordingCapture() const { return m_recordingCapture; }

@@ -188,7 +188,7 @@ private:
     QString m_lastDevice;
     bool m_sleeping = false;
     bool m_locked = false;
-    QTimer m_watch;
+    QTimer m_watch{this};
 };
 
 } // namespace pierlane
