@@ -125,6 +125,7 @@ void NotchFocusContent::rebuild()
     // the buttons: the old body goes once control is back in the loop.
     if (m_body) {
         m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
     }
     const FocusSession& session = m_focus.session();

@@ -102,7 +102,10 @@ void NotchRebuild::now()
 {
     m_pending = false;
     if (m_content) {
+        // Out of the tab at once; deleted once control is back in the loop,
+        // since the change may come from one of its own buttons.
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = m_build();
