@@ -142,6 +142,12 @@ QString NotchContentView::placeholderText(NotchActivity activity, bool previewSt
     return NotchNavigation::displayTitle(shown) + QStringLiteral(" is not available yet");
 }
 
+void NotchContentView::presentationModeChanged(bool on)
+{
+    if (auto* camera = qobject_cast<NotchCameraContent*>(m_tab.data()))
+        camera->presentationModeChanged(on);
+}
+
 void NotchContentView::showLyrics()
 {
     if (m_store.presentMusicFromNotch() && m_collapse)

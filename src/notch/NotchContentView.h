@@ -70,6 +70,8 @@ public:
     // The detach action of the music tab: while live and not a preview store,
     // asks the notch controller to tear the player off into its own panel.
     void detachMusic();
+    // Presentation mode switched; the mirror turns its camera off for it.
+    void presentationModeChanged(bool on);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

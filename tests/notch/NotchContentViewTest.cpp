@@ -1,6 +1,7 @@
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
 
+#include "notch/tabs/views/NotchCameraContent.h"
 #include "widgets/live/FocusService.h"
 
 #include "clipboard/ClipboardManagerService.h"
@@ -172,6 +173,16 @@ TEST_F(NotchContentViewFixture, EachToolTabShowsItsOwnContent)
             EXPECT_EQ(view->tabView()->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
         }
     }
+}
+
+TEST_F(NotchContentViewFixture, PresentationModeTurnsTheMirrorOff)
+{
+    auto view = make(NotchActivity::camera, true);
+    view->show();
+    auto* mirror = qobject_cast<NotchCameraContent*>(view->tabView());
+    ASSERT_NE(mirror, nullptr);
+    view->presentationModeChanged(true);
+    EXPECT_EQ(mirror->model().detail(), QStringLiteral("Camera off for presentation privacy."));
 }
 
 TEST_F(NotchContentViewFixture, NoTabTimerRunsOnceTheNotchIsNoLongerLive)

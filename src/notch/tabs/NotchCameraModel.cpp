@@ -58,9 +58,15 @@ NotchCameraCapture::NotchCameraCapture(CameraCapture& camera, CaptureDevices& de
 
 NotchCameraCapture::~NotchCameraCapture()
 {
-    stop();
-    // Waits for the clean-up; nothing is delivered afterwards.
+    {
+        QMutexLocker locker(&m_lock);
+        m_token.reset();
+    }
+    // Waits for the running job and drops the queued ones (a queued
+    // clean-up among them), so the camera is closed here, before the frame
+    // sink could reach a worker that is going away.
     m_queue.reset();
+    cleanUp();
 }
 
 std::optional<QUuid> NotchCameraCapture::operation() const

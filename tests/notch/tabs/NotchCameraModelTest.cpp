@@ -282,3 +282,12 @@ TEST(NotchCameraModel, MadeWhilePresentingSaysSo)
     NotchCameraModel model(environment);
     EXPECT_EQ(model.detail(), QStringLiteral("Camera off for presentation privacy."));
 }
+
+TEST(NotchCameraModel, ReleasingTheModelClosesTheCamera)
+{
+    MirrorBench bench;
+    bench.goLive();
+    ASSERT_EQ(bench.camera.running(), 1);
+    bench.model.reset();
+    EXPECT_EQ(bench.camera.running(), 0);
+}

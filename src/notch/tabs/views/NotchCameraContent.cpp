@@ -102,6 +102,13 @@ void NotchCameraContent::setLive(bool live)
     m_rebuild->request();
 }
 
+void NotchCameraContent::presentationModeChanged(bool on)
+{
+    m_model->presentationModeChanged(on);
+    // The start button and the sentence follow the mode either way.
+    m_rebuild->request();
+}
+
 void NotchCameraContent::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -41,6 +41,8 @@ public:
                        QWidget* parent = nullptr);
     ~NotchCameraContent() override;
     void setLive(bool live);
+    // Presentation mode switched: on turns the camera off.
+    void presentationModeChanged(bool on);
 
     NotchCameraModel& model() const { return *m_model; }
     bool mirrored() const { return m_mirrored; }

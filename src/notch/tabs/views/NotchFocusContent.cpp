@@ -16,9 +16,6 @@ namespace pierlane {
 
 namespace {
 
-// The fixed sample instant of still renders.
-const QDateTime focusSampleDate = QDateTime::fromSecsSinceEpoch(1790416800, QTimeZone::utc());
-
 // The widget kit's green and orange.
 QColor focusAccent(bool completed)
 {
@@ -98,7 +95,7 @@ void NotchFocusContent::setLive(bool live)
 
 QDateTime NotchFocusContent::drawnAt() const
 {
-    return m_snapshot ? focusSampleDate : QDateTime::currentDateTime();
+    return m_snapshot ? notchSampleDate() : QDateTime::currentDateTime();
 }
 
 void NotchFocusContent::followService()

@@ -20,13 +20,6 @@ namespace pierlane {
 
 namespace {
 
-// The fixed sample instant of previews and still renders.
-const QDateTime& homeSampleDate()
-{
-    static const QDateTime date = QDateTime::fromSecsSinceEpoch(1790416800, QTimeZone::utc());
-    return date;
-}
-
 // The artwork, or a placeholder with a note, in a rounded 46-point tile.
 class NotchHomeArtwork : public QWidget {
 public:
@@ -189,7 +182,7 @@ QWidget* NotchHomeContent::buildCalendar()
 {
     const bool preview = m_store.isPreview();
     CalendarService* service = m_store.calendar();
-    const QDateTime date = preview ? homeSampleDate() : QDateTime::currentDateTime();
+    const QDateTime date = preview ? notchSampleDate() : QDateTime::currentDateTime();
     std::optional<CalendarEventSnapshot> event;
     if (!preview) {
         const QList<CalendarEventSnapshot> ordered = NotchAgendaOrdering::upcoming(service->upcomingEvents(), date);

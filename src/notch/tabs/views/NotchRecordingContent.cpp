@@ -65,22 +65,19 @@ NotchRecordingPresentation NotchRecordingPresentation::derive(Input input, bool 
         made.primary = Primary::cancel;
         return made;
     case RecordingPhase::recording:
+    case RecordingPhase::stopping: {
+        // A take that is being saved keeps its timer and indicators.
+        const bool recording = input.phase == RecordingPhase::recording;
         made.title = input.statusText;
-        made.subtitle = QStringLiteral("Stop to save, or discard to throw it away");
-        made.primary = Primary::stop;
-        made.showsDiscard = true;
+        made.subtitle = recording ? QStringLiteral("Stop to save, or discard to throw it away")
+                                  : QStringLiteral("Saving the recording…");
+        made.primary = recording ? Primary::stop : Primary::none;
+        made.showsDiscard = recording;
         made.showsTimer = true;
         made.showsMicrophone = audio;
         made.showsCamera = input.camera;
         return made;
-    case RecordingPhase::stopping:
-        made.title = input.statusText;
-        made.subtitle = QStringLiteral("Saving the recording…");
-        made.primary = Primary::none;
-        made.showsTimer = true;
-        made.showsMicrophone = audio;
-        made.showsCamera = input.camera;
-        return made;
+    }
     case RecordingPhase::idle:
     case RecordingPhase::ready: break;
     }

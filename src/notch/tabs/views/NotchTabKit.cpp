@@ -4,9 +4,15 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace pierlane {
+
+QDateTime notchSampleDate()
+{
+    return QDateTime::fromSecsSinceEpoch(1'790'416'800, QTimeZone::utc());
+}
 
 QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent,
                   int lines)

@@ -8,6 +8,7 @@
 #include "widgets/kit/CompanionControlStyle.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QLabel>
 #include <QPointer>
@@ -19,6 +20,10 @@
 namespace pierlane {
 
 class SystemAppearance;
+
+// The fixed instant previews and still renders are drawn at: 26 September
+// 2026, 10:00 UTC.
+QDateTime notchSampleDate();
 
 // A line of text: system font of `size` points and `weight`, in `color`,
 // on one line unless `lines` allows more (then wrapped).
