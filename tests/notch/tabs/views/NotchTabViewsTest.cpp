@@ -11,6 +11,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryCameraCapture.h"
 #include "platform/memory/MemoryCaptureDevices.h"
+#include "platform/memory/MemoryFileReveal.h"
 #include "platform/SystemAppearance.h"
 #include "support/TestEnvironment.h"
 #include "widgets/live/CalendarService.h"
@@ -504,4 +505,40 @@ TEST_F(NotchTabViewsFixture, RecordingIdleOffersRecordAndChooseSource)
         if (b->text().isEmpty() && b->isVisible())
             tiles << b->accessibleName() + QLatin1Char('=') + b->accessibleDescription();
     EXPECT_EQ(tiles, (QStringList{"Hide notch=On", "Follow mouse=Off", "Auto zoom=Off"}));
+}
+
+TEST_F(NotchTabViewsFixture, UsageInManualModeOffersOnlyTheChosenApplication)
+{
+    TokenUsageService& service = *store->tokenUsage();
+    const QString log = folder.path() + QStringLiteral("/codex-session.jsonl");
+    TokenUsageSource source;
+    source.url = QUrl::fromLocalFile(log);
+    source.kind = TokenUsageSource::Kind::file;
+    source.provider = TokenUsageProvider::codex;
+    service.configure(source);
+    NotchUsageContent tab(service, nullptr, nullptr, store->appearance(), store->fileReveal());
+    tab.show();
+    auto card = [&](const QString& name) {
+        for (QAbstractButton* b : tab.findChildren<QAbstractButton*>())
+            if (b->objectName() == QStringLiteral("PierLane.Notch.Usage.Card.") + name && b->isVisible())
+                return b;
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    ASSERT_TRUE(waitUntil([&] { return card(QStringLiteral("Codex")) && card(QStringLiteral("Codex"))->isEnabled(); }));
+    EXPECT_FALSE(card(QStringLiteral("Claude Code"))->isEnabled());
+    EXPECT_EQ(named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Usage.Badge"))->text(), QStringLiteral("LOCAL / MANUAL"));
+    EXPECT_EQ(named<QAbstractButton>(&tab, QStringLiteral("PierLane.Notch.Usage.Source"))->text(), QStringLiteral("Source…"));
+    auto* reveal = named<QAbstractButton>(&tab, QStringLiteral("PierLane.Notch.Usage.Reveal"));
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_EQ(reveal->toolTip(), QStringLiteral("Show the manual source in Folder"));
+    reveal->click();
+    auto* revealed = dynamic_cast<MemoryFileReveal*>(&store->fileReveal());
+    ASSERT_NE(revealed, nullptr);
+    EXPECT_EQ(revealed->revealed(), QStringList{log});
+    // The sources pane opens in a popup over the tab.
+    named<QAbstractButton>(&tab, QStringLiteral("PierLane.Notch.Usage.Details"))->click();
+    EXPECT_TRUE(tab.showingDetails());
+    ASSERT_NE(tab.detailsPopup(), nullptr);
+    EXPECT_TRUE(tab.detailsPopup()->windowFlags().testFlag(Qt::Popup));
+    EXPECT_EQ(tab.detailsPopup()->width(), 360);
 }
