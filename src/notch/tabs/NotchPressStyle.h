@@ -31,11 +31,12 @@ struct NotchPressStyle {
 
     // The content's colour before the state's opacity is applied.
     static QColor content() { return QColor(255, 255, 255); }
-    // The whole control's opacity. `enabled` is the control's enabled flag
-    // together with the host's live flag.
-    static double opacity(bool enabled, bool pressed, bool increasedContrast = false)
+    // The whole control's opacity (without Increase Contrast). `enabled` is
+    // the control's enabled flag together with the host's live flag. The
+    // pointer plays no part: hover shows as the surface and a brightness.
+    static double opacity(bool enabled, bool pressed)
     {
-        return CompanionControlStyle::opacity(enabled, pressed, increasedContrast);
+        return CompanionControlStyle::opacity(enabled, pressed, false);
     }
     // The hover surface's fill opacity: only under an active hover (enabled
     // and hovered).
