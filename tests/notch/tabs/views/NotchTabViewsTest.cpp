@@ -9,6 +9,7 @@
 #include "agents/TokenUsageService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "platform/memory/MemoryCalendarStore.h"
 #include "platform/memory/MemoryCameraCapture.h"
 #include "platform/memory/MemoryCaptureDevices.h"
 #include "platform/memory/MemoryFileReveal.h"
@@ -541,4 +542,62 @@ TEST_F(NotchTabViewsFixture, UsageInManualModeOffersOnlyTheChosenApplication)
     ASSERT_NE(tab.detailsPopup(), nullptr);
     EXPECT_TRUE(tab.detailsPopup()->windowFlags().testFlag(Qt::Popup));
     EXPECT_EQ(tab.detailsPopup()->width(), 360);
+}
+
+TEST_F(NotchTabViewsFixture, AgendaRowsCarryTheirDayTimeAndLinks)
+{
+    auto calendar = std::make_shared<MemoryCalendarStore>();
+    calendar->setAccess(CalendarStore::Kind::events, CalendarStore::Access::full);
+    const QDateTime now = QDateTime::currentDateTime();
+    auto event = [&](const QString& id, int startMinutes, std::optional<QString> url, std::optional<QString> notes) {
+        CalendarStore::Event made;
+        made.eventIdentifier = id;
+        made.calendarItemIdentifier = id;
+        made.title = id == QStringLiteral("blank") ? std::optional<QString>(QStringLiteral("  ")) : id;
+        made.startDate = now.addSecs(startMinutes * 60);
+        made.endDate = made.startDate.addSecs(1800);
+        if (url)
+            made.url = QUrl(*url);
+        made.notes = notes;
+        return made;
+    };
+    calendar->setEvents({event(QStringLiteral("standup"), 60, QStringLiteral("https://example.com/page"),
+                               QStringLiteral("Join at https://zoom.us/j/42")),
+                         event(QStringLiteral("page"), 120, QStringLiteral("https://example.org/agenda"), std::nullopt),
+                         event(QStringLiteral("local"), 180, QStringLiteral("file:///etc/passwd"), std::nullopt),
+                         event(QStringLiteral("blank"), 240, std::nullopt, std::nullopt)});
+    DockStore::Environment withCalendar = environment();
+    withCalendar.calendarStore = calendar;
+    DockStore calendarStore(false, documentPath(), withCalendar);
+    CalendarService& service = *calendarStore.calendar();
+    service.refresh();
+    ASSERT_TRUE(waitUntil([&] { return service.upcomingEvents().size() == 4; }));
+    QList<QUrl> opened;
+    NotchAgendaContent::Environment hands;
+    hands.openURL = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    NotchAgendaContent tab(service, false, calendarStore.appearance(), hands);
+    tab.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tab.rows().size(), 4);
+    QStringList events;
+    QStringList links;
+    for (QAbstractButton* b : tab.findChildren<QAbstractButton*>()) {
+        if (b->objectName() == QStringLiteral("PierLane.Notch.Agenda.Event"))
+            events << b->accessibleName();
+        if (b->objectName() == QStringLiteral("PierLane.Notch.Agenda.Link"))
+            links << b->text() + QLatin1Char('|') + b->toolTip() + QLatin1Char('|') + b->accessibleName();
+    }
+    EXPECT_EQ(events, (QStringList{"Open standup in Calendar", "Open page in Calendar", "Open local in Calendar",
+                                   "Open Untitled event in Calendar"}));
+    // The meeting in the notes wins over the plain page; a file address is
+    // no link at all.
+    EXPECT_EQ(links, (QStringList{"Join|Join meeting: zoom.us|Join standup",
+                                  "Link|Open event link: example.org|Open link for page"}));
+    for (QAbstractButton* b : tab.findChildren<QAbstractButton*>())
+        if (b->objectName() == QStringLiteral("PierLane.Notch.Agenda.Link") && b->text() == QStringLiteral("Join"))
+            b->click();
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://zoom.us/j/42"))}));
 }
