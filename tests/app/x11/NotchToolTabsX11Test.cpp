@@ -123,3 +123,19 @@ TEST_F(NotchToolTabsX11, AnEventWrittenWithKhalJoinsItsMeetingThroughTheBrowser)
         },
         15000));
 }
+
+TEST_F(NotchToolTabsX11, TheFocusTabStartsAndPausesTheOneCountdown)
+{
+    ASSERT_TRUE(shell.launch({{QStringLiteral("companionNotchEnabled"), true}}));
+    ASSERT_TRUE(movePointerLikeAMouse(shell.server, 512, 2));
+    ASSERT_TRUE(hears(QStringLiteral("All notch tools")));
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Focus")));
+    for (const char* name : {"Focus timer", "Session progress", "Set focus duration to 25 minutes", "Reset focus timer"})
+        EXPECT_TRUE(hears(QString::fromUtf8(name), 10000)) << name;
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Start focus")));
+    EXPECT_TRUE(hears(QStringLiteral("Pause focus"), 10000));
+    // Paused once a whole second has gone, the countdown resumes from there.
+    spinFor(2500);
+    ASSERT_TRUE(shell.clickOn(QStringLiteral("Pause focus")));
+    EXPECT_TRUE(hears(QStringLiteral("Resume focus"), 10000));
+}
