@@ -68,12 +68,8 @@ void DetachedMusicHeaderButton::paintEvent(QPaintEvent*)
         painter.drawEllipse(QRectF(0, 0, side, side).translated((width() - side) / 2, (height() - side) / 2));
     }
     QColor ink(Qt::white);
-    double opacity = m_inkOpacity;
     // Pressed and disabled dim as the notch's other small controls do.
-    if (isDown())
-        opacity *= NotchPressStyle::pressedOpacity;
-    if (!isEnabled())
-        opacity *= NotchPressStyle::disabledOpacity;
+    const double opacity = m_inkOpacity * NotchPressStyle::opacity(isEnabled(), isDown());
     ink.setAlphaF(float(opacity));
     SymbolCatalog::paint(painter, QRectF(rect()), m_symbol, m_symbolSize, ink);
 }

@@ -9,6 +9,12 @@
 #include "notch/NotchNavigation.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFilesContent.h"
+#include "notch/tabs/views/NotchAgendaContent.h"
+#include "notch/tabs/views/NotchCameraContent.h"
+#include "notch/tabs/views/NotchFocusContent.h"
+#include "notch/tabs/views/NotchHomeContent.h"
+#include "notch/tabs/views/NotchRecordingContent.h"
+#include "notch/tabs/views/NotchUsageContent.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 
@@ -101,6 +107,14 @@ void NotchContentView::setLive(bool live)
         clipboard->setLive(live);
     if (auto* files = qobject_cast<NotchFilesContent*>(m_tab.data()))
         files->setLive(live);
+    if (auto* home = qobject_cast<NotchHomeContent*>(m_tab.data()))
+        home->setLive(live);
+    if (auto* focus = qobject_cast<NotchFocusContent*>(m_tab.data()))
+        focus->setLive(live);
+    if (auto* camera = qobject_cast<NotchCameraContent*>(m_tab.data()))
+        camera->setLive(live);
+    if (auto* agenda = qobject_cast<NotchAgendaContent*>(m_tab.data()))
+        agenda->setLive(live);
 }
 
 WidgetEnvironment NotchContentView::musicEnvironment() const
@@ -129,6 +143,12 @@ QString NotchContentView::placeholderText(NotchActivity activity, bool previewSt
     const NotchActivity shown =
         activity == NotchActivity::buddy || activity == NotchActivity::routines ? NotchActivity::home : activity;
     return NotchNavigation::displayTitle(shown) + QStringLiteral(" is not available yet");
+}
+
+void NotchContentView::presentationModeChanged(bool on)
+{
+    if (auto* camera = qobject_cast<NotchCameraContent*>(m_tab.data()))
+        camera->presentationModeChanged(on);
 }
 
 void NotchContentView::showLyrics()
@@ -175,6 +195,12 @@ void NotchContentView::buildTab()
         m_tab->show();
         return;
     }
+    if (QWidget* tab = buildOwnTab()) {
+        m_tab = tab;
+        m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
+        m_tab->show();
+        return;
+    }
     const bool previewScript = m_activity == NotchActivity::script && m_store.isPreview();
     QLabel* label = previewScript
                         ? notchPlaceholderLabel(placeholderText(m_activity, true), 20, QFont::Medium, this)
@@ -183,6 +209,39 @@ void NotchContentView::buildTab()
     m_tab = label;
     m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
     m_tab->show();
+}
+
+QWidget* NotchContentView::buildOwnTab()
+{
+    const bool preview = m_store.isPreview();
+    SystemAppearance& appearance = m_store.appearance();
+    switch (m_activity) {
+    case NotchActivity::agenda: {
+        NotchAgendaContent::Environment environment;
+        environment.workspace = m_store.workspace();
+        environment.defaultApplications = m_store.defaultApplications();
+        if (m_store.openURL)
+            environment.openURL = m_store.openURL;
+        auto* agenda = new NotchAgendaContent(*m_store.calendar(), preview, appearance, std::move(environment), this);
+        agenda->setLive(m_live);
+        return agenda;
+    }
+    case NotchActivity::camera: return new NotchCameraContent(m_store, preview, m_live, nullptr, this);
+    case NotchActivity::usage:
+        if (!m_store.tokenUsage())
+            return nullptr;
+        return new NotchUsageContent(*m_store.tokenUsage(), m_store.showConnections, m_store.agentActivity(),
+                                     appearance, m_store.fileReveal(), this);
+    case NotchActivity::home:
+    case NotchActivity::buddy:
+    case NotchActivity::routines: return new NotchHomeContent(m_store, m_select, m_live, this);
+    case NotchActivity::recording: return new NotchRecordingContent(m_store, preview, this);
+    case NotchActivity::focus:
+        if (!m_store.focus())
+            return nullptr;
+        return new NotchFocusContent(*m_store.focus(), appearance, m_live, false, this);
+    default: return nullptr;
+    }
 }
 
 QWidget* NotchContentView::buildClipboard()

@@ -5,7 +5,8 @@
 // notch in step with what is shown (the calendar for the agenda, the usage
 // and agent services for the usage tab) and pauses the script reader when
 // the tab changes or the content goes away. A tab whose view is not part of
-// the application yet shows one centred line saying so.
+// the application yet (files, the script reader) shows one centred line
+// saying so.
 
 #include "dock/model/NotchActivity.h"
 #include "widgets/kit/WidgetEnvironment.h"
@@ -69,6 +70,8 @@ public:
     // The detach action of the music tab: while live and not a preview store,
     // asks the notch controller to tear the player off into its own panel.
     void detachMusic();
+    // Presentation mode switched; the mirror turns its camera off for it.
+    void presentationModeChanged(bool on);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +81,9 @@ private:
     void buildTab();
     // The clipboard tab over the store's history.
     QWidget* buildClipboard();
+    // The events, mirror, agents, home, recording and focus tabs; none for
+    // the others.
+    QWidget* buildOwnTab();
     // What the music tab is told of its host.
     WidgetEnvironment musicEnvironment() const;
 

@@ -154,7 +154,7 @@ double NotchMusicButton::targetOpacity() const
 {
     if (m_style == Style::music)
         return 1.0;
-    return NotchPressStyle::opacity(interactive(), isDown(), m_hovered);
+    return NotchPressStyle::opacity(interactive(), isDown());
 }
 
 void NotchMusicButton::setHovered(bool hovered)
@@ -197,7 +197,8 @@ void NotchMusicButton::follow(Cause cause)
         m_highlight.jumpTo(0.0);
         const bool eased = cause != Cause::other && nowInteractive && !m_reduceMotion;
         if (eased)
-            m_opacity.animateTo(targetOpacity(), EaseOut{NotchPressStyle::feedbackDuration});
+            m_opacity.animateTo(targetOpacity(), EaseOut{cause == Cause::hover ? NotchPressStyle::hoverDuration
+                                                                               : NotchPressStyle::pressDuration});
         else
             m_opacity.jumpTo(targetOpacity());
     }
@@ -263,6 +264,8 @@ void NotchMusicButton::paintEvent(QPaintEvent*)
     }
 
     p.setOpacity(m_opacity.value());
+    if (m_style == Style::press)
+        NotchPressStyle::paintSurface(p, bounds, NotchPressStyle::surfaceOpacity(interactive(), m_hovered));
     if (text().isEmpty()) {
         const double fade = m_symbolFade.value();
         const double opacity = p.opacity();

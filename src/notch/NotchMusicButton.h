@@ -145,7 +145,7 @@ private:
     QString m_accessibleValue;
     Animator m_scale{1};
     Animator m_highlight{0};
-    Animator m_opacity{NotchPressStyle::restingOpacity};
+    Animator m_opacity{1.0};
 };
 
 } // namespace pierlane

@@ -10,6 +10,7 @@
 #include "notch/NotchAudioFeedbackView.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "notch/NotchGlassBackdrop.h"
 #include "notch/NotchNavigation.h"
 #include "notch/NotchOutline.h"
@@ -693,6 +694,8 @@ void NotchSurface::syncContent(double p, bool reduce)
             else
                 window->activateWindow();
         };
+        connect(&m_privacy, &OverlayPrivacyController::presentationModeChanged, m_content,
+                &NotchContentView::presentationModeChanged);
         m_contentKey = key;
         ++m_contentBuilds;
         m_content->show();

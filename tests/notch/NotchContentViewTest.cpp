@@ -1,6 +1,9 @@
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
 
+#include "notch/tabs/views/NotchCameraContent.h"
+#include "widgets/live/FocusService.h"
+
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/notch/NotchClipboardContent.h"
 #include "clipboard/notch/NotchClipboardTabState.h"
@@ -17,6 +20,7 @@
 #include "recorder/capture/RecordingSession.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,9 +126,6 @@ TEST_F(NotchContentViewFixture, TabsWithoutTheirViewSayTheyAreNotAvailable)
         QString text;
     };
     const Case cases[] = {
-        {NotchActivity::usage, QStringLiteral("Agents is not available yet")},
-        {NotchActivity::buddy, QStringLiteral("Home is not available yet")},
-        {NotchActivity::routines, QStringLiteral("Home is not available yet")},
         {NotchActivity::script, QStringLiteral("Script is not available yet")},
     };
     for (const Case& c : cases) {
@@ -138,6 +139,82 @@ TEST_F(NotchContentViewFixture, TabsWithoutTheirViewSayTheyAreNotAvailable)
         EXPECT_EQ(label->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
         EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
+}
+
+TEST_F(NotchContentViewFixture, EachToolTabShowsItsOwnContent)
+{
+    const struct {
+        NotchActivity activity;
+        const char* objectName;
+    } cases[] = {
+        {NotchActivity::agenda, "PierLane.Notch.Agenda"},       {NotchActivity::camera, "PierLane.Notch.Camera"},
+        {NotchActivity::usage, "PierLane.Notch.Usage"},         {NotchActivity::home, "PierLane.Notch.Home"},
+        {NotchActivity::buddy, "PierLane.Notch.Home"},          {NotchActivity::routines, "PierLane.Notch.Home"},
+        {NotchActivity::recording, "PierLane.Notch.Recording"}, {NotchActivity::focus, "PierLane.Notch.Focus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.objectName);
+        // Opened on the tab, and switched to from another one (the tab bar
+        // and the tools list both select the tab this way).
+        auto opened = make(c.activity, true);
+        auto switched = make(NotchActivity::music, true);
+        switched->setActivity(c.activity);
+        for (NotchContentView* view : {opened.get(), switched.get()}) {
+            view->resize(432, 196);
+            view->show();
+            QCoreApplication::processEvents();
+            ASSERT_NE(view->tabView(), nullptr);
+            EXPECT_EQ(view->tabView()->objectName(), QString::fromLatin1(c.objectName));
+            EXPECT_EQ(qobject_cast<QLabel*>(view->tabView()), nullptr);
+            // Drawn offscreen, nothing says the tab is missing.
+            const QImage drawn = view->grab().toImage();
+            EXPECT_FALSE(drawn.isNull());
+            for (QLabel* label : view->findChildren<QLabel*>())
+                EXPECT_FALSE(label->text().contains(QStringLiteral("is not available yet"))) << label->text().toStdString();
+            EXPECT_EQ(view->tabView()->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
+        }
+    }
+}
+
+TEST_F(NotchContentViewFixture, PresentationModeTurnsTheMirrorOff)
+{
+    auto view = make(NotchActivity::camera, true);
+    view->show();
+    auto* mirror = qobject_cast<NotchCameraContent*>(view->tabView());
+    ASSERT_NE(mirror, nullptr);
+    view->presentationModeChanged(true);
+    EXPECT_EQ(mirror->model().detail(), QStringLiteral("Camera off for presentation privacy."));
+}
+
+TEST_F(NotchContentViewFixture, NoTabTimerRunsOnceTheNotchIsNoLongerLive)
+{
+    store->focus()->toggle(); // a running countdown refreshes its readout
+    auto activeTimers = [](QWidget* root) {
+        int active = 0;
+        for (QTimer* timer : root->findChildren<QTimer*>())
+            active += timer->isActive() ? 1 : 0;
+        return active;
+    };
+    for (NotchActivity activity : {NotchActivity::agenda, NotchActivity::focus}) {
+        auto view = make(activity, true);
+        view->resize(432, 196);
+        view->show();
+        QCoreApplication::processEvents();
+        // While open: the month grid's minute, the countdown's second.
+        EXPECT_GT(activeTimers(view->tabView()), 0) << rawValue(activity).toStdString();
+        view->setLive(false);
+        EXPECT_EQ(activeTimers(view->tabView()), 0) << rawValue(activity).toStdString();
+    }
+    for (NotchActivity activity : {NotchActivity::camera, NotchActivity::usage, NotchActivity::home,
+                                   NotchActivity::recording}) {
+        auto view = make(activity, true);
+        view->resize(432, 196);
+        view->show();
+        QCoreApplication::processEvents();
+        view->setLive(false);
+        EXPECT_EQ(activeTimers(view->tabView()), 0) << rawValue(activity).toStdString();
+    }
+    store->focus()->toggle();
 }
 
 TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheStoresHistoryAndOpensTheLibraryAfterCollapsing)

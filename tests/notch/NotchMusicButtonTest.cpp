@@ -145,11 +145,11 @@ TEST(NotchMusicButton, PressStyleDimsAndBrightensTheContent)
         double opacity;
     };
     const Case cases[] = {
-        {true, true, false, false, NotchPressStyle::restingOpacity},
-        {true, true, true, false, NotchPressStyle::hoveredOpacity},
-        {true, true, true, true, NotchPressStyle::pressedOpacity},
-        {true, false, true, false, NotchPressStyle::disabledOpacity},
-        {false, true, true, true, NotchPressStyle::disabledOpacity},
+        {true, true, false, false, 1.0},
+        {true, true, true, false, 1.0},
+        {true, true, true, true, 0.88},
+        {true, false, true, false, 0.5},
+        {false, true, true, true, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.live << c.enabled << c.hovered << c.pressed);

@@ -1,4 +1,5 @@
 #include "widgets/live/CalendarService.h"
+#include "notch/tabs/NotchAgendaOrdering.h"
 #include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
@@ -280,7 +281,7 @@ TEST_F(CalendarServiceTest, UpcomingOrderingRules)
             snapshots << snapshot;
         }
         QStringList order;
-        for (const auto& event : CalendarService::upcoming(snapshots, kCalendarTestNow))
+        for (const auto& event : NotchAgendaOrdering::upcoming(snapshots, kCalendarTestNow))
             order << event.identifier;
         EXPECT_EQ(order, c.expected);
     }

@@ -193,7 +193,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(NotchPressStyle::opacity(isEnabled(), isDown(), underMouse()));
+        painter.setOpacity(NotchPressStyle::opacity(isEnabled(), isDown()));
         const QRectF circle(cardPadding, cardPadding, 22, 22);
         painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.8f));
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, m_marked ? 0.7f : 0.3f), 1));

@@ -292,8 +292,9 @@ void NotchStripButton::paintEvent(QPaintEvent*)
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
         painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, 0.12f));
     }
+    NotchPressStyle::paintSurface(painter, box, NotchPressStyle::surfaceOpacity(isEnabled(), m_hovered));
     QColor ink = NotchPressStyle::content();
-    ink.setAlphaF(float(NotchPressStyle::opacity(isEnabled(), isDown(), m_hovered)));
+    ink.setAlphaF(float(NotchPressStyle::opacity(isEnabled(), isDown())));
     const double side = NotchCollectionStrip::symbolSize;
     const QFontMetrics metrics = fontMetrics();
     const double content =

@@ -573,6 +573,18 @@ public:
     RecordingOptions& recordingOptions() const { return *m_recordingOptions; }
     // The webcam the session records beside each take.
     RecordingCameraCapture& recordingCamera() const { return *m_recordingCamera; }
+    // Where quick starts find the last source and folder.
+    RecordingLastUsed& recordingLastUsed() const { return *m_recordingLastUsed; }
+    // The camera and the device lists the notch's mirror opens (the
+    // environment's, or the store's in-memory stand-ins).
+    CameraCapture& camera() const { return *m_environment.camera; }
+    CaptureDevices& captureDevices() const { return *m_environment.captureDevices; }
+    // The login session, whose sleep and lock turn the mirror off; null
+    // without one.
+    SessionState* loginSession() const { return m_environment.loginSession; }
+    // The desktop's applications for its roles (the calendar the Events tab
+    // opens); null without them.
+    const DefaultApplications* defaultApplications() const { return m_environment.defaultApplications; }
     // What the session's takes capture through: the environment's backends
     // with the store's screen access and this process's windows.
     const RecordingCapture::Services& recordingCapture() const { return m_recordingCapture; }

@@ -1,35 +1,51 @@
 #pragma once
 
-// The button style of the notch's small controls (a tab's text buttons, its
-// menu buttons, the detach control): white content that brightens under the
-// pointer and dims while pressed. A control that is disabled, or shown
-// without being live, gives no feedback and rests dimmed. The changes ease out
-// over a short time, at once under Reduce Motion.
+// The press feedback every control inside the notch shares: the companion
+// control style with a white hover surface, no padding and no minimum height.
+// It leaves the label's own look alone and adds only the hover surface, the
+// hover brightness, the press shrink and the opacities (0.5 disabled, 0.65
+// under Increase Contrast; 0.88 while pressed, not under Increase Contrast),
+// so controls of very different shapes react alike. Controls that draw
+// themselves use the same figures through the helpers below.
+
+#include "widgets/kit/CompanionControlStyle.h"
 
 #include <QColor>
 
+class QPainter;
+class QRectF;
+class QWidget;
+
 namespace pierlane {
 
+class SystemAppearance;
+
 struct NotchPressStyle {
-    static constexpr double restingOpacity = 0.88;
-    static constexpr double hoveredOpacity = 1.0;
-    static constexpr double pressedOpacity = 0.6;
-    static constexpr double disabledOpacity = 0.4;
-    static constexpr double feedbackDuration = 0.12;
+    static constexpr double hoverDuration = CompanionControlStyle::hoverDuration;
+    static constexpr double pressDuration = CompanionControlStyle::pressDuration;
+
+    // The configuration of the companion style the notch's controls use.
+    static CompanionControlStyle style();
+    // A button in that style; `appearance` outlives it.
+    static CompanionButton* makeButton(SystemAppearance& appearance, QWidget* parent = nullptr);
 
     // The content's colour before the state's opacity is applied.
     static QColor content() { return QColor(255, 255, 255); }
-
-    // The content's opacity. `interactive` is the control's enabled flag
-    // together with the host's live flag.
-    static double opacity(bool interactive, bool pressed, bool hovered)
+    // The whole control's opacity (without Increase Contrast). `enabled` is
+    // the control's enabled flag together with the host's live flag. The
+    // pointer plays no part: hover shows as the surface and a brightness.
+    static double opacity(bool enabled, bool pressed)
     {
-        if (!interactive)
-            return disabledOpacity;
-        if (pressed)
-            return pressedOpacity;
-        return hovered ? hoveredOpacity : restingOpacity;
+        return CompanionControlStyle::opacity(enabled, pressed, false);
     }
+    // The hover surface's fill opacity: only under an active hover (enabled
+    // and hovered).
+    static double surfaceOpacity(bool enabled, bool hovered, bool increasedContrast = false)
+    {
+        return CompanionControlStyle::surfaceOpacity(enabled && hovered ? 1 : 0, increasedContrast);
+    }
+    // Draws the hover surface of a self-drawn control behind its label.
+    static void paintSurface(QPainter& painter, const QRectF& bounds, double opacity);
 };
 
 } // namespace pierlane

@@ -1,5 +1,7 @@
 #include "widgets/live/CalendarService.h"
 
+#include "notch/tabs/NotchAgendaOrdering.h"
+
 #include "foundation/SerialWorker.h"
 #include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
@@ -318,23 +320,6 @@ std::optional<QUrl> CalendarService::meetingURL() const
     return std::nullopt;
 }
 
-QList<CalendarEventSnapshot> CalendarService::upcoming(QList<CalendarEventSnapshot> events, const QDateTime& now)
-{
-    events.erase(std::remove_if(events.begin(), events.end(),
-                                [&](const CalendarEventSnapshot& event) {
-                                    return !(event.endDate > now) || event.endDate < event.startDate;
-                                }),
-                 events.end());
-    std::stable_sort(events.begin(), events.end(), [](const CalendarEventSnapshot& a, const CalendarEventSnapshot& b) {
-        if (a.startDate != b.startDate)
-            return a.startDate < b.startDate;
-        if (a.endDate != b.endDate)
-            return a.endDate < b.endDate;
-        return a.identifier < b.identifier;
-    });
-    return events;
-}
-
 void CalendarService::resume()
 {
     ++m_resumeCount;
@@ -410,7 +395,7 @@ void CalendarService::refresh()
                 }
                 // Ordered here, off the main thread; applying them orders
                 // again at that instant, which costs little on a sorted list.
-                read.events = upcoming(std::move(read.events), from);
+                read.events = NotchAgendaOrdering::upcoming(std::move(read.events), from);
                 return read;
             },
             [self, generation](CalendarEventRead read) {
@@ -469,7 +454,7 @@ void CalendarService::applyEvents(int generation, QList<CalendarEventSnapshot> e
         return;
     setRefreshingCalendar(false);
     if (calendarAccess() == Access::full) {
-        QList<CalendarEventSnapshot> ordered = upcoming(std::move(events), now());
+        QList<CalendarEventSnapshot> ordered = NotchAgendaOrdering::upcoming(std::move(events), now());
         std::optional<CalendarEventSnapshot> candidate;
         for (const CalendarEventSnapshot& event : ordered) {
             if (!event.isAllDay) {

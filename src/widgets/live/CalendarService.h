@@ -112,10 +112,6 @@ public:
     // first link to a known meeting service in its notes and location.
     std::optional<QUrl> meetingURL() const;
 
-    // The events still to come at `now` (ended ones and ones ending before
-    // they start left out), by start, then end, then identifier.
-    static QList<CalendarEventSnapshot> upcoming(QList<CalendarEventSnapshot> events, const QDateTime& now);
-
     void resume();          // active, refreshing unless the data is recent
     void stop();            // inactive; late results are dropped
     void refresh();         // re-reads events and reminders now

@@ -1,0 +1,279 @@
+#include "notch/tabs/views/NotchAgendaContent.h"
+
+#include "notch/tabs/NotchStyle.h"
+#include "notch/tabs/views/NotchMonthGrid.h"
+#include "notch/tabs/views/NotchTabKit.h"
+#include "platform/DefaultApplications.h"
+#include "platform/Workspace.h"
+#include "widgets/live/CalendarService.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pierlane {
+
+namespace {
+
+const QString calendarFailed = QStringLiteral("Calendar could not be opened.");
+const QString linkFailed = QStringLiteral("This event link could not be opened.");
+
+} // namespace
+
+bool NotchAgendaContent::opensAsLink(const QUrl& url)
+{
+    return url.isValid() && NotchCompanionAgenda::isWebURL(url);
+}
+
+NotchAgendaContent::NotchAgendaContent(CalendarService& service, bool preview, SystemAppearance& appearance,
+                                       Environment environment, QWidget* parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_preview(preview)
+    , m_appearance(appearance)
+    , m_environment(std::move(environment))
+    , m_rebuild(new NotchRebuild(this, [this] { return build(); }))
+{
+    setObjectName(QStringLiteral("PierLane.Notch.Agenda"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (!m_environment.openURL)
+        m_environment.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_minute.setInterval(60'000);
+    m_minute.setTimerType(Qt::CoarseTimer);
+    connect(&m_minute, &QTimer::timeout, this, [this] {
+        if (m_grid)
+            m_grid->setDate(QDateTime::currentDateTime());
+    });
+    connect(&m_service, &CalendarService::upcomingEventsChanged, this, [this] {
+        computeRows();
+        m_rebuild->request();
+    });
+    for (auto signal : {&CalendarService::requestingCalendarChanged, &CalendarService::refreshingCalendarChanged})
+        connect(&m_service, signal, m_rebuild, &NotchRebuild::request);
+    computeRows();
+    m_rebuild->now();
+}
+
+void NotchAgendaContent::computeRows()
+{
+    m_rows = m_preview ? QList<NotchCompanionAgenda::Row>() : NotchCompanionAgenda::rows(m_service.upcomingEvents());
+}
+
+void NotchAgendaContent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_visible)
+        return;
+    m_visible = true;
+    computeRows();
+    if (m_grid)
+        m_grid->setDate(QDateTime::currentDateTime());
+    followTick();
+    m_rebuild->request();
+}
+
+void NotchAgendaContent::setLive(bool live)
+{
+    m_live = live;
+    followTick();
+}
+
+void NotchAgendaContent::followTick()
+{
+    if (m_visible && m_live) {
+        if (!m_minute.isActive())
+            m_minute.start();
+    } else {
+        m_minute.stop();
+    }
+}
+
+void NotchAgendaContent::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!m_visible)
+        return;
+    m_visible = false;
+    followTick();
+    // A failure never outlives the tab.
+    setActionError(std::nullopt);
+}
+
+void NotchAgendaContent::setActionError(const std::optional<QString>& error)
+{
+    if (error == m_actionError)
+        return;
+    m_actionError = error;
+    m_rebuild->request();
+}
+
+void NotchAgendaContent::openCalendar(const std::optional<CalendarEventSnapshot>& event)
+{
+    if (m_preview || !m_visible)
+        return;
+    setActionError(std::nullopt);
+    // The desktop has no link that shows one occurrence in a calendar
+    // application: with or without an event, the application opens.
+    Q_UNUSED(event);
+    const QString entry = m_environment.defaultApplications
+                              ? m_environment.defaultApplications->entryPath(DefaultApplicationRole::calendar)
+                              : QString();
+    if (entry.isEmpty() || !m_environment.workspace) {
+        setActionError(calendarFailed);
+        return;
+    }
+    QPointer<NotchAgendaContent> self(this);
+    m_environment.workspace->openApplication(entry, {}, [self](const std::optional<QString>& error) {
+        if (self && error && self->m_visible)
+            self->setActionError(calendarFailed);
+    });
+}
+
+void NotchAgendaContent::open(const QUrl& url)
+{
+    if (m_preview || !m_visible)
+        return;
+    if (opensAsLink(url) && m_environment.openURL(url))
+        setActionError(std::nullopt);
+    else
+        setActionError(linkFailed);
+}
+
+QWidget* NotchAgendaContent::build()
+{
+    auto* body = new QWidget(this);
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->setAlignment(Qt::AlignTop);
+    m_grid = new NotchMonthGrid(QDateTime::currentDateTime(), false, body);
+    m_grid->setFixedWidth(148);
+    row->addWidget(m_grid, 0, Qt::AlignTop);
+    auto* divider = new QWidget(body);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(1, 1, 1, 0.09f));
+    divider->setPalette(palette);
+    auto* dividerBox = new QVBoxLayout;
+    dividerBox->setContentsMargins(0, 4, 0, 4);
+    dividerBox->addWidget(divider);
+    row->addLayout(dividerBox);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->addWidget(notchText(QStringLiteral("Upcoming"), 12, QFont::DemiBold, Qt::white, body));
+    header->addStretch();
+    auto* openCalendarButton = new NotchPressButton(m_appearance, QString(), QStringLiteral("arrow.up.right"), body);
+    openCalendarButton->setObjectName(QStringLiteral("PierLane.Notch.Agenda.OpenCalendar"));
+    openCalendarButton->setSymbolSize(11);
+    openCalendarButton->setFixedSize(24, 24);
+    openCalendarButton->setToolTip(QStringLiteral("Open Calendar"));
+    openCalendarButton->setAccessibleName(QStringLiteral("Open Calendar"));
+    openCalendarButton->setEnabled(!m_preview);
+    connect(openCalendarButton, &QAbstractButton::clicked, this, [this] { openCalendar(std::nullopt); });
+    header->addWidget(openCalendarButton);
+    column->addLayout(header);
+
+    const bool access = m_service.calendarAccess() == CalendarStore::Access::full;
+    auto emptyLine = [body] {
+        QLabel* none = notchText(QStringLiteral("No upcoming events"), 12, QFont::Normal, NotchStyle::secondary(), body);
+        none->setObjectName(QStringLiteral("PierLane.Notch.Agenda.Empty"));
+        return none;
+    };
+    if (m_preview) {
+        column->addWidget(emptyLine());
+    } else if (access && !m_rows.isEmpty()) {
+        auto* scroll = new QScrollArea(body);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto* list = new QWidget;
+        list->setAttribute(Qt::WA_TranslucentBackground);
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(12);
+        for (const NotchCompanionAgenda::Row& entry : m_rows)
+            rows->addWidget(eventRow(entry, list));
+        rows->addStretch();
+        scroll->setWidget(list);
+        column->addWidget(scroll, 1);
+    } else if (access && m_service.refreshingCalendar()) {
+        column->addWidget(notchText(QStringLiteral("…"), 12, QFont::Normal, NotchStyle::secondary(), body));
+    } else if (access) {
+        column->addWidget(emptyLine());
+    } else {
+        const bool requesting = m_service.requestingCalendar();
+        auto* connectButton = new NotchPressButton(
+            m_appearance, requesting ? QStringLiteral("Connecting…") : QStringLiteral("Connect Calendar"), QString(), body);
+        connectButton->setObjectName(QStringLiteral("PierLane.Notch.Agenda.Connect"));
+        connectButton->setFontSize(12);
+        connectButton->setEnabled(!requesting);
+        connect(connectButton, &QAbstractButton::clicked, this, [this] {
+            if (m_visible && !m_preview)
+                m_service.connectCalendar();
+        });
+        column->addWidget(connectButton, 0, Qt::AlignLeft);
+    }
+    if (m_actionError) {
+        QLabel* message = notchText(*m_actionError, 10, QFont::Normal, NotchStyle::secondary(), body, 2);
+        message->setObjectName(QStringLiteral("PierLane.Notch.Agenda.Message"));
+        column->addWidget(message);
+    }
+    column->addStretch();
+    row->addLayout(column, 1);
+    return body;
+}
+
+QWidget* NotchAgendaContent::eventRow(const NotchCompanionAgenda::Row& entry, QWidget* parent)
+{
+    const QString title = NotchCompanionAgenda::title(entry.event);
+    auto* rowWidget = new QWidget(parent);
+    rowWidget->setMinimumHeight(36);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* eventButton = new NotchPressButton(m_appearance, QString(), QString(), rowWidget);
+    eventButton->setObjectName(QStringLiteral("PierLane.Notch.Agenda.Event"));
+    auto* lines = new QVBoxLayout(eventButton);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    QLabel* first = notchText(NotchCalendarWords::agendaFirstLine(entry.event, QDateTime::currentDateTime()), 10,
+                              QFont::Medium, NotchStyle::secondary(), eventButton);
+    QLabel* second = notchText(title, 12, QFont::Medium, Qt::white, eventButton);
+    for (QLabel* label : {first, second}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lines->addWidget(label);
+    }
+    eventButton->setMinimumHeight(36);
+    eventButton->setToolTip(QStringLiteral("Open ") + title + QStringLiteral(" in Calendar"));
+    eventButton->setAccessibleName(QStringLiteral("Open ") + title + QStringLiteral(" in Calendar"));
+    eventButton->setEnabled(!m_preview);
+    const CalendarEventSnapshot event = entry.event;
+    connect(eventButton, &QAbstractButton::clicked, this, [this, event] { openCalendar(event); });
+    row->addWidget(eventButton, 1);
+    if (entry.action) {
+        const NotchCompanionAgenda::Link link = *entry.action;
+        auto* linkButton = new NotchPressButton(m_appearance, link.meeting ? QStringLiteral("Join") : QStringLiteral("Link"),
+                                                link.meeting ? QStringLiteral("video") : QStringLiteral("link"), rowWidget);
+        linkButton->setObjectName(QStringLiteral("PierLane.Notch.Agenda.Link"));
+        linkButton->setFontSize(11);
+        linkButton->setMinimumHeight(32);
+        linkButton->setToolTip((link.meeting ? QStringLiteral("Join meeting") : QStringLiteral("Open event link"))
+                               + QStringLiteral(": ") + link.url.host());
+        linkButton->setAccessibleName((link.meeting ? QStringLiteral("Join") : QStringLiteral("Open link for"))
+                                      + QLatin1Char(' ') + title);
+        linkButton->setEnabled(!m_preview);
+        const QUrl url = link.url;
+        connect(linkButton, &QAbstractButton::clicked, this, [this, url] { open(url); });
+        row->addWidget(linkButton);
+    }
+    return rowWidget;
+}
+
+} // namespace pierlane

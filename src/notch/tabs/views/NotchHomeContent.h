@@ -1,0 +1,46 @@
+#pragma once
+
+// The notch's home tab: the music card (what plays, its artwork, title and
+// artist, and the previous, play or pause and next buttons) beside the
+// calendar card (a compact month grid with the next or current event), with
+// a thin divider between them. Pressing the music card's upper row opens the
+// Music tab, pressing the calendar card the Events tab. No timer and no state
+// of its own: it redraws when the now-playing or the calendar service
+// publishes.
+
+#include "dock/model/NotchActivity.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace pierlane {
+
+class DockStore;
+class NotchRebuild;
+
+class NotchHomeContent : public QWidget {
+    Q_OBJECT
+public:
+    // Transport codes of the now-playing service.
+    static constexpr int toggleCommand = 2;
+    static constexpr int nextCommand = 4;
+    static constexpr int previousCommand = 5;
+
+    // `live` is false in previews and still renders.
+    NotchHomeContent(DockStore& store, std::function<void(NotchActivity)> select, bool live,
+                     QWidget* parent = nullptr);
+    void setLive(bool live);
+
+private:
+    QWidget* build();
+    QWidget* buildMusic();
+    QWidget* buildCalendar();
+
+    DockStore& m_store;
+    std::function<void(NotchActivity)> m_select;
+    bool m_live;
+    NotchRebuild* m_rebuild;
+};
+
+} // namespace pierlane

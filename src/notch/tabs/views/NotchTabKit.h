@@ -1,0 +1,73 @@
+#pragma once
+
+// The small pieces the notch's tab views are built from: a line of text in
+// the notch's type, a control in the notch's press style (optionally on a
+// filled capsule or rounded rectangle), and the coalesced rebuild of a tab
+// whose layout follows its services.
+
+#include "widgets/kit/CompanionControlStyle.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace pierlane {
+
+class SystemAppearance;
+
+// The fixed instant previews and still renders are drawn at: 26 September
+// 2026, 10:00 UTC.
+QDateTime notchSampleDate();
+
+// A line of text: system font of `size` points and `weight`, in `color`,
+// on one line unless `lines` allows more (then wrapped).
+QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                  QWidget* parent = nullptr, int lines = 1);
+
+// A control in the notch's press style. The label's ink is `ink`; a fill
+// (capsule or rounded rectangle of `radius`) is drawn under it when given.
+class NotchPressButton : public CompanionButton {
+    Q_OBJECT
+public:
+    NotchPressButton(SystemAppearance& appearance, const QString& text, const QString& symbol = {},
+                     QWidget* parent = nullptr);
+    void setInk(const QColor& ink);
+    // `radius` absent: a capsule.
+    void setFill(const QColor& fill, std::optional<double> radius = std::nullopt);
+    void setFontSize(double size, QFont::Weight weight = QFont::Medium);
+
+protected:
+    void paintBackground(QPainter& painter, const QRectF& bounds) override;
+
+private:
+    std::optional<QColor> m_fill;
+    std::optional<double> m_radius;
+};
+
+// Runs `build` on the next turn of the event loop, once however many times
+// it was asked for; the old content is replaced then. A tab asks for it from
+// its services' change signals, which may come from inside a control's own
+// click.
+class NotchRebuild : public QObject {
+    Q_OBJECT
+public:
+    NotchRebuild(QWidget* host, std::function<QWidget*()> build);
+    void request();
+    // Builds now (the first layout, and tests).
+    void now();
+    QWidget* content() const { return m_content; }
+
+private:
+    QWidget* m_host;
+    std::function<QWidget*()> m_build;
+    QPointer<QWidget> m_content;
+    bool m_pending = false;
+};
+
+} // namespace pierlane
