@@ -49,6 +49,9 @@ struct SettingsPageContainer::Hosted {
     std::unique_ptr<SettingsPageActivity> activity;
     QPointer<SettingsPageContent> content;
     std::vector<QPointer<WidgetView>> pausedFaces;
+    // What follow() last applied to the mounted view (none: nothing yet).
+    std::optional<bool> interactive;
+    std::optional<bool> live;
 };
 
 const std::set<SettingsPage>& SettingsPageContainer::retainedContentPages()
@@ -139,13 +142,13 @@ void SettingsPageContainer::showPage(SettingsPage page, SettingsSurface surface)
         view->hide();
         made->view = view;
         hosted = made.get();
-        connect(hosted->activity.get(), &SettingsPageActivity::changed, this, [this, hosted] { follow(*hosted); });
         m_hosted.emplace(route, std::move(made));
     }
     hosted->activity->setInteractionEnabled(m_interactionEnabled);
     hosted->activity->setContentMounted(true);
     mount(route, *hosted);
     hosted->activity->setActive(true);
+    follow(*hosted);
 
     hosted->view->setGeometry(rect());
     const bool animated = presentedBefore && window() && window()->isVisible();
@@ -181,7 +184,8 @@ void SettingsPageContainer::mount(const SettingsPageRoute& route, Hosted& hosted
                                             hosted.view);
     hosted.view->layout()->addWidget(content);
     hosted.content = content;
-    follow(hosted);
+    hosted.interactive.reset();
+    hosted.live.reset();
 }
 
 void SettingsPageContainer::follow(Hosted& hosted)
@@ -192,14 +196,22 @@ void SettingsPageContainer::follow(Hosted& hosted)
     const bool interactive = activity.active() && activity.interactionEnabled();
     // Off-screen or gated: no clicks, no focus, nothing for screen readers.
     hosted.view->setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
-    if (hosted.content) {
+    if (!hosted.content)
+        return;
+    // Off screen the hosting view is hidden, which already keeps clicks,
+    // focus and screen readers away (Qt reports it invisible); the page on
+    // screen is gated explicitly. Each change walks the page's whole tree,
+    // so only real changes are applied.
+    if (activity.active() && hosted.interactive != interactive) {
+        hosted.interactive = interactive;
         hosted.content->setEnabled(interactive);
         setHiddenFromAccessibility(hosted.content, !interactive);
     }
     // Widget faces run live only on the page on screen of a real store.
     const bool live = activity.active() && !m_store.isPreview();
-    if (!hosted.content)
+    if (hosted.live == live)
         return;
+    hosted.live = live;
     if (live) {
         for (const QPointer<WidgetView>& face : hosted.pausedFaces) {
             if (face)
@@ -233,7 +245,9 @@ void SettingsPageContainer::deactivateCurrent()
         if (Hosted* hosted = find(*m_selected)) {
             hosted->activity->setActive(false);
             hosted->activity->setInteractionEnabled(false);
-            if (!retainedContentPages().count(m_selected->page))
+            if (retainedContentPages().count(m_selected->page))
+                follow(*hosted);
+            else
                 release(*hosted);
         }
     }
@@ -318,8 +332,10 @@ void SettingsPageContainer::setInteractionEnabled(bool enabled)
     // Gated, clicks pass through the container to whatever lies behind.
     setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
     if (m_selected) {
-        if (SettingsPageActivity* selected = activity(*m_selected))
-            selected->setInteractionEnabled(enabled);
+        if (Hosted* selected = find(*m_selected)) {
+            selected->activity->setInteractionEnabled(enabled);
+            follow(*selected);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "widgets/SettingsPageRegistry.h"
 #include "widgets/kit/AccessibilityHiding.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -287,9 +288,13 @@ TEST(SettingsPageContainer, ChangingPageClearsOnlyFocusInsideTheOutgoingPage)
     EXPECT_FALSE(f.field(SettingsPage::behavior)->hasFocus());
     // The focus is cleared, not handed on to the next field in the window.
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
-    // The retained page off screen is disabled and hidden from screen readers.
-    EXPECT_FALSE(f.field(SettingsPage::behavior)->isEnabled());
-    EXPECT_TRUE(isHiddenFromAccessibility(f.container->content(dock(SettingsPage::behavior))));
+    // The retained page off screen takes no clicks and reads as invisible.
+    QLineEdit* kept = f.field(SettingsPage::behavior);
+    EXPECT_FALSE(kept->isVisible());
+    EXPECT_TRUE(f.container->hostingView(dock(SettingsPage::behavior))->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(kept);
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->state().invisible);
 
     f.sidebarField->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(f.sidebarField->hasFocus());
