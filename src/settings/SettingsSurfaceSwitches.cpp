@@ -34,6 +34,8 @@ SettingsSurfaceToggle::SettingsSurfaceToggle(DockStore& store, SettingsSurface s
     font.setWeight(QFont::Medium);
     m_toggle->setFont(font);
     m_toggle->setCheckable(true);
+    // At its ideal size: the label never shortens.
+    m_toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_toggle);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
@@ -57,11 +59,6 @@ void SettingsSurfaceToggle::setSurface(SettingsSurface surface)
     bind();
 }
 
-QSize SettingsSurfaceToggle::sizeHint() const
-{
-    return m_toggle->sizeHint();
-}
-
 void SettingsSurfaceToggle::bind()
 {
     disconnect(m_follow);
@@ -75,6 +72,7 @@ void SettingsSurfaceToggle::bind()
                                  : QStringLiteral("PierLane.Settings.NotchEnabled"));
     // A rendered preview shows the switch but cannot change the setting.
     m_toggle->setEnabled(!m_store->isPreview());
+    m_toggle->updateGeometry();
 
     // The switch always shows the published value, whoever changed it.
     auto show = [this](bool on) {
@@ -90,7 +88,6 @@ void SettingsSurfaceToggle::bind()
         show(preferences.enabled());
         m_follow = connect(&preferences, &NotchPreferences::enabledChanged, this, show);
     }
-    updateGeometry();
 }
 
 SettingsMessage::SettingsMessage(DockStore& store, QWidget* parent)

@@ -35,8 +35,6 @@ public:
     void setSurface(SettingsSurface surface);
     SettingsToggle* toggle() const { return m_toggle; }
 
-    QSize sizeHint() const override;
-
 private:
     void bind();
 

@@ -2,6 +2,7 @@
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/SettingsKeycap.h"
 #include "widgets/kit/SettingsNavButton.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -115,6 +116,25 @@ TEST(SettingsKeycap, WidensForALongLabelAndIsHidden)
               longCap.fontMetrics().horizontalAdvance(longCap.label()) + 2 * SettingsKeycap::horizontalPadding);
     EXPECT_EQ(longCap.minimumSizeHint(), longCap.sizeHint());
     EXPECT_TRUE(isHiddenFromAccessibility(&longCap));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsToggle, AtItsIdealWidthTheTitleIsWhole)
+{
+    for (const char* title : {"Enable Dock", "Enable Notch", "Show album colours", "W"}) {
+        SCOPED_TRACE(title);
+        SettingsToggle toggle(QString::fromUtf8(title));
+        QFont font = toggle.font();
+        font.setPixelSize(12);
+        font.setWeight(QFont::Medium);
+        toggle.setFont(font);
+        toggle.resize(toggle.sizeHint());
+        const QFontMetrics metrics(toggle.font());
+        EXPECT_LE(metrics.horizontalAdvance(toggle.text()), int(toggle.labelRect().width()));
+    }
 }
 
 } // namespace
