@@ -6,6 +6,7 @@
 #include "settings/SettingsPageHost.h"
 #include "support/TestEnvironment.h"
 #include "widgets/SettingsPageRegistry.h"
+#include "widgets/WidgetView.h"
 #include "widgets/kit/AccessibilityHiding.h"
 
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -335,6 +337,37 @@ TEST(SettingsPageContainer, LaterPagesFadeInOnlyInAVisibleWindowWithMotion)
             EXPECT_EQ(f.container->current()->graphicsEffect(), nullptr);
         }
     }
+}
+
+TEST(SettingsPageContainer, WidgetFacesRunLiveOnlyOnThePageOnScreen)
+{
+    HostFixture f;
+    // Behavior (kept alive off screen) shows a live face and a still one of its own.
+    QPointer<WidgetView> live;
+    QPointer<WidgetView> still;
+    f.pages.add(SettingsPage::behavior, [&](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
+        auto* view = new QWidget(parent);
+        live = new WidgetView(request.store, DockWidget::create(WidgetKind::clock), 90, std::nullopt, std::nullopt,
+                              view);
+        still = new WidgetView(request.store, DockWidget::create(WidgetKind::clock), 90, std::nullopt, std::nullopt,
+                               view);
+        still->setLive(false);
+        return view;
+    });
+    f.container->showPage(SettingsPage::behavior, SettingsSurface::dock);
+    ASSERT_TRUE(live && still);
+    EXPECT_TRUE(live->live());
+    EXPECT_FALSE(still->live());
+
+    f.container->showPage(SettingsPage::music, SettingsSurface::dock);
+    ASSERT_TRUE(f.container->activity(dock(SettingsPage::behavior))->contentMounted());
+    EXPECT_FALSE(live->live());
+    EXPECT_FALSE(still->live());
+
+    // Back on screen, the page's own still face stays still.
+    f.container->showPage(SettingsPage::behavior, SettingsSurface::dock);
+    EXPECT_TRUE(live->live());
+    EXPECT_FALSE(still->live());
 }
 
 } // namespace
