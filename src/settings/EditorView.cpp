@@ -14,6 +14,7 @@
 #include "widgets/kit/PierLaneLogo.h"
 #include "widgets/kit/SettingsKeycap.h"
 #include "widgets/kit/SettingsNavButton.h"
+#include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
 
 #include <QApplication>
@@ -51,20 +52,6 @@ QColor blend(const QColor& from, const QColor& to, double t)
                             float(from.greenF() + (to.greenF() - from.greenF()) * t),
                             float(from.blueF() + (to.blueF() - from.blueF()) * t),
                             float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& ink, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    label->setPalette(palette);
-    return label;
 }
 
 // A widget filled with one colour.
@@ -246,13 +233,13 @@ QWidget* EditorView::buildPageColumn(UserDefaults& defaults, const SettingsPageR
     auto* headingStack = new QVBoxLayout(heading);
     headingStack->setContentsMargins(28, 24, 28, 12);
     headingStack->setSpacing(6);
-    m_pageTitle = text(QString(), 23, QFont::Medium, SettingsStyle::primary(), heading);
+    m_pageTitle = settingsLabel(QString(), 23, QFont::Medium, SettingsStyle::primary(), heading);
     m_pageTitle->setObjectName(QStringLiteral("EditorView.pageTitle"));
     QFont titleFont = m_pageTitle->font();
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
     m_pageTitle->setFont(titleFont);
     m_pageTitle->setAccessibleDescription(QStringLiteral("heading"));
-    m_pageSubtitle = text(QString(), 13, QFont::Normal, SettingsStyle::secondary(), heading);
+    m_pageSubtitle = settingsLabel(QString(), 13, QFont::Normal, SettingsStyle::secondary(), heading);
     m_pageSubtitle->setObjectName(QStringLiteral("EditorView.pageSubtitle"));
     m_pageSubtitle->setWordWrap(true);
     headingStack->addWidget(m_pageTitle);
@@ -290,8 +277,8 @@ QWidget* EditorView::buildSidebar()
     headerRow->addWidget(logo, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(text(QStringLiteral("PierLane"), 12, QFont::Medium, SettingsStyle::primary(), header));
-    QLabel* settings = text(QStringLiteral("SETTINGS"), 9, QFont::Normal, SettingsStyle::muted(), header);
+    names->addWidget(settingsLabel(QStringLiteral("PierLane"), 12, QFont::Medium, SettingsStyle::primary(), header));
+    QLabel* settings = settingsLabel(QStringLiteral("SETTINGS"), 9, QFont::Normal, SettingsStyle::muted(), header);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(9);
     mono.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -408,7 +395,7 @@ void EditorView::listSurface(SettingsSurface surface)
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(2);
         if (!header.isEmpty()) {
-            block.header = text(header.toUpper(), 9, QFont::Medium, SettingsStyle::muted(), block.block);
+            block.header = settingsLabel(header.toUpper(), 9, QFont::Medium, SettingsStyle::muted(), block.block);
             QFont font = block.header->font();
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             block.header->setFont(font);
@@ -442,9 +429,9 @@ void EditorView::listSurface(SettingsSurface surface)
     auto* note = new QVBoxLayout(m_noResults);
     note->setContentsMargins(10, 10, 10, 10);
     note->setSpacing(6);
-    note->addWidget(text(QStringLiteral("No settings found"), 11, QFont::Normal, SettingsStyle::secondary(),
+    note->addWidget(settingsLabel(QStringLiteral("No settings found"), 11, QFont::Normal, SettingsStyle::secondary(),
                          m_noResults));
-    note->addWidget(text(QStringLiteral("Try a page or feature name."), 11, QFont::Normal, SettingsStyle::muted(),
+    note->addWidget(settingsLabel(QStringLiteral("Try a page or feature name."), 11, QFont::Normal, SettingsStyle::muted(),
                          m_noResults));
     m_lists->addWidget(m_noResults);
     m_lists->addStretch(1);

@@ -15,20 +15,6 @@
 
 namespace pierlane {
 
-namespace {
-
-QLabel* secondaryLine(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, SettingsStyle::secondary());
-    label->setPalette(p);
-    return label;
-}
-
-} // namespace
-
 void UpdatesSettings::registerPage(SettingsPageRegistry& pages, UpdateService& service)
 {
     pages.add(SettingsPage::updates, [&service](const SettingsPageRequest& request, QWidget* parent) {
@@ -54,7 +40,7 @@ UpdatesSettings::UpdatesSettings(UpdateService& service, bool preview, QWidget* 
 
     auto* updates = new SettingsSection(QStringLiteral("PierLane updates"), content);
     auto* versionRow = new QHBoxLayout;
-    versionRow->addWidget(secondaryLine(QStringLiteral("Installed version"), updates), 0, Qt::AlignBaseline);
+    versionRow->addWidget(settingsLabel(QStringLiteral("Installed version"), 12, QFont::Normal, SettingsStyle::secondary(), updates), 0, Qt::AlignBaseline);
     versionRow->addStretch(1);
     m_version = new QLabel(installedVersion(), updates);
     m_version->setObjectName(QStringLiteral("UpdatesSettings.version"));
@@ -68,7 +54,7 @@ UpdatesSettings::UpdatesSettings(UpdateService& service, bool preview, QWidget* 
     versionRow->addWidget(m_version, 0, Qt::AlignBaseline);
     updates->addContent(versionRow);
 
-    m_status = secondaryLine(service.statusText(), updates);
+    m_status = settingsLabel(service.statusText(), 12, QFont::Normal, SettingsStyle::secondary(), updates);
     m_status->setObjectName(QStringLiteral("UpdatesSettings.status"));
     m_status->setWordWrap(true);
     updates->addContent(m_status);

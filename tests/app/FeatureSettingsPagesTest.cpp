@@ -27,22 +27,24 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-QStringList titlesOf(const std::vector<SettingsPage>& pages)
-{
-    QStringList titles;
-    for (SettingsPage page : pages)
-        titles.append(title(page));
-    return titles;
-}
-
-TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
-{
+// A store and the pages as the application registers them.
+struct RegisteredPages {
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
     SystemDockManager systemDock;
     SettingsPageRegistry pages;
-    registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
+
+    RegisteredPages() { registerFeatureSettingsPages(pages, systemDock, store.notchPreferences()); }
+};
+
+TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
+{
+    RegisteredPages registered;
+    StoreHarness& harness = registered.harness;
+    DockStore& store = registered.store;
+    MemoryUserDefaults& defaults = registered.defaults;
+    const SettingsPageRegistry& pages = registered.pages;
     const DockContentTarget target = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
 
     // The window draws the dock's widgets and the library itself, and shows
@@ -94,14 +96,10 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
 // The settings window over the pages as the application registers them.
 TEST(EditorView, FollowsTheNavigationBothWays)
 {
-    StoreHarness harness;
-    DockStore& store = harness.make();
-    MemoryUserDefaults defaults;
-    SystemDockManager systemDock;
-    SettingsPageRegistry pages;
-    registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
+    RegisteredPages registered;
+    DockStore& store = registered.store;
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults, pages);
+    EditorView view(store, navigation, true, registered.defaults, registered.pages);
     view.resize(1040, 760);
     view.show();
     settleSettingsWindow();
@@ -146,12 +144,11 @@ TEST(EditorView, FollowsTheNavigationBothWays)
 // neither the configuration file nor the user defaults change.
 TEST(EditorView, OpeningEveryPageWritesNothing)
 {
-    StoreHarness harness;
-    DockStore& store = harness.make();
-    MemoryUserDefaults defaults;
-    SystemDockManager systemDock;
-    SettingsPageRegistry pages;
-    registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
+    RegisteredPages registered;
+    StoreHarness& harness = registered.harness;
+    DockStore& store = registered.store;
+    MemoryUserDefaults& defaults = registered.defaults;
+    SettingsPageRegistry& pages = registered.pages;
     UpdateService updates;
     UpdatesSettings::registerPage(pages, updates);
     store.save();

@@ -3,6 +3,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "settings/DockSettingsPageContent.h"
 #include "settings/EditorView.h"
+#include "settings/EditorViewTestSupport.h"
 #include "settings/SettingsPageContent.h"
 #include "settings/SettingsPageHost.h"
 #include "settings/SettingsSurfaceSwitches.h"
@@ -150,19 +151,9 @@ struct EditorFixture {
         settle();
     }
 
-    static void settle()
-    {
-        QApplication::processEvents();
-        QApplication::processEvents();
-    }
+    static void settle() { settleSettingsWindow(); }
 
-    QStringList sidebarTitles() const
-    {
-        QStringList titles;
-        for (const SettingsNavButton* row : view->sidebarButtons())
-            titles.append(title(row->page()));
-        return titles;
-    }
+    QStringList sidebarTitles() const { return testsupport::sidebarTitles(*view); }
 
     void activate()
     {
@@ -177,14 +168,6 @@ struct EditorFixture {
         settle();
     }
 };
-
-QStringList titles(const std::vector<SettingsPage>& pages)
-{
-    QStringList list;
-    for (SettingsPage page : pages)
-        list.append(title(page));
-    return list;
-}
 
 TEST(EditorView, TheSidebarListsTheSurfacesPagesInTheirGroups)
 {
@@ -253,8 +236,8 @@ TEST(EditorView, SearchNarrowsTheListsAndReturnOpensTheFirstMatch)
         std::optional<SettingsNavigation::Selection> opened;
     };
     const std::vector<Case> cases{
-        {"", SettingsSurface::dock, titles(settingsPages(SettingsSurface::dock)), false, std::nullopt},
-        {"  \t ", SettingsSurface::dock, titles(settingsPages(SettingsSurface::dock)), false, std::nullopt},
+        {"", SettingsSurface::dock, titlesOf(settingsPages(SettingsSurface::dock)), false, std::nullopt},
+        {"  \t ", SettingsSurface::dock, titlesOf(settingsPages(SettingsSurface::dock)), false, std::nullopt},
         {"zebra", SettingsSurface::dock, {}, true, std::nullopt},
         {"size", SettingsSurface::dock, {"Size & spacing"}, false,
          SettingsNavigation::Selection{SettingsSurface::dock, SettingsPage::layout}},

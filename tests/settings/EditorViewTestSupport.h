@@ -18,6 +18,14 @@ inline void settleSettingsWindow()
     QApplication::processEvents();
 }
 
+inline QStringList titlesOf(const std::vector<SettingsPage>& pages)
+{
+    QStringList titles;
+    for (SettingsPage page : pages)
+        titles.append(title(page));
+    return titles;
+}
+
 inline QStringList sidebarTitles(const EditorView& view)
 {
     QStringList titles;
