@@ -513,7 +513,7 @@ void EditorView::pick(SettingsPage page)
 {
     m_navigation.select(page, surfaceFor(page, m_navigation.selection().surface));
     clearSearchFocus();
-    if (isCompact() && isVisible())
+    if (isCompact() && m_shown)
         setShowsSidebar(false);
 }
 
@@ -574,10 +574,10 @@ void EditorView::follow(const SettingsNavigation::Selection& selection)
     filter();
 
     // Any change of selection, wherever it came from, takes the focus from
-    // the search field and, while compact, puts the sidebar away (a view not
-    // laid out yet has no width to be compact at).
+    // the search field and, while compact, puts the sidebar away (a view
+    // never shown has no width to be compact at yet).
     clearSearchFocus();
-    if (isCompact() && isVisible())
+    if (isCompact() && m_shown)
         setShowsSidebar(false);
     m_host->schedule(selection.page, selection.surface, m_host->isEnabled());
 }
@@ -586,6 +586,12 @@ SettingsPageContent* EditorView::content() const
 {
     const std::optional<SettingsPageRoute>& selected = m_host->selected();
     return selected ? m_host->content(*selected) : nullptr;
+}
+
+void EditorView::showEvent(QShowEvent* event)
+{
+    m_shown = true;
+    QWidget::showEvent(event);
 }
 
 bool EditorView::eventFilter(QObject* watched, QEvent* event)

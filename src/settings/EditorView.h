@@ -102,6 +102,7 @@ public:
     QLabel* pageSubtitle() const { return m_pageSubtitle; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -121,6 +122,8 @@ private:
     SettingsNavigation& m_navigation;
     QString m_query;
     bool m_showsSidebar = true;
+    // Shown at least once: its width is the window's.
+    bool m_shown = false;
     std::int64_t m_searchRequest = 0;
     std::optional<SettingsSurface> m_listedSurface;
 

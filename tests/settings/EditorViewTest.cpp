@@ -348,6 +348,12 @@ TEST(EditorView, BelowTheCompactWidthTheSidebarFloatsAndPickingAPageHidesIt)
             f.settle();
             EXPECT_FALSE(f.view->showsSidebar());
             EXPECT_TRUE(f.view->pageHost()->interactionEnabled());
+            // A page chosen elsewhere while the window is closed puts the
+            // floating sidebar away for the next showing.
+            f.view->setShowsSidebar(true);
+            f.view->hide();
+            f.navigation.select(SettingsPage::music);
+            EXPECT_FALSE(f.view->showsSidebar());
         }
     }
 }
