@@ -140,6 +140,9 @@ EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool sh
 
 EditorView::~EditorView()
 {
+    // Closing the window moves the focus while the base class tears the
+    // children down: nothing of this view may answer by then.
+    disconnect(m_focusFollow);
     m_host->stopPresentation();
 }
 
@@ -359,7 +362,7 @@ QWidget* EditorView::buildSearchRow(QWidget* parent)
         glass->setPalette(ink);
     };
     connect(m_searchFocus, &Animator::valueChanged, m_searchRow, qOverload<>(&QWidget::update));
-    connect(qApp, &QApplication::focusChanged, m_searchRow, followFocus);
+    m_focusFollow = connect(qApp, &QApplication::focusChanged, m_searchRow, followFocus);
     followFocus();
     return m_searchRow;
 }

@@ -142,6 +142,7 @@ private:
     SettingsPressButton* m_clear = nullptr;
     SettingsKeycap* m_keycap = nullptr;
     Animator* m_searchFocus = nullptr;
+    QMetaObject::Connection m_focusFollow;
     QVBoxLayout* m_lists = nullptr;
     QWidget* m_listsContent = nullptr;
     QWidget* m_noResults = nullptr;
