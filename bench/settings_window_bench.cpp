@@ -26,7 +26,10 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 using namespace pierlane;
 
@@ -114,14 +117,21 @@ void BM_SettingsColdMount(benchmark::State& state)
     auto* host = new SettingsPageContainer(*bench.store, bench.defaults, bench.pages, bench.appearance, &bench.window);
     bench.window.layout()->addWidget(host);
     const SettingsSurface surface = isNotchPage(page) ? SettingsSurface::notch : SettingsSurface::dock;
+    std::vector<double> mounts;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         host->showPage(page, surface);
         SettingsBench::layOut();
+        mounts.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         host->stopPresentation();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    // The 95th percentile of single mounts, in milliseconds (goal: under 100).
+    std::sort(mounts.begin(), mounts.end());
+    if (!mounts.empty())
+        state.counters["p95_ms"] = mounts[std::min(mounts.size() - 1, mounts.size() * 95 / 100)];
 }
 BENCHMARK(BM_SettingsColdMount)->DenseRange(0, 17)->Unit(benchmark::kMillisecond);
 
