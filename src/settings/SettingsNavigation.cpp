@@ -1,5 +1,7 @@
 #include "settings/SettingsNavigation.h"
 
+#include <QThread>
+
 namespace pierlane {
 
 QString rawValue(SettingsSurface surface)
@@ -61,6 +63,8 @@ SettingsNavigation::SettingsNavigation(QObject* parent)
 
 void SettingsNavigation::select(SettingsPage page, SettingsSurface surface)
 {
+    // The windows follow the selection as it is published: main thread only.
+    Q_ASSERT(QThread::currentThread() == thread());
     const Selection selection{surface, page};
     if (selection == m_selection)
         return;
