@@ -55,6 +55,7 @@
 #include "dock/model/NotchPreferences.h"
 #include "settings/DeskToolsSettings.h"
 #include "settings/SettingsNavigation.h"
+#include "settings/UpdatesSettings.h"
 #include "tools/OCRHotKey.h"
 #include "tools/ocr/views/OCRWindowController.h"
 #include "widgets/utility/UtilityKit.h"
@@ -280,6 +281,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     DeskToolsSettings::registerPage(*m_settingsPages, *m_environment.overlayPrivacy, [this](NotchActivity activity) {
         NotchActions::open(activity, m_store->notchPreferences(), *m_environment.notifications);
     });
+    UpdatesSettings::registerPage(*m_settingsPages, *m_environment.updates);
     // 9. The customizer edits the active profile's widgets unless told otherwise.
     m_contentEditorPage = SettingsPage::widgets;
 }

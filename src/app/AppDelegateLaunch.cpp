@@ -530,12 +530,7 @@ void AppDelegate::makeSubscriptions(int from, int to)
 
 void AppDelegate::selectSettingsPage(SettingsPage page)
 {
-    SettingsSurface surface = SettingsSurface::dock;
-    if (isNotchPage(page))
-        surface = SettingsSurface::notch;
-    else if (isSharedPage(page))
-        surface = m_editorNavigation->selection().surface;
-    m_editorNavigation->select(page, surface);
+    m_editorNavigation->select(page);
 }
 
 } // namespace pierlane

@@ -9,6 +9,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QFontDatabase>
@@ -29,15 +30,7 @@ constexpr int lastIndex = LinearPermissionGuide::stepCount - 1;
 
 QLabel* makeLabel(QWidget* parent, int pixelSize, QFont::Weight weight, const QColor& ink)
 {
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    label->setPalette(palette);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = settingsLabel(QString(), pixelSize, weight, ink, parent);
     // The column speaks for its lines.
     hideFromAccessibility(label);
     return label;

@@ -1,128 +1,611 @@
 #include "settings/EditorView.h"
 
 #include "dock/model/DockStore.h"
+#include "foundation/Animation.h"
+#include "platform/SystemAppearance.h"
 #include "settings/SettingsPageContent.h"
+#include "settings/SettingsPageHost.h"
+#include "settings/SettingsSurfaceSwitches.h"
+#include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/DeskToolWorkspace.h"
+#include "widgets/kit/NativeSymbol.h"
+#include "widgets/kit/PierLaneLogo.h"
+#include "widgets/kit/SettingsKeycap.h"
+#include "widgets/kit/SettingsNavButton.h"
+#include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QSignalBlocker>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
 
-#include <algorithm>
+#include <functional>
 
 namespace pierlane {
 
 namespace {
-constexpr int sidebarWidth = 210;
+
+constexpr double searchFocusDuration = 0.12;
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
 }
+
+QColor blend(const QColor& from, const QColor& to, double t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+// A widget filled with one colour.
+QWidget* filled(const QColor& colour, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    return widget;
+}
+
+// A widget drawn by its owner.
+class PaintedRow : public QWidget {
+public:
+    PaintedRow(std::function<void(QWidget*)> paint, QWidget* parent)
+        : QWidget(parent)
+        , m_paint(std::move(paint))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { m_paint(this); }
+
+private:
+    std::function<void(QWidget*)> m_paint;
+};
+
+// The key the Find shortcut is pressed with, as this desktop writes it.
+QString findKeyText()
+{
+    return QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText);
+}
+
+} // namespace
 
 EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool showsSidebar, UserDefaults& defaults,
                        const SettingsPageRegistry& pages, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
     , m_navigation(navigation)
-    , m_defaults(defaults)
-    , m_featurePages(pages)
     , m_showsSidebar(showsSidebar)
 {
     SettingsStyle::apply(this);
     setObjectName(QStringLiteral("EditorView"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    setMinimumSize(720, 560);
+    m_searchFocus = new Animator(0, this);
 
-    m_sidebar = new QListWidget(this);
-    m_sidebar->setObjectName(QStringLiteral("EditorView.sidebar"));
-    m_sidebar->setFixedWidth(sidebarWidth);
-    m_sidebar->setFrameShape(QFrame::NoFrame);
-    m_sidebar->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_sidebar->setVisible(showsSidebar);
-    row->addWidget(m_sidebar);
-    connect(m_sidebar, &QListWidget::currentRowChanged, this, &EditorView::pick);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildToolbar());
+    QWidget* rule = filled(SettingsStyle::border(), this);
+    rule->setFixedHeight(1);
+    hideFromAccessibility(rule);
+    root->addWidget(rule);
 
-    // The page column: the heading (title over subtitle) above the page.
-    auto* column = new QWidget(this);
+    QWidget* column = buildPageColumn(defaults, pages);
+    QWidget* sidebar = buildSidebar();
+    m_workspace = new DeskToolWorkspace(store.appearance(), showsSidebar, DeskToolWorkspace::Edge::leading,
+                                        sidebarWidth, minimumContentWidth, false, column, sidebar, this);
+    m_workspace->setObjectName(QStringLiteral("EditorView.workspace"));
+    root->addWidget(m_workspace, 1);
+    connect(m_workspace, &DeskToolWorkspace::panelPresentedWritten, this, &EditorView::setShowsSidebar);
+    // The toolbar draws above the workspace.
+    root->itemAt(0)->widget()->raise();
+
+    // The window's keys.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, &EditorView::requestSearch);
+    auto* toggleSidebar = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), this);
+    toggleSidebar->setContext(Qt::WindowShortcut);
+    connect(toggleSidebar, &QShortcut::activated, this, [this] { setShowsSidebar(!m_showsSidebar); });
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancel->setContext(Qt::WindowShortcut);
+    connect(cancel, &QShortcut::activated, this, &EditorView::escape);
+
+    const SettingsNavigation::Selection selection = navigation.selection();
+    follow(selection);
+    // The host shows the first page at once; later ones on its next turn.
+    m_host->showPage(selection.page, selection.surface);
+    connect(&navigation, &SettingsNavigation::selectionChanged, this, &EditorView::follow);
+}
+
+EditorView::~EditorView()
+{
+    // Closing the window moves the focus while the base class tears the
+    // children down: nothing of this view may answer by then.
+    disconnect(m_focusFollow);
+    m_host->stopPresentation();
+}
+
+QWidget* EditorView::buildToolbar()
+{
+    auto* toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("EditorView.toolbar"));
+    toolbar->setFixedHeight(toolbarHeight);
+    toolbar->setFont(DeskToolStyle::caption());
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(10);
+    SystemAppearance& appearance = m_store->appearance();
+
+    m_sidebarToggle = new DeskToolPanelToggle(appearance, QStringLiteral("Sidebar"), m_showsSidebar,
+                                              DeskToolWorkspace::Edge::leading, toolbar);
+    // Only the symbol shows; screen readers still hear "Hide sidebar".
+    m_sidebarToggle->setText(QString());
+    m_sidebarToggle->setObjectName(QStringLiteral("settings.sidebar"));
+    connect(m_sidebarToggle, &DeskToolPanelToggle::isPresentedWritten, this, &EditorView::setShowsSidebar);
+    row->addWidget(m_sidebarToggle, 0, Qt::AlignVCenter);
+
+    // The surface picker: the dock's pages or the notch's.
+    auto* picker = new QWidget(toolbar);
+    picker->setObjectName(QStringLiteral("settings.surface"));
+    picker->setAccessibleName(QStringLiteral("Settings surface"));
+    picker->setFixedWidth(surfacePickerWidth);
+    auto* choices = new QHBoxLayout(picker);
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->setSpacing(0);
+    auto* group = new QButtonGroup(picker);
+    group->setExclusive(true);
+    for (SettingsSurface surface : allCases<SettingsSurface>()) {
+        auto* choice = new QPushButton(surface == SettingsSurface::dock ? QStringLiteral("Dock")
+                                                                        : QStringLiteral("Notch"),
+                                       picker);
+        choice->setCheckable(true);
+        choice->setFlat(true);
+        choice->setFocusPolicy(Qt::TabFocus);
+        group->addButton(choice);
+        choices->addWidget(choice, 1);
+        m_surfaceChoices.push_back(choice);
+        connect(choice, &QPushButton::clicked, this, [this, surface] {
+            // A new surface starts with an empty search.
+            setQuery(QString());
+            m_navigation.selectSurface(surface);
+        });
+    }
+    row->addWidget(picker, 0, Qt::AlignVCenter);
+
+    auto* chevron = new NativeSymbol(QStringLiteral("chevron.right"), 8, QFont::Normal, toolbar);
+    QPalette chevronInk = chevron->palette();
+    chevronInk.setColor(QPalette::WindowText, SettingsStyle::muted());
+    chevron->setPalette(chevronInk);
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    m_toolbarTitle = new QLabel(toolbar);
+    m_toolbarTitle->setTextFormat(Qt::PlainText);
+    QFont pathFont = DeskToolStyle::caption();
+    pathFont.setWeight(QFont::Medium);
+    m_toolbarTitle->setFont(pathFont);
+    m_toolbarTitle->setObjectName(QStringLiteral("EditorView.path"));
+    row->addWidget(m_toolbarTitle, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
+    row->addStretch(1);
+
+    auto* search = new CompanionButton(appearance,
+                                       CompanionControlStyle{true, DeskToolStyle::primaryLabel(), 8, 28}, toolbar);
+    search->setSymbol(QStringLiteral("magnifyingglass"));
+    search->setObjectName(QStringLiteral("settings.search"));
+    search->setAccessibleName(QStringLiteral("Search settings"));
+    search->setToolTip(QStringLiteral("Search settings (") + findKeyText() + QLatin1Char(')'));
+    connect(search, &QAbstractButton::clicked, this, &EditorView::requestSearch);
+    m_searchButton = search;
+    row->addWidget(search, 0, Qt::AlignVCenter);
+
+    m_surfaceToggle = new SettingsSurfaceToggle(*m_store, m_navigation.selection().surface, toolbar);
+    row->addWidget(m_surfaceToggle, 0, Qt::AlignVCenter);
+    return toolbar;
+}
+
+QWidget* EditorView::buildPageColumn(UserDefaults& defaults, const SettingsPageRegistry& pages)
+{
+    QWidget* column = filled(SettingsStyle::canvas(), nullptr);
     column->setObjectName(QStringLiteral("EditorView.page"));
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
     auto* heading = new QWidget(column);
     heading->setObjectName(QStringLiteral("EditorView.heading"));
     auto* headingStack = new QVBoxLayout(heading);
     headingStack->setContentsMargins(28, 24, 28, 12);
     headingStack->setSpacing(6);
-    m_pageTitle = new QLabel(heading);
+    m_pageTitle = settingsLabel(QString(), 23, QFont::Medium, SettingsStyle::primary(), heading);
     m_pageTitle->setObjectName(QStringLiteral("EditorView.pageTitle"));
     QFont titleFont = m_pageTitle->font();
-    titleFont.setPixelSize(23);
-    titleFont.setWeight(QFont::Medium);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
     m_pageTitle->setFont(titleFont);
-    m_pageTitle->setTextFormat(Qt::PlainText);
-    m_pageSubtitle = new QLabel(heading);
+    m_pageTitle->setAccessibleDescription(QStringLiteral("heading"));
+    m_pageSubtitle = settingsLabel(QString(), 13, QFont::Normal, SettingsStyle::secondary(), heading);
     m_pageSubtitle->setObjectName(QStringLiteral("EditorView.pageSubtitle"));
-    QFont subtitleFont = m_pageSubtitle->font();
-    subtitleFont.setPixelSize(13);
-    m_pageSubtitle->setFont(subtitleFont);
-    m_pageSubtitle->setTextFormat(Qt::PlainText);
     m_pageSubtitle->setWordWrap(true);
-    QPalette subtitlePalette = m_pageSubtitle->palette();
-    subtitlePalette.setColor(QPalette::WindowText, SettingsStyle::secondary());
-    m_pageSubtitle->setPalette(subtitlePalette);
     headingStack->addWidget(m_pageTitle);
     headingStack->addWidget(m_pageSubtitle);
-    m_column->addWidget(heading);
-    row->addWidget(column, 1);
+    stack->addWidget(heading);
 
-    follow(navigation.selection());
-    connect(&navigation, &SettingsNavigation::selectionChanged, this, &EditorView::follow);
+    m_message = new SettingsMessage(*m_store, column);
+    stack->addWidget(m_message);
+
+    auto* hostArea = new QWidget(column);
+    auto* hostPadding = new QVBoxLayout(hostArea);
+    hostPadding->setContentsMargins(14, 0, 14, 12);
+    m_host = new SettingsPageContainer(*m_store, defaults, pages, m_store->appearance(), hostArea);
+    hostPadding->addWidget(m_host);
+    stack->addWidget(hostArea, 1);
+    return column;
+}
+
+QWidget* EditorView::buildSidebar()
+{
+    QWidget* sidebar = filled(SettingsStyle::sidebar(), nullptr);
+    sidebar->setObjectName(QStringLiteral("EditorView.sidebar"));
+    sidebar->setFixedWidth(sidebarWidth);
+    auto* stack = new QVBoxLayout(sidebar);
+    stack->setContentsMargins(14, 0, 14, 20);
+    stack->setSpacing(16);
+
+    auto* header = new QWidget(sidebar);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(10, 18, 10, 0);
+    headerRow->setSpacing(12);
+    auto* logo = new PierLaneLogo(header);
+    logo->setFixedSize(24, 18);
+    hideFromAccessibility(logo);
+    headerRow->addWidget(logo, 0, Qt::AlignVCenter);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(settingsLabel(QStringLiteral("PierLane"), 12, QFont::Medium, SettingsStyle::primary(), header));
+    QLabel* settings = settingsLabel(QStringLiteral("SETTINGS"), 9, QFont::Normal, SettingsStyle::muted(), header);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(9);
+    mono.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    settings->setFont(mono);
+    names->addWidget(settings);
+    headerRow->addLayout(names);
+    headerRow->addStretch(1);
+    stack->addWidget(header);
+
+    stack->addWidget(buildSearchRow(sidebar));
+
+    auto* scroll = new QScrollArea(sidebar);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_listsContent = new QWidget;
+    m_listsContent->setObjectName(QStringLiteral("EditorView.pages"));
+    m_listsContent->setAutoFillBackground(false);
+    m_lists = new QVBoxLayout(m_listsContent);
+    m_lists->setContentsMargins(0, 0, 0, 0);
+    m_lists->setSpacing(18);
+    scroll->setWidget(m_listsContent);
+    stack->addWidget(scroll, 1);
+    return sidebar;
+}
+
+QWidget* EditorView::buildSearchRow(QWidget* parent)
+{
+    m_searchRow = new PaintedRow([this](QWidget* row) { paintSearchRow(row); }, parent);
+    m_searchRow->setObjectName(QStringLiteral("EditorView.searchRow"));
+    m_searchRow->setFixedHeight(34);
+    auto* row = new QHBoxLayout(m_searchRow);
+    row->setContentsMargins(9, 0, 9, 0);
+    row->setSpacing(7);
+    auto* glass = new NativeSymbol(QStringLiteral("magnifyingglass"), 12, QFont::Normal, m_searchRow);
+    glass->setObjectName(QStringLiteral("EditorView.searchSymbol"));
+    row->addWidget(glass, 0, Qt::AlignVCenter);
+
+    m_search = new QLineEdit(m_searchRow);
+    m_search->setObjectName(QStringLiteral("EditorView.search"));
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("Search settings"));
+    m_search->setAccessibleName(QStringLiteral("Search settings"));
+    QFont font = m_search->font();
+    font.setPixelSize(11);
+    m_search->setFont(font);
+    QPalette transparent = m_search->palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    m_search->setPalette(transparent);
+    m_search->installEventFilter(this);
+    row->addWidget(m_search, 1);
+    connect(m_search, &QLineEdit::textEdited, this, &EditorView::setQuery);
+    connect(m_search, &QLineEdit::returnPressed, this, &EditorView::returnPressed);
+
+    m_clear = new SettingsPressButton(m_store->appearance(), QString(), SettingsPressStyle{true}, m_searchRow);
+    m_clear->setSymbol(QStringLiteral("xmark"), 9);
+    m_clear->setFixedSize(18, 24);
+    m_clear->setAccessibleName(QStringLiteral("Clear settings search"));
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->hide();
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        setQuery(QString());
+        m_search->setFocus(Qt::OtherFocusReason);
+    });
+    row->addWidget(m_clear, 0, Qt::AlignVCenter);
+    m_keycap = new SettingsKeycap(findKeyText(), m_searchRow);
+    row->addWidget(m_keycap, 0, Qt::AlignVCenter);
+
+    auto followFocus = [this, glass] {
+        const bool focused = m_search->hasFocus();
+        SystemAppearance& appearance = m_store->appearance();
+        m_searchFocus->setReduceMotion(appearance.reduceMotion());
+        m_searchFocus->animateTo(focused ? 1 : 0, EaseOut{searchFocusDuration});
+        QPalette ink = glass->palette();
+        ink.setColor(QPalette::WindowText, focused ? SettingsStyle::accent() : SettingsStyle::muted());
+        glass->setPalette(ink);
+    };
+    connect(m_searchFocus, &Animator::valueChanged, m_searchRow, qOverload<>(&QWidget::update));
+    m_focusFollow = connect(qApp, &QApplication::focusChanged, m_searchRow, followFocus);
+    followFocus();
+    return m_searchRow;
+}
+
+void EditorView::paintSearchRow(QWidget* row)
+{
+    QPainter p(row);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool increased = m_store && m_store->appearance().increaseContrast();
+    const QColor resting = withAlpha(SettingsStyle::primary(), increased ? 0.4 : 0.1);
+    const QColor focused = withAlpha(SettingsStyle::accent(), 0.7);
+    p.setPen(QPen(blend(resting, focused, m_searchFocus->value()), 1));
+    p.setBrush(SettingsStyle::raised());
+    p.drawRoundedRect(QRectF(row->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+}
+
+void EditorView::listSurface(SettingsSurface surface)
+{
+    m_listedSurface = surface;
+    for (Block& block : m_blocks)
+        delete block.block;
+    m_blocks.clear();
+    delete m_noResults;
+    m_noResults = nullptr;
+    while (QLayoutItem* item = m_lists->takeAt(0))
+        delete item;
+
+    const std::vector<SettingsPage>& surfacePages = settingsPages(surface);
+    auto addBlock = [this](const QString& header, const std::vector<SettingsPage>& pages) {
+        Block block;
+        block.block = new QWidget(m_listsContent);
+        auto* stack = new QVBoxLayout(block.block);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        if (!header.isEmpty()) {
+            block.header = settingsLabel(header.toUpper(), 9, QFont::Medium, SettingsStyle::muted(), block.block);
+            QFont font = block.header->font();
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+            block.header->setFont(font);
+            block.header->setContentsMargins(10, 0, 10, 7);
+            stack->addWidget(block.header);
+        }
+        for (SettingsPage page : pages) {
+            auto* row = new SettingsNavButton(m_store->appearance(), page,
+                                              page == m_navigation.selection().page, block.block);
+            connect(row, &QAbstractButton::clicked, this, [this, page] { pick(page); });
+            stack->addWidget(row);
+            block.rows.push_back(row);
+        }
+        m_lists->addWidget(block.block);
+        m_blocks.push_back(block);
+    };
+    if (surface == SettingsSurface::notch)
+        addBlock(QString(), notchPages());
+    for (SettingsGroup group : allCases<SettingsGroup>()) {
+        std::vector<SettingsPage> listed;
+        for (SettingsPage page : settingsPages(group)) {
+            if (std::find(surfacePages.begin(), surfacePages.end(), page) != surfacePages.end())
+                listed.push_back(page);
+        }
+        if (!listed.empty())
+            addBlock(rawValue(group), listed);
+    }
+
+    m_noResults = new QWidget(m_listsContent);
+    m_noResults->setObjectName(QStringLiteral("EditorView.noResults"));
+    auto* note = new QVBoxLayout(m_noResults);
+    note->setContentsMargins(10, 10, 10, 10);
+    note->setSpacing(6);
+    note->addWidget(settingsLabel(QStringLiteral("No settings found"), 11, QFont::Normal, SettingsStyle::secondary(),
+                         m_noResults));
+    note->addWidget(settingsLabel(QStringLiteral("Try a page or feature name."), 11, QFont::Normal, SettingsStyle::muted(),
+                         m_noResults));
+    m_lists->addWidget(m_noResults);
+    m_lists->addStretch(1);
+    filter();
+}
+
+void EditorView::filter()
+{
+    for (Block& block : m_blocks) {
+        bool any = false;
+        for (SettingsNavButton* row : block.rows) {
+            const bool shown = matches(row->page(), m_query);
+            row->setVisible(shown);
+            any = any || shown;
+        }
+        block.block->setVisible(any);
+    }
+    if (m_noResults)
+        m_noResults->setVisible(matchingPages().empty());
+}
+
+std::vector<SettingsPage> EditorView::matchingPages() const
+{
+    std::vector<SettingsPage> found;
+    for (SettingsPage page : settingsPages(m_navigation.selection().surface)) {
+        if (matches(page, m_query))
+            found.push_back(page);
+    }
+    return found;
+}
+
+std::vector<SettingsNavButton*> EditorView::sidebarButtons() const
+{
+    std::vector<SettingsNavButton*> shown;
+    for (const Block& block : m_blocks) {
+        if (block.block->isHidden())
+            continue;
+        for (SettingsNavButton* row : block.rows) {
+            if (!row->isHidden())
+                shown.push_back(row);
+        }
+    }
+    return shown;
+}
+
+QStringList EditorView::groupHeaders() const
+{
+    QStringList headers;
+    for (const Block& block : m_blocks) {
+        if (block.header && !block.block->isHidden())
+            headers.append(block.header->text());
+    }
+    return headers;
+}
+
+void EditorView::setQuery(const QString& query)
+{
+    if (m_search->text() != query)
+        m_search->setText(query);
+    m_clear->setVisible(!query.isEmpty());
+    if (m_query == query)
+        return;
+    m_query = query;
+    filter();
+}
+
+void EditorView::setShowsSidebar(bool shows)
+{
+    if (!shows)
+        clearSearchFocus();
+    if (m_showsSidebar == shows)
+        return;
+    m_showsSidebar = shows;
+    m_workspace->setPanelPresented(shows);
+    m_sidebarToggle->setPresented(shows);
+}
+
+void EditorView::pick(SettingsPage page)
+{
+    m_navigation.select(page, surfaceFor(page, m_navigation.selection().surface));
+    clearSearchFocus();
+    if (isCompact() && m_shown)
+        setShowsSidebar(false);
+}
+
+void EditorView::requestSearch()
+{
+    setShowsSidebar(true);
+    const std::int64_t request = ++m_searchRequest;
+    // One turn later, so that the sidebar is on screen; a newer request, a
+    // hidden sidebar or a hidden window lets this one go.
+    QTimer::singleShot(0, this, [this, request] {
+        if (request != m_searchRequest || !m_showsSidebar || !isVisible())
+            return;
+        m_search->setFocus(Qt::ShortcutFocusReason);
+    });
+}
+
+void EditorView::returnPressed()
+{
+    if (m_query.trimmed().isEmpty())
+        return;
+    const std::vector<SettingsPage> found = matchingPages();
+    if (!found.empty())
+        pick(found.front());
+}
+
+void EditorView::escape()
+{
+    if (!m_query.isEmpty()) {
+        setQuery(QString());
+        return;
+    }
+    clearSearchFocus();
+    setShowsSidebar(false);
+}
+
+void EditorView::clearSearchFocus()
+{
+    if (m_search && m_search->hasFocus())
+        m_search->clearFocus();
 }
 
 void EditorView::follow(const SettingsNavigation::Selection& selection)
 {
-    const QSignalBlocker quiet(m_sidebar);
     if (m_listedSurface != selection.surface) {
-        m_listedSurface = selection.surface;
-        m_pages = settingsPages(selection.surface);
-        m_sidebar->clear();
-        for (SettingsPage page : m_pages)
-            m_sidebar->addItem(title(page));
+        listSurface(selection.surface);
     }
-    const auto listed = std::find(m_pages.begin(), m_pages.end(), selection.page);
-    m_sidebar->setCurrentRow(listed == m_pages.end() ? -1 : int(listed - m_pages.begin()));
-
+    for (const Block& block : m_blocks) {
+        for (SettingsNavButton* row : block.rows)
+            row->setSelected(row->page() == selection.page);
+    }
+    for (size_t i = 0; i < m_surfaceChoices.size(); ++i)
+        m_surfaceChoices[i]->setChecked(allCases<SettingsSurface>()[i] == selection.surface);
+    m_surfaceToggle->setSurface(selection.surface);
+    m_toolbarTitle->setText(title(selection.page));
     m_pageTitle->setText(title(selection.page));
     m_pageTitle->setAccessibleName(title(selection.page));
-    const QString pageSubtitle = subtitle(selection.page);
-    m_pageSubtitle->setText(pageSubtitle);
-    m_pageSubtitle->setVisible(!pageSubtitle.isEmpty());
+    m_pageSubtitle->setText(subtitle(selection.page));
+    filter();
 
-    if (m_content && m_content->page() == selection.page)
-        return;
-    if (!m_store)
-        return;
-    auto* content =
-        new SettingsPageContent(*m_store, selection.page, std::nullopt, false, m_featurePages, &m_defaults, this);
-    if (m_content) {
-        // The layout hands back the old page's item, which is ours to free.
-        delete m_column->replaceWidget(m_content, content);
-        // The old page may be the one asking for the change.
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    } else {
-        m_column->addWidget(content, 1);
-    }
-    m_content = content;
-    m_content->show();
+    // Any change of selection, wherever it came from, takes the focus from
+    // the search field and, while compact, puts the sidebar away (a view
+    // never shown has no width to be compact at yet).
+    clearSearchFocus();
+    if (isCompact() && m_shown)
+        setShowsSidebar(false);
+    m_host->schedule(selection.page, selection.surface, m_host->isEnabled());
 }
 
-void EditorView::pick(int row)
+SettingsPageContent* EditorView::content() const
 {
-    if (row < 0 || row >= int(m_pages.size()))
-        return;
-    m_navigation.select(m_pages[size_t(row)], m_navigation.selection().surface);
+    const std::optional<SettingsPageRoute>& selected = m_host->selected();
+    return selected ? m_host->content(*selected) : nullptr;
+}
+
+void EditorView::showEvent(QShowEvent* event)
+{
+    m_shown = true;
+    QWidget::showEvent(event);
+}
+
+bool EditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape in the field is the window's Escape.
+    if (watched == m_search && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        escape();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace pierlane

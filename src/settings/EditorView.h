@@ -1,62 +1,159 @@
 #pragma once
 
-// The settings window's root view: a sidebar listing the pages of the
-// selected surface and the selected page beside it. It follows the
-// navigation: choosing a page in the sidebar selects it there, and a page
-// selected elsewhere shows here.
+// The whole content of the settings window: a 44-point toolbar (sidebar
+// toggle, surface picker, the page's path, search, the surface's enable
+// switch), a rule, and a workspace whose leading panel is the sidebar (brand
+// header, search field, the chosen surface's pages in their groups) and
+// whose content is the selected page under its heading, in the page host.
+//
+// Which surface and page show is the navigation's selection: the view only
+// asks the navigation to change it and follows what it publishes, so other
+// parts of the application choose a page before they open the window. The
+// view owns the search query, the sidebar's presence and the window's keys:
+// Ctrl+F searches, Ctrl+Alt+S shows or hides the sidebar, Return opens the
+// first match and Escape empties the query, then hides the sidebar. Below
+// 881 points the sidebar floats over the page, and picking a page hides it.
 
 #include "settings/SettingsNavigation.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
-class QListWidget;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace pierlane {
 
+class Animator;
+class DeskToolPanelToggle;
+class DeskToolWorkspace;
 class DockStore;
+class SettingsKeycap;
+class SettingsMessage;
+class SettingsNavButton;
+class SettingsPageContainer;
 class SettingsPageContent;
 class SettingsPageRegistry;
+class SettingsPressButton;
+class SettingsSurfaceToggle;
 class UserDefaults;
 
 class EditorView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int toolbarHeight = 44;
+    static constexpr int sidebarWidth = 210;
+    static constexpr int minimumContentWidth = 670;
+    // Below this width the sidebar floats over the page.
+    static constexpr int compactBelow = sidebarWidth + minimumContentWidth + 1;
+    static constexpr int surfacePickerWidth = 148;
+
     // `navigation`, `defaults` and the features' `pages` are not owned and
     // must outlive the view.
     EditorView(DockStore& store, SettingsNavigation& navigation, bool showsSidebar, UserDefaults& defaults,
                const SettingsPageRegistry& pages, QWidget* parent = nullptr);
+    ~EditorView() override;
+
+    // The sidebar's search text; setting it narrows the lists.
+    QString query() const { return m_query; }
+    void setQuery(const QString& query);
+    // The pages of the selected surface that match the query, in the
+    // surface's order: what Return opens the first of.
+    std::vector<SettingsPage> matchingPages() const;
 
     bool showsSidebar() const { return m_showsSidebar; }
-    QListWidget* sidebar() const { return m_sidebar; }
-    // The pages the sidebar lists, in order.
-    const std::vector<SettingsPage>& sidebarPages() const { return m_pages; }
-    // The selected page's content.
-    SettingsPageContent* content() const { return m_content; }
+    void setShowsSidebar(bool shows);
+    bool isCompact() const { return width() < compactBelow; }
+
+    // The sidebar's rows shown now, in order, and its group headers.
+    std::vector<SettingsNavButton*> sidebarButtons() const;
+    QStringList groupHeaders() const;
+    // "No settings found" with its hint, shown when nothing matches.
+    QWidget* noResults() const { return m_noResults; }
+
+    // Picks a page as a sidebar row does: on the surface its kind chooses.
+    void pick(SettingsPage page);
+    // The toolbar's search button and Ctrl+F: shows the sidebar, then
+    // focuses the search field on the next turn.
+    void requestSearch();
+    std::int64_t searchRequest() const { return m_searchRequest; }
+
+    QLineEdit* searchField() const { return m_search; }
+    SettingsPressButton* clearButton() const { return m_clear; }
+    SettingsKeycap* searchKeycap() const { return m_keycap; }
+    DeskToolPanelToggle* sidebarToggle() const { return m_sidebarToggle; }
+    // The surface picker's choices, dock then notch.
+    const std::vector<QAbstractButton*>& surfaceChoices() const { return m_surfaceChoices; }
+    QAbstractButton* searchButton() const { return m_searchButton; }
+    SettingsSurfaceToggle* surfaceToggle() const { return m_surfaceToggle; }
+    QLabel* toolbarTitle() const { return m_toolbarTitle; }
+    DeskToolWorkspace* workspace() const { return m_workspace; }
+    SettingsPageContainer* pageHost() const { return m_host; }
+    SettingsMessage* message() const { return m_message; }
+    // The selected page's view in the host (after the host's next turn).
+    SettingsPageContent* content() const;
     // The heading above the page: its title and its subtitle.
     QLabel* pageTitle() const { return m_pageTitle; }
     QLabel* pageSubtitle() const { return m_pageSubtitle; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QWidget* buildToolbar();
+    QWidget* buildPageColumn(UserDefaults& defaults, const SettingsPageRegistry& pages);
+    QWidget* buildSidebar();
+    QWidget* buildSearchRow(QWidget* parent);
+    void listSurface(SettingsSurface surface);
+    void filter();
     void follow(const SettingsNavigation::Selection& selection);
-    void pick(int row);
+    void returnPressed();
+    void escape();
+    void clearSearchFocus();
+    void paintSearchRow(QWidget* row);
 
     QPointer<DockStore> m_store;
     SettingsNavigation& m_navigation;
-    UserDefaults& m_defaults;
-    const SettingsPageRegistry& m_featurePages;
+    QString m_query;
     bool m_showsSidebar = true;
-    QListWidget* m_sidebar = nullptr;
-    std::vector<SettingsPage> m_pages;
+    // Shown at least once: its width is the window's.
+    bool m_shown = false;
+    std::int64_t m_searchRequest = 0;
     std::optional<SettingsSurface> m_listedSurface;
-    SettingsPageContent* m_content = nullptr;
-    QVBoxLayout* m_column = nullptr;
+
+    DeskToolPanelToggle* m_sidebarToggle = nullptr;
+    std::vector<QAbstractButton*> m_surfaceChoices;
+    QLabel* m_toolbarTitle = nullptr;
+    QAbstractButton* m_searchButton = nullptr;
+    SettingsSurfaceToggle* m_surfaceToggle = nullptr;
+    DeskToolWorkspace* m_workspace = nullptr;
     QLabel* m_pageTitle = nullptr;
     QLabel* m_pageSubtitle = nullptr;
+    SettingsMessage* m_message = nullptr;
+    SettingsPageContainer* m_host = nullptr;
+    QWidget* m_searchRow = nullptr;
+    QLineEdit* m_search = nullptr;
+    SettingsPressButton* m_clear = nullptr;
+    SettingsKeycap* m_keycap = nullptr;
+    Animator* m_searchFocus = nullptr;
+    QMetaObject::Connection m_focusFollow;
+    QVBoxLayout* m_lists = nullptr;
+    QWidget* m_listsContent = nullptr;
+    QWidget* m_noResults = nullptr;
+    // The blocks of the list (the notch block, then one per group): the
+    // block, its header (none for the notch block) and its rows.
+    struct Block {
+        QWidget* block = nullptr;
+        QLabel* header = nullptr;
+        std::vector<SettingsNavButton*> rows;
+    };
+    std::vector<Block> m_blocks;
 };
 
 } // namespace pierlane

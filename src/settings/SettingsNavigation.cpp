@@ -1,5 +1,7 @@
 #include "settings/SettingsNavigation.h"
 
+#include <QThread>
+
 namespace pierlane {
 
 QString rawValue(SettingsSurface surface)
@@ -26,15 +28,32 @@ template <> std::optional<SettingsSurface> fromRawValue<SettingsSurface>(const Q
     return std::nullopt;
 }
 
-std::vector<SettingsPage> settingsPages(SettingsSurface surface)
+const std::vector<SettingsPage>& settingsPages(SettingsSurface surface)
 {
-    std::vector<SettingsPage> pages;
-    for (SettingsPage page : allCases<SettingsPage>()) {
-        const bool listed = surface == SettingsSurface::dock ? !isNotchPage(page) : isNotchPage(page) || isSharedPage(page);
-        if (listed)
-            pages.push_back(page);
-    }
-    return pages;
+    static const std::vector<SettingsPage> dock = [] {
+        std::vector<SettingsPage> pages;
+        for (SettingsGroup group : allCases<SettingsGroup>()) {
+            const std::vector<SettingsPage>& grouped = settingsPages(group);
+            pages.insert(pages.end(), grouped.begin(), grouped.end());
+        }
+        return pages;
+    }();
+    static const std::vector<SettingsPage> notch = [] {
+        std::vector<SettingsPage> pages = notchPages();
+        pages.insert(pages.end(), {SettingsPage::tools, SettingsPage::connections, SettingsPage::permissions,
+                                   SettingsPage::updates, SettingsPage::feedback});
+        return pages;
+    }();
+    return surface == SettingsSurface::notch ? notch : dock;
+}
+
+SettingsSurface surfaceFor(SettingsPage page, SettingsSurface current)
+{
+    if (isNotchPage(page))
+        return SettingsSurface::notch;
+    if (isSharedPage(page))
+        return current;
+    return SettingsSurface::dock;
 }
 
 SettingsNavigation::SettingsNavigation(QObject* parent)
@@ -44,6 +63,8 @@ SettingsNavigation::SettingsNavigation(QObject* parent)
 
 void SettingsNavigation::select(SettingsPage page, SettingsSurface surface)
 {
+    // The windows follow the selection as it is published: main thread only.
+    Q_ASSERT(QThread::currentThread() == thread());
     const Selection selection{surface, page};
     if (selection == m_selection)
         return;
@@ -58,6 +79,18 @@ void SettingsNavigation::select(SettingsPage page, SettingsSurface surface)
     }
     m_selection = selection;
     emit selectionChanged(selection);
+}
+
+void SettingsNavigation::select(SettingsPage page)
+{
+    select(page, surfaceFor(page, m_selection.surface));
+}
+
+void SettingsNavigation::selectSurface(SettingsSurface surface)
+{
+    if (surface == m_selection.surface)
+        return;
+    select(surface == SettingsSurface::dock ? m_dockPage : m_notchPage, surface);
 }
 
 } // namespace pierlane

@@ -17,9 +17,15 @@ QString rawValue(SettingsSurface surface);
 template <> std::optional<SettingsSurface> fromRawValue<SettingsSurface>(const QString& raw);
 template <> const std::vector<SettingsSurface>& allCases<SettingsSurface>();
 
-// The pages a surface lists, in declaration order: the dock lists every page
-// but the notch's own, the notch its own and the shared ones.
-std::vector<SettingsPage> settingsPages(SettingsSurface surface);
+// The pages a surface lists, in order: the dock's are its groups' pages in
+// group order; the notch's are its own four, then the shared pages (Tools,
+// Connections, Permissions, Updates, Feedback).
+const std::vector<SettingsPage>& settingsPages(SettingsSurface surface);
+
+// The surface a page opens on when none is named: the notch for its own
+// pages, the one shown now for a shared page, else the dock. Every caller
+// that selects a page without a surface goes through this rule.
+SettingsSurface surfaceFor(SettingsPage page, SettingsSurface current);
 
 class SettingsNavigation : public QObject {
     Q_OBJECT
@@ -48,6 +54,11 @@ public:
     // page is remembered for the surface and the new selection published (at
     // once: page changes are never animated).
     void select(SettingsPage page, SettingsSurface surface);
+    // Shows `page` on the surface surfaceFor() gives.
+    void select(SettingsPage page);
+    // Switches to `surface` and brings back the page last shown there;
+    // nothing when it is already shown, whatever page it shows.
+    void selectSurface(SettingsSurface surface);
 
 signals:
     void selectionChanged(const pierlane::SettingsNavigation::Selection& selection);

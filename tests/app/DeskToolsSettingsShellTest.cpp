@@ -11,9 +11,11 @@
 #include "dock/model/NotchPreferences.h"
 #include "platform/AppNotifications.h"
 #include "settings/DeskToolsSettings.h"
+#include "settings/EditorView.h"
 #include "tools/ocr/OCRModel.h"
 #include "tools/ocr/views/OCRWindowController.h"
 #include "tools/views/LocalUtilityWindowController.h"
+#include "widgets/kit/DeskToolWorkspace.h"
 #include "widgets/kit/SettingsToggle.h"
 
 #include <QApplication>
@@ -35,11 +37,17 @@ protected:
     DeskToolsSettings* toolsPage(AppDelegate& delegate)
     {
         delegate.store().showSettings(SettingsPage::tools);
-        // The window is shown once the desktop is known to be an ordinary one.
+        // The window is shown once the desktop is known to be an ordinary
+        // one. On this small screen it is narrower than the sidebar and the
+        // page side by side: the sidebar floats over the page, which takes
+        // clicks once the user puts the sidebar away.
         DeskToolsSettings* page = nullptr;
         const bool shown = QTest::qWaitFor([&] {
-            page = delegate.editor() ? delegate.editor()->findChild<DeskToolsSettings*>() : nullptr;
-            return page != nullptr;
+            EditorView* editor = delegate.editor() ? delegate.editor()->findChild<EditorView*>() : nullptr;
+            if (editor && editor->isVisible() && editor->workspace()->overlays())
+                editor->workspace()->dismissButton()->click();
+            page = editor ? editor->findChild<DeskToolsSettings*>() : nullptr;
+            return page && page->isVisible() && page->isEnabled();
         }, 3000);
         return shown ? page : nullptr;
     }

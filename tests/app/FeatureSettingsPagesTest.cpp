@@ -10,13 +10,16 @@
 #include "dock/visibility/BehaviorSettings.h"
 #include "widgets/ConnectionSettings.h"
 #include "settings/EditorView.h"
+#include "settings/EditorViewTestSupport.h"
 #include "settings/SettingsPageContent.h"
+#include "settings/UpdatesSettings.h"
+#include "support/UpdateService.h"
 #include "widgets/SettingsPageRegistry.h"
 #include "widgets/kit/SettingsToggle.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QListWidget>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -24,30 +27,24 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-QStringList sidebarTitles(const EditorView& view)
-{
-    QStringList titles;
-    for (int row = 0; row < view.sidebar()->count(); ++row)
-        titles.append(view.sidebar()->item(row)->text());
-    return titles;
-}
-
-QStringList titlesOf(const std::vector<SettingsPage>& pages)
-{
-    QStringList titles;
-    for (SettingsPage page : pages)
-        titles.append(title(page));
-    return titles;
-}
-
-TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
-{
+// A store and the pages as the application registers them.
+struct RegisteredPages {
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
     SystemDockManager systemDock;
     SettingsPageRegistry pages;
-    registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
+
+    RegisteredPages() { registerFeatureSettingsPages(pages, systemDock, store.notchPreferences()); }
+};
+
+TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
+{
+    RegisteredPages registered;
+    StoreHarness& harness = registered.harness;
+    DockStore& store = registered.store;
+    MemoryUserDefaults& defaults = registered.defaults;
+    const SettingsPageRegistry& pages = registered.pages;
     const DockContentTarget target = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
 
     // The window draws the dock's widgets and the library itself, and shows
@@ -99,27 +96,23 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
 // The settings window over the pages as the application registers them.
 TEST(EditorView, FollowsTheNavigationBothWays)
 {
-    StoreHarness harness;
-    DockStore& store = harness.make();
-    MemoryUserDefaults defaults;
-    SystemDockManager systemDock;
-    SettingsPageRegistry pages;
-    registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
+    RegisteredPages registered;
+    DockStore& store = registered.store;
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults, pages);
+    EditorView view(store, navigation, true, registered.defaults, registered.pages);
     view.resize(1040, 760);
     view.show();
+    settleSettingsWindow();
 
-    EXPECT_TRUE(view.sidebar()->isVisible());
+    EXPECT_TRUE(view.showsSidebar());
     EXPECT_EQ(sidebarTitles(view), titlesOf(settingsPages(SettingsSurface::dock)));
-    EXPECT_EQ(view.sidebar()->currentItem()->text(), "My dock");
+    EXPECT_EQ(selectedSidebarTitle(view), "My dock");
     ASSERT_NE(view.content(), nullptr);
     EXPECT_EQ(view.content()->page(), SettingsPage::widgets);
     EXPECT_EQ(view.content()->target(), std::nullopt);
 
     // Choosing a page in the sidebar selects it on the surface shown.
-    const int behaviorRow = int(sidebarTitles(view).indexOf("Behavior"));
-    view.sidebar()->setCurrentRow(behaviorRow);
+    ASSERT_TRUE(clickSidebarRow(view, QStringLiteral("Behavior")));
     EXPECT_EQ(navigation.selection(),
               (SettingsNavigation::Selection{SettingsSurface::dock, SettingsPage::behavior}));
     EXPECT_EQ(view.content()->page(), SettingsPage::behavior);
@@ -128,20 +121,71 @@ TEST(EditorView, FollowsTheNavigationBothWays)
 
     // A page selected elsewhere shows here, with the sidebar of its surface.
     navigation.select(SettingsPage::notchInteractions, SettingsSurface::notch);
-    EXPECT_EQ(sidebarTitles(view), titlesOf(settingsPages(SettingsSurface::notch)));
-    EXPECT_EQ(view.sidebar()->currentItem()->text(), "Notch interactions");
+    settleSettingsWindow();
+    // The notch's own pages first, then the shared ones in the sidebar's groups.
+    EXPECT_EQ(sidebarTitles(view), (QStringList{"Notch", "Notch shape", "Notch interactions", "Notch tools", "Tools",
+                                                "Permissions", "Connections", "Updates", "Feedback"}));
+    EXPECT_EQ(selectedSidebarTitle(view), "Notch interactions");
     EXPECT_EQ(view.content()->page(), SettingsPage::notchInteractions);
 
     // A shared page picked on the notch surface stays on it.
-    view.sidebar()->setCurrentRow(int(sidebarTitles(view).indexOf("Connections")));
+    ASSERT_TRUE(clickSidebarRow(view, QStringLiteral("Connections")));
     EXPECT_EQ(navigation.selection(),
               (SettingsNavigation::Selection{SettingsSurface::notch, SettingsPage::connections}));
     EXPECT_EQ(navigation.dockPage(), SettingsPage::behavior);
     EXPECT_NE(qobject_cast<ConnectionSettings*>(view.content()->pageView()), nullptr);
 
-    // Old pages are gone once the loop has run: one page at a time.
+    // Pages off screen hold no view, except those kept alive (Behavior).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(view.findChildren<SettingsPageContent*>().size(), 1);
+    EXPECT_EQ(view.findChildren<SettingsPageContent*>().size(), 2);
+}
+
+// Opening a page is no edit: every page on both surfaces is shown once, and
+// neither the configuration file nor the user defaults change.
+TEST(EditorView, OpeningEveryPageWritesNothing)
+{
+    RegisteredPages registered;
+    StoreHarness& harness = registered.harness;
+    DockStore& store = registered.store;
+    MemoryUserDefaults& defaults = registered.defaults;
+    SettingsPageRegistry& pages = registered.pages;
+    UpdateService updates;
+    UpdatesSettings::registerPage(pages, updates);
+    store.save();
+    auto snapshot = [&] {
+        QFile file(harness.documentPath());
+        QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QStringList values;
+        for (const MemoryUserDefaults* stored : {&defaults, &harness.defaults}) {
+            QStringList keys = stored->keys();
+            keys.sort();
+            for (const QString& key : keys)
+                values.append(key + QLatin1Char('=') + stored->value(key).toString());
+        }
+        return std::make_pair(bytes, values);
+    };
+    const auto before = snapshot();
+    ASSERT_FALSE(before.first.isEmpty());
+    const int savesBefore = harness.saves;
+
+    SettingsNavigation navigation;
+    EditorView view(store, navigation, true, defaults, pages);
+    view.resize(1040, 760);
+    view.show();
+    for (SettingsSurface surface : allCases<SettingsSurface>()) {
+        for (SettingsPage page : settingsPages(surface)) {
+            SCOPED_TRACE(title(page).toStdString());
+            navigation.select(page, surface);
+            settleSettingsWindow();
+            ASSERT_NE(view.content(), nullptr);
+            EXPECT_EQ(view.content()->page(), page);
+        }
+    }
+    settleSettingsWindow();
+    EXPECT_EQ(harness.saves, savesBefore);
+    const auto after = snapshot();
+    EXPECT_EQ(after.first, before.first);
+    EXPECT_EQ(after.second, before.second);
 }
 
 } // namespace

@@ -87,6 +87,8 @@ TEST(ShellWindows, SettingsWindowAsCreated)
     EXPECT_TRUE(editors[0]->property(NotchToolWindow::toolSurfaceProperty).toBool());
     EXPECT_EQ(editors[0]->content()->page(), SettingsPage::connections);
     navigation.select(SettingsPage::behavior, SettingsSurface::dock);
+    // The page host presents it on its next turn.
+    QCoreApplication::processEvents();
     EXPECT_EQ(editors[0]->content()->page(), SettingsPage::behavior);
 
     // Shown, it fills the window; closing only hides it.

@@ -1,17 +1,28 @@
 #include "dock/model/ProfileTestSupport.h"
 
 #include "platform/memory/MemoryUserDefaults.h"
-#include "settings/EditorView.h"
-#include "settings/SettingsPageContent.h"
 #include "settings/DockSettingsPageContent.h"
+#include "settings/EditorView.h"
+#include "settings/EditorViewTestSupport.h"
+#include "settings/SettingsPageContent.h"
+#include "settings/SettingsPageHost.h"
+#include "settings/SettingsSurfaceSwitches.h"
+#include "support/TestEnvironment.h"
 #include "widgets/SettingsPageRegistry.h"
+#include "widgets/kit/DeskToolWorkspace.h"
+#include "widgets/kit/SettingsKeycap.h"
+#include "widgets/kit/SettingsNavButton.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsToggle.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -122,21 +133,257 @@ TEST(SettingsPageContent, AsksTheRegistryForEveryPageItDoesNotDrawItself)
     EXPECT_EQ(replaced.pageView()->objectName(), "replaced");
 }
 
-TEST(EditorView, WithoutTheSidebarOnlyThePageShows)
-{
+// The window over no feature's pages (every page shows a titled section),
+// its host settled after each change.
+struct EditorFixture {
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
     const SettingsPageRegistry pages;
     SettingsNavigation navigation;
-    navigation.select(SettingsPage::connections, SettingsSurface::dock);
-    EditorView view(store, navigation, false, defaults, pages);
-    view.resize(700, 500);
-    view.show();
-    EXPECT_FALSE(view.showsSidebar());
-    EXPECT_FALSE(view.sidebar()->isVisible());
-    EXPECT_EQ(view.content()->page(), SettingsPage::connections);
-    EXPECT_EQ(view.content()->geometry().width(), 700);
+    std::unique_ptr<EditorView> view;
+
+    explicit EditorFixture(int width = 1040, bool showsSidebar = true)
+    {
+        view = std::make_unique<EditorView>(store, navigation, showsSidebar, defaults, pages);
+        view->resize(width, 760);
+        view->show();
+        settle();
+    }
+
+    static void settle() { settleSettingsWindow(); }
+
+    QStringList sidebarTitles() const { return testsupport::sidebarTitles(*view); }
+
+    void activate()
+    {
+        view->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return view->isActiveWindow(); }, 5000));
+    }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view.get();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        settle();
+    }
+};
+
+TEST(EditorView, TheSidebarListsTheSurfacesPagesInTheirGroups)
+{
+    EditorFixture f;
+    struct Case {
+        SettingsSurface surface;
+        QStringList headers;
+        QStringList pages;
+    };
+    const std::vector<Case> cases{
+        {SettingsSurface::dock,
+         {"DOCK", "WIDGETS", "ACCESS", "PIERLANE"},
+         {"My dock", "Size & spacing", "Appearance", "Behavior", "App shortcuts", "Presets", "Widget library",
+          "Music", "Search", "Tools", "Permissions", "Connections", "Updates", "Feedback"}},
+        {SettingsSurface::notch,
+         {"WIDGETS", "ACCESS", "PIERLANE"},
+         {"Notch", "Notch shape", "Notch interactions", "Notch tools", "Tools", "Permissions", "Connections",
+          "Updates", "Feedback"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.surface).toStdString());
+        f.view->surfaceChoices()[c.surface == SettingsSurface::dock ? 0 : 1]->click();
+        f.settle();
+        EXPECT_EQ(f.navigation.selection().surface, c.surface);
+        EXPECT_EQ(f.view->groupHeaders(), c.headers);
+        EXPECT_EQ(f.sidebarTitles(), c.pages);
+        EXPECT_FALSE(f.view->noResults()->isVisibleTo(f.view.get()));
+        // The selected row is the selection's page.
+        for (const SettingsNavButton* row : f.view->sidebarButtons())
+            EXPECT_EQ(row->isSelected(), row->page() == f.navigation.selection().page);
+    }
+}
+
+TEST(EditorView, TheToolbarCarriesTheSidebarToggleSurfacesPathSearchAndSwitch)
+{
+    EditorFixture f;
+    EXPECT_EQ(f.view->sidebarToggle()->objectName(), "settings.sidebar");
+    EXPECT_EQ(f.view->sidebarToggle()->accessibleName(), "Hide sidebar");
+    const QWidget* picker = f.view->surfaceChoices()[0]->parentWidget();
+    EXPECT_EQ(picker->objectName(), "settings.surface");
+    EXPECT_EQ(picker->width(), 148);
+    EXPECT_EQ(f.view->surfaceChoices()[0]->text(), "Dock");
+    EXPECT_EQ(f.view->surfaceChoices()[1]->text(), "Notch");
+    EXPECT_TRUE(f.view->surfaceChoices()[0]->isChecked());
+    EXPECT_EQ(f.view->toolbarTitle()->text(), "My dock");
+    EXPECT_EQ(f.view->searchButton()->accessibleName(), "Search settings");
+    // The shortcut's keys as this desktop writes them.
+    EXPECT_EQ(f.view->searchButton()->toolTip(), "Search settings (Ctrl+F)");
+    EXPECT_EQ(f.view->searchKeycap()->label(), "Ctrl+F");
+    EXPECT_EQ(f.view->surfaceToggle()->surface(), SettingsSurface::dock);
+    EXPECT_EQ(f.view->searchField()->placeholderText(), "Search settings");
+
+    f.navigation.select(SettingsPage::notchWidgets, SettingsSurface::notch);
+    EXPECT_EQ(f.view->toolbarTitle()->text(), "Notch tools");
+    EXPECT_TRUE(f.view->surfaceChoices()[1]->isChecked());
+    EXPECT_EQ(f.view->surfaceToggle()->surface(), SettingsSurface::notch);
+}
+
+TEST(EditorView, SearchNarrowsTheListsAndReturnOpensTheFirstMatch)
+{
+    struct Case {
+        const char* query;
+        SettingsSurface surface;
+        QStringList listed;
+        bool note;
+        std::optional<SettingsNavigation::Selection> opened;
+    };
+    const std::vector<Case> cases{
+        {"", SettingsSurface::dock, titlesOf(settingsPages(SettingsSurface::dock)), false, std::nullopt},
+        {"  \t ", SettingsSurface::dock, titlesOf(settingsPages(SettingsSurface::dock)), false, std::nullopt},
+        {"zebra", SettingsSurface::dock, {}, true, std::nullopt},
+        {"size", SettingsSurface::dock, {"Size & spacing"}, false,
+         SettingsNavigation::Selection{SettingsSurface::dock, SettingsPage::layout}},
+        // Permissions is listed first; the notch's order opens Connections.
+        {"acc", SettingsSurface::notch, {"Permissions", "Connections"}, false,
+         SettingsNavigation::Selection{SettingsSurface::notch, SettingsPage::connections}},
+        // A shared page opens on the notch surface.
+        {"release", SettingsSurface::notch, {"Updates"}, false,
+         SettingsNavigation::Selection{SettingsSurface::notch, SettingsPage::updates}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EditorFixture f;
+        f.navigation.selectSurface(c.surface);
+        f.settle();
+        const SettingsNavigation::Selection before = f.navigation.selection();
+        f.view->setQuery(QString::fromUtf8(c.query));
+        EXPECT_EQ(f.sidebarTitles(), c.listed);
+        EXPECT_EQ(f.view->noResults()->isVisibleTo(f.view.get()), c.note);
+        QTest::keyClick(f.view->searchField(), Qt::Key_Return);
+        f.settle();
+        EXPECT_EQ(f.navigation.selection(), c.opened.value_or(before));
+        // Return leaves the query as it was.
+        EXPECT_EQ(f.view->query(), QString::fromUtf8(c.query));
+        if (c.opened) {
+            ASSERT_NE(f.view->content(), nullptr);
+            EXPECT_EQ(f.view->content()->page(), c.opened->page);
+        }
+    }
+}
+
+TEST(EditorView, CtrlFAQueryAndReturnOpenTheFirstMatchThenEscapeTwiceClearsAndHides)
+{
+    EditorFixture f;
+    f.activate();
+    f.view->setShowsSidebar(false);
+    f.press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(f.view->showsSidebar());
+    ASSERT_TRUE(waitUntil([&] { return f.view->searchField()->hasFocus(); }, 2000));
+    QTest::keyClicks(f.view->searchField(), QStringLiteral("lyric"));
+    EXPECT_EQ(f.view->query(), "lyric");
+    EXPECT_TRUE(f.view->clearButton()->isVisibleTo(f.view.get()));
+    f.press(Qt::Key_Return);
+    EXPECT_EQ(f.navigation.selection(), (SettingsNavigation::Selection{SettingsSurface::dock, SettingsPage::music}));
+    EXPECT_EQ(f.view->content()->page(), SettingsPage::music);
+    // Picking a page takes the focus from the field; the wide sidebar stays.
+    EXPECT_FALSE(f.view->searchField()->hasFocus());
+    EXPECT_TRUE(f.view->showsSidebar());
+
+    f.view->searchField()->setFocus(Qt::MouseFocusReason);
+    f.press(Qt::Key_Escape);
+    EXPECT_EQ(f.view->query(), "");
+    EXPECT_TRUE(f.view->searchField()->hasFocus());
+    EXPECT_TRUE(f.view->showsSidebar());
+    f.press(Qt::Key_Escape);
+    EXPECT_FALSE(f.view->searchField()->hasFocus());
+    EXPECT_FALSE(f.view->showsSidebar());
+    EXPECT_FALSE(f.view->workspace()->panelPresented());
+    EXPECT_EQ(f.view->sidebarToggle()->accessibleName(), "Show sidebar");
+
+    // Ctrl+Alt+S brings it back.
+    f.press(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(f.view->showsSidebar());
+}
+
+TEST(EditorView, ASearchRequestFocusesTheFieldOnlyIfTheSidebarIsStillShownATurnLater)
+{
+    EditorFixture f;
+    f.activate();
+    f.view->setShowsSidebar(false);
+    f.view->requestSearch();
+    EXPECT_TRUE(f.view->showsSidebar());
+    EXPECT_FALSE(f.view->searchField()->hasFocus());
+    f.view->setShowsSidebar(false);
+    f.settle();
+    EXPECT_FALSE(f.view->searchField()->hasFocus());
+    EXPECT_EQ(f.view->searchRequest(), 1);
+
+    f.view->requestSearch();
+    f.settle();
+    EXPECT_TRUE(f.view->searchField()->hasFocus());
+    // Another part of the application choosing a page takes the focus away.
+    f.navigation.select(SettingsPage::presets, SettingsSurface::dock);
+    EXPECT_FALSE(f.view->searchField()->hasFocus());
+}
+
+TEST(EditorView, BelowTheCompactWidthTheSidebarFloatsAndPickingAPageHidesIt)
+{
+    struct Case {
+        int width;
+        bool compact;
+    };
+    for (const Case c : {Case{880, true}, Case{881, false}}) {
+        SCOPED_TRACE(c.width);
+        EditorFixture f(c.width);
+        EXPECT_EQ(f.view->isCompact(), c.compact);
+        EXPECT_EQ(f.view->workspace()->overlays(), c.compact);
+        f.view->pick(SettingsPage::behavior);
+        f.settle();
+        EXPECT_EQ(f.navigation.selection().page, SettingsPage::behavior);
+        EXPECT_EQ(f.view->showsSidebar(), !c.compact);
+        if (c.compact) {
+            // While it floats, the page takes no clicks; put away, it does.
+            f.view->setShowsSidebar(true);
+            f.settle();
+            EXPECT_FALSE(f.view->pageHost()->interactionEnabled());
+            f.view->workspace()->dismissButton()->click();
+            f.settle();
+            EXPECT_FALSE(f.view->showsSidebar());
+            EXPECT_TRUE(f.view->pageHost()->interactionEnabled());
+            // A page chosen elsewhere while the window is closed puts the
+            // floating sidebar away for the next showing.
+            f.view->setShowsSidebar(true);
+            f.view->hide();
+            f.navigation.select(SettingsPage::music);
+            EXPECT_FALSE(f.view->showsSidebar());
+        }
+    }
+}
+
+TEST(EditorView, TheSurfacePickerEmptiesTheQueryAndBringsBackThatSurfacesPage)
+{
+    EditorFixture f;
+    f.navigation.select(SettingsPage::notchInteractions, SettingsSurface::notch);
+    f.navigation.select(SettingsPage::music, SettingsSurface::dock);
+    f.view->setQuery(QStringLiteral("music"));
+    f.view->surfaceChoices()[1]->click();
+    f.settle();
+    EXPECT_EQ(f.view->query(), "");
+    EXPECT_EQ(f.view->searchField()->text(), "");
+    EXPECT_EQ(f.navigation.selection(),
+              (SettingsNavigation::Selection{SettingsSurface::notch, SettingsPage::notchInteractions}));
+    EXPECT_EQ(f.view->content()->page(), SettingsPage::notchInteractions);
+}
+
+TEST(EditorView, WithoutTheSidebarOnlyThePageShows)
+{
+    EditorFixture f(1040, false);
+    f.navigation.select(SettingsPage::connections, SettingsSurface::dock);
+    f.settle();
+    EXPECT_FALSE(f.view->showsSidebar());
+    EXPECT_FALSE(f.view->workspace()->panelPresented());
+    ASSERT_NE(f.view->content(), nullptr);
+    EXPECT_EQ(f.view->content()->page(), SettingsPage::connections);
+    // The page takes the width less the host's padding.
+    EXPECT_EQ(f.view->content()->width(), 1040 - 28);
 }
 
 } // namespace
@@ -145,15 +392,7 @@ namespace {
 
 TEST(EditorView, TheHeadingNamesThePageAndItsSubtitle)
 {
-    StoreHarness harness;
-    DockStore& store = harness.make();
-    MemoryUserDefaults defaults;
-    const SettingsPageRegistry pages;
-    SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults, pages);
-    view.resize(1040, 760);
-    view.show();
-
+    EditorFixture f;
     struct Case {
         SettingsPage page;
         SettingsSurface surface;
@@ -169,15 +408,18 @@ TEST(EditorView, TheHeadingNamesThePageAndItsSubtitle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        navigation.select(c.page, c.surface);
-        EXPECT_EQ(view.pageTitle()->text(), QString::fromUtf8(c.title));
-        EXPECT_EQ(view.pageSubtitle()->text(), QString::fromUtf8(c.subtitle));
-        EXPECT_TRUE(view.pageSubtitle()->isVisible());
+        f.navigation.select(c.page, c.surface);
+        f.settle();
+        EXPECT_EQ(f.view->pageTitle()->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(f.view->pageSubtitle()->text(), QString::fromUtf8(c.subtitle));
+        EXPECT_TRUE(f.view->pageSubtitle()->isVisible());
         // The heading sits above the page.
-        const QPoint subtitleBottom = view.pageSubtitle()->mapTo(&view, view.pageSubtitle()->rect().bottomLeft());
-        const QPoint contentTop = view.content()->mapTo(&view, QPoint(0, 0));
+        ASSERT_NE(f.view->content(), nullptr);
+        const QPoint subtitleBottom =
+            f.view->pageSubtitle()->mapTo(f.view.get(), f.view->pageSubtitle()->rect().bottomLeft());
+        const QPoint contentTop = f.view->content()->mapTo(f.view.get(), QPoint(0, 0));
         EXPECT_LE(subtitleBottom.y(), contentTop.y());
-        EXPECT_GT(view.content()->height(), 300);
+        EXPECT_GT(f.view->content()->height(), 300);
     }
 }
 

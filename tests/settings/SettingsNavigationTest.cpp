@@ -56,17 +56,74 @@ TEST(SettingsNavigation, SelectRemembersThePagePerSurfaceAndPublishesOnlyChanges
 
 TEST(SettingsNavigation, PagesOfEachSurface)
 {
-    const std::vector<SettingsPage> dock = settingsPages(SettingsSurface::dock);
-    const std::vector<SettingsPage> notch = settingsPages(SettingsSurface::notch);
-    EXPECT_EQ(dock, (std::vector<SettingsPage>{
-                        SettingsPage::widgets, SettingsPage::library, SettingsPage::appearance, SettingsPage::behavior,
-                        SettingsPage::shortcuts, SettingsPage::connections, SettingsPage::presets, SettingsPage::layout,
-                        SettingsPage::music, SettingsPage::permissions, SettingsPage::search, SettingsPage::updates,
-                        SettingsPage::tools, SettingsPage::feedback}));
-    EXPECT_EQ(notch, (std::vector<SettingsPage>{
-                         SettingsPage::connections, SettingsPage::permissions, SettingsPage::updates,
-                         SettingsPage::tools, SettingsPage::companion, SettingsPage::feedback,
-                         SettingsPage::notchLayout, SettingsPage::notchInteractions, SettingsPage::notchWidgets}));
+    // The dock lists its groups' pages in group order; the notch its own four,
+    // then the shared pages with Connections before Permissions.
+    EXPECT_EQ(settingsPages(SettingsSurface::dock),
+              (std::vector<SettingsPage>{SettingsPage::widgets, SettingsPage::layout, SettingsPage::appearance,
+                                         SettingsPage::behavior, SettingsPage::shortcuts, SettingsPage::presets,
+                                         SettingsPage::library, SettingsPage::music, SettingsPage::search,
+                                         SettingsPage::tools, SettingsPage::permissions, SettingsPage::connections,
+                                         SettingsPage::updates, SettingsPage::feedback}));
+    EXPECT_EQ(settingsPages(SettingsSurface::notch),
+              (std::vector<SettingsPage>{SettingsPage::companion, SettingsPage::notchLayout,
+                                         SettingsPage::notchInteractions, SettingsPage::notchWidgets,
+                                         SettingsPage::tools, SettingsPage::connections, SettingsPage::permissions,
+                                         SettingsPage::updates, SettingsPage::feedback}));
+}
+
+TEST(SettingsNavigation, SelectingAPageAloneChoosesItsSurface)
+{
+    struct Step {
+        const char* what;
+        SettingsSurface startSurface;
+        SettingsPage page;
+        Selection expected;
+    };
+    const std::vector<Step> steps{
+        {"a shared page stays on the notch", SettingsSurface::notch, SettingsPage::updates,
+         {SettingsSurface::notch, SettingsPage::updates}},
+        {"a shared page stays on the dock", SettingsSurface::dock, SettingsPage::tools,
+         {SettingsSurface::dock, SettingsPage::tools}},
+        {"a dock page leaves the notch", SettingsSurface::notch, SettingsPage::music,
+         {SettingsSurface::dock, SettingsPage::music}},
+        {"a notch page leaves the dock", SettingsSurface::dock, SettingsPage::companion,
+         {SettingsSurface::notch, SettingsPage::companion}},
+        {"a notch page on the notch", SettingsSurface::notch, SettingsPage::notchWidgets,
+         {SettingsSurface::notch, SettingsPage::notchWidgets}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        SettingsNavigation navigation;
+        navigation.select(step.startSurface == SettingsSurface::notch ? SettingsPage::notchLayout
+                                                                      : SettingsPage::behavior,
+                          step.startSurface);
+        navigation.select(step.page);
+        EXPECT_EQ(navigation.selection(), step.expected);
+    }
+}
+
+TEST(SettingsNavigation, SelectSurfaceBringsBackItsLastPage)
+{
+    SettingsNavigation navigation;
+    QSignalSpy selections(&navigation, &SettingsNavigation::selectionChanged);
+    navigation.selectSurface(SettingsSurface::notch);
+    EXPECT_EQ(navigation.selection(), (Selection{SettingsSurface::notch, SettingsPage::companion}));
+
+    navigation.select(SettingsPage::tools, SettingsSurface::notch);
+    navigation.selectSurface(SettingsSurface::dock);
+    EXPECT_EQ(navigation.selection(), (Selection{SettingsSurface::dock, SettingsPage::widgets}));
+    navigation.selectSurface(SettingsSurface::notch);
+    EXPECT_EQ(navigation.selection(), (Selection{SettingsSurface::notch, SettingsPage::tools}));
+    EXPECT_EQ(selections.size(), 4);
+
+    // The surface already shown: nothing, although the remembered dock page
+    // differs from a page shown there by a direct selection.
+    navigation.select(SettingsPage::music, SettingsSurface::dock);
+    navigation.select(SettingsPage::updates, SettingsSurface::notch);
+    const qsizetype before = selections.size();
+    navigation.selectSurface(SettingsSurface::notch);
+    EXPECT_EQ(selections.size(), before);
+    EXPECT_EQ(navigation.selection(), (Selection{SettingsSurface::notch, SettingsPage::updates}));
 }
 
 TEST(SettingsSurface, RawValues)

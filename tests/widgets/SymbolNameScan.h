@@ -45,6 +45,7 @@ struct SymbolNameScan {
             "|^recording\\.[a-z]"                                   // the recorder's settings keys
             "|^clipboard\\."                                        // the clipboard screens' identifiers
             "|^recorder\\."                                         // the recorder's identifiers
+            "|^settings\\.(sidebar|surface|search)$"                // the settings window's toolbar identifiers
             "|^(ocr|pdf|wendo)\\."                                  // text recognition's, the PDF workbench's and the workflows' identifiers
             "|^editor\\.adjustments$"                               // the editor's inspector toggle
             "|^message\\.dispatch$"));                              // the agent host's command type

@@ -92,6 +92,31 @@ QString keywords(SettingsPage page)
     return {};
 }
 
+QString symbol(SettingsPage page)
+{
+    switch (page) {
+    case SettingsPage::widgets: return QStringLiteral("rectangle.bottomthird.inset.filled");
+    case SettingsPage::library: return QStringLiteral("square.grid.2x2");
+    case SettingsPage::appearance: return QStringLiteral("circle.lefthalf.filled");
+    case SettingsPage::behavior: return QStringLiteral("slider.horizontal.3");
+    case SettingsPage::shortcuts: return QStringLiteral("square.grid.2x2");
+    case SettingsPage::connections: return QStringLiteral("point.3.connected.trianglepath.dotted");
+    case SettingsPage::presets: return QStringLiteral("square.stack");
+    case SettingsPage::layout: return QStringLiteral("arrow.left.and.right");
+    case SettingsPage::music: return QStringLiteral("music.note");
+    case SettingsPage::permissions: return QStringLiteral("hand.raised");
+    case SettingsPage::search: return QStringLiteral("magnifyingglass");
+    case SettingsPage::updates: return QStringLiteral("arrow.down.circle");
+    case SettingsPage::tools: return QStringLiteral("arrow.triangle.2.circlepath.document");
+    case SettingsPage::companion: return QStringLiteral("rectangle.topthird.inset.filled");
+    case SettingsPage::feedback: return QStringLiteral("bubble.left.and.bubble.right");
+    case SettingsPage::notchLayout: return QStringLiteral("arrow.left.and.right");
+    case SettingsPage::notchInteractions: return QStringLiteral("cursorarrow.motionlines");
+    case SettingsPage::notchWidgets: return QStringLiteral("square.grid.2x2");
+    }
+    return {};
+}
+
 bool matches(SettingsPage page, const QString& query)
 {
     // Words split at any white space; runs count as one separator.
@@ -140,6 +165,13 @@ bool isNotchPage(SettingsPage page)
     }
 }
 
+const std::vector<SettingsPage>& notchPages()
+{
+    static const std::vector<SettingsPage> pages{SettingsPage::companion, SettingsPage::notchLayout,
+                                                 SettingsPage::notchInteractions, SettingsPage::notchWidgets};
+    return pages;
+}
+
 bool isSharedPage(SettingsPage page)
 {
     switch (page) {
@@ -152,6 +184,51 @@ bool isSharedPage(SettingsPage page)
     default:
         return false;
     }
+}
+
+QString rawValue(SettingsGroup group)
+{
+    switch (group) {
+    case SettingsGroup::dock: return QStringLiteral("Dock");
+    case SettingsGroup::widgets: return QStringLiteral("Widgets");
+    case SettingsGroup::access: return QStringLiteral("Access");
+    case SettingsGroup::app: return QStringLiteral("PierLane");
+    }
+    return {};
+}
+
+template <> const std::vector<SettingsGroup>& allCases<SettingsGroup>()
+{
+    static const std::vector<SettingsGroup> groups{SettingsGroup::dock, SettingsGroup::widgets,
+                                                   SettingsGroup::access, SettingsGroup::app};
+    return groups;
+}
+
+template <> std::optional<SettingsGroup> fromRawValue<SettingsGroup>(const QString& raw)
+{
+    for (SettingsGroup group : allCases<SettingsGroup>()) {
+        if (rawValue(group) == raw)
+            return group;
+    }
+    return std::nullopt;
+}
+
+const std::vector<SettingsPage>& settingsPages(SettingsGroup group)
+{
+    static const std::vector<SettingsPage> dock{SettingsPage::widgets,    SettingsPage::layout,
+                                                SettingsPage::appearance, SettingsPage::behavior,
+                                                SettingsPage::shortcuts,  SettingsPage::presets};
+    static const std::vector<SettingsPage> widgets{SettingsPage::library, SettingsPage::music, SettingsPage::search,
+                                                   SettingsPage::tools};
+    static const std::vector<SettingsPage> access{SettingsPage::permissions, SettingsPage::connections};
+    static const std::vector<SettingsPage> app{SettingsPage::updates, SettingsPage::feedback};
+    switch (group) {
+    case SettingsGroup::dock: return dock;
+    case SettingsGroup::widgets: return widgets;
+    case SettingsGroup::access: return access;
+    case SettingsGroup::app: return app;
+    }
+    return dock;
 }
 
 } // namespace pierlane

@@ -30,6 +30,8 @@ QString subtitle(SettingsPage page);
 // Lower-case words the sidebar search also finds the page by, separated by
 // single spaces and searched as one text; empty for most pages.
 QString keywords(SettingsPage page);
+// The system symbol name the sidebar draws beside the title.
+QString symbol(SettingsPage page);
 // The sidebar search: the query, trimmed and split at white space, matches
 // when every word occurs (case-insensitively) in the title, the subtitle or
 // the keywords. A blank query matches every page.
@@ -37,7 +39,19 @@ bool matches(SettingsPage page, const QString& query);
 
 // The four pages of the notch surface.
 bool isNotchPage(SettingsPage page);
+// Those four, in the order the notch surface lists them.
+const std::vector<SettingsPage>& notchPages();
 // The app-wide pages shown on both surfaces.
 bool isSharedPage(SettingsPage page);
+
+// The groups the sidebar lists the dock surface's pages in, in order; the
+// raw value is the group's title and identity.
+enum class SettingsGroup { dock, widgets, access, app };
+
+QString rawValue(SettingsGroup group);
+template <> std::optional<SettingsGroup> fromRawValue<SettingsGroup>(const QString& raw);
+template <> const std::vector<SettingsGroup>& allCases<SettingsGroup>();
+// The group's pages in the order the sidebar lists them.
+const std::vector<SettingsPage>& settingsPages(SettingsGroup group);
 
 } // namespace pierlane

@@ -92,6 +92,20 @@ void SettingsSection::addContent(QLayout* layout)
     m_content->addLayout(layout);
 }
 
+QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& ink, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    label->setPalette(palette);
+    return label;
+}
+
 QLabel* settingsCaption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -4,6 +4,8 @@
 // beside it, then the section's content, laid out top to bottom. No card
 // background and no border: sections are titled bands separated by spacing.
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -37,6 +39,10 @@ private:
 // scrolls vertically as needed. Returns the content's top-to-bottom layout
 // (margins 14, spacing 16) for the page's sections.
 QVBoxLayout* prepareSettingsPage(QScrollArea* page, const QString& contentName);
+
+// A plain-text label in the system font at `pixelSize` and `weight`, in `ink`.
+QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& ink,
+                      QWidget* parent = nullptr);
 
 // A caption: system font at size 11 in the muted colour, wrapping.
 QLabel* settingsCaption(const QString& text, QWidget* parent = nullptr);

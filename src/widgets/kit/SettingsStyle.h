@@ -3,6 +3,8 @@
 // The colours of the settings window and its pages: light ink on a black
 // ground. The window is always dark.
 
+#include "widgets/kit/DeskToolStyle.h"
+
 #include <QColor>
 #include <QPalette>
 
@@ -10,16 +12,22 @@ class QWidget;
 
 namespace pierlane::SettingsStyle {
 
-// The default ink (the desk tools' primary: white at 0.94).
-inline QColor primary() { return QColor::fromRgbF(1, 1, 1, 0.94f); }
+// The desk tools' tokens: the settings window is one of their dark surfaces.
+// The default ink: white at 0.94.
+inline QColor primary() { return DeskToolStyle::primary(); }
+// Primary at opacity 0.72, 0.5 (muted), 0.1 (borders) and 0.05 (hover).
 inline QColor secondary() { return QColor::fromRgbF(1, 1, 1, 0.94f * 0.72f); }
-// Secondary settings text: primary at opacity 0.5.
 inline QColor muted() { return QColor::fromRgbF(1, 1, 1, 0.94f * 0.5f); }
 inline QColor border() { return QColor::fromRgbF(1, 1, 1, 0.94f * 0.1f); }
 inline QColor hover() { return QColor::fromRgbF(1, 1, 1, 0.94f * 0.05f); }
-inline QColor raised() { return QColor::fromRgbF(1, 1, 1, 0.055f); }
-inline QColor accent() { return QColor::fromRgbF(0.64f, 0.89f, 0.79f, 1); }
+inline QColor raised() { return DeskToolStyle::raised(); }
+inline QColor canvas() { return DeskToolStyle::canvas(); }
+inline QColor sidebar() { return DeskToolStyle::sidebar(); }
+// Tint and selection glyphs.
+inline QColor accent() { return DeskToolStyle::accent(); }
+// The window's own ground, and the views' ground made from it.
 inline QColor windowBackground() { return QColor(Qt::black); }
+inline QColor background() { return windowBackground(); }
 
 // The dark palette every settings view is drawn with.
 QPalette palette();

@@ -24,8 +24,10 @@ SettingsToggle::SettingsToggle(const QString& title, QWidget* parent)
 
 QSize SettingsToggle::sizeHint() const
 {
+    // The switch sits half a point in from the edge (its stroke lands on
+    // whole pixels): one more point keeps the title whole at this size.
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text()) + gap + int(switchWidth), qMax(metrics.height(), 20));
+    return QSize(metrics.horizontalAdvance(text()) + gap + int(switchWidth) + 1, qMax(metrics.height(), 20));
 }
 
 QSize SettingsToggle::minimumSizeHint() const
@@ -36,6 +38,11 @@ QSize SettingsToggle::minimumSizeHint() const
 QRectF SettingsToggle::switchRect() const
 {
     return QRectF(width() - switchWidth - 0.5, (height() - switchHeight) / 2.0, switchWidth, switchHeight);
+}
+
+QRectF SettingsToggle::labelRect() const
+{
+    return QRectF(0, 0, switchRect().left() - gap, height());
 }
 
 bool SettingsToggle::hitButton(const QPoint& pos) const
@@ -52,7 +59,7 @@ void SettingsToggle::paintEvent(QPaintEvent*)
 
     const QRectF track = switchRect();
     p.setPen(palette().color(QPalette::WindowText));
-    const QRectF textRect(0, 0, track.left() - gap, height());
+    const QRectF textRect = labelRect();
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
 

@@ -16,6 +16,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Where the title is drawn (elided when it does not fit).
+    QRectF labelRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

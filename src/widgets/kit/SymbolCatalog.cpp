@@ -614,6 +614,11 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("rectangle.on.rectangle"), QStringLiteral("video-display-symbolic")},
         {QStringLiteral("face.smiling"), QStringLiteral("face-smile-symbolic")},
         {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-paged-symbolic")},
+        // The settings sidebar's pages.
+        {QStringLiteral("rectangle.bottomthird.inset.filled"), QStringLiteral("go-bottom-symbolic")},
+        {QStringLiteral("square.stack"), QStringLiteral("view-paged-symbolic")},
+        {QStringLiteral("arrow.left.and.right"), QStringLiteral("object-flip-horizontal-symbolic")},
+        {QStringLiteral("hand.raised"), QStringLiteral("security-high-symbolic")},
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("view-fullscreen-symbolic")},
         {QStringLiteral("cloud.sun"), QStringLiteral("weather-few-clouds-symbolic")},
         // The weather conditions.

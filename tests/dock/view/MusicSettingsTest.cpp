@@ -12,6 +12,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/AgentUsageVisibilityView.h"
 #include "settings/EditorView.h"
+#include "settings/EditorViewTestSupport.h"
 #include "dock/view/MusicSettings.h"
 #include "dock/visibility/BehaviorSettings.h"
 #include "dock/visibility/SystemDockManager.h"
@@ -416,12 +417,8 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
     EditorView view(store, navigation, true, defaults, pages);
     view.resize(1040, 760);
     view.show();
-    QStringList titles;
-    for (int row = 0; row < view.sidebar()->count(); ++row)
-        titles.append(view.sidebar()->item(row)->text());
-    const int musicRow = int(titles.indexOf(QStringLiteral("Music")));
-    ASSERT_GE(musicRow, 0);
-    view.sidebar()->setCurrentRow(musicRow);
+    settleSettingsWindow();
+    ASSERT_TRUE(clickSidebarRow(view, QStringLiteral("Music")));
     EXPECT_EQ(navigation.selection().page, SettingsPage::music);
     ASSERT_NE(view.content(), nullptr);
     auto* shown = qobject_cast<MusicSettings*>(view.content()->pageView());
@@ -433,6 +430,7 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
     // "Open Permissions" switches the window to the Permissions page.
     store.showSettings = [&navigation](SettingsPage page) { navigation.select(page, SettingsSurface::dock); };
     shown->openPermissionsButton()->click();
+    settleSettingsWindow();
     EXPECT_EQ(navigation.selection().page, SettingsPage::permissions);
     EXPECT_EQ(view.content()->page(), SettingsPage::permissions);
 }

@@ -1,4 +1,5 @@
 #include "widgets/kit/SettingsPage.h"
+#include "widgets/kit/SymbolCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,68 @@ TEST(SettingsPage, SearchMatchesTitleSubtitleAndKeywords)
         SCOPED_TRACE(c.query);
         EXPECT_EQ(found(QString::fromUtf8(c.query)), c.titles);
     }
+}
+
+TEST(SettingsPage, Symbols)
+{
+    struct Row {
+        SettingsPage page;
+        const char* symbol;
+    };
+    const std::vector<Row> rows{
+        {SettingsPage::widgets, "rectangle.bottomthird.inset.filled"},
+        {SettingsPage::library, "square.grid.2x2"},
+        {SettingsPage::appearance, "circle.lefthalf.filled"},
+        {SettingsPage::behavior, "slider.horizontal.3"},
+        {SettingsPage::shortcuts, "square.grid.2x2"},
+        {SettingsPage::connections, "point.3.connected.trianglepath.dotted"},
+        {SettingsPage::presets, "square.stack"},
+        {SettingsPage::layout, "arrow.left.and.right"},
+        {SettingsPage::music, "music.note"},
+        {SettingsPage::permissions, "hand.raised"},
+        {SettingsPage::search, "magnifyingglass"},
+        {SettingsPage::updates, "arrow.down.circle"},
+        {SettingsPage::tools, "arrow.triangle.2.circlepath.document"},
+        {SettingsPage::companion, "rectangle.topthird.inset.filled"},
+        {SettingsPage::feedback, "bubble.left.and.bubble.right"},
+        {SettingsPage::notchLayout, "arrow.left.and.right"},
+        {SettingsPage::notchInteractions, "cursorarrow.motionlines"},
+        {SettingsPage::notchWidgets, "square.grid.2x2"},
+    };
+    ASSERT_EQ(rows.size(), allCases<SettingsPage>().size());
+    for (const Row& row : rows) {
+        EXPECT_EQ(symbol(row.page), QString::fromUtf8(row.symbol)) << row.symbol;
+        // Every sidebar symbol draws here.
+        EXPECT_TRUE(SymbolCatalog::isKnown(symbol(row.page))) << row.symbol;
+    }
+}
+
+TEST(SettingsPage, GroupsAndTheNotchPagesInOrder)
+{
+    struct Row {
+        SettingsGroup group;
+        const char* title;
+        std::vector<SettingsPage> pages;
+    };
+    const std::vector<Row> rows{
+        {SettingsGroup::dock, "Dock",
+         {SettingsPage::widgets, SettingsPage::layout, SettingsPage::appearance, SettingsPage::behavior,
+          SettingsPage::shortcuts, SettingsPage::presets}},
+        {SettingsGroup::widgets, "Widgets",
+         {SettingsPage::library, SettingsPage::music, SettingsPage::search, SettingsPage::tools}},
+        {SettingsGroup::access, "Access", {SettingsPage::permissions, SettingsPage::connections}},
+        {SettingsGroup::app, "PierLane", {SettingsPage::updates, SettingsPage::feedback}},
+    };
+    const std::vector<SettingsGroup>& groups = allCases<SettingsGroup>();
+    ASSERT_EQ(groups.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].title);
+        EXPECT_EQ(groups[i], rows[i].group);
+        EXPECT_EQ(rawValue(rows[i].group), QString::fromUtf8(rows[i].title));
+        EXPECT_EQ(fromRawValue<SettingsGroup>(QString::fromUtf8(rows[i].title)), rows[i].group);
+        EXPECT_EQ(settingsPages(rows[i].group), rows[i].pages);
+    }
+    EXPECT_EQ(fromRawValue<SettingsGroup>("PIERLANE"), std::nullopt);
+    EXPECT_EQ(notchPages(), (std::vector<SettingsPage>{SettingsPage::companion, SettingsPage::notchLayout,
+                                                       SettingsPage::notchInteractions, SettingsPage::notchWidgets}));
 }
