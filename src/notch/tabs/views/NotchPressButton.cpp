@@ -41,7 +41,7 @@ void NotchPressButton::setBacking(std::optional<QColor> fill, double radius)
 
 double NotchPressButton::contentOpacity() const
 {
-    return NotchPressStyle::opacity(isEnabled(), isDown(), m_hovered);
+    return NotchPressStyle::opacity(isEnabled(), isDown());
 }
 
 QSize NotchPressButton::sizeHint() const
@@ -78,6 +78,8 @@ void NotchPressButton::paintEvent(QPaintEvent*)
         shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         painter.fillPath(shape, *m_backing);
     }
+    // The pointer shows as the notch's hover surface, not as a brightness.
+    NotchPressStyle::paintSurface(painter, QRectF(rect()), NotchPressStyle::surfaceOpacity(isEnabled(), m_hovered));
     painter.setOpacity(contentOpacity());
     const QSize content = sizeHint() - QSize(2 * m_padding, 0);
     double x = (width() - content.width()) / 2.0;
