@@ -3,7 +3,7 @@
 #include "clipboard/views/ClipboardDragSource.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFileThumbnailView.h"
-#include "notch/tabs/views/NotchPressButton.h"
+#include "notch/tabs/views/NotchShelfButton.h"
 #include "platform/FileReveal.h"
 #include "widgets/kit/PierLaneIcon.h"
 
@@ -121,7 +121,7 @@ NotchFileCard::NotchFileCard(const QUrl& url, bool selected, Actions actions, En
     m_thumbnailButton = button;
     m_thumbnail = new NotchFileThumbnailView(url, m_environment.decoder, m_environment.live, button);
 
-    m_badge = new NotchPressButton(this);
+    m_badge = new NotchShelfButton(this);
     connect(m_badge, &QAbstractButton::clicked, this, [this] {
         if (m_actions.toggleSelection)
             m_actions.toggleSelection();

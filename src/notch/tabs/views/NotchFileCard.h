@@ -23,7 +23,7 @@ namespace pierlane {
 class FileReveal;
 class NotchFileThumbnailDecoder;
 class NotchFileThumbnailView;
-class NotchPressButton;
+class NotchShelfButton;
 
 class NotchFileCard : public QWidget {
     Q_OBJECT
@@ -67,7 +67,7 @@ public:
     void setDragRunner(DragRunner runner) { m_runDrag = std::move(runner); }
 
     QWidget* thumbnailButton() const { return m_thumbnailButton; }
-    NotchPressButton* badge() const { return m_badge; }
+    NotchShelfButton* badge() const { return m_badge; }
     NotchFileThumbnailView* thumbnail() const { return m_thumbnail; }
     // The thumbnail's border: its colour and width by selection and contrast.
     static QColor borderColour(bool selected, bool increasedContrast);
@@ -107,7 +107,7 @@ private:
     DragRunner m_runDrag;
     QWidget* m_thumbnailButton = nullptr;
     NotchFileThumbnailView* m_thumbnail = nullptr;
-    NotchPressButton* m_badge = nullptr;
+    NotchShelfButton* m_badge = nullptr;
     QLabel* m_name = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFileCard.h"
-#include "notch/tabs/views/NotchPressButton.h"
+#include "notch/tabs/views/NotchShelfButton.h"
 #include "notch/tabs/views/NotchShelfFileDetail.h"
 #include "notch/tabs/views/NotchShelfOperationStatus.h"
 #include "platform/SystemAppearance.h"
@@ -59,7 +59,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
 
     auto* header = new QHBoxLayout;
     header->setSpacing(7);
-    m_back = new NotchPressButton(this);
+    m_back = new NotchShelfButton(this);
     m_back->setSymbol(QStringLiteral("chevron.left"), 12);
     m_back->setFixedSize(24, 24);
     m_back->setAccessibleName(QStringLiteral("Back to files"));
@@ -69,7 +69,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
     header->addWidget(m_headerIcon);
     header->addWidget(label(QStringLiteral("Files"), 15, true, this));
     header->addStretch(1);
-    m_clear = new NotchPressButton(this);
+    m_clear = new NotchShelfButton(this);
     m_clear->setText(QStringLiteral("Clear"));
     QFont clearFont = font();
     clearFont.setPixelSize(10);

@@ -3,7 +3,7 @@
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFileCard.h"
 #include "notch/tabs/views/NotchFileThumbnailView.h"
-#include "notch/tabs/views/NotchPressButton.h"
+#include "notch/tabs/views/NotchShelfButton.h"
 #include "platform/FileReveal.h"
 #include "widgets/kit/PierLaneIcon.h"
 
@@ -124,7 +124,7 @@ NotchShelfFileDetail::NotchShelfFileDetail(const QUrl& url, std::function<void(c
     header->addLayout(names);
     header->addStretch(1);
 
-    m_menu = new NotchPressButton(this);
+    m_menu = new NotchShelfButton(this);
     m_menu->setSymbol(QStringLiteral("ellipsis"), 12);
     m_menu->setFixedSize(24, 24);
     m_menu->setAccessibleName(QStringLiteral("Original file actions"));
@@ -166,7 +166,7 @@ NotchShelfFileDetail::NotchShelfFileDetail(const QUrl& url, std::function<void(c
     captionFont.setPixelSize(10);
     captionFont.setWeight(QFont::Medium);
     for (const NotchFileAction& action : actions) {
-        auto* button = new NotchPressButton(row);
+        auto* button = new NotchShelfButton(row);
         button->setObjectName(action.id());
         button->setSymbol(shelfSymbol(action), 12);
         button->setText(shelfTitle(action));

@@ -20,7 +20,7 @@ namespace pierlane {
 
 class FileReveal;
 class NotchFileThumbnailDecoder;
-class NotchPressButton;
+class NotchShelfButton;
 
 class NotchShelfFileDetail : public QWidget {
     Q_OBJECT
@@ -38,9 +38,9 @@ public:
 
     const QUrl& url() const { return m_url; }
     // The action buttons in their order.
-    const QList<NotchPressButton*>& actionButtons() const { return m_buttons; }
+    const QList<NotchShelfButton*>& actionButtons() const { return m_buttons; }
     // The file menu's button and its menu.
-    NotchPressButton* fileMenuButton() const { return m_menu; }
+    NotchShelfButton* fileMenuButton() const { return m_menu; }
     QMenu* fileMenu() const { return m_fileMenu; }
 
     // The short caption of an action's button ("JPEG 2000", "Word outline").
@@ -50,8 +50,8 @@ public:
 
 private:
     QUrl m_url;
-    QList<NotchPressButton*> m_buttons;
-    NotchPressButton* m_menu = nullptr;
+    QList<NotchShelfButton*> m_buttons;
+    NotchShelfButton* m_menu = nullptr;
     QMenu* m_fileMenu = nullptr;
 };
 

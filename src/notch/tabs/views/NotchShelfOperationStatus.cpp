@@ -2,7 +2,7 @@
 
 #include "notch/tabs/NotchDocumentExport.h"
 #include "notch/tabs/NotchStyle.h"
-#include "notch/tabs/views/NotchPressButton.h"
+#include "notch/tabs/views/NotchShelfButton.h"
 #include "tools/conversion/FileConversionModel.h"
 
 #include <QHBoxLayout>
@@ -28,7 +28,7 @@ NotchShelfOperationStatus::NotchShelfOperationStatus(FileConversionModel* conver
     m_text->setPalette(palette);
     row->addWidget(m_text);
     row->addStretch(1);
-    m_cancel = new NotchPressButton(this);
+    m_cancel = new NotchShelfButton(this);
     m_cancel->setText(QStringLiteral("Cancel"));
     m_cancel->setLabelFont(font);
     row->addWidget(m_cancel);

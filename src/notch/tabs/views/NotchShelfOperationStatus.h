@@ -15,7 +15,7 @@ namespace pierlane {
 
 class FileConversionModel;
 class NotchDocumentExport;
-class NotchPressButton;
+class NotchShelfButton;
 
 class NotchShelfOperationStatus : public QWidget {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
 
     // The text shown now; empty when the line is hidden.
     QString text() const;
-    NotchPressButton* cancelButton() const { return m_cancel; }
+    NotchShelfButton* cancelButton() const { return m_cancel; }
 
 private:
     void sync();
@@ -34,7 +34,7 @@ private:
     QPointer<FileConversionModel> m_conversion;
     QPointer<NotchDocumentExport> m_export;
     QLabel* m_text = nullptr;
-    NotchPressButton* m_cancel = nullptr;
+    NotchShelfButton* m_cancel = nullptr;
 };
 
 } // namespace pierlane

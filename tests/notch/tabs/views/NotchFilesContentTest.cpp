@@ -7,7 +7,7 @@
 #include "clipboard/notch/NotchCollectionStrip.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/tabs/views/NotchFileCard.h"
-#include "notch/tabs/views/NotchPressButton.h"
+#include "notch/tabs/views/NotchShelfButton.h"
 #include "notch/tabs/views/NotchShelfFileDetail.h"
 
 #include <QCoreApplication>
@@ -177,7 +177,7 @@ TEST_F(NotchFilesContentTest, ACardsOpenShowsTheDetailWithTheFilesActions)
     ASSERT_EQ(files.focusedURL(), file("d.pptx"));
     ASSERT_NE(files.detail(), nullptr);
     QStringList captions;
-    for (NotchPressButton* button : files.detail()->actionButtons())
+    for (NotchShelfButton* button : files.detail()->actionButtons())
         captions.append(button->text());
     EXPECT_EQ(captions, (QStringList{"PDF", "Word outline"}));
 }

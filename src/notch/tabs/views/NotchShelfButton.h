@@ -1,9 +1,11 @@
 #pragma once
 
-// A small notch control drawn with the notch's press style: a symbol, a text
-// or both in white, brighter under the pointer, dimmer while pressed, dimmed
-// when disabled. The label's own look (font, colour, backing) is the
-// caller's.
+// A small self-drawn control of the shelf's views (card badge, detail
+// actions, back, clear, cancel) in the notch's press style: a symbol, a text
+// or both in white over the hover surface under the pointer, dimmer while
+// pressed, dimmed when disabled. The label's own look (font, colour,
+// backing) is the caller's. The tabs' buttons over the companion button
+// are the tab kit's `NotchPressButton`.
 
 #include <QAbstractButton>
 #include <QColor>
@@ -14,11 +16,11 @@
 
 namespace pierlane {
 
-class NotchPressButton : public QAbstractButton {
+class NotchShelfButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit NotchPressButton(QWidget* parent = nullptr);
+    explicit NotchShelfButton(QWidget* parent = nullptr);
 
     // A symbol at `size` before the text, or none.
     void setSymbol(const QString& symbol, double size);

@@ -1,4 +1,4 @@
-#include "notch/tabs/views/NotchPressButton.h"
+#include "notch/tabs/views/NotchShelfButton.h"
 
 #include "notch/tabs/NotchPressStyle.h"
 #include "widgets/kit/PierLaneIcon.h"
@@ -15,7 +15,7 @@ constexpr double symbolTextSpacing = 5;
 
 } // namespace
 
-NotchPressButton::NotchPressButton(QWidget* parent)
+NotchShelfButton::NotchShelfButton(QWidget* parent)
     : QAbstractButton(parent)
     , m_font(font())
 {
@@ -24,7 +24,7 @@ NotchPressButton::NotchPressButton(QWidget* parent)
     setAttribute(Qt::WA_Hover);
 }
 
-void NotchPressButton::setSymbol(const QString& symbol, double size)
+void NotchShelfButton::setSymbol(const QString& symbol, double size)
 {
     m_symbol = symbol;
     m_symbolSize = size;
@@ -32,19 +32,19 @@ void NotchPressButton::setSymbol(const QString& symbol, double size)
     update();
 }
 
-void NotchPressButton::setBacking(std::optional<QColor> fill, double radius)
+void NotchShelfButton::setBacking(std::optional<QColor> fill, double radius)
 {
     m_backing = fill;
     m_radius = radius;
     update();
 }
 
-double NotchPressButton::contentOpacity() const
+double NotchShelfButton::contentOpacity() const
 {
     return NotchPressStyle::opacity(isEnabled(), isDown());
 }
 
-QSize NotchPressButton::sizeHint() const
+QSize NotchShelfButton::sizeHint() const
 {
     double width = 2 * m_padding;
     if (!m_symbol.isEmpty())
@@ -55,21 +55,21 @@ QSize NotchPressButton::sizeHint() const
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
-void NotchPressButton::enterEvent(QEnterEvent* event)
+void NotchShelfButton::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void NotchPressButton::leaveEvent(QEvent* event)
+void NotchShelfButton::leaveEvent(QEvent* event)
 {
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void NotchPressButton::paintEvent(QPaintEvent*)
+void NotchShelfButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
