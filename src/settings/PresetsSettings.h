@@ -12,6 +12,9 @@
 
 #include "dock/model/DockConfiguration.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
 #include <QUuid>
@@ -19,10 +22,7 @@
 #include <functional>
 #include <optional>
 
-class QDialog;
 class QLabel;
-class QLineEdit;
-class QMessageBox;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
