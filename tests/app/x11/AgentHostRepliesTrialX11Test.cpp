@@ -393,13 +393,15 @@ protected:
     }
 
     // The page's local AI usage, its last section, scrolled into view with
-    // the wheel.
+    // the wheel over the page (below its subtitle: "Connections" names the
+    // sidebar's row and the toolbar's path as well).
     void scrollToTheEnd()
     {
-        const std::optional<QRect> title = m_shell.reader.where(QStringLiteral("Connections"));
-        if (!title)
+        const std::optional<QRect> subtitle =
+            m_shell.reader.where(QStringLiteral("Connect accounts and widget data sources."));
+        if (!subtitle)
             return;
-        movePointerLikeAMouse(m_shell.server, title->right() + 400, title->top() + 300);
+        movePointerLikeAMouse(m_shell.server, subtitle->center().x(), subtitle->bottom() + 200);
         for (int i = 0; i < 40; ++i)
             runXTool(m_shell.server, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
         spinFor(500);
