@@ -6,6 +6,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ protected:
     void TearDown() override
     {
         if (store)
-            store->teleprompter().setVoiceState(false, false);
+            store->teleprompter().reset();
         NotchPanelControllerFixture::TearDown();
     }
     QVariant thisStore() { return QVariant::fromValue(static_cast<QObject*>(store.get())); }
@@ -126,7 +127,17 @@ TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
     controller->requestOpen(c.activity, false);
     ASSERT_TRUE(presentation().expanded());
     ASSERT_EQ(presentation().activity(), c.activity);
-    store->teleprompter().setVoiceState(c.running, c.reachedEnd);
+    // Timed reading of a script, scrolling or scrolled to its end.
+    TeleprompterModel& reader = store->teleprompter();
+    reader.setScript(QStringLiteral("Read this line."));
+    reader.setMode(ScriptReadingMode::timed);
+    if (c.running || c.reachedEnd) {
+        reader.setMaximumOffset(c.running ? 1e6 : 0.001);
+        reader.start();
+    }
+    if (c.reachedEnd)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reader.hasReachedEnd(); }, 2000));
+    ASSERT_EQ(reader.isRunning(), c.running);
     QCoreApplication::processEvents();
     advance(4); // past the protection of a programmatic open
     moveTo(farAway());
@@ -134,7 +145,7 @@ TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
     EXPECT_EQ(presentation().expanded(), c.staysOpen);
 
     // The reader stopping lets the notch go.
-    store->teleprompter().setVoiceState(false, false);
+    reader.reset();
     QCoreApplication::processEvents();
     advance(1);
     EXPECT_FALSE(presentation().expanded());
