@@ -29,10 +29,6 @@ protected:
     {
         return std::make_unique<TeleprompterModel>(defaults, [this] { return clock; }, &voice);
     }
-
-    // Voice tests need the script's words; skipped while the word splitter
-    // finds none.
-    static bool wordsAvailable() { return !ScriptDocument(QStringLiteral("one two")).words.empty(); }
 };
 
 QString letters(int count)
@@ -268,17 +264,17 @@ TEST_F(TeleprompterModelTest, PauseStopsTheTickerAndKeepsThePlace)
     model->setMaximumOffset(1000);
     model->start();
     clock += 2;
+    voice.ends.clear();
     model->pause();
     EXPECT_FALSE(model->tickerActive());
     EXPECT_DOUBLE_EQ(model->timeline().offset, 56);
     EXPECT_FALSE(model->timeline().isRunning);
+    // The voice session ends too, keeping its model loaded.
     EXPECT_EQ(voice.ends, std::vector<bool>({false}));
 }
 
 TEST_F(TeleprompterModelTest, VoiceReadingFollowsItsSessionsEvents)
 {
-    if (!wordsAvailable())
-        GTEST_SKIP() << "the word splitter finds no words yet";
     auto model = make();
     model->setScript(QStringLiteral("One two three. Four five six. Seven eight."));
     ASSERT_EQ(model->document().words.size(), 8u);
@@ -303,9 +299,12 @@ TEST_F(TeleprompterModelTest, VoiceReadingFollowsItsSessionsEvents)
     voice.send(ScriptVoiceEvent::state(ScriptVoiceState::failed(QStringLiteral("Gone"))));
     EXPECT_EQ(model->voiceState(), ScriptVoiceState::idle());
 
-    // Resuming after word 3 hands the rest after the third word as context.
+    // Back to the start of the script, then on to the second sentence.
     model->moveSentence(-1);
+    EXPECT_EQ(model->spokenWords(), 0);
+    model->moveSentence(1);
     EXPECT_EQ(model->spokenWords(), 3);
+    // Resuming after word 3 hands the rest after the third word as context.
     model->start();
     ASSERT_EQ(voice.starts.size(), 2u);
     EXPECT_EQ(voice.starts[1].context, QStringLiteral(". Four five six. Seven eight."));
@@ -317,8 +316,6 @@ TEST_F(TeleprompterModelTest, VoiceReadingFollowsItsSessionsEvents)
 
 TEST_F(TeleprompterModelTest, SentenceNavigationStaysWithinTheScript)
 {
-    if (!wordsAvailable())
-        GTEST_SKIP() << "the word splitter finds no words yet";
     auto model = make();
     model->setScript(QStringLiteral("One two three four. Five six seven eight nine."));
     ASSERT_EQ(model->document().sentenceEnds, (std::vector<int>{4, 9}));
