@@ -29,6 +29,13 @@ public:
         return m_document.pages.at(index).rotation;
     }
 
+    QString pageText(int index) const override
+    {
+        if (index < 0 || index >= pageCount())
+            return {};
+        return m_document.pages.at(index).text;
+    }
+
     QImage render(int index, QSize pixels, const TaskCancellation* cancellation) override
     {
         if (index < 0 || index >= pageCount() || pixels.isEmpty() || wasCancelled(cancellation))

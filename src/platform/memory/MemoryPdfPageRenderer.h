@@ -25,6 +25,8 @@ public:
         QSizeF size;
         int rotation = 0;
         QColor colour = Qt::white;
+        // The page's text layer.
+        QString text;
     };
     struct Document {
         QList<Page> pages;
