@@ -123,6 +123,7 @@ class SystemDockManager;
 class SystemControls;
 class SystemTrayWatch;
 class TeleprompterModel;
+class ScriptModelStore;
 class UpdateService;
 class WindowEvents;
 class UserDefaults;
@@ -188,6 +189,9 @@ struct AppDelegateEnvironment {
     std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess;
     // The application root's script reader; absent: the store keeps its own.
     TeleprompterModel* teleprompter = nullptr;
+    // The application root's voice model store, which the script reader's
+    // window and notch tab show; absent: the script window keeps its own.
+    ScriptModelStore* scriptModels = nullptr;
     // The application root's registry of floating windows for capture
     // privacy and its presentation mode; absent: the delegate keeps its own
     // over the user defaults.

@@ -23,6 +23,8 @@
 #include "tools/presentations/PresentationPDFService.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
+#include "tools/voice/ScriptModelStore.h"
+#include "tools/voice/ScriptVoiceService.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/AppNotifications.h"
@@ -521,6 +523,13 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_quickNotes = std::make_unique<QuickNoteStore>(m_defaults.get(), QuickNoteStore::defaultKey, true);
     m_environment.quickNotes = m_quickNotes.get();
     m_environment.teleprompter = m_teleprompter.get();
+    m_scriptModels = std::make_unique<ScriptModelStore>(*m_defaults);
+    m_scriptModels->setReaderPause([reader = m_teleprompter.get()] { reader->pause(); });
+    ScriptVoiceService::Backends voice;
+    voice.soundInput = m_soundInput.get();
+    m_scriptVoice = std::make_unique<ScriptVoiceService>(voice);
+    m_teleprompter->setVoice(m_scriptVoice.get(), m_scriptModels.get());
+    m_environment.scriptModels = m_scriptModels.get();
     m_environment.screenFrames = m_screenFrames.get();
     m_environment.soundInput = m_soundInput.get();
     m_environment.mediaEncoder = m_mediaEncoder.get();
@@ -565,6 +574,10 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 ApplicationRoot::~ApplicationRoot()
 {
     m_delegate.reset();
+    // The voice source goes before the reader that may still be paused.
+    if (m_teleprompter)
+        m_teleprompter->setVoice(nullptr, nullptr);
+    m_scriptVoice.reset();
 }
 
 AppDelegate& ApplicationRoot::buildDelegate(QObject* parent)

@@ -70,6 +70,8 @@ class SystemAppearance;
 class SystemDockManager;
 class SystemDockOperations;
 class TeleprompterModel;
+class ScriptModelStore;
+class ScriptVoiceService;
 class UpdateService;
 class UserDefaults;
 
@@ -237,6 +239,7 @@ public:
     QuickNoteStore& quickNotes() const { return *m_quickNotes; }
     SpeechRecognizer& speechRecognizer() const { return *m_speechRecognizer; }
     TeleprompterModel& teleprompter() const { return *m_teleprompter; }
+    ScriptModelStore& scriptModels() const { return *m_scriptModels; }
     // The one image front (decoding for the converter and text recognition,
     // encoding for the converter), the PDF pages, and the one conversion
     // service every surface and workflow queues its copies on.
@@ -277,6 +280,9 @@ private:
     std::unique_ptr<Keychain> m_keychain;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<TeleprompterModel> m_teleprompter;
+    // The voice models and the voice source the script reader follows.
+    std::unique_ptr<ScriptModelStore> m_scriptModels;
+    std::unique_ptr<ScriptVoiceService> m_scriptVoice;
     std::unique_ptr<OverlayPrivacyController> m_overlayPrivacy;
     std::unique_ptr<PermissionSettingsHandoff> m_permissionHandoff;
     std::unique_ptr<SystemAppearance> m_appearance;

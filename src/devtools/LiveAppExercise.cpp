@@ -11,6 +11,7 @@ const QStringList& LiveAppExercise::flags()
         QStringLiteral("--exercise-live"),
         QStringLiteral("--exercise-script-voice"),
         QStringLiteral("--open-script-editor"),
+        QStringLiteral("--exercise-script-reader"),
     };
     return list;
 }
@@ -24,16 +25,26 @@ void LiveAppExercise::start(DockStore& store, NotchPanelController* notch, QWidg
                             const QStringList& arguments)
 {
     Q_UNUSED(store);
-    Q_UNUSED(notch);
     Q_UNUSED(dock);
     m_requestedFlags.clear();
     for (const QString& flag : flags()) {
         if (arguments.contains(flag))
             m_requestedFlags.append(flag);
     }
-    if (!m_requestedFlags.isEmpty())
+    QStringList unavailable = m_requestedFlags;
+    const QString reader = QStringLiteral("--exercise-script-reader");
+    const qsizetype at = arguments.indexOf(reader);
+    if (at >= 0) {
+        unavailable.removeAll(reader);
+        const QString output = arguments.value(at + 1);
+        if (output.isEmpty() || output.startsWith(QLatin1String("--")))
+            qWarning("PierLane: %s needs the path of its report; nothing was run.", qPrintable(reader));
+        else if (notch && scriptReader && !m_task)
+            m_task = scriptReader(output);
+    }
+    if (!unavailable.isEmpty())
         qWarning("PierLane: %s is not available in this build; nothing was run.",
-                 qPrintable(m_requestedFlags.join(QStringLiteral(", "))));
+                 qPrintable(unavailable.join(QStringLiteral(", "))));
 }
 
 } // namespace pierlane

@@ -1,15 +1,19 @@
 #pragma once
 
 // The launch-flag exercise of the running application: with
-// "--exercise-live", "--exercise-script-voice" or "--open-script-editor" the
-// launch asks it to drive the live dock, the script reader's voice or the
-// script editor. None of these exercises is built yet: start() records which
-// flags it was given, says on standard error that they are not available,
-// and runs nothing.
+// "--exercise-live", "--exercise-script-voice", "--open-script-editor" or
+// "--exercise-script-reader" followed by a report path the launch asks it to
+// drive the live dock, the script reader's voice, the script editor or the
+// script reader's hand-over between window and notch. start() records which
+// flags it was given; the script reader's exercise runs through the hook
+// the application installs, and the flags without an exercise say on
+// standard error that they are not available.
 
 #include "devtools/NativeDockDisplaySampler.h"
 
 #include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -30,9 +34,15 @@ public:
     // The same with the arguments given.
     void start(DockStore& store, NotchPanelController* notch, QWidget* dock, const QStringList& arguments);
 
+    // Starts the script reader's exercise, writing its report to the path,
+    // and answers whether it started (not for a preview store); installed
+    // by the application, which calls finishTask() when it ends.
+    std::function<bool(const QString& output)> scriptReader;
+    void finishTask() { m_task = false; }
+
     // The flags of the last start, in the order of flags().
     const QStringList& requestedFlags() const { return m_requestedFlags; }
-    // An exercise is running (never, while none is built).
+    // An exercise is running.
     bool hasTask() const { return m_task; }
     // Cancels and clears the running exercise.
     void cancel() { m_task = false; }

@@ -10,6 +10,9 @@
 #include "notch/tabs/NotchStyle.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
+#include "tools/views/ScriptReadingControls.h"
+#include "tools/views/TeleprompterReadingView.h"
+#include "tools/voice/ScriptModelStore.h"
 
 #include <QLabel>
 
@@ -157,6 +160,12 @@ void NotchContentView::buildTab()
         m_tab->show();
         return;
     }
+    if (m_activity == NotchActivity::script && !m_store.isPreview()) {
+        m_tab = buildScript();
+        m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
+        m_tab->show();
+        return;
+    }
     const bool previewScript = m_activity == NotchActivity::script && m_store.isPreview();
     QLabel* label = previewScript
                         ? notchPlaceholderLabel(placeholderText(m_activity, true), 20, QFont::Medium, this)
@@ -165,6 +174,34 @@ void NotchContentView::buildTab()
     m_tab = label;
     m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
     m_tab->show();
+}
+
+QWidget* NotchContentView::buildScript()
+{
+    ScriptModelStore* models = m_store.scriptModels();
+    if (!models) {
+        if (!m_ownScriptModels)
+            m_ownScriptModels = std::make_unique<ScriptModelStore>(*m_store.defaults());
+        models = m_ownScriptModels.get();
+    }
+    TeleprompterReadingView::Actions actions;
+    actions.showWindow = [this](bool voiceModels) {
+        if (m_store.deskTools)
+            m_store.deskTools->showTeleprompter(voiceModels);
+    };
+    actions.pasteAndRead = [this] {
+        if (m_store.deskTools)
+            m_store.deskTools->pasteScript();
+    };
+    actions.makePrivacyView = [this](QWidget* parent) -> QWidget* {
+        return new ScriptPrivacyView(m_store.recordingOptions(), m_store.recording(), m_store.appearance(),
+                                     [this] {
+                                         if (hideOverlays)
+                                             hideOverlays();
+                                     },
+                                     parent);
+    };
+    return new TeleprompterReadingView(m_teleprompter, *models, m_store.appearance(), std::move(actions), this);
 }
 
 QWidget* NotchContentView::buildClipboard()

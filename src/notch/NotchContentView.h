@@ -15,11 +15,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace pierlane {
 
 class DockStore;
 class NotchPreferences;
+class ScriptModelStore;
 class TeleprompterModel;
 
 class NotchContentView : public QWidget {
@@ -62,6 +64,8 @@ public:
     // Hands the keyboard to the notch's window while a tab's text field asks
     // for it; none: Qt activates the window.
     std::function<void(QWidget* window)> takeKeyboard;
+    // Turns presentation mode on, from the script tab's privacy panel.
+    std::function<void()> hideOverlays;
 
     // The lyrics action of the music tab: the dock takes over the music
     // presentation; when it did, the notch collapses.
@@ -78,6 +82,8 @@ private:
     void buildTab();
     // The clipboard tab over the store's history.
     QWidget* buildClipboard();
+    // The script reader's tab over the store's reader.
+    QWidget* buildScript();
     // What the music tab is told of its host.
     WidgetEnvironment musicEnvironment() const;
 
@@ -89,6 +95,8 @@ private:
     bool m_live = false;
     TeleprompterModel& m_teleprompter;
     QPointer<QWidget> m_tab;
+    // The voice models the script tab shows when the store names none.
+    std::unique_ptr<ScriptModelStore> m_ownScriptModels;
 };
 
 } // namespace pierlane

@@ -288,6 +288,10 @@ void NotchPanelController::construct(QWidget* givenPanel)
         });
     // A text field of a tab asks for the keyboard: the open notch takes it
     // from the window in front, which gets it back when the notch closes.
+    m_surface->hideOverlays = [self] {
+        if (self)
+            self->m_privacy.setPresentationMode(true);
+    };
     m_surface->takeKeyboard = [self](QWidget*) {
         if (self)
             self->takeKeyboard();

@@ -124,7 +124,6 @@ TEST_F(NotchContentViewFixture, TabsWithoutTheirViewSayTheyAreNotAvailable)
         {NotchActivity::usage, QStringLiteral("Agents is not available yet")},
         {NotchActivity::buddy, QStringLiteral("Home is not available yet")},
         {NotchActivity::routines, QStringLiteral("Home is not available yet")},
-        {NotchActivity::script, QStringLiteral("Script is not available yet")},
     };
     for (const Case& c : cases) {
         auto view = make(c.activity, true);

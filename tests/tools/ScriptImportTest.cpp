@@ -51,13 +51,13 @@ TEST_F(ScriptImportTest, FormatsFollowTheExtensionInAnyCase)
 TEST_F(ScriptImportTest, FilesAreReadOrRefusedByKind)
 {
     const QByteArray pdfBytes = "%PDF-1.4 two pages";
-    pdf.addDocument(pdfBytes, {{{QSizeF(612, 792), 0, Qt::white, QStringLiteral("Page one.\n")},
-                                {QSizeF(612, 792), 0, Qt::white, QStringLiteral("Page two.")}},
-                               false});
+    const MemoryPdfPageRenderer::Page letter{QSizeF(612, 792), 0, Qt::white};
+    pdf.addDocument(pdfBytes, {{letter, letter}, false},
+                    {QStringLiteral("Page one.\n"), QStringLiteral("Page two.")});
     const QByteArray lockedBytes = "%PDF-1.4 locked";
-    pdf.addDocument(lockedBytes, {{{QSizeF(612, 792), 0, Qt::white, QStringLiteral("Secret")}}, true});
+    pdf.addDocument(lockedBytes, {{letter}, true}, {QStringLiteral("Secret")});
     const QByteArray blankBytes = "%PDF-1.4 scanned";
-    pdf.addDocument(blankBytes, {{{QSizeF(612, 792), 0, Qt::white, QString()}}, false});
+    pdf.addDocument(blankBytes, {{letter}, false});
 
     struct Row {
         const char* name;
