@@ -135,8 +135,9 @@ TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
         reader.setMaximumOffset(c.running ? 1e6 : 0.001);
         reader.start();
     }
-    if (c.reachedEnd)
+    if (c.reachedEnd) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return reader.hasReachedEnd(); }, 2000));
+    }
     ASSERT_EQ(reader.isRunning(), c.running);
     QCoreApplication::processEvents();
     advance(4); // past the protection of a programmatic open
@@ -232,3 +233,28 @@ TEST_F(NotchHandOffTest, TheReaderDiagnosticHasExactlyItsTenKeys)
 }
 
 } // namespace
+
+// ---- The script tab's reading height ----
+
+TEST_F(NotchHandOffTest, TheScriptTabGrowsTheOpenNotchToTheReadingHeight)
+{
+    QList<NotchActivity> widgets = preferences->widgets();
+    widgets.append(NotchActivity::script);
+    preferences->setWidgets(widgets);
+    make();
+    controller->requestOpen(NotchActivity::music, false);
+    ASSERT_TRUE(controller->geometry());
+    const double musicHeight = controller->geometry()->frame.height();
+
+    controller->requestOpen(NotchActivity::script, false);
+    ASSERT_EQ(presentation().activity(), NotchActivity::script);
+    const NotchGeometry reading = *controller->geometry();
+    // (22 + 8) x 3 + 130 below the header, hanging from the screen's top.
+    EXPECT_DOUBLE_EQ(reading.frame.height(), std::max(musicHeight, 220 + reading.headerHeight));
+    EXPECT_DOUBLE_EQ(reading.frame.top(), 0);
+
+    // Six lines at 36 points ask for 394 below the header.
+    store->teleprompter().setFontSize(36);
+    store->teleprompter().setVisibleLines(6);
+    EXPECT_DOUBLE_EQ(controller->geometry()->frame.height(), 394 + reading.headerHeight);
+}
