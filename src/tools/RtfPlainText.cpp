@@ -1,5 +1,7 @@
 #include "tools/RtfPlainText.h"
 
+#include "foundation/TextCategories.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -189,7 +191,7 @@ private:
             for (int i = 0; i < 2; ++i) {
                 if (m_at >= m_in.size())
                     return true;
-                const int digit = hexDigit(m_in.at(m_at));
+                const int digit = hexDigitValue(m_in.at(m_at));
                 if (digit < 0)
                     return true;
                 value = value * 16 + digit;
@@ -220,16 +222,6 @@ private:
 
     static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 
     const QByteArray& m_in;
     qsizetype m_at = 0;

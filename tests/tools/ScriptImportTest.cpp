@@ -2,6 +2,7 @@
 
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "tools/RtfPlainText.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,19 +24,9 @@ protected:
 
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return testsupport::writeTestFile(folder, name, bytes);
     }
-
-    QString sized(const QString& name, qint64 size)
-    {
-        const QString path = write(name, {});
-        EXPECT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(size)), 0);
-        return path;
-    }
+    QString sized(const QString& name, qint64 size) { return testsupport::sparseTestFile(folder, name, size); }
 };
 
 } // namespace
