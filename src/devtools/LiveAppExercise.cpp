@@ -25,6 +25,7 @@ void LiveAppExercise::start(DockStore& store, NotchPanelController* notch, QWidg
                             const QStringList& arguments)
 {
     Q_UNUSED(store);
+    Q_UNUSED(notch);
     Q_UNUSED(dock);
     m_requestedFlags.clear();
     for (const QString& flag : flags()) {
@@ -39,7 +40,7 @@ void LiveAppExercise::start(DockStore& store, NotchPanelController* notch, QWidg
         const QString output = arguments.value(at + 1);
         if (output.isEmpty() || output.startsWith(QLatin1String("--")))
             qWarning("PierLane: %s needs the path of its report; nothing was run.", qPrintable(reader));
-        else if (notch && scriptReader && !m_task)
+        else if (scriptReader && !m_task)
             m_task = scriptReader(output);
     }
     if (!unavailable.isEmpty())

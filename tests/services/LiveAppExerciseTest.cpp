@@ -34,4 +34,42 @@ TEST_F(LiveAppExerciseTest, RecordsTheExerciseFlagsItWasGivenAndRunsNothing)
     }
 }
 
+TEST_F(LiveAppExerciseTest, TheScriptReaderExerciseRunsWithItsReportPath)
+{
+    auto store = makeStore();
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        bool starts; // what the application's hook answers
+        QStringList outputs;
+        bool task;
+    };
+    const QString flag = QStringLiteral("--exercise-script-reader");
+    const QString report = QStringLiteral("/tmp/reader-report.json");
+    const std::vector<Case> cases{
+        {"withPath", {QStringLiteral("pierlane"), flag, report}, true, {report}, true},
+        {"withoutPath", {QStringLiteral("pierlane"), flag}, true, {}, false},
+        {"flagAfterIt", {QStringLiteral("pierlane"), flag, QStringLiteral("--exercise-live")}, true, {}, false},
+        {"previewStoreRefuses", {QStringLiteral("pierlane"), flag, report}, false, {report}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveAppExercise exercise;
+        QStringList outputs;
+        exercise.scriptReader = [&](const QString& output) {
+            outputs.append(output);
+            return c.starts;
+        };
+        exercise.start(*store, nullptr, nullptr, c.arguments);
+        EXPECT_TRUE(exercise.requestedFlags().contains(flag));
+        EXPECT_EQ(outputs, c.outputs);
+        EXPECT_EQ(exercise.hasTask(), c.task);
+        // A second start while it runs does not start it again.
+        exercise.start(*store, nullptr, nullptr, c.arguments);
+        EXPECT_EQ(outputs.size(), c.task ? 1 : c.outputs.size() * 2);
+        exercise.finishTask();
+        EXPECT_FALSE(exercise.hasTask());
+    }
+}
+
 } // namespace
