@@ -121,7 +121,9 @@ void BM_VoiceFollowing_Streaming(benchmark::State& state)
         QString lastText;
         std::size_t sinceUpdate = 0;
         const auto update = [&] {
-            for (const StreamingTranscriptLine& line : *stream->transcript(&failure)) {
+            const std::vector<StreamingTranscriptLine> lines = stream->transcript(&failure).value_or(
+                std::vector<StreamingTranscriptLine>{});
+            for (const StreamingTranscriptLine& line : lines) {
                 if (line.id != lastLine) {
                     alignment.beginUtterance();
                     lastLine = line.id;
@@ -173,10 +175,14 @@ void BM_VoiceFollowing_PocketsphinxContinuous(benchmark::State& state)
             return;
         }
     }
+    // Its lines come whole, at the end of each utterance: they are aligned
+    // as if they had grown four words at a time, as live transcripts do.
     ScriptSpeechAlignment alignment{ScriptDocument(m.script)};
     for (const QString& line : QString::fromStdString(run.output).split('\n')) {
         alignment.beginUtterance();
-        alignment.consume(line);
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        for (qsizetype end = 4; end < words.size() + 4; end += 4)
+            alignment.consume(words.mid(0, std::min(end, words.size())).join(' '));
     }
     state.counters["cpu_s"] = run.cpuSeconds;
     state.counters["audio_s"] = m.seconds;

@@ -1,13 +1,11 @@
 #include "devtools/LiveAppExercise.h"
 
 #include "dock/model/DockStoreTestFixture.h"
+#include "tools/voice/MemoryVoiceBackends.h"
 #include "tools/voice/ScriptModelStore.h"
 #include "tools/voice/ScriptModelTestFiles.h"
 #include "tools/voice/ScriptVoiceService.h"
 
-#include "platform/memory/MemoryPermissionProvider.h"
-#include "platform/memory/MemorySoundInput.h"
-#include "platform/memory/MemoryStreamingSpeechRecognizer.h"
 #include "platform/memory/MemoryUserDefaults.h"
 
 #include <QJsonDocument>
@@ -56,18 +54,10 @@ TEST_F(LiveAppExerciseTest, TheVoiceExerciseWritesItsReport)
     const QMap<QString, QByteArray> files = tierFiles();
     folder.install(ScriptModelTier::better, files);
     auto security = std::make_shared<const ScriptModelSecurity>(manifestFor(files), host);
-    MemorySoundInput sound;
-    sound.setSources({{QStringLiteral("mic"), QStringLiteral("Microphone"), false}});
-    MemoryStreamingSpeechRecognizer recognizer;
-    MemoryPermissionProvider permissions;
-    permissions.setMicrophone(PermissionProvider::Status::authorized);
+    MemoryVoiceBackends memory;
     MemoryUserDefaults defaults;
     ScriptModelStore models(defaults, security, ScriptModelDownload::Settings{});
-    ScriptVoiceService::Backends backends;
-    backends.soundInput = &sound;
-    backends.recognizer = &recognizer;
-    backends.permissions = &permissions;
-    backends.security = security;
+    const ScriptVoiceService::Backends backends = memory.backends(security);
 
     LiveAppExercise exercise;
     exercise.setScriptVoice([backends] { return std::make_unique<ScriptVoiceService>(backends); }, &models,

@@ -31,7 +31,7 @@ protected:
     ModelDownload()
     {
         for (auto it = files.cbegin(); it != files.cend(); ++it)
-            server.setAnswer(path(it.key()), ModelHttpServer::answer(it.value()));
+            server.setAnswer(path(it.key()), ModelHttpServer::raw(it.value()));
     }
 
     static QByteArray path(const QString& name) { return "/speech/good/" + name.toLatin1(); }
@@ -90,7 +90,7 @@ TEST_F(ModelDownload, FetchesEveryFileVerifiesItAndReports)
         EXPECT_EQ(contents(it.key()), it.value()) << qPrintable(it.key());
     EXPECT_TRUE(security.isPresent(ScriptModelTier::good));
     EXPECT_TRUE(stagingFiles().isEmpty());
-    const QList<ModelHttpServer::Request> requests = server.requests();
+    const QList<testsupport::LoopbackHttpRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 8);
     EXPECT_EQ(requests[0].headers.value("accept-encoding"), "identity");
     EXPECT_FALSE(requests[0].headers.contains("cookie"));
@@ -112,17 +112,17 @@ TEST_F(ModelDownload, RefusedAnswersLeaveNoStagingFile)
         ScriptModelSecurityError error;
     };
     const Case cases[] = {
-        {"a redirect", ModelHttpServer::answer("", "HTTP/1.1 302 Found\r\nLocation: /speech/good/file0"),
+        {"a redirect", ModelHttpServer::raw("", "HTTP/1.1 302 Found\r\nLocation: /speech/good/file0"),
          ScriptModelSecurityError::response},
-        {"a permanent redirect", ModelHttpServer::answer("", "HTTP/1.1 301 Moved\r\nLocation: /x"),
+        {"a permanent redirect", ModelHttpServer::raw("", "HTTP/1.1 301 Moved\r\nLocation: /x"),
          ScriptModelSecurityError::response},
-        {"not found", ModelHttpServer::answer("no", "HTTP/1.1 404 Not Found"), ScriptModelSecurityError::response},
-        {"another announced length", ModelHttpServer::answer(longer), ScriptModelSecurityError::response},
-        {"one byte longer, no length", ModelHttpServer::answer(longer, "HTTP/1.1 200 OK", false),
+        {"not found", ModelHttpServer::raw("no", "HTTP/1.1 404 Not Found"), ScriptModelSecurityError::response},
+        {"another announced length", ModelHttpServer::raw(longer), ScriptModelSecurityError::response},
+        {"one byte longer, no length", ModelHttpServer::raw(longer, "HTTP/1.1 200 OK", false),
          ScriptModelSecurityError::integrity},
-        {"one byte short, no length", ModelHttpServer::answer(shorter, "HTTP/1.1 200 OK", false),
+        {"one byte short, no length", ModelHttpServer::raw(shorter, "HTTP/1.1 200 OK", false),
          ScriptModelSecurityError::integrity},
-        {"same length, other bytes", ModelHttpServer::answer(QByteArray(body.size(), 'z')),
+        {"same length, other bytes", ModelHttpServer::raw(QByteArray(body.size(), 'z')),
          ScriptModelSecurityError::integrity},
     };
     for (const Case& c : cases) {
@@ -133,7 +133,7 @@ TEST_F(ModelDownload, RefusedAnswersLeaveNoStagingFile)
         EXPECT_FALSE(QFile::exists(target("file2"))) << c.name;
     }
     // A 200 answer without a length is accepted.
-    server.setAnswer(path("file2"), ModelHttpServer::answer(body, "HTTP/1.1 200 OK", false));
+    server.setAnswer(path("file2"), ModelHttpServer::raw(body, "HTTP/1.1 200 OK", false));
     EXPECT_EQ(ensure(settings()), std::nullopt);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ModelDownload, ACancelKeepsFinishedFilesAndTheNextRunGoesOn)
     onReport = nullptr;
     TaskCancellation again;
     ASSERT_EQ(ensure(settings(), &again), std::nullopt);
-    const QList<ModelHttpServer::Request> requests = server.requests();
+    const QList<testsupport::LoopbackHttpRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 8);
     EXPECT_EQ(requests[3].path, "/speech/good/file3");
 }

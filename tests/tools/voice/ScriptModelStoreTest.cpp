@@ -55,7 +55,7 @@ protected:
         for (ScriptModelTier tier : ScriptModelTiers::allCases) {
             for (auto it = files.cbegin(); it != files.cend(); ++it)
                 server.setAnswer("/speech/" + ScriptModelTiers::rawValue(tier).toLatin1() + "/" + it.key().toLatin1(),
-                                 ModelHttpServer::answer(it.value()));
+                                 ModelHttpServer::raw(it.value()));
         }
     }
 
@@ -126,7 +126,7 @@ TEST_F(ModelStore, ADownloadInstallsAndSelectsTheTier)
 
 TEST_F(ModelStore, AFailedDownloadSaysWhyAndKeepsVerifiedFiles)
 {
-    server.setAnswer("/speech/better/file3", ModelHttpServer::answer("", "HTTP/1.1 302 Found\r\nLocation: /x"));
+    server.setAnswer("/speech/better/file3", ModelHttpServer::raw("", "HTTP/1.1 302 Found\r\nLocation: /x"));
     const auto store = makeStore();
     store->download(ScriptModelTier::better);
     waitIdle(*store);
@@ -137,7 +137,7 @@ TEST_F(ModelStore, AFailedDownloadSaysWhyAndKeepsVerifiedFiles)
     EXPECT_EQ(store->selected(), ScriptModelTier::better);
     EXPECT_TRUE(QFile::exists(tierPath(ScriptModelTier::better) + "/file2"));
     // The next download starts clean.
-    server.setAnswer("/speech/better/file3", ModelHttpServer::answer(files.value("file3")));
+    server.setAnswer("/speech/better/file3", ModelHttpServer::raw(files.value("file3")));
     store->download(ScriptModelTier::better);
     EXPECT_EQ(store->error(), std::nullopt);
     waitIdle(*store);

@@ -1,11 +1,9 @@
 #include "tools/voice/ScriptVoiceRecoveryProbe.h"
 #include "tools/voice/ScriptModelStore.h"
+#include "tools/voice/MemoryVoiceBackends.h"
 #include "tools/voice/ScriptModelTestFiles.h"
 #include "tools/voice/ScriptVoiceService.h"
 
-#include "platform/memory/MemoryPermissionProvider.h"
-#include "platform/memory/MemorySoundInput.h"
-#include "platform/memory/MemoryStreamingSpeechRecognizer.h"
 #include "platform/memory/MemoryUserDefaults.h"
 
 #include <QJsonArray>
@@ -25,25 +23,15 @@ protected:
     QMap<QString, QByteArray> files = tierFiles();
     std::shared_ptr<const ScriptModelSecurity> security =
         std::make_shared<const ScriptModelSecurity>(manifestFor(files), host);
-    MemorySoundInput sound;
-    MemoryStreamingSpeechRecognizer recognizer;
-    MemoryPermissionProvider permissions;
+    MemoryVoiceBackends memory;
+    MemoryStreamingSpeechRecognizer& recognizer = memory.recognizer;
+    MemoryPermissionProvider& permissions = memory.permissions;
     MemoryUserDefaults defaults;
     ScriptModelStore store{defaults, security, ScriptModelDownload::Settings{}};
 
-    Probe()
-    {
-        sound.setSources({{QStringLiteral("mic"), QStringLiteral("Microphone"), false}});
-        permissions.setMicrophone(PermissionProvider::Status::authorized);
-    }
-
     QJsonObject run()
     {
-        ScriptVoiceService::Backends backends;
-        backends.soundInput = &sound;
-        backends.recognizer = &recognizer;
-        backends.permissions = &permissions;
-        backends.security = security;
+        const ScriptVoiceService::Backends backends = memory.backends(security);
         ScriptVoiceRecoveryProbe probe([backends] { return std::make_unique<ScriptVoiceService>(backends); }, store,
                                        ScriptVoiceRecoveryProbe::Timing{20, 100, 400, 150});
         const QString output = folder.root() + "/report.json";

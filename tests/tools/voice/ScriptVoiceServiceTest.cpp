@@ -1,11 +1,9 @@
 #include "tools/voice/ScriptVoiceService.h"
+#include "tools/voice/MemoryVoiceBackends.h"
 #include "tools/voice/ScriptModelTestFiles.h"
 #include "tools/voice/ScriptVoiceWorker.h"
 
 #include "foundation/TaskCancellation.h"
-#include "platform/memory/MemoryPermissionProvider.h"
-#include "platform/memory/MemorySoundInput.h"
-#include "platform/memory/MemoryStreamingSpeechRecognizer.h"
 
 #include <QTest>
 
@@ -82,23 +80,18 @@ public:
     QMap<QString, QByteArray> files = tierFiles();
     std::shared_ptr<const ScriptModelSecurity> security =
         std::make_shared<const ScriptModelSecurity>(manifestFor(files), host);
-    MemorySoundInput sound;
-    MemoryStreamingSpeechRecognizer recognizer;
-    MemoryPermissionProvider permissions;
+    MemoryVoiceBackends memory;
+    MemorySoundInput& sound = memory.sound;
+    MemoryStreamingSpeechRecognizer& recognizer = memory.recognizer;
+    MemoryPermissionProvider& permissions = memory.permissions;
     std::vector<E> events;
     std::unique_ptr<ScriptVoiceService> service;
 
     VoiceService()
     {
         folder.install(ScriptModelTier::better, files);
-        sound.setSources({{QStringLiteral("mic"), QStringLiteral("Microphone"), false}});
         sound.setTone(440, 0.5);
-        permissions.setMicrophone(PermissionProvider::Status::authorized);
-        ScriptVoiceService::Backends backends;
-        backends.soundInput = &sound;
-        backends.recognizer = &recognizer;
-        backends.permissions = &permissions;
-        backends.security = security;
+        ScriptVoiceService::Backends backends = memory.backends(security);
         backends.releaseDelayMs = 300;
         service = std::make_unique<ScriptVoiceService>(backends);
     }
