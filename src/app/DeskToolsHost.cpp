@@ -326,7 +326,7 @@ void DeskToolsHost::showPDFWorkbench()
 
 void DeskToolsHost::buildTeleprompter(const AppDelegateEnvironment& environment, DockStore& store)
 {
-    ScriptModelStore* models = environment.scriptModels;
+    ScriptModelStore* models = environment.voiceModels;
     if (!models) {
         m_ownScriptModels = std::make_unique<ScriptModelStore>(*environment.defaults);
         models = m_ownScriptModels.get();

@@ -182,6 +182,8 @@ void ScriptReaderRecoveryProbe::finish(double wallStart, double cpuStart)
     const std::optional<double> resident = residentMB();
     report.insert(QStringLiteral("residentMB"), resident ? QJsonValue(*resident) : QJsonValue(QJsonValue::Null));
     report.insert(QStringLiteral("captureStarted"), false);
+    // Every cycle ran and the idle period was measured.
+    report.insert(QStringLiteral("completed"), true);
     // Keys are written sorted (QJsonObject keeps them so), pretty-printed.
     QSaveFile file(m_output);
     bool written = file.open(QIODevice::WriteOnly);

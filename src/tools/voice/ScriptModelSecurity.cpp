@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -293,6 +295,67 @@ std::optional<ScriptModelFailure> ScriptModelSecurity::verifyInstalled(ScriptMod
         if (std::optional<ScriptModelFailure> failure = verify(asset, *folder + QLatin1Char('/') + asset.name, cancel))
             return failure;
     }
+    return std::nullopt;
+}
+
+std::optional<ScriptModelFailure> ScriptModelSecurity::removeTier(ScriptModelTier tier) const
+{
+    const ScriptModelFailure unsafe = ScriptModelFailure::of(ScriptModelSecurityError::unsafeFile);
+    const std::optional<QString> path = ScriptModelTiers::directory(tier);
+    if (!path)
+        return unsafe;
+    const QFileInfo info(*path);
+    const QByteArray leaf = QFile::encodeName(info.fileName());
+    OwnedDescriptor parent;
+    if (openSafeDirectory(info.path(), false, parent)) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(info.path()).constData(), &status) != 0 && errno == ENOENT)
+            return std::nullopt;
+        return unsafe;
+    }
+    OwnedDescriptor folder(::openat(parent.get(), leaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        struct stat status {};
+        if (::fstatat(parent.get(), leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return std::nullopt;
+        return unsafe;
+    }
+    struct stat status {};
+    if (::fstat(folder.get(), &status) != 0 || status.st_uid != ::geteuid() || writableByOthers(status.st_mode))
+        return unsafe;
+
+    // The names to unlink: the tier's files as the manifest has them (even
+    // when the tier's entries are no longer valid as a whole) and staging
+    // files; nothing else.
+    QSet<QByteArray> names;
+    for (const ScriptModelAsset& asset : m_manifest.value(ScriptModelTiers::rawValue(tier))) {
+        if (!asset.name.isEmpty() && asset.name != QLatin1String(".") && asset.name != QLatin1String("..")
+            && !asset.name.contains(QLatin1Char('/')))
+            names.insert(QFile::encodeName(asset.name));
+    }
+    const int listed = ::dup(folder.get());
+    if (listed < 0)
+        return unsafe;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return unsafe;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(".download-"))
+            names.insert(name);
+    }
+    ::closedir(entries);
+    for (const QByteArray& name : std::as_const(names)) {
+        // unlinkat removes a link itself, never what it points to; a
+        // folder under one of the names is not removed.
+        if (::unlinkat(folder.get(), name.constData(), 0) != 0 && errno != ENOENT)
+            return unsafe;
+    }
+    folder.reset();
+    if (::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        return unsafe;
     return std::nullopt;
 }
 

@@ -113,6 +113,13 @@ public:
     std::optional<ScriptModelFailure> verifyInstalled(ScriptModelTier tier,
                                                       const TaskCancellation* cancel = nullptr) const;
 
+    // Removes the tier's model: in its folder, reached by descriptors
+    // without following a link, only the manifest's file names and staging
+    // files are unlinked, then the folder itself. A folder that is a link,
+    // not ours, or holds anything else is left as it is (unsafeFile). A
+    // missing folder has nothing to remove.
+    std::optional<ScriptModelFailure> removeTier(ScriptModelTier tier) const;
+
 private:
     Manifest m_manifest;
     QString m_modelHost;

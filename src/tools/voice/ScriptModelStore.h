@@ -6,17 +6,22 @@
 // status line and last error. Built once by the application root and
 // handed to the script reader and the model picker. Main thread only.
 
+#include "tools/voice/ScriptModelDownload.h"
 #include "tools/voice/ScriptModelTier.h"
 
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace pierlane {
 
+class ScriptModelSecurity;
 class UserDefaults;
 
 class ScriptModelStore : public QObject {
@@ -28,7 +33,16 @@ public:
     explicit ScriptModelStore(UserDefaults& defaults,
                               std::optional<QSet<ScriptModelTier>> previewInstalled = std::nullopt,
                               QObject* parent = nullptr);
+    // Over a given checker and download settings (the application root's
+    // shared checker; tests' own manifests and servers).
+    ScriptModelStore(UserDefaults& defaults, std::shared_ptr<const ScriptModelSecurity> security,
+                     ScriptModelDownload::Settings download,
+                     std::optional<QSet<ScriptModelTier>> previewInstalled = std::nullopt, QObject* parent = nullptr);
+    // Cancels a running download and waits for its thread.
     ~ScriptModelStore() override;
+
+    // The checker the store, the download and the decoder share.
+    std::shared_ptr<const ScriptModelSecurity> security() const { return m_security; }
 
     // Stops the script reader without losing its place: select() and
     // remove() call it first, so no voice session runs on the tier they
@@ -55,6 +69,10 @@ public:
     // Recomputes the installed tiers from the disk.
     void refresh();
 
+    // For previews and the developer harness.
+    void setPreviewState(std::optional<ScriptModelTier> downloading, double progress, const QString& status,
+                         std::optional<QString> error);
+
 signals:
     void selectedChanged();
     void installedChanged();
@@ -64,7 +82,21 @@ signals:
     void errorChanged();
 
 private:
+    struct Job;
+
+    void setInstalled(const QSet<ScriptModelTier>& installed);
+    void setDownloading(std::optional<ScriptModelTier> tier);
+    void setProgress(double progress, const QString& status);
+    void setError(std::optional<QString> error);
+    void finishJob(const QUuid& generation, ScriptModelTier tier, std::optional<ScriptModelFailure> failure);
+
     UserDefaults& m_defaults;
+    std::shared_ptr<const ScriptModelSecurity> m_security;
+    ScriptModelDownload::Settings m_download;
+    // The running download's job and those still winding down after a
+    // cancel; each is kept until its thread has ended.
+    std::vector<std::unique_ptr<Job>> m_jobs;
+    QUuid m_generation;
     std::function<void()> m_pauseReader;
     ScriptModelTier m_selected = ScriptModelTier::better;
     QSet<ScriptModelTier> m_installed;
