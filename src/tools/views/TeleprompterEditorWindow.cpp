@@ -45,6 +45,16 @@ void TeleprompterEditorWindow::present(bool models)
     activateWindow();
 }
 
+QMessageBox* TeleprompterEditorWindow::alert() const
+{
+    return m_alert;
+}
+
+QFileDialog* TeleprompterEditorWindow::filePanel() const
+{
+    return m_panel;
+}
+
 void TeleprompterEditorWindow::orderOut()
 {
     hide();

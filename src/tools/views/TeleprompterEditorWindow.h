@@ -47,8 +47,8 @@ public:
     void showAlert(const QString& text) override;
 
     TeleprompterEditorView* editor() const { return m_editor; }
-    QMessageBox* alert() const { return m_alert; }
-    QFileDialog* filePanel() const { return m_panel; }
+    QMessageBox* alert() const;
+    QFileDialog* filePanel() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -11,9 +11,8 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
-class QMenu;
-class QToolButton;
 
 namespace pierlane {
 

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QTest>
 #include <QTextCursor>
 
