@@ -115,6 +115,7 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.keychain = environment.keychain;
     storeEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
     storeEnvironment.teleprompter = environment.teleprompter;
+    storeEnvironment.scriptModels = environment.voiceModels;
     storeEnvironment.permissionHandoff = environment.permissionHandoff;
     storeEnvironment.appearance = environment.appearance;
     storeEnvironment.systemDock = environment.systemDockDomain.get();
@@ -255,6 +256,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // 2. Windows, panels, controllers, items and tasks start absent.
     // 3. The launch-flag exercise, idle.
     m_liveExercise = std::make_unique<LiveAppExercise>();
+    if (m_environment.makeVoiceSource && m_environment.voiceModels)
+        m_liveExercise->setScriptVoice(m_environment.makeVoiceSource, m_environment.voiceModels);
     // 4. The two text-recognition hot keys; the launch registers them.
     m_ocrHotKey = std::make_unique<OCRHotKey>(OCRShortcut::fullScreen,
                                               [this] { m_deskTools->captureFullScreenText(); },

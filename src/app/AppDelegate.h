@@ -39,6 +39,8 @@ class QWidget;
 namespace pierlane {
 
 class FileConversionPanels;
+class ScriptModelStore;
+class ScriptVoiceProviding;
 class FileConversionService;
 class ImageCodecs;
 
@@ -190,6 +192,13 @@ struct AppDelegateEnvironment {
     std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess;
     // The application root's script reader; absent: the store keeps its own.
     TeleprompterModel* teleprompter = nullptr;
+    // Voice following (the application root's): the voice model store, the
+    // voice source the script reader listens through, and a maker of fresh
+    // voice sources over the same backends (the voice recovery probe's own).
+    // Absent: no voice following.
+    ScriptModelStore* voiceModels = nullptr;
+    ScriptVoiceProviding* voice = nullptr;
+    std::function<std::unique_ptr<ScriptVoiceProviding>()> makeVoiceSource;
     // The application root's registry of floating windows for capture
     // privacy and its presentation mode; absent: the delegate keeps its own
     // over the user defaults.

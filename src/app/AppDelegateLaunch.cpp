@@ -11,6 +11,7 @@
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "devtools/LiveAppExercise.h"
+#include "app/ScriptReaderRecoveryProbe.h"
 #include "dock/apps/NativeDockMirror.h"
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/RunningAppsService.h"
@@ -342,6 +343,19 @@ void AppDelegate::startupTask()
     traceMotion(QStringLiteral("launch services attached"));
     if (m_notch) {
         step(QStringLiteral("startup live exercise"));
+        m_liveExercise->scriptReader = [this](const QString& output) {
+            if (m_store->isPreview())
+                return false;
+            DockStore* store = m_store.get();
+            auto* probe = new ScriptReaderRecoveryProbe(*m_store, *m_notch, *m_deskTools, output,
+                                                        [store] { return store->canUseCompanion(); }, this);
+            connect(probe, &ScriptReaderRecoveryProbe::finished, this, [this, probe] {
+                m_liveExercise->finishTask();
+                probe->deleteLater();
+            });
+            probe->run();
+            return true;
+        };
         m_liveExercise->start(*m_store, m_notch.get(), m_dock);
     }
 }

@@ -25,6 +25,8 @@
 #include "tools/presentations/PresentationPDFService.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
+#include "tools/voice/ScriptModelStore.h"
+#include "tools/voice/ScriptVoiceService.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/AppNotifications.h"
@@ -100,6 +102,12 @@
 #include "platform/ModuleKeychain.h"
 #include "platform/Pasteboard.h"
 #include "platform/PermissionSettingsHandoff.h"
+#include "platform/PermissionFocusSession.h"
+#include "platform/ModuleStreamingSpeechRecognizer.h"
+#include "platform/memory/MemoryStreamingSpeechRecognizer.h"
+#include "tools/voice/ScriptModelSecurity.h"
+#include "tools/voice/ScriptModelStore.h"
+#include "tools/voice/ScriptVoiceService.h"
 #include "platform/SessionState.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
@@ -418,6 +426,8 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
     backends.camera = std::make_unique<ModuleCameraCapture>(moduleFolders);
     // PocketSphinx and its models are mapped when captions are first made.
     backends.speechRecognizer = std::make_unique<ModuleSpeechRecognizer>(moduleFolders);
+    // Voice following's streaming recogniser is in the same module.
+    backends.streamingRecognizer = std::make_unique<ModuleStreamingSpeechRecognizer>(moduleFolders);
     // Tesseract and its data are mapped by the first text scan.
     backends.textRecognizer = std::make_unique<ModuleTextRecognizer>(moduleFolders);
     // qpdf and Poppler are mapped by the first PDF the workbench reads.
@@ -478,6 +488,8 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_speechRecognizer(backends.speechRecognizer
               ? std::move(backends.speechRecognizer)
               : std::make_unique<MemorySpeechRecognizer>(MemorySpeechRecognizer::Script{{}, false, {}, false}))
+    , m_streamingRecognizer(backends.streamingRecognizer ? std::move(backends.streamingRecognizer)
+                                                         : std::make_unique<MemoryStreamingSpeechRecognizer>())
     , m_pdfEngine(backends.pdfEngine ? std::move(backends.pdfEngine) : std::make_unique<MemoryPdfDocumentEngine>())
     , m_pdfRenderer(backends.pdfRenderer ? std::move(backends.pdfRenderer) : std::make_unique<MemoryPdfPageRenderer>())
     , m_recordingSavePanel(std::move(backends.recordingSavePanel))
@@ -527,6 +539,33 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_quickNotes = std::make_unique<QuickNoteStore>(m_defaults.get(), QuickNoteStore::defaultKey, true);
     m_environment.quickNotes = m_quickNotes.get();
     m_environment.teleprompter = m_teleprompter.get();
+    // Voice following over the shipped model manifest, the sound server's
+    // microphone and the streaming recogniser; selecting or removing a model
+    // pauses the script reader.
+    m_modelSecurity = std::make_shared<const ScriptModelSecurity>(ScriptModelSecurity::shippedManifest(),
+                                                                  ScriptModelSecurity::shippedModelHost);
+    m_voiceModels = std::make_unique<ScriptModelStore>(*m_defaults, m_modelSecurity,
+                                                       ScriptModelDownload::standardSettings());
+    m_voiceModels->setReaderPause([reader = m_teleprompter.get()] { reader->pause(); });
+    {
+        ScriptVoiceService::Backends voice;
+        voice.soundInput = m_soundInput.get();
+        voice.recognizer = m_streamingRecognizer.get();
+        voice.permissions = m_environment.permissions.get();
+        voice.security = m_modelSecurity;
+        voice.permissionFocus = [notifications = m_notifications.get(), handoff = m_permissionHandoff.get()] {
+            return std::shared_ptr<void>(std::make_shared<PermissionFocusSession>(
+                *handoff, *notifications, PermissionFocusSession::focusWindow()));
+        };
+        m_voice = std::make_unique<ScriptVoiceService>(voice);
+        m_environment.makeVoiceSource = [voice]() -> std::unique_ptr<ScriptVoiceProviding> {
+            return std::make_unique<ScriptVoiceService>(voice);
+        };
+    }
+    m_environment.voiceModels = m_voiceModels.get();
+    m_environment.voice = m_voice.get();
+    // The script reader listens through the voice source, with the selected tier.
+    m_teleprompter->setVoice(m_voice.get(), m_voiceModels.get());
     m_environment.screenFrames = m_screenFrames.get();
     m_environment.soundInput = m_soundInput.get();
     m_environment.mediaEncoder = m_mediaEncoder.get();
@@ -574,6 +613,10 @@ ApplicationRoot::ApplicationRoot(Backends backends)
 ApplicationRoot::~ApplicationRoot()
 {
     m_delegate.reset();
+    // The voice source goes before the reader that may still be paused.
+    if (m_teleprompter)
+        m_teleprompter->setVoice(nullptr, nullptr);
+    m_voice.reset();
 }
 
 AppDelegate& ApplicationRoot::buildDelegate(QObject* parent)

@@ -36,7 +36,11 @@ class RecordingSavePanel;
 class MediaFileEncoder;
 class ScreenFrameStreams;
 class SoundInput;
+class ScriptModelSecurity;
+class ScriptModelStore;
+class ScriptVoiceService;
 class SpeechRecognizer;
+class StreamingSpeechRecognizer;
 class OCRService;
 class TextRecognizer;
 class FileConversionService;
@@ -150,6 +154,9 @@ public:
         // What the editor's generated captions hear speech through; absent:
         // an in-memory recogniser that knows no language.
         std::unique_ptr<SpeechRecognizer> speechRecognizer;
+        // What voice following hears speech through; absent: a scripted
+        // recogniser that hears nothing.
+        std::unique_ptr<StreamingSpeechRecognizer> streamingRecognizer;
         // What the PDF workbench reads, assembles and draws PDFs with; each
         // absent one is the in-memory stand-in that reads no real PDF.
         std::unique_ptr<PdfDocumentEngine> pdfEngine;
@@ -241,6 +248,10 @@ public:
     QuickNoteStore& quickNotes() const { return *m_quickNotes; }
     SpeechRecognizer& speechRecognizer() const { return *m_speechRecognizer; }
     TeleprompterModel& teleprompter() const { return *m_teleprompter; }
+    // Voice following: the model files' checker, the voice model store and
+    // the voice source the script reader listens through.
+    ScriptModelStore& voiceModels() const { return *m_voiceModels; }
+    ScriptVoiceService& voice() const { return *m_voice; }
     // The one image front (decoding for the converter and text recognition,
     // encoding for the converter), the PDF pages, and the one conversion
     // service every surface and workflow queues its copies on.
@@ -310,6 +321,10 @@ private:
     std::unique_ptr<MessageDigests> m_digests;
     std::function<std::unique_ptr<PointerSampler>()> m_makePointerSampler;
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
+    std::unique_ptr<StreamingSpeechRecognizer> m_streamingRecognizer;
+    std::shared_ptr<const ScriptModelSecurity> m_modelSecurity;
+    std::unique_ptr<ScriptModelStore> m_voiceModels;
+    std::unique_ptr<ScriptVoiceService> m_voice;
     std::unique_ptr<PdfDocumentEngine> m_pdfEngine;
     std::unique_ptr<PdfPageRenderer> m_pdfRenderer;
     std::unique_ptr<PresentationPDFService> m_presentationPDF;

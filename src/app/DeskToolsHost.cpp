@@ -12,6 +12,11 @@
 #include "tools/presentations/PresentationPDFService.h"
 #include "tools/presentations/views/PresentationPDFWindowController.h"
 #include "tools/TeleprompterWindowController.h"
+#include "tools/views/TeleprompterEditorWindow.h"
+#include "tools/voice/ScriptModelStore.h"
+#include "dock/model/NotchPreferences.h"
+#include "dock/model/TeleprompterModel.h"
+#include "notch/NotchActions.h"
 
 #include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -97,6 +102,7 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
         environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), environment.digests);
     // The launch clears what recovery writes killed midway left behind.
     host->recorder().editor().sweepRecoveryFolder();
+    host->buildTeleprompter(environment, store);
     return host;
 }
 
@@ -105,7 +111,6 @@ DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, System
     MessageDigests* digests)
     : m_recorder(std::make_unique<RecorderWindowController>(std::move(recorder)))
     , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard, digests))
-    , m_teleprompter(std::make_unique<TeleprompterWindowController>())
     , m_fileShelf(std::make_unique<FileShelfWindowController>())
 {
     if (!textRecognition.appearance)
@@ -319,10 +324,60 @@ void DeskToolsHost::showPDFWorkbench()
     m_pdfWorkbench->show();
 }
 
+void DeskToolsHost::buildTeleprompter(const AppDelegateEnvironment& environment, DockStore& store)
+{
+    ScriptModelStore* models = environment.voiceModels;
+    if (!models) {
+        m_ownScriptModels = std::make_unique<ScriptModelStore>(*environment.defaults);
+        models = m_ownScriptModels.get();
+    }
+    SystemAppearance* appearance = environment.appearance;
+    if (!appearance) {
+        if (!m_ownAppearance)
+            m_ownAppearance = std::make_unique<MemorySystemAppearance>();
+        appearance = m_ownAppearance.get();
+    }
+    OverlayPrivacyController* privacy = environment.overlayPrivacy;
+    TeleprompterModel* model = &store.teleprompter();
+    NotchPreferences* notch = &store.notchPreferences();
+    AppNotifications* notifications = &store.notifications();
+    TeleprompterWindowController::Environment reader;
+    reader.model = model;
+    reader.notifications = notifications;
+    reader.pasteboard = environment.pasteboard;
+    reader.pdf = environment.pdfRenderer;
+    reader.presentationMode = [privacy] { return privacy && privacy->presentationMode(); };
+    reader.openReader = [notch, notifications] { NotchActions::open(NotchActivity::script, *notch, *notifications); };
+    reader.makeWindow = [this, model, models, appearance, privacy](std::function<void()> read,
+                                                                  std::function<void()> closed) {
+        TeleprompterEditorWindow::Parts parts;
+        parts.model = model;
+        parts.models = models;
+        parts.appearance = appearance;
+        parts.read = std::move(read);
+        parts.closed = std::move(closed);
+        parts.importScript = [this] { m_teleprompter->importScript(); };
+        if (privacy)
+            parts.registerWindow = [privacy](QWidget* window) { privacy->registerWindow(window); };
+        return std::unique_ptr<ScriptEditorWindow>(std::make_unique<TeleprompterEditorWindow>(std::move(parts)));
+    };
+    m_teleprompter = std::make_unique<TeleprompterWindowController>(std::move(reader));
+}
+
+void DeskToolsHost::pasteScript()
+{
+    if (m_teleprompter)
+        m_teleprompter->pasteAndRead();
+    else
+        sayNotAvailable(QStringLiteral("The script reader"));
+}
+
 void DeskToolsHost::showTeleprompter(bool models)
 {
-    m_teleprompter->show(models);
-    sayNotAvailable(QStringLiteral("The script reader"));
+    if (m_teleprompter)
+        m_teleprompter->show(models);
+    else
+        sayNotAvailable(QStringLiteral("The script reader"));
 }
 
 void DeskToolsHost::showClipboardHistory()

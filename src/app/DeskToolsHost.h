@@ -52,6 +52,7 @@ class PresentationPDFService;
 class PresentationPDFWindowController;
 class SystemAppearance;
 class TeleprompterWindowController;
+class ScriptModelStore;
 
 // What text recognition works with, all outliving the host. Each absent
 // one leaves its part out: no service reads no image, no screen captures
@@ -120,6 +121,7 @@ public:
     void showLocalUtilities() override;
     void showPDFWorkbench() override;
     void showTeleprompter(bool models) override;
+    void pasteScript() override;
     void showClipboardHistory() override;
     void showFileShelf(DockStore* store) override;
     void showPresentationPDF(const QList<QUrl>& urls) override;
@@ -141,7 +143,8 @@ public:
     OCRWindowController& textRecognition() const { return *m_textRecognition; }
     LocalUtilityWindowController& localUtilities() const { return *m_localUtilities; }
     PDFWorkbenchWindowController& pdfWorkbench() const { return *m_pdfWorkbench; }
-    TeleprompterWindowController& teleprompter() const { return *m_teleprompter; }
+    // The script reader's window; none for a host built without the store.
+    TeleprompterWindowController* teleprompter() const { return m_teleprompter.get(); }
     PresentationPDFWindowController& presentationPDF() const { return *m_presentationPDF; }
     PresentationPDFModel& presentationPDFModel() const { return *m_presentationModel; }
     // The clipboard history window's controller; none until the shell hands
@@ -155,6 +158,8 @@ private:
     void sayNotAvailable(const QString& tool);
 
     void buildTextRecognition(TextRecognitionServices services, Pasteboard* pasteboard);
+    // The script reader's window over the store's reader model.
+    void buildTeleprompter(const AppDelegateEnvironment& environment, DockStore& store);
     void buildPDFWorkbench(PDFWorkbenchServices services, SystemAppearance* appearance,
                            OverlayPrivacyController* privacy);
 
@@ -179,6 +184,7 @@ private:
     std::unique_ptr<PDFWorkbenchPanels> m_ownPdfPanels;
     std::unique_ptr<PDFWorkbenchModel> m_pdfModel;
     std::unique_ptr<PDFWorkbenchWindowController> m_pdfWorkbench;
+    std::unique_ptr<ScriptModelStore> m_ownScriptModels;
     std::unique_ptr<TeleprompterWindowController> m_teleprompter;
     // The export queue outlives its window; without a service given, one
     // that finds no office program (every export unavailable).

@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 
+#include "foundation/TextCategories.h"
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -32,17 +33,6 @@ std::optional<QString> storableText(const QByteArray& bytes)
     return text;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Percent-encoding removed; nothing when a "%" is not followed by two
 // hexadecimal digits or the decoded bytes are not UTF-8.
 std::optional<QString> percentDecoded(const QString& text)
@@ -57,8 +47,8 @@ std::optional<QString> percentDecoded(const QString& text)
         }
         if (i + 2 >= bytes.size())
             return std::nullopt;
-        const int high = hexDigit(bytes[i + 1]);
-        const int low = hexDigit(bytes[i + 2]);
+        const int high = hexDigitValue(bytes[i + 1]);
+        const int low = hexDigitValue(bytes[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out.append(char(high * 16 + low));

@@ -8,15 +8,18 @@
 #include "notch/NotchMusicContent.h"
 #include "notch/NotchNavigation.h"
 #include "notch/tabs/NotchStyle.h"
-#include "notch/tabs/views/NotchFilesContent.h"
 #include "notch/tabs/views/NotchAgendaContent.h"
 #include "notch/tabs/views/NotchCameraContent.h"
+#include "notch/tabs/views/NotchFilesContent.h"
 #include "notch/tabs/views/NotchFocusContent.h"
 #include "notch/tabs/views/NotchHomeContent.h"
 #include "notch/tabs/views/NotchRecordingContent.h"
 #include "notch/tabs/views/NotchUsageContent.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
+#include "tools/views/ScriptReadingControls.h"
+#include "tools/views/TeleprompterReadingView.h"
+#include "tools/voice/ScriptModelStore.h"
 
 #include <QLabel>
 
@@ -201,6 +204,12 @@ void NotchContentView::buildTab()
         m_tab->show();
         return;
     }
+    if (m_activity == NotchActivity::script && !m_store.isPreview()) {
+        m_tab = buildScript();
+        m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
+        m_tab->show();
+        return;
+    }
     const bool previewScript = m_activity == NotchActivity::script && m_store.isPreview();
     QLabel* label = previewScript
                         ? notchPlaceholderLabel(placeholderText(m_activity, true), 20, QFont::Medium, this)
@@ -242,6 +251,34 @@ QWidget* NotchContentView::buildOwnTab()
         return new NotchFocusContent(*m_store.focus(), appearance, m_live, false, this);
     default: return nullptr;
     }
+}
+
+QWidget* NotchContentView::buildScript()
+{
+    ScriptModelStore* models = m_store.scriptModels();
+    if (!models) {
+        if (!m_ownScriptModels)
+            m_ownScriptModels = std::make_unique<ScriptModelStore>(*m_store.defaults());
+        models = m_ownScriptModels.get();
+    }
+    TeleprompterReadingView::Actions actions;
+    actions.showWindow = [this](bool voiceModels) {
+        if (m_store.deskTools)
+            m_store.deskTools->showTeleprompter(voiceModels);
+    };
+    actions.pasteAndRead = [this] {
+        if (m_store.deskTools)
+            m_store.deskTools->pasteScript();
+    };
+    actions.makePrivacyView = [this](QWidget* parent) -> QWidget* {
+        return new ScriptPrivacyView(m_store.recordingOptions(), m_store.recording(), m_store.appearance(),
+                                     [this] {
+                                         if (hideOverlays)
+                                             hideOverlays();
+                                     },
+                                     parent);
+    };
+    return new TeleprompterReadingView(m_teleprompter, *models, m_store.appearance(), std::move(actions), this);
 }
 
 QWidget* NotchContentView::buildClipboard()

@@ -16,11 +16,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace pierlane {
 
 class DockStore;
 class NotchPreferences;
+class ScriptModelStore;
 class TeleprompterModel;
 
 class NotchContentView : public QWidget {
@@ -63,6 +65,8 @@ public:
     // Hands the keyboard to the notch's window while a tab's text field asks
     // for it; none: Qt activates the window.
     std::function<void(QWidget* window)> takeKeyboard;
+    // Turns presentation mode on, from the script tab's privacy panel.
+    std::function<void()> hideOverlays;
 
     // The lyrics action of the music tab: the dock takes over the music
     // presentation; when it did, the notch collapses.
@@ -84,6 +88,8 @@ private:
     // The events, mirror, agents, home, recording and focus tabs; none for
     // the others.
     QWidget* buildOwnTab();
+    // The script reader's tab over the store's reader.
+    QWidget* buildScript();
     // What the music tab is told of its host.
     WidgetEnvironment musicEnvironment() const;
 
@@ -95,6 +101,8 @@ private:
     bool m_live = false;
     TeleprompterModel& m_teleprompter;
     QPointer<QWidget> m_tab;
+    // The voice models the script tab shows when the store names none.
+    std::unique_ptr<ScriptModelStore> m_ownScriptModels;
 };
 
 } // namespace pierlane

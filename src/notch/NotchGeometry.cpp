@@ -133,4 +133,14 @@ NotchGeometry NotchGeometry::withFileDropTarget(const QRectF& screen, bool activ
     return notchRecentred(*this, width, screen.center().x());
 }
 
+NotchGeometry NotchGeometry::withReadingHeight(const QRectF& screen, std::optional<double> contentHeight) const
+{
+    if (!contentHeight)
+        return *this;
+    const double height = std::min(screen.height(), std::max(frame.height(), *contentHeight + headerHeight));
+    NotchGeometry reading = *this;
+    reading.frame = QRectF(frame.x(), screen.top(), frame.width(), height);
+    return reading;
+}
+
 } // namespace pierlane

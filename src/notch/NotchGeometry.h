@@ -13,6 +13,8 @@
 
 #include <QRectF>
 
+#include <optional>
+
 namespace pierlane {
 
 struct NotchGeometry {
@@ -52,6 +54,11 @@ struct NotchGeometry {
     // May be narrower than the frame.
     NotchGeometry withAudioHUD(const QRectF& screen, bool active) const;
     NotchGeometry withFileDropTarget(const QRectF& screen, bool active) const;
+    // Tall enough for `contentHeight` below the header (never lower than
+    // now, never taller than the screen), hanging from the screen's top;
+    // unchanged without a content height. Keeps x, width, the header height
+    // and the cutout width.
+    NotchGeometry withReadingHeight(const QRectF& screen, std::optional<double> contentHeight) const;
 
     friend bool operator==(const NotchGeometry& a, const NotchGeometry& b)
     {

@@ -288,6 +288,10 @@ void NotchPanelController::construct(QWidget* givenPanel)
         });
     // A text field of a tab asks for the keyboard: the open notch takes it
     // from the window in front, which gets it back when the notch closes.
+    m_surface->hideOverlays = [self] {
+        if (self)
+            self->m_privacy.setPresentationMode(true);
+    };
     m_surface->takeKeyboard = [self](QWidget*) {
         if (self)
             self->takeKeyboard();
@@ -433,6 +437,11 @@ void NotchPanelController::subscribe()
             if (!m_closed)
                 pointerChanged(false);
         }, Qt::QueuedConnection);
+    }));
+    // The reading tab's height follows the text size and the visible lines.
+    m_subscriptions.append(connect(&m_store.teleprompter(), &TeleprompterModel::settingsChanged, this, [this] {
+        if (!m_closed && m_presentation->activity() == NotchActivity::script)
+            sync();
     }));
     if (m_environment.workspace) {
         m_subscriptions.append(connect(m_environment.workspace, &Workspace::willSleep, this, [this] {
@@ -733,7 +742,11 @@ void NotchPanelController::sync()
         presentation.setIdleWidth(idleWidth);
     if (presentation.playbackWidth() != playbackWidth)
         presentation.setPlaybackWidth(playbackWidth);
-    const NotchGeometry expandedGeometry = resolve(true, sideActivity, false);
+    // The script tab asks for room for the lines it reads.
+    const std::optional<double> readingHeight = presentation.activity() == NotchActivity::script
+                                                    ? std::optional<double>(m_store.teleprompter().requestedReadingHeight())
+                                                    : std::nullopt;
+    const NotchGeometry expandedGeometry = resolve(true, sideActivity, false).withReadingHeight(screen, readingHeight);
     m_expandedGeometry = expandedGeometry;
     // The frame the notch moves to now, with any feedback, drop target or
     // agents view it shows while closed.
@@ -742,6 +755,7 @@ void NotchPanelController::sync()
     const bool hasAudio = presentation.audioFeedback().has_value();
     const bool dragTargeted = presentation.dragTargeted();
     const NotchGeometry target = resolve(expanded, sideActivity, presentation.hovered())
+                                     .withReadingHeight(screen, expanded ? readingHeight : std::nullopt)
                                      .withHorizontalFeedback(screen, copied && !expanded && !hasAudio, feedbackExtraWidth)
                                      .withAudioHUD(screen, copied && !expanded && hasAudio)
                                      .withFileDropTarget(screen, dragTargeted && !expanded)

@@ -688,6 +688,10 @@ void NotchSurface::syncContent(double p, bool reduce)
                     m_collapse();
             },
             live, this);
+        m_content->hideOverlays = [this] {
+            if (hideOverlays)
+                hideOverlays();
+        };
         m_content->takeKeyboard = [this](QWidget* window) {
             if (takeKeyboard)
                 takeKeyboard(window);

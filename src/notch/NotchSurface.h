@@ -101,6 +101,8 @@ public:
     // Hands the keyboard to the notch's window while a tab's text field asks
     // for it; none: Qt activates the window.
     std::function<void(QWidget* window)> takeKeyboard;
+    // Turns presentation mode on (the script tab's privacy panel).
+    std::function<void()> hideOverlays;
     // Called with each tab bar the surface makes (and at once with the one it
     // has): the shell attaches the quick-actions palette, which lives above
     // the notch, through it.

@@ -77,6 +77,8 @@ inline constexpr const char* fileName = "pierlane_speech_recognizer.so";
 // A new recogniser, owned by the caller; any thread.
 inline constexpr const char* recognizerSymbol = "pierlane_create_speech_recognizer";
 using RecognizerFactory = SpeechRecognizer* (*)();
+// Voice following's streaming recogniser, owned by the caller; any thread.
+inline constexpr const char* streamingRecognizerSymbol = "pierlane_create_streaming_speech_recognizer";
 } // namespace SpeechRecognizerModule
 
 // The text recogniser (Tesseract with its English data).

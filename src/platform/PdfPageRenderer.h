@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
+#include <QString>
 
 #include <memory>
 
@@ -45,6 +46,10 @@ public:
     // drawn, or `cancellation` (when given) was cancelled before or while
     // it was drawn. Blocks the calling thread.
     virtual QImage render(int index, QSize pixels, const TaskCancellation* cancellation = nullptr) = 0;
+    // The text of page `index` in reading order, lines ending with a line
+    // break; empty for a page without a text layer or out of range. Blocks
+    // the calling thread.
+    virtual QString pageText(int index) const = 0;
 };
 
 struct PdfOpenResult {

@@ -33,8 +33,9 @@ public:
     // Removes the key and announces it when it was present.
     virtual void remove(const QString& key) = 0;
     // Puts every change made so far where other processes read it, now
-    // rather than with the backend's next write.
-    virtual void synchronize() {}
+    // rather than with the backend's next write. False when the backend
+    // could not store them (its file cannot be written).
+    virtual bool synchronize() { return true; }
 
     std::optional<bool> boolValue(const QString& key) const;
     std::optional<qint64> integerValue(const QString& key) const;

@@ -15,6 +15,7 @@
 #include "tools/ocr/OCRModel.h"
 #include "tools/ocr/views/OCRWindowController.h"
 #include "tools/views/LocalUtilityWindowController.h"
+#include "tools/TeleprompterWindowController.h"
 #include "widgets/kit/DeskToolWorkspace.h"
 #include "widgets/kit/SettingsToggle.h"
 
@@ -89,7 +90,10 @@ TEST_F(DeskToolsSettingsShellTest, EachRowReachesTheShellsTool)
         {"Local utilities", "", [&] { return shown(host.localUtilities().window()); }},
         {"Text from an image or region", "", [&] { return shown(ocr.window()); }},
         {"PDF workbench", "", [&] { return shown(host.pdfWorkbench().window()); }},
-        {"Teleprompter", "The script reader is not available yet.", [] { return true; }},
+        {"Teleprompter", "", [&] {
+             return host.teleprompter() && host.teleprompter()->window()
+                 && host.teleprompter()->window()->isShown();
+         }},
         // A capture starts without the window. This shell has no screen
         // backend, so there is no display under the pointer for the
         // display capture to read: it does nothing.

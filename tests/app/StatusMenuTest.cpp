@@ -501,7 +501,7 @@ TEST_F(StatusMenuShellTest, EachAreaCaptureRequestStartsTheAreaCaptureWithoutThe
     }
 }
 
-TEST_F(StatusMenuShellTest, AToolWhoseWindowIsNotBuiltSaysSoInOneNote)
+TEST_F(StatusMenuShellTest, EveryToolOpensItsWindowWithoutANote)
 {
     AppDelegate& delegate = launch();
     const auto notes = [] {
@@ -512,26 +512,16 @@ TEST_F(StatusMenuShellTest, AToolWhoseWindowIsNotBuiltSaysSoInOneNote)
         return shown;
     };
     ASSERT_TRUE(notes().isEmpty());
-    struct Case {
-        const char* name;
-        std::function<void()> request;
-        const char* text;
-    };
-    const std::vector<Case> cases{
-        {"script reader", [&] { delegate.deskTools().showTeleprompter(false); },
-         "The script reader is not available yet."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.request();
-        const QList<QMessageBox*> shown = notes();
-        ASSERT_EQ(shown.size(), 1);
-        EXPECT_EQ(shown.front()->text(), QString::fromUtf8(c.text));
-        EXPECT_FALSE(shown.front()->isModal());
+    // The script reader, Local utilities, text recognition and the PDF
+    // workbench open their windows, no note.
+    delegate.deskTools().showTeleprompter(false);
+    QWidget* script = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Script Reader"))
+            script = widget;
     }
-    // The recorder, Local utilities, text recognition and the PDF workbench
-    // are built: they open their windows, no note.
-    notes().front()->hide();
+    ASSERT_NE(script, nullptr);
+    EXPECT_TRUE(notes().isEmpty());
     delegate.deskTools().showLocalUtilities();
     delegate.deskTools().showTextRecognition();
     delegate.deskTools().showPDFWorkbench();

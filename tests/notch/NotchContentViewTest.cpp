@@ -119,28 +119,6 @@ TEST_F(NotchContentViewFixture, PreviewStoreShowsTheScriptLineAndNeverPauses)
     EXPECT_EQ(teleprompter->pauseCount(), 0);
 }
 
-TEST_F(NotchContentViewFixture, TabsWithoutTheirViewSayTheyAreNotAvailable)
-{
-    struct Case {
-        NotchActivity activity;
-        QString text;
-    };
-    const Case cases[] = {
-        {NotchActivity::script, QStringLiteral("Script is not available yet")},
-    };
-    for (const Case& c : cases) {
-        auto view = make(c.activity, true);
-        view->resize(432, 196);
-        view->show(); // a hidden widget is told of its size when shown
-        auto* label = qobject_cast<QLabel*>(view->tabView());
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text(), c.text);
-        // Inset inside the area, and clicks pass through the line.
-        EXPECT_EQ(label->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
-        EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
-    }
-}
-
 TEST_F(NotchContentViewFixture, EachToolTabShowsItsOwnContent)
 {
     const struct {

@@ -209,3 +209,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NotchDerivedCase>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+struct NotchReadingCase {
+    const char* name;
+    QRectF screen;
+    std::optional<double> contentHeight;
+    QRectF expected;
+};
+
+class NotchReadingTable : public testing::TestWithParam<NotchReadingCase> {};
+
+TEST_P(NotchReadingTable, MakesRoomForTheReader)
+{
+    const NotchReadingCase& c = GetParam();
+    // An open notch 230 high with a 34-point header, on a screen that does
+    // not start at the origin.
+    const NotchGeometry open{QRectF(700, c.screen.top(), 432, 230), 34, 185};
+    const NotchGeometry reading = open.withReadingHeight(c.screen, c.contentHeight);
+    EXPECT_EQ(reading.frame, c.expected);
+    EXPECT_EQ(reading.headerHeight, 34);
+    EXPECT_EQ(reading.cutoutWidth, 185);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notch, NotchReadingTable,
+    testing::Values(
+        NotchReadingCase{"NoContentHeight", QRectF(0, 0, 1920, 1080), std::nullopt, QRectF(700, 0, 432, 230)},
+        // (22 + 8) x 3 + 130 = 220 of content and the header: 254.
+        NotchReadingCase{"ThreeLines", QRectF(0, 0, 1920, 1080), 220, QRectF(700, 0, 432, 254)},
+        NotchReadingCase{"SmallerKeepsTheHeight", QRectF(0, 0, 1920, 1080), 100, QRectF(700, 0, 432, 230)},
+        NotchReadingCase{"TallerThanTheScreen", QRectF(0, 0, 1920, 300), 394, QRectF(700, 0, 432, 300)},
+        NotchReadingCase{"SecondScreenBelow", QRectF(0, 1080, 1920, 1080), 394, QRectF(700, 1080, 432, 428)}),
+    [](const testing::TestParamInfo<NotchReadingCase>& info) { return info.param.name; });
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ protected:
     void TearDown() override
     {
         if (store)
-            store->teleprompter().setVoiceState(false, false);
+            store->teleprompter().reset();
         NotchPanelControllerFixture::TearDown();
     }
     QVariant thisStore() { return QVariant::fromValue(static_cast<QObject*>(store.get())); }
@@ -126,7 +127,18 @@ TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
     controller->requestOpen(c.activity, false);
     ASSERT_TRUE(presentation().expanded());
     ASSERT_EQ(presentation().activity(), c.activity);
-    store->teleprompter().setVoiceState(c.running, c.reachedEnd);
+    // Timed reading of a script, scrolling or scrolled to its end.
+    TeleprompterModel& reader = store->teleprompter();
+    reader.setScript(QStringLiteral("Read this line."));
+    reader.setMode(ScriptReadingMode::timed);
+    if (c.running || c.reachedEnd) {
+        reader.setMaximumOffset(c.running ? 1e6 : 0.001);
+        reader.start();
+    }
+    if (c.reachedEnd) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reader.hasReachedEnd(); }, 2000));
+    }
+    ASSERT_EQ(reader.isRunning(), c.running);
     QCoreApplication::processEvents();
     advance(4); // past the protection of a programmatic open
     moveTo(farAway());
@@ -134,7 +146,7 @@ TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
     EXPECT_EQ(presentation().expanded(), c.staysOpen);
 
     // The reader stopping lets the notch go.
-    store->teleprompter().setVoiceState(false, false);
+    reader.reset();
     QCoreApplication::processEvents();
     advance(1);
     EXPECT_FALSE(presentation().expanded());
@@ -221,3 +233,28 @@ TEST_F(NotchHandOffTest, TheReaderDiagnosticHasExactlyItsTenKeys)
 }
 
 } // namespace
+
+// ---- The script tab's reading height ----
+
+TEST_F(NotchHandOffTest, TheScriptTabGrowsTheOpenNotchToTheReadingHeight)
+{
+    QList<NotchActivity> widgets = preferences->widgets();
+    widgets.append(NotchActivity::script);
+    preferences->setWidgets(widgets);
+    make();
+    controller->requestOpen(NotchActivity::music, false);
+    ASSERT_TRUE(controller->geometry());
+    const double musicHeight = controller->geometry()->frame.height();
+
+    controller->requestOpen(NotchActivity::script, false);
+    ASSERT_EQ(presentation().activity(), NotchActivity::script);
+    const NotchGeometry reading = *controller->geometry();
+    // (22 + 8) x 3 + 130 below the header, hanging from the screen's top.
+    EXPECT_DOUBLE_EQ(reading.frame.height(), std::max(musicHeight, 220 + reading.headerHeight));
+    EXPECT_DOUBLE_EQ(reading.frame.top(), 0);
+
+    // Six lines at 36 points ask for 394 below the header.
+    store->teleprompter().setFontSize(36);
+    store->teleprompter().setVisibleLines(6);
+    EXPECT_DOUBLE_EQ(controller->geometry()->frame.height(), 394 + reading.headerHeight);
+}

@@ -37,6 +37,7 @@ public:
         calls.append(QStringLiteral("presentationPDF"));
         presentationUrls.append(urls);
     }
+    void pasteScript() override { calls.append(QStringLiteral("pasteScript")); }
     void showTeleprompter(bool models) override
     {
         calls.append(models ? QStringLiteral("teleprompterModels") : QStringLiteral("teleprompter"));

@@ -34,6 +34,9 @@ public:
     void showPresentationPDF(const QList<QUrl>& urls) override = 0;
     // The script editor, with the voice-model list open when `models` is set.
     virtual void showTeleprompter(bool models) = 0;
+    // The pasteboard's text becomes the script and the notch reads it; the
+    // script editor opens instead when the pasteboard holds no text.
+    virtual void pasteScript() = 0;
     virtual void showClipboardHistory() = 0;
     // The File shelf window over the store's shelf.
     virtual void showFileShelf(DockStore* store) = 0;

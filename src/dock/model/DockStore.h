@@ -103,6 +103,7 @@ class SystemDock;
 class DefaultApplications;
 class SystemMetricsService;
 class TeleprompterModel;
+class ScriptModelStore;
 class TokenUsageService;
 class UserDefaults;
 class UtilityKit;
@@ -212,6 +213,9 @@ struct DockStoreEnvironment {
     // The application's script reader; absent: the store keeps its own over
     // its user defaults.
     TeleprompterModel* teleprompter = nullptr;
+    // The voice model store the script reader's tab shows; absent: none is
+    // installed and the tab keeps a store of its own.
+    ScriptModelStore* scriptModels = nullptr;
     // The application's trip to the desktop's settings, which the
     // permission views, the calendar and weather services open and the
     // companions hold back for; absent: the store keeps its own, which opens
@@ -561,6 +565,7 @@ public:
     UserDefaults* defaults() const;
     // The script reader the notch and presentation mode follow.
     TeleprompterModel& teleprompter() const { return *m_environment.teleprompter; }
+    ScriptModelStore* scriptModels() const { return m_environment.scriptModels; }
     GitHubService* github() const { return m_github.get(); }
     DownloadsService* downloads() const { return m_downloads.get(); }
     UtilityKit* utilities() const { return m_utilities.get(); }

@@ -63,6 +63,15 @@ public:
         return 0;
     }
 
+    QString pageText(int index) const override
+    {
+        const std::unique_ptr<Poppler::Page> page = pageAt(index);
+        if (!page)
+            return {};
+        // The whole page (a null rectangle), in Poppler's reading order.
+        return page->text(QRectF());
+    }
+
     QImage render(int index, QSize pixels, const TaskCancellation* cancellation) override
     {
         if (pixels.isEmpty() || wasCancelled(cancellation))

@@ -82,15 +82,34 @@ SettingsUserDefaults::~SettingsUserDefaults()
     m_settings->sync();
 }
 
-void SettingsUserDefaults::synchronize()
+bool SettingsUserDefaults::synchronize()
 {
     m_write.stop();
     m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    // QSettings keeps reporting a failed write even once the file can be
+    // written again: a fresh writer over the same file, holding the same
+    // values, tells whether they can be stored now.
+    auto fresh = std::make_unique<QSettings>(m_settings->fileName(), QSettings::IniFormat);
+    const QStringList keys = m_settings->allKeys();
+    for (const QString& key : fresh->allKeys()) {
+        if (!keys.contains(key))
+            fresh->remove(key);
+    }
+    for (const QString& key : keys)
+        fresh->setValue(key, m_settings->value(key));
+    fresh->sync();
+    if (fresh->status() != QSettings::NoError)
+        return false;
+    fresh->installEventFilter(this);
+    m_settings = std::move(fresh);
+    return true;
 }
 
 bool SettingsUserDefaults::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_settings.get() && event->type() == QEvent::UpdateRequest)
+    if (qobject_cast<QSettings*>(watched) && event->type() == QEvent::UpdateRequest)
         return true;
     return UserDefaults::eventFilter(watched, event);
 }

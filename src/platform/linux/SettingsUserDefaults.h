@@ -34,7 +34,8 @@ public:
     bool contains(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
-    void synchronize() override;
+    // False when the file could not be written (QSettings' status).
+    bool synchronize() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,8 +8,9 @@ namespace {
 
 class MemoryPdfDocument : public PdfPageDocument {
 public:
-    explicit MemoryPdfDocument(MemoryPdfPageRenderer::Document document)
+    MemoryPdfDocument(MemoryPdfPageRenderer::Document document, QStringList texts)
         : m_document(std::move(document))
+        , m_texts(std::move(texts))
     {
     }
 
@@ -29,6 +30,13 @@ public:
         return m_document.pages.at(index).rotation;
     }
 
+    QString pageText(int index) const override
+    {
+        if (index < 0 || index >= pageCount())
+            return {};
+        return m_texts.value(index);
+    }
+
     QImage render(int index, QSize pixels, const TaskCancellation* cancellation) override
     {
         if (index < 0 || index >= pageCount() || pixels.isEmpty() || wasCancelled(cancellation))
@@ -42,6 +50,7 @@ public:
 
 private:
     MemoryPdfPageRenderer::Document m_document;
+    QStringList m_texts;
 };
 
 } // namespace
@@ -50,6 +59,13 @@ void MemoryPdfPageRenderer::addDocument(const QByteArray& data, Document documen
 {
     std::lock_guard lock(m_mutex);
     m_documents.insert(data, std::move(document));
+}
+
+void MemoryPdfPageRenderer::addDocument(const QByteArray& data, Document document, const QStringList& pageTexts)
+{
+    std::lock_guard lock(m_mutex);
+    m_documents.insert(data, std::move(document));
+    m_texts.insert(data, pageTexts);
 }
 
 PdfOpenResult MemoryPdfPageRenderer::open(const QByteArray& data)
@@ -61,7 +77,7 @@ PdfOpenResult MemoryPdfPageRenderer::open(const QByteArray& data)
         return {PdfOpenResult::Status::malformed, nullptr};
     if (found->encrypted)
         return {PdfOpenResult::Status::encrypted, nullptr};
-    return {PdfOpenResult::Status::opened, std::make_unique<MemoryPdfDocument>(*found)};
+    return {PdfOpenResult::Status::opened, std::make_unique<MemoryPdfDocument>(*found, m_texts.value(data))};
 }
 
 int MemoryPdfPageRenderer::openCount() const

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 #include <mutex>
 
@@ -33,6 +34,9 @@ public:
 
     // `data` opens as `document` from now on.
     void addDocument(const QByteArray& data, Document document);
+    // The same, with the text layer of each page in order (pages past the
+    // list have none).
+    void addDocument(const QByteArray& data, Document document, const QStringList& pageTexts);
 
     PdfOpenResult open(const QByteArray& data) override;
 
@@ -41,6 +45,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     QHash<QByteArray, Document> m_documents;
+    QHash<QByteArray, QStringList> m_texts;
     int m_opens = 0;
 };
 

@@ -4,6 +4,8 @@
 #include "support/TestPdf.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -165,4 +167,35 @@ TEST(PopplerPdfPageRenderer, ACancelledDrawingAnswersNoPicture)
     EXPECT_TRUE(opened.document->render(0, QSize(612, 792), &cancellation).isNull());
     TaskCancellation running;
     EXPECT_FALSE(opened.document->render(0, QSize(612, 792), &running).isNull());
+}
+
+TEST(PopplerPdfPageRenderer, PageTextIsTheTextLayerOfEachPage)
+{
+    // A two-page document with words on each page, written by Qt's own PDF
+    // writer.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("words.pdf"));
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(24);
+        painter.setFont(font);
+        painter.drawText(QPointF(400, 1200), QStringLiteral("First page words"));
+        writer.newPage();
+        painter.drawText(QPointF(400, 1200), QStringLiteral("Second page"));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    PopplerPdfPageRenderer renderer;
+    const PdfOpenResult opened = renderer.open(file.readAll());
+    ASSERT_EQ(opened.status, PdfOpenResult::Status::opened);
+    EXPECT_EQ(opened.document->pageText(0).simplified(), QStringLiteral("First page words"));
+    EXPECT_EQ(opened.document->pageText(1).simplified(), QStringLiteral("Second page"));
+    EXPECT_EQ(opened.document->pageText(2), QString());
+
+    // A page drawn without text has no text layer.
+    const PdfOpenResult blank = renderer.open(testPdf({{letter, {}, 0}}));
+    ASSERT_EQ(blank.status, PdfOpenResult::Status::opened);
+    EXPECT_TRUE(blank.document->pageText(0).trimmed().isEmpty());
 }

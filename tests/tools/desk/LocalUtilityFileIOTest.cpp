@@ -2,6 +2,7 @@
 #include "platform/QtMessageDigests.h"
 #include "tools/desk/LocalUtilityFileIO.h"
 #include "tools/desk/LocalUtilityService.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,18 +27,9 @@ class LocalUtilityFileIOTest : public ::testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return testsupport::writeTestFile(folder, name, bytes);
     }
-    QString sparse(const QString& name, qint64 size)
-    {
-        const QString path = write(name, {});
-        EXPECT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
-        return path;
-    }
+    QString sparse(const QString& name, qint64 size) { return testsupport::sparseTestFile(folder, name, size); }
     QStringList entries() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); }
 
     QTemporaryDir folder;

@@ -3,7 +3,8 @@
 // A one-answer HTTP server on 127.0.0.1 for the GitHub client's tests: it
 // reads each request whole (head and declared body), records it and writes
 // back the raw answer it was given, then closes the connection. An empty
-// answer keeps the connection open without a reply.
+// answer keeps the connection open without a reply. A path may have an
+// answer of its own (the voice model download's files).
 
 #include <QByteArray>
 #include <QList>
@@ -45,6 +46,9 @@ public:
 
     // The raw bytes written for every following request.
     void setAnswer(const QByteArray& raw) { m_answer = raw; }
+    // The raw bytes written for every following request of `path`, in place
+    // of the common answer.
+    void setAnswer(const QByteArray& path, const QByteArray& raw) { m_pathAnswers.insert(path, raw); }
     // A complete answer with a status, a body and a matching length.
     static QByteArray answer(int status, const QByteArray& body, const QByteArray& extraHeaders = {})
     {
@@ -79,14 +83,16 @@ private:
         request.body = pending.mid(headEnd + 4, length);
         m_pending.remove(socket);
         m_requests.append(request);
-        if (m_answer.isEmpty())
+        const QByteArray answer = m_pathAnswers.value(request.path, m_answer);
+        if (answer.isEmpty())
             return; // hold the connection without answering
-        socket->write(m_answer);
+        socket->write(answer);
         socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     QByteArray m_answer;
+    QMap<QByteArray, QByteArray> m_pathAnswers;
     QMap<QTcpSocket*, QByteArray> m_pending;
     QList<LoopbackHttpRequest> m_requests;
     int m_connections = 0;

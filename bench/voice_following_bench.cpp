@@ -1,0 +1,208 @@
+// Voice following's recognition beside PocketSphinx's own command-line
+// decoder over the same speech and models: espeak-ng's reading of a
+// 1,000-word script (made once per run), the US English acoustic model and
+// dictionary, and the same bigram word model of the script. Ours takes the
+// audio at 48 kHz in 1,024-frame buffers as the microphone delivers it
+// (resampled to 16 kHz inside), asks for the transcript every 0.3 seconds
+// of audio as the decoder does, and aligns the transcripts with the script;
+// pocketsphinx_continuous reads the 16 kHz file at once. Processor time per
+// run; the counters give the ratio, the audio's length and how far the
+// alignment followed the script (the last word reached).
+
+#include "BenchApplication.h"
+#include "MeasuredChild.h"
+
+#include "platform/linux/PocketSphinxStreamingRecognizer.h"
+#include "support/SpokenMedia.h"
+#include "tools/voice/ScriptSpeechAlignment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+
+using namespace pierlane;
+
+namespace {
+
+const QString package = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
+
+const char* const sentences[] = {
+    "Good evening everyone and thank you for coming tonight.",
+    "We have a great show for you with music and stories.",
+    "First we will talk about the garden and the trees near the river.",
+    "Then we will look at the old bridge and the people who built it.",
+    "After that a short film shows the town as it was many years ago.",
+    "Please keep your questions for the end of the evening.",
+    "The children of the school will sing two songs for us.",
+    "Finally we will share a few stories and answer your questions.",
+};
+
+struct Material {
+    QTemporaryDir folder;
+    QString script;
+    QString wave;
+    QString model;
+    QString languageModel;
+    std::vector<float> samples48k;
+    double seconds = 0;
+};
+
+double processSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+const Material& material()
+{
+    static Material made = [] {
+        Material m;
+        while (ScriptDocument(m.script).words.size() < 1000)
+            m.script += QString::fromLatin1(sentences[ScriptDocument(m.script).sentenceEnds.size() % 8]) + ' ';
+        m.wave = testsupport::spokenWave(m.folder.path(), "<speak>" + m.script + "</speak>", "script.wav");
+        m.model = m.folder.path() + "/model";
+        QDir().mkpath(m.model);
+        for (const QString& name : QDir(package + "/en-us").entryList(QDir::Files))
+            QFile::link(package + "/en-us/" + name, m.model + "/" + name);
+        QFile::link(package + "/cmudict-en-us.dict", m.model + "/cmudict-en-us.dict");
+        QSet<QByteArray> dictionary;
+        QFile dict(package + "/cmudict-en-us.dict");
+        if (dict.open(QIODevice::ReadOnly)) {
+            while (!dict.atEnd())
+                dictionary.insert(dict.readLine().split(' ').value(0));
+        }
+        m.languageModel = m.folder.path() + "/script.lm";
+        QFile lm(m.languageModel);
+        if (lm.open(QIODevice::WriteOnly))
+            lm.write(PocketSphinxStreamingRecognizer::bigramModel(
+                m.script, [&](const QByteArray& word) { return dictionary.contains(word); }));
+        QFile wave(m.wave);
+        if (wave.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = wave.readAll();
+            for (qsizetype at = bytes.indexOf("data") + 8; at + 1 < bytes.size(); at += 2)
+                m.samples48k.insert(m.samples48k.end(), 3,
+                                    float(qFromLittleEndian<qint16>(bytes.constData() + at)) / 32768.0f);
+        }
+        m.seconds = double(m.samples48k.size()) / 48000;
+        return m;
+    }();
+    return made;
+}
+
+void BM_VoiceFollowing_Streaming(benchmark::State& state)
+{
+    const Material& m = material();
+    if (m.samples48k.empty()) {
+        state.SkipWithError("no speech");
+        return;
+    }
+    PocketSphinxStreamingRecognizer recognizer;
+    double cpu = 0;
+    int followed = 0;
+    for (auto _ : state) {
+        const double began = processSeconds();
+        QString failure;
+        auto model = recognizer.load(m.model, StreamingSpeechRecognizer::Architecture::middle, &failure);
+        if (!model || !model->setContext(m.script, 24, &failure)) {
+            state.SkipWithError(qPrintable(failure));
+            return;
+        }
+        auto stream = model->createStream(&failure);
+        ScriptSpeechAlignment alignment{ScriptDocument(m.script)};
+        std::uint64_t lastLine = 0;
+        QString lastText;
+        std::size_t sinceUpdate = 0;
+        const auto update = [&] {
+            const std::vector<StreamingTranscriptLine> lines = stream->transcript(&failure).value_or(
+                std::vector<StreamingTranscriptLine>{});
+            for (const StreamingTranscriptLine& line : lines) {
+                if (line.id != lastLine) {
+                    alignment.beginUtterance();
+                    lastLine = line.id;
+                    lastText.clear();
+                }
+                if (line.text != lastText) {
+                    alignment.consume(line.text);
+                    lastText = line.text;
+                }
+            }
+        };
+        for (std::size_t at = 0; at < m.samples48k.size(); at += 1024) {
+            const std::size_t count = std::min<std::size_t>(1024, m.samples48k.size() - at);
+            stream->addAudio(m.samples48k.data() + at, count, 48000, &failure);
+            sinceUpdate += count;
+            if (sinceUpdate >= 48000 * 3 / 10) {
+                update();
+                sinceUpdate = 0;
+            }
+        }
+        const std::vector<float> silence(48000, 0.0f);
+        stream->addAudio(silence.data(), silence.size(), 48000, &failure);
+        update();
+        cpu = processSeconds() - began;
+        followed = alignment.position;
+    }
+    state.counters["cpu_s"] = cpu;
+    state.counters["audio_s"] = m.seconds;
+    state.counters["cpu_per_audio"] = cpu / m.seconds;
+    state.counters["followed_word"] = followed;
+    state.counters["script_words"] = double(ScriptDocument(m.script).words.size());
+}
+
+void BM_VoiceFollowing_PocketsphinxContinuous(benchmark::State& state)
+{
+    const Material& m = material();
+    if (m.samples48k.empty()) {
+        state.SkipWithError("no speech");
+        return;
+    }
+    MeasuredChild run;
+    for (auto _ : state) {
+        run = runMeasuredChild({"pocketsphinx_continuous", "-infile", m.wave.toStdString(), "-hmm",
+                                m.model.toStdString(), "-dict", (m.model + "/cmudict-en-us.dict").toStdString(),
+                                "-lm", m.languageModel.toStdString(), "-logfn", "/dev/null"},
+                               true);
+        if (!run.exitedZero) {
+            state.SkipWithError("pocketsphinx_continuous failed");
+            return;
+        }
+    }
+    // Its lines come whole, at the end of each utterance: they are aligned
+    // as if they had grown four words at a time, as live transcripts do.
+    ScriptSpeechAlignment alignment{ScriptDocument(m.script)};
+    for (const QString& line : QString::fromStdString(run.output).split('\n')) {
+        alignment.beginUtterance();
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        for (qsizetype end = 4; end < words.size() + 4; end += 4)
+            alignment.consume(words.mid(0, std::min(end, words.size())).join(' '));
+    }
+    state.counters["cpu_s"] = run.cpuSeconds;
+    state.counters["audio_s"] = m.seconds;
+    state.counters["cpu_per_audio"] = run.cpuSeconds / m.seconds;
+    state.counters["followed_word"] = alignment.position;
+}
+
+} // namespace
+
+BENCHMARK(BM_VoiceFollowing_Streaming)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VoiceFollowing_PocketsphinxContinuous)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    ensureBenchApplication(argv[0]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readAll().constData());
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "tools/views/ScriptReaderStyle.h"
+
+#include "dock/model/TeleprompterModel.h"
+#include "widgets/kit/DeskToolStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace pierlane {
+
+namespace ScriptReaderStyle {
+
+QColor accent()
+{
+    return DeskToolStyle::accent();
+}
+
+QColor canvas()
+{
+    return QColor::fromRgbF(0.055f, 0.055f, 0.055f);
+}
+
+QColor panel()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.055f);
+}
+
+QColor border()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.09f);
+}
+
+QColor secondary()
+{
+    return QColor::fromRgbF(1, 1, 1, 0.6f);
+}
+
+QColor softGreen()
+{
+    return QColor::fromRgbF(0.69f, 0.91f, 0.75f);
+}
+
+QLabel* label(const QString& text, double pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(std::max(1, qRound(pixelSize)));
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace ScriptReaderStyle
+
+QLabel* makeScriptSectionLabel(const QString& title, QWidget* parent)
+{
+    return ScriptReaderStyle::label(title, 11, QFont::Medium, ScriptReaderStyle::secondary(), parent);
+}
+
+DeskToolActionButton* makeScriptActionButton(SystemAppearance& appearance, const QString& title, bool prominent,
+                                             QWidget* parent)
+{
+    ScriptActionStyle style;
+    style.prominent = prominent;
+    return new DeskToolActionButton(appearance, title, style, parent);
+}
+
+ScriptAppearancePreview::ScriptAppearancePreview(TeleprompterModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setAccessibleName(QStringLiteral("Preview of your reading style"));
+    connect(&m_model, &TeleprompterModel::settingsChanged, this, [this] {
+        updateGeometry();
+        update();
+    });
+}
+
+double ScriptAppearancePreview::sampleSize(double fontSize)
+{
+    return std::min(fontSize * 0.75, 19.0);
+}
+
+QString ScriptAppearancePreview::linesText() const
+{
+    return QString::number(m_model.visibleLines()) + QStringLiteral(" lines");
+}
+
+QColor ScriptAppearancePreview::firstSentenceColour() const
+{
+    return m_model.highlight() == ScriptHighlight::white ? QColor(Qt::white) : ScriptReaderStyle::accent();
+}
+
+QSize ScriptAppearancePreview::sizeHint() const
+{
+    const double line = sampleSize(m_model.fontSize()) * 1.3 + 5;
+    return QSize(228, int(20 + 16 + 14 + 2 * line + 16));
+}
+
+void ScriptAppearancePreview::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    // Header.
+    QFont header = font();
+    header.setPixelSize(9);
+    header.setWeight(QFont::Medium);
+    header.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
+    painter.setFont(header);
+    painter.setPen(ScriptReaderStyle::secondary());
+    painter.drawText(QRectF(0, 0, bounds.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("IN YOUR NOTCH"));
+    QFont count = font();
+    count.setPixelSize(10);
+    painter.setFont(count);
+    painter.drawText(QRectF(0, 0, bounds.width(), 14), Qt::AlignRight | Qt::AlignVCenter, linesText());
+    // The card: a miniature notch, square-ish at the top, round below.
+    const QRectF card(0, 24, bounds.width(), bounds.height() - 24);
+    QPainterPath shape;
+    const double top = 8, bottom = 22;
+    shape.moveTo(card.left() + top, card.top());
+    shape.lineTo(card.right() - top, card.top());
+    shape.quadTo(card.right(), card.top(), card.right(), card.top() + top);
+    shape.lineTo(card.right(), card.bottom() - bottom);
+    shape.quadTo(card.right(), card.bottom(), card.right() - bottom, card.bottom());
+    shape.lineTo(card.left() + bottom, card.bottom());
+    shape.quadTo(card.left(), card.bottom(), card.left(), card.bottom() - bottom);
+    shape.lineTo(card.left(), card.top() + top);
+    shape.quadTo(card.left(), card.top(), card.left() + top, card.top());
+    painter.fillPath(shape, Qt::black);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.1f));
+    painter.drawRoundedRect(QRectF(card.center().x() - 21, card.top() + 16, 42, 4), 2, 2);
+    // The sample.
+    QFont sample = font();
+    sample.setPixelSize(std::max(1, qRound(sampleSize(m_model.fontSize()))));
+    sample.setWeight(QFont::DemiBold);
+    painter.setFont(sample);
+    const QFontMetricsF metrics(sample);
+    const double lineHeight = metrics.height() + 5;
+    const QRectF text = card.adjusted(16, 16 + 4 + 10, -16, -16);
+    painter.setPen(firstSentenceColour());
+    painter.drawText(QRectF(text.left(), text.top(), text.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("Speak at your pace."));
+    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.45f));
+    painter.drawText(QRectF(text.left(), text.top() + lineHeight, text.width(), lineHeight),
+                     Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Your words follow along."));
+}
+
+} // namespace pierlane

@@ -1,0 +1,311 @@
+#include "tools/views/ScriptReadingControls.h"
+
+#include "dock/model/TeleprompterModel.h"
+#include "recorder/capture/RecordingOptions.h"
+#include "recorder/capture/RecordingPhase.h"
+#include "recorder/capture/RecordingSession.h"
+#include "tools/views/ScriptReaderStyle.h"
+#include "widgets/kit/CompanionControlStyle.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pierlane {
+
+namespace {
+
+QPushButton* segment(const QString& title, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setCheckable(true);
+    button->setAutoExclusive(false);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QWidget* segmentedRow(const QList<QAbstractButton*>& buttons, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QAbstractButton* button : buttons)
+        layout->addWidget(button, 1);
+    return row;
+}
+
+QVBoxLayout* section(QVBoxLayout* column, const QString& title, int spacing, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addWidget(makeScriptSectionLabel(title, box));
+    column->addWidget(box);
+    return layout;
+}
+
+QSlider* slider(int minimum, int maximum, const QString& name, QWidget* parent)
+{
+    auto* control = new QSlider(Qt::Horizontal, parent);
+    control->setRange(minimum, maximum);
+    control->setSingleStep(1);
+    control->setPageStep(1);
+    control->setAccessibleName(name);
+    return control;
+}
+
+} // namespace
+
+ScriptReadingControls::ScriptReadingControls(TeleprompterModel& model, SystemAppearance& appearance,
+                                             QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(20);
+
+    QVBoxLayout* mode = section(column, QStringLiteral("Reading mode"), 8, this);
+    for (ScriptReadingMode each : allCases<ScriptReadingMode>()) {
+        QPushButton* button = segment(rawValue(each), this);
+        connect(button, &QPushButton::clicked, this, [this, each] {
+            m_model.setMode(each);
+            refresh();
+        });
+        m_modes.append(button);
+    }
+    mode->addWidget(segmentedRow(m_modes, this));
+    m_description = ScriptReaderStyle::label(QString(), 11, QFont::Normal, ScriptReaderStyle::secondary(), this);
+    m_description->setWordWrap(true);
+    mode->addWidget(m_description);
+
+    QVBoxLayout* lines = section(column, QStringLiteral("Visible lines"), 8, this);
+    for (int count = TeleprompterModel::minimumVisibleLines; count <= TeleprompterModel::maximumVisibleLines;
+         ++count) {
+        QPushButton* button = segment(QString::number(count), this);
+        connect(button, &QPushButton::clicked, this, [this, count] {
+            m_model.setVisibleLines(count);
+            refresh();
+        });
+        m_lines.append(button);
+    }
+    lines->addWidget(segmentedRow(m_lines, this));
+
+    // Text size: the caption with its readout, then a small A, the slider
+    // and a large A.
+    auto* size = new QWidget(this);
+    auto* sizeLayout = new QVBoxLayout(size);
+    sizeLayout->setContentsMargins(0, 0, 0, 0);
+    sizeLayout->setSpacing(6);
+    auto* sizeHeader = new QHBoxLayout();
+    sizeHeader->addWidget(makeScriptSectionLabel(QStringLiteral("Text size"), size));
+    sizeHeader->addStretch(1);
+    m_sizeReadout = ScriptReaderStyle::label(QString(), 11, QFont::Normal, Qt::white, size);
+    sizeHeader->addWidget(m_sizeReadout);
+    sizeLayout->addLayout(sizeHeader);
+    auto* sizeRow = new QHBoxLayout();
+    sizeRow->setSpacing(8);
+    sizeRow->addWidget(ScriptReaderStyle::label(QStringLiteral("A"), 11, QFont::Normal, ScriptReaderStyle::secondary(),
+                                                size));
+    m_size = slider(int(TeleprompterModel::minimumFontSize), int(TeleprompterModel::maximumFontSize),
+                    QStringLiteral("Text size"), size);
+    connect(m_size, &QSlider::valueChanged, this, [this](int value) {
+        if (value != int(m_model.fontSize()))
+            m_model.setFontSize(value);
+    });
+    sizeRow->addWidget(m_size, 1);
+    sizeRow->addWidget(ScriptReaderStyle::label(QStringLiteral("A"), 19, QFont::Normal, ScriptReaderStyle::secondary(),
+                                                size));
+    sizeLayout->addLayout(sizeRow);
+    column->addWidget(size);
+
+    QVBoxLayout* highlight = section(column, QStringLiteral("Word highlight"), 8, this);
+    auto* highlightRow = new QHBoxLayout();
+    highlightRow->setSpacing(8);
+    for (ScriptHighlight each : allCases<ScriptHighlight>()) {
+        CompanionControlStyle style;
+        style.surfaceInk = Qt::white;
+        auto* button = new CompanionButton(appearance, style, this);
+        button->setText(rawValue(each));
+        button->setAccessibleName(rawValue(each) + QStringLiteral(" highlight"));
+        button->setMinimumHeight(33);
+        button->setCheckable(true);
+        connect(button, &QAbstractButton::clicked, this, [this, each] {
+            m_model.setHighlight(each);
+            refresh();
+        });
+        m_highlights.append(button);
+        highlightRow->addWidget(button, 1);
+    }
+    highlight->addLayout(highlightRow);
+
+    m_speedSection = new QWidget(this);
+    auto* speedLayout = new QVBoxLayout(m_speedSection);
+    speedLayout->setContentsMargins(0, 0, 0, 0);
+    speedLayout->setSpacing(6);
+    auto* speedHeader = new QHBoxLayout();
+    speedHeader->addWidget(makeScriptSectionLabel(QStringLiteral("Scroll speed"), m_speedSection));
+    speedHeader->addStretch(1);
+    m_speedReadout = ScriptReaderStyle::label(QString(), 11, QFont::Normal, Qt::white, m_speedSection);
+    speedHeader->addWidget(m_speedReadout);
+    speedLayout->addLayout(speedHeader);
+    m_speed = slider(int(TeleprompterTimeline::minimumSpeed), int(TeleprompterTimeline::maximumSpeed),
+                     QStringLiteral("Scroll speed"), m_speedSection);
+    connect(m_speed, &QSlider::valueChanged, this, [this](int value) {
+        if (value != int(m_model.timeline().speed))
+            m_model.setSpeed(value);
+    });
+    speedLayout->addWidget(m_speed);
+    column->addWidget(m_speedSection);
+
+    connect(&m_model, &TeleprompterModel::settingsChanged, this, &ScriptReadingControls::refresh);
+    refresh();
+}
+
+void ScriptReadingControls::refresh()
+{
+    for (int i = 0; i < m_modes.size(); ++i)
+        m_modes[i]->setChecked(allCases<ScriptReadingMode>()[size_t(i)] == m_model.mode());
+    for (int i = 0; i < m_lines.size(); ++i)
+        m_lines[i]->setChecked(TeleprompterModel::minimumVisibleLines + i == m_model.visibleLines());
+    for (int i = 0; i < m_highlights.size(); ++i)
+        m_highlights[i]->setChecked(allCases<ScriptHighlight>()[size_t(i)] == m_model.highlight());
+    m_description->setText(modeDescription());
+    m_sizeReadout->setText(sizeReadout());
+    {
+        const QSignalBlocker block(m_size);
+        m_size->setValue(int(m_model.fontSize()));
+    }
+    m_speedSection->setVisible(showsSpeed());
+    m_speedReadout->setText(speedReadout());
+    {
+        const QSignalBlocker block(m_speed);
+        m_speed->setValue(int(m_model.timeline().speed));
+    }
+}
+
+QString ScriptReadingControls::modeDescription() const
+{
+    return m_model.mode() == ScriptReadingMode::voice ? QStringLiteral("Moves when you speak. Waits when you pause.")
+                                                      : QStringLiteral("Scrolls steadily at the speed you choose.");
+}
+
+QString ScriptReadingControls::sizeReadout() const
+{
+    return QString::number(int(std::trunc(m_model.fontSize()))) + QStringLiteral(" pt");
+}
+
+QString ScriptReadingControls::speedReadout() const
+{
+    return QString::number(int(std::trunc(m_model.timeline().speed))) + QStringLiteral(" pt/s");
+}
+
+bool ScriptReadingControls::showsSpeed() const
+{
+    return m_model.mode() == ScriptReadingMode::timed;
+}
+
+QAbstractButton* ScriptReadingControls::modeButton(int index) const
+{
+    return m_modes.value(index);
+}
+
+QAbstractButton* ScriptReadingControls::linesButton(int lines) const
+{
+    return m_lines.value(lines - TeleprompterModel::minimumVisibleLines);
+}
+
+QAbstractButton* ScriptReadingControls::highlightButton(int index) const
+{
+    return m_highlights.value(index);
+}
+
+ScriptReadingOptions::ScriptReadingOptions(TeleprompterModel& model, SystemAppearance& appearance, QWidget* parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ScriptReaderStyle::canvas());
+    palette.setColor(QPalette::WindowText, Qt::white);
+    setPalette(palette);
+    setFixedWidth(310);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 22, 22, 22);
+    layout->setSpacing(20);
+    layout->addWidget(ScriptReaderStyle::label(QStringLiteral("Reading options"), 16, QFont::DemiBold, Qt::white, this));
+    layout->addWidget(new ScriptReadingControls(model, appearance, this));
+}
+
+ScriptPrivacyView::ScriptPrivacyView(RecordingOptions& options, RecordingSession& recording,
+                                     SystemAppearance& appearance, std::function<void()> hideOverlays, QWidget* parent)
+    : QWidget(parent)
+    , m_options(options)
+    , m_recording(recording)
+{
+    setFixedWidth(320);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    const auto wrapped = [this](const QString& text, const QColor& colour) {
+        QLabel* line = ScriptReaderStyle::label(text, 12, QFont::Normal, colour, this);
+        line->setWordWrap(true);
+        return line;
+    };
+    layout->addWidget(ScriptReaderStyle::label(QStringLiteral("Read privately"), 15, QFont::DemiBold, Qt::white, this));
+    m_toggle = new QCheckBox(QStringLiteral("Hide notch in PierLane recordings"), this);
+    connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) { m_options.setHideNotch(on); });
+    layout->addWidget(m_toggle);
+    layout->addWidget(wrapped(QStringLiteral("This setting applies when you start a PierLane recording."),
+                              ScriptReaderStyle::secondary()));
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    layout->addWidget(wrapped(QStringLiteral("In a meeting, share the presentation window or browser tab. Keep this "
+                                             "reader on your own screen."),
+                              Qt::white));
+    // X11 keeps no window out of other programs' captures; only the
+    // recorder's own takes leave the reader out.
+    layout->addWidget(wrapped(QStringLiteral("Sharing your entire display may include the notch. The system doesn\u2019t "
+                                             "let us guarantee exclusion from other recording apps."),
+                              ScriptReaderStyle::secondary()));
+    CompanionControlStyle style;
+    style.showsHoverSurface = true;
+    style.horizontalPadding = 8;
+    auto* hide = new CompanionButton(appearance, style, this);
+    hide->setSymbol(QStringLiteral("eye.slash.fill"));
+    hide->setText(QStringLiteral("Hide all PierLane overlays now"));
+    connect(hide, &QAbstractButton::clicked, this, [hideOverlays] {
+        if (hideOverlays)
+            hideOverlays();
+    });
+    layout->addWidget(hide, 0, Qt::AlignLeft);
+    connect(&m_options, &RecordingOptions::hideNotchChanged, this, &ScriptPrivacyView::refresh);
+    connect(&m_recording, &RecordingSession::phaseChanged, this, &ScriptPrivacyView::refresh);
+    refresh();
+}
+
+void ScriptPrivacyView::refresh()
+{
+    const QSignalBlocker block(m_toggle);
+    m_toggle->setChecked(m_options.hideNotch());
+    switch (m_recording.phase()) {
+    case RecordingPhase::idle:
+    case RecordingPhase::ready:
+    case RecordingPhase::failed:
+        m_toggle->setEnabled(true);
+        break;
+    default:
+        m_toggle->setEnabled(false);
+        break;
+    }
+}
+
+} // namespace pierlane

@@ -1,0 +1,285 @@
+#include "dock/model/TeleprompterModel.h"
+#include "platform/SystemAppearance.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "tools/views/ScriptReaderStyle.h"
+#include "tools/views/ScriptReadingControls.h"
+#include "tools/views/ScriptReadingSurface.h"
+#include "tools/views/ScriptTextViewport.h"
+#include "tools/views/TeleprompterEditorView.h"
+#include "tools/views/TeleprompterReadingView.h"
+#include "tools/voice/ScriptModelStore.h"
+#include "tools/voice/ScriptVoiceProviding.h"
+
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTest>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+
+namespace {
+
+// A voice source that only records that it was started and stays loading.
+class LoadingVoice : public ScriptVoiceProviding {
+public:
+    void start(ScriptModelTier, const QString&, Receive receive) override
+    {
+        receive(ScriptVoiceEvent::state(ScriptVoiceState::loading()));
+        m_receive = std::move(receive);
+    }
+    void endSession(bool) override {}
+    void send(const ScriptVoiceEvent& event)
+    {
+        if (m_receive)
+            m_receive(event);
+    }
+
+private:
+    Receive m_receive;
+};
+
+class ScriptReaderViewsTest : public ::testing::Test {
+protected:
+    MemoryUserDefaults defaults;
+    double clock = 0;
+    LoadingVoice voice;
+    MemorySystemAppearance appearance;
+    ScriptModelStore models{defaults, QSet<ScriptModelTier>{}};
+    TeleprompterModel model{defaults, [this] { return clock; }, &voice, &models};
+    std::vector<bool> windowOpens;
+    int pastes = 0;
+
+    std::unique_ptr<TeleprompterReadingView> readingView()
+    {
+        TeleprompterReadingView::Actions actions;
+        actions.showWindow = [this](bool voiceModels) { windowOpens.push_back(voiceModels); };
+        actions.pasteAndRead = [this] { ++pastes; };
+        auto view = std::make_unique<TeleprompterReadingView>(model, models, appearance, actions);
+        view->resize(432, 260);
+        return view;
+    }
+
+    // `count` lines of text, one per paragraph.
+    static QString paragraphs(int count)
+    {
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines.append(QStringLiteral("Line %1.").arg(i));
+        return lines.join(QLatin1Char('\n'));
+    }
+};
+
+} // namespace
+
+TEST_F(ScriptReaderViewsTest, ViewportKeepsTheReadLineSecondAndStopsNearTheEnd)
+{
+    const std::vector<ScriptVisualLine> lines = ScriptVisualLine::wrap(paragraphs(10), 600, 22);
+    ASSERT_EQ(lines.size(), 10u);
+    const double row = 30;
+    struct Row {
+        const char* name;
+        double position;
+        double height;
+        int visible;
+        double offset;
+    };
+    const qsizetype thirdLine = lines[2].range.location;
+    const Row rows[] = {
+        {"start", 0, 90, 3, 0},
+        {"secondLine", double(lines[1].range.location), 90, 3, 0},
+        {"thirdLineScrollsOne", double(thirdLine), 90, 3, 30},
+        {"fifthLine", double(lines[4].range.location), 90, 3, 90},
+        {"lastLineStopsAtTheBottomRow", double(lines[9].range.location), 90, 3, 7 * 30},
+        {"pastTheEnd", 1e9, 90, 3, 7 * 30},
+        {"shortHeightShowsFewerRows", double(lines[9].range.location), 60, 3, 8 * 30},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_DOUBLE_EQ(ScriptTextViewport::scrollOffset(lines, r.position, row, r.height, r.visible), r.offset);
+    }
+    // A script shorter than the rows never scrolls.
+    const std::vector<ScriptVisualLine> two = ScriptVisualLine::wrap(paragraphs(2), 600, 22);
+    EXPECT_DOUBLE_EQ(ScriptTextViewport::scrollOffset(two, 1e9, row, 90, 3), 0);
+    // The band: one row above the top, two below the last requested one.
+    EXPECT_EQ(ScriptTextViewport::rowBand(0, row, 3, 10), std::make_pair(0, 6));
+    EXPECT_EQ(ScriptTextViewport::rowBand(90, row, 3, 10), std::make_pair(2, 8));
+    EXPECT_EQ(ScriptTextViewport::rowBand(400, row, 3, 10), std::make_pair(12, 12));
+    // Fills: nothing before the line, all after it, a part inside.
+    EXPECT_DOUBLE_EQ(ScriptTextViewport::fill(lines[2], 0), 0);
+    EXPECT_DOUBLE_EQ(ScriptTextViewport::fill(lines[2], double(lines[3].range.location)), 1);
+    const double inside = ScriptTextViewport::fill(lines[2], double(thirdLine + 3));
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, 1);
+}
+
+TEST_F(ScriptReaderViewsTest, ViewportSlidesForwardAndJumpsBack)
+{
+    ScriptTextViewport viewport;
+    viewport.resize(600, 90);
+    const QString text = paragraphs(10);
+    viewport.update(text, 0, 22, 3, true, true);
+    const std::vector<ScriptVisualLine>& lines = viewport.lines();
+    ASSERT_EQ(lines.size(), 10u);
+    viewport.update(text, lines[2].range.location, 22, 3, true, true);
+    EXPECT_DOUBLE_EQ(viewport.offset(), 30);
+    EXPECT_TRUE(viewport.isAnimating());
+    // The same inputs with motion off cut the slide short.
+    viewport.update(text, lines[2].range.location, 22, 3, true, false);
+    EXPECT_FALSE(viewport.isAnimating());
+    EXPECT_DOUBLE_EQ(viewport.displayedOffset(), 30);
+    // Backwards: no slide.
+    viewport.update(text, 0, 22, 3, true, true);
+    EXPECT_FALSE(viewport.isAnimating());
+    EXPECT_DOUBLE_EQ(viewport.displayedOffset(), 0);
+}
+
+TEST_F(ScriptReaderViewsTest, TimedSurfaceRendersWindowsOfTwelveLines)
+{
+    struct Row {
+        double lines;
+        std::pair<int, int> window;
+    };
+    for (const Row& r : {Row{0, {0, 36}}, Row{30, {12, 48}}, Row{23, {0, 36}}, Row{97, {84, 100}}}) {
+        SCOPED_TRACE(r.lines);
+        EXPECT_EQ(ScriptReadingSurface::renderedWindow(r.lines * 30, 30, 100), r.window);
+    }
+}
+
+TEST_F(ScriptReaderViewsTest, TimedSurfaceSetsTheScrollableHeight)
+{
+    model.setMode(ScriptReadingMode::timed);
+    model.setScript(paragraphs(100));
+    ScriptReadingSurface surface(model, appearance);
+    surface.resize(600, 90);
+    surface.show();
+    ASSERT_EQ(surface.lines().size(), 100u);
+    EXPECT_DOUBLE_EQ(model.timeline().maximumOffset, 30 * 100 - 90);
+    // Five visible lines in 100 points: the visible height is 100.
+    model.setVisibleLines(5);
+    surface.resize(600, 100);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(model.timeline().maximumOffset, 30 * 100 - 100);
+}
+
+TEST_F(ScriptReaderViewsTest, ReadingPositionFollowsTheWordsRead)
+{
+    model.setScript(QStringLiteral("One two. Three."));
+    EXPECT_EQ(ScriptReadingSurface::readingPosition(model), 0);
+    model.moveSentence(1);
+    EXPECT_EQ(model.spokenWords(), 2);
+    EXPECT_EQ(ScriptReadingSurface::readingPosition(model), 7);
+}
+
+TEST_F(ScriptReaderViewsTest, ReadingViewStatusAndPrimaryAction)
+{
+    auto view = readingView();
+    // No script: the invitation.
+    model.setScript(QStringLiteral("   \n"));
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->readingContent()->isVisibleTo(view.get()));
+    view->pasteButton()->click();
+    EXPECT_EQ(pastes, 1);
+
+    model.setScript(QStringLiteral("One sentence only."));
+    EXPECT_TRUE(view->readingContent()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->status(), QStringLiteral("Ready · mic off"));
+    // No voice model installed: set up voice opens the chooser.
+    EXPECT_EQ(view->primaryTitle(), QStringLiteral("Set up voice"));
+    view->primaryAction();
+    EXPECT_EQ(windowOpens, std::vector<bool>{true});
+    EXPECT_EQ(view->sentenceCounter(), QStringLiteral("1 / 1"));
+
+    // Timed mode: fits in view until the surface gives room to scroll.
+    model.setMode(ScriptReadingMode::timed);
+    model.setMaximumOffset(0);
+    EXPECT_EQ(view->status(), QStringLiteral("Fits in view"));
+    EXPECT_EQ(view->primaryTitle(), QStringLiteral("Start scrolling"));
+    EXPECT_FALSE(view->primaryEnabled());
+    model.setMaximumOffset(60);
+    EXPECT_EQ(view->status(), QStringLiteral("Ready"));
+    view->primaryAction();
+    EXPECT_EQ(view->status(), QStringLiteral("Scrolling"));
+    EXPECT_EQ(view->primaryTitle(), QStringLiteral("Pause"));
+    clock += 10;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasReachedEnd(); }, 2000));
+    EXPECT_EQ(view->status(), QStringLiteral("Finished"));
+    EXPECT_EQ(view->primaryTitle(), QStringLiteral("Read again"));
+    EXPECT_EQ(view->primarySymbol(), QStringLiteral("arrow.counterclockwise"));
+    EXPECT_EQ(view->progressValue(), QStringLiteral("100 percent"));
+    view->primaryAction();
+    EXPECT_DOUBLE_EQ(model.timeline().offset, 0);
+}
+
+TEST_F(ScriptReaderViewsTest, VoiceStatesShowInTheReadingView)
+{
+    ScriptModelStore ready(defaults, QSet<ScriptModelTier>{ScriptModelTier::good, ScriptModelTier::better,
+                                                           ScriptModelTier::best});
+    TeleprompterModel reader(defaults, [] { return 0.0; }, &voice, &ready);
+    reader.setMode(ScriptReadingMode::voice);
+    reader.setScript(QStringLiteral("One two three. Four five."));
+    TeleprompterReadingView view(reader, ready, appearance, {});
+    EXPECT_EQ(view.primaryTitle(), QStringLiteral("Follow voice"));
+    view.primaryAction();
+    EXPECT_EQ(view.status(), QStringLiteral("Preparing…"));
+    EXPECT_EQ(view.primaryTitle(), QStringLiteral("Cancel"));
+    voice.send(ScriptVoiceEvent::state(ScriptVoiceState::failed(QStringLiteral("No microphone."))));
+    EXPECT_EQ(view.status(), QStringLiteral("Needs attention"));
+    reader.pause();
+    reader.moveSentence(1);
+    EXPECT_EQ(view.status(), QStringLiteral("Paused · mic off"));
+    EXPECT_EQ(view.sentenceCounter(), QStringLiteral("2 / 2"));
+}
+
+TEST_F(ScriptReaderViewsTest, TheEditorLeavesOutOnlyWhatDoesNotFitAndSaysWhereItSaves)
+{
+    model.setMode(ScriptReadingMode::timed);
+    TeleprompterEditorView editor(model, models, appearance, false, [] {}, [] {});
+    EXPECT_EQ(editor.savedText(), QStringLiteral("Saved on this computer"));
+    EXPECT_EQ(editor.footerStatus(), QStringLiteral("Edits save automatically"));
+    EXPECT_EQ(editor.readTitle(), QStringLiteral("Read in notch"));
+    EXPECT_FALSE(editor.readButton()->isEnabled());
+
+    const QString start = QString(49'990, QLatin1Char('a')) + QStringLiteral(" end.");
+    editor.editor()->setPlainText(start);
+    EXPECT_EQ(model.script(), start);
+    // Paste twenty characters at the start: five fit, the end stays.
+    QTextCursor cursor = editor.editor()->textCursor();
+    cursor.setPosition(0);
+    cursor.insertText(QString(20, QLatin1Char('X')));
+    EXPECT_EQ(model.script(), QString(5, QLatin1Char('X')) + start);
+    EXPECT_EQ(editor.editor()->toPlainText(), model.script());
+    EXPECT_EQ(editor.footerStatus(), QStringLiteral("50,000 character limit: the rest of the insertion was left out"));
+    EXPECT_TRUE(editor.readButton()->isEnabled());
+
+    // Voice mode without an installed model asks for one instead of reading.
+    model.setMode(ScriptReadingMode::voice);
+    EXPECT_EQ(editor.readTitle(), QStringLiteral("Set up voice"));
+    editor.readAction();
+    EXPECT_TRUE(editor.showsModels());
+}
+
+TEST_F(ScriptReaderViewsTest, ReadingControlsFollowTheModel)
+{
+    ScriptReadingControls controls(model, appearance);
+    EXPECT_EQ(controls.modeDescription(), QStringLiteral("Moves when you speak. Waits when you pause."));
+    EXPECT_FALSE(controls.showsSpeed());
+    controls.modeButton(1)->click();
+    EXPECT_EQ(model.mode(), ScriptReadingMode::timed);
+    EXPECT_TRUE(controls.showsSpeed());
+    EXPECT_EQ(controls.modeDescription(), QStringLiteral("Scrolls steadily at the speed you choose."));
+    controls.linesButton(6)->click();
+    EXPECT_EQ(model.visibleLines(), 6);
+    controls.sizeSlider()->setValue(36);
+    EXPECT_EQ(controls.sizeReadout(), QStringLiteral("36 pt"));
+    EXPECT_EQ(controls.sizeSlider()->maximum(), 36);
+    controls.speedSlider()->setValue(40);
+    EXPECT_EQ(controls.speedReadout(), QStringLiteral("40 pt/s"));
+    controls.highlightButton(1)->click();
+    EXPECT_EQ(model.highlight(), ScriptHighlight::white);
+    EXPECT_DOUBLE_EQ(ScriptAppearancePreview::sampleSize(16), 12);
+    EXPECT_DOUBLE_EQ(ScriptAppearancePreview::sampleSize(24), 18);
+    EXPECT_DOUBLE_EQ(ScriptAppearancePreview::sampleSize(30), 19);
+}
