@@ -11,6 +11,7 @@
 // same load.
 
 #include "BenchApplication.h"
+#include "LoadAverage.h"
 
 #include "platform/linux/FfmpegMediaAssetReader.h"
 #include "platform/linux/PocketSphinxSpeechRecognizer.h"
@@ -120,8 +121,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average: %s", load.readAll().constData());
+    std::printf("load average: %s\n", loadAverage().c_str());
     return 0;
 }

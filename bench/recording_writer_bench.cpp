@@ -10,6 +10,8 @@
 // Run with --benchmark_enable_random_interleaving=true so that both see the
 // same load.
 
+#include "LoadAverage.h"
+
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "recorder/capture/RecordingWriter.h"
 
@@ -281,9 +283,8 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], childFlag) == 0)
         return runChild(argv[2], argv[3]);
     ::signal(SIGPIPE, SIG_IGN);
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        benchmark::AddCustomContext("loadavg_at_start", load.readAll().trimmed().toStdString());
+    if (const std::string load = loadAverage(); !load.empty())
+        benchmark::AddCustomContext("loadavg_at_start", load);
     benchmark::AddCustomContext("processors", std::to_string(std::thread::hardware_concurrency()));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

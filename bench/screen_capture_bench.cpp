@@ -9,6 +9,8 @@
 // the pictures handed to the writer, those it wrote and those in the file:
 // the writer drops a picture the encoder is not ready for.
 
+#include "LoadAverage.h"
+
 #include "platform/linux/FfmpegMediaFileEncoder.h"
 #include "platform/linux/X11ScreenFrameStream.h"
 #include "recorder/capture/RecordingCapture.h"
@@ -384,9 +386,8 @@ int main(int argc, char** argv)
     if (server.display().isEmpty())
         return 1;
     benchServer = &server;
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        benchmark::AddCustomContext("loadavg_at_start", load.readAll().trimmed().toStdString());
+    if (const std::string load = loadAverage(); !load.empty())
+        benchmark::AddCustomContext("loadavg_at_start", load);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

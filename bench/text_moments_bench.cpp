@@ -6,6 +6,8 @@
 // beside the frames alone (a recogniser that reads nothing). The machine's
 // load is printed with the results.
 
+#include "LoadAverage.h"
+
 #include "platform/linux/FfmpegMediaAssetReader.h"
 #include "platform/linux/TesseractTextRecognizer.h"
 #include "platform/memory/MemoryTextRecognizer.h"
@@ -57,9 +59,8 @@ const QString& recording()
 
 void reportLoad(benchmark::State& state)
 {
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (loadavg.open(QIODevice::ReadOnly))
-        state.SetLabel("loadavg " + loadavg.readAll().trimmed().left(14).toStdString());
+    if (const std::string load = loadAverage(); !load.empty())
+        state.SetLabel("loadavg " + load.substr(0, 14));
 }
 
 void scan(benchmark::State& state, TextRecognizer& recognizer, FfmpegMediaAssetReader& reader, qsizetype* found)

@@ -10,6 +10,7 @@
 // alignment followed the script (the last word reached).
 
 #include "BenchApplication.h"
+#include "LoadAverage.h"
 #include "MeasuredChild.h"
 
 #include "platform/linux/PocketSphinxStreamingRecognizer.h"
@@ -201,8 +202,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (load.open(QIODevice::ReadOnly))
-        std::printf("load average: %s", load.readAll().constData());
+    std::printf("load average: %s\n", loadAverage().c_str());
     return 0;
 }

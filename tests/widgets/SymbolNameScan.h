@@ -40,7 +40,7 @@ struct SymbolNameScan {
         static const QRegularExpression others(QStringLiteral(
             "\\.(desktop|json|plist|pdf|pptx|tmp|list|cache|mp4|wav)$"    // file names
             "|^(com|org|app|local|io|net)\\."                        // reverse-domain identifiers
-            "|\\.(com|net|org|me|us|si|ovh|uk|de|in|microsoft)$"     // host names
+            "|\\.(com|net|org|me|us|si|ovh|uk|de|in|microsoft|app)$" // host names
             "|^weather\\.(latitude|longitude)$"                     // settings keys
             "|^recording\\.[a-z]"                                   // the recorder's settings keys
             "|^clipboard\\."                                        // the clipboard screens' identifiers
