@@ -5,6 +5,7 @@
 #include "platform/SystemAppearance.h"
 #include "settings/SettingsPageContent.h"
 #include "settings/SettingsPageHost.h"
+#include "settings/SettingsChoices.h"
 #include "settings/SettingsSurfaceSwitches.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/CompanionControlStyle.h"
@@ -18,7 +19,6 @@
 #include "widgets/kit/SettingsStyle.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
@@ -165,31 +164,27 @@ QWidget* EditorView::buildToolbar()
     connect(m_sidebarToggle, &DeskToolPanelToggle::isPresentedWritten, this, &EditorView::setShowsSidebar);
     row->addWidget(m_sidebarToggle, 0, Qt::AlignVCenter);
 
-    // The surface picker: the dock's pages or the notch's.
-    auto* picker = new QWidget(toolbar);
-    picker->setObjectName(QStringLiteral("settings.surface"));
-    picker->setAccessibleName(QStringLiteral("Settings surface"));
-    picker->setFixedWidth(surfacePickerWidth);
-    auto* choices = new QHBoxLayout(picker);
-    choices->setContentsMargins(0, 0, 0, 0);
-    choices->setSpacing(0);
-    auto* group = new QButtonGroup(picker);
-    group->setExclusive(true);
-    for (SettingsSurface surface : allCases<SettingsSurface>()) {
-        auto* choice = new QPushButton(surface == SettingsSurface::dock ? QStringLiteral("Dock")
-                                                                        : QStringLiteral("Notch"),
-                                       picker);
-        choice->setCheckable(true);
-        choice->setFlat(true);
-        choice->setFocusPolicy(Qt::TabFocus);
-        group->addButton(choice);
-        choices->addWidget(choice, 1);
-        m_surfaceChoices.push_back(choice);
-        connect(choice, &QPushButton::clicked, this, [this, surface] {
+    // The surface picker: the dock's pages or the notch's, in the settings'
+    // own choice control. Its highlight follows the selection without
+    // motion: a surface change is a new page, which arrives by itself.
+    auto* picker = makeSettingsChoices<SettingsSurface>(
+        appearance, QStringLiteral("Settings surface"),
+        {{SettingsSurface::dock, QStringLiteral("Dock")}, {SettingsSurface::notch, QStringLiteral("Notch")}},
+        [this] { return m_navigation.selection().surface; },
+        [this](const SettingsSurface& surface) {
             // A new surface starts with an empty search.
             setQuery(QString());
             m_navigation.selectSurface(surface);
-        });
+        },
+        toolbar);
+    picker->setObjectName(QStringLiteral("settings.surface"));
+    picker->setAccessibleName(QStringLiteral("Settings surface"));
+    picker->setFixedWidth(surfacePickerWidth);
+    picker->setSnapshot(true);
+    m_surfacePicker = picker;
+    for (QAbstractButton* choice : picker->segments()) {
+        choice->setFocusPolicy(Qt::TabFocus);
+        m_surfaceChoices.push_back(choice);
     }
     row->addWidget(picker, 0, Qt::AlignVCenter);
 
@@ -567,8 +562,7 @@ void EditorView::follow(const SettingsNavigation::Selection& selection)
         for (SettingsNavButton* row : block.rows)
             row->setSelected(row->page() == selection.page);
     }
-    for (size_t i = 0; i < m_surfaceChoices.size(); ++i)
-        m_surfaceChoices[i]->setChecked(allCases<SettingsSurface>()[i] == selection.surface);
+    m_surfacePicker->refresh();
     m_surfaceToggle->setSurface(selection.surface);
     m_toolbarTitle->setText(title(selection.page));
     m_pageTitle->setText(title(selection.page));

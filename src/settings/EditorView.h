@@ -33,6 +33,7 @@ class Animator;
 class DeskToolPanelToggle;
 class DeskToolWorkspace;
 class DockStore;
+class SettingsChoices;
 class SettingsKeycap;
 class SettingsMessage;
 class SettingsNavButton;
@@ -128,6 +129,7 @@ private:
     std::optional<SettingsSurface> m_listedSurface;
 
     DeskToolPanelToggle* m_sidebarToggle = nullptr;
+    SettingsChoices* m_surfacePicker = nullptr;
     std::vector<QAbstractButton*> m_surfaceChoices;
     QLabel* m_toolbarTitle = nullptr;
     QAbstractButton* m_searchButton = nullptr;
