@@ -4,6 +4,11 @@
 
 namespace pierlane {
 
+DockStore* DockContentBinding::store() const
+{
+    return m_store;
+}
+
 DockContentBinding::DockContentBinding(DockStore& store, std::optional<DockContentTarget> target)
     : m_store(&store)
     , m_target(std::move(target))

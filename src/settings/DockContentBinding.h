@@ -21,7 +21,7 @@ class DockContentBinding {
 public:
     DockContentBinding(DockStore& store, std::optional<DockContentTarget> target);
 
-    DockStore* store() const { return m_store; }
+    DockStore* store() const;
     const std::optional<DockContentTarget>& requested() const { return m_target; }
     // The page's own target, else the store's active one.
     DockContentTarget target() const;
