@@ -2,6 +2,7 @@
 // started; the services start one run-loop turn after the first layout.
 
 #include "app/AppDelegate.h"
+#include "app/DeskToolsHost.h"
 
 #include "agents/TokenUsageService.h"
 #include "app/ApplicationMenus.h"
