@@ -51,7 +51,9 @@
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/capture/RecordingSession.h"
+#include "support/FeedbackDiagnostics.h"
 #include "support/UpdateService.h"
+#include "support/views/FeedbackView.h"
 #include "dock/model/NotchPreferences.h"
 #include "settings/DeskToolsSettings.h"
 #include "settings/SettingsNavigation.h"
@@ -151,6 +153,11 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     Q_ASSERT(m_environment.workspace && m_environment.fileReveal && m_environment.compositing
              && m_environment.dockWindowRole && m_environment.floatingPanelRole && m_environment.windowAccess);
     ownIfAbsent<UpdateService>(m_environment.updates, m_ownUpdates);
+    if (!m_environment.feedbackDiagnostics) {
+        m_ownFeedbackLog = std::make_unique<FeedbackLogBuffer>();
+        m_ownFeedbackDiagnostics = std::make_unique<FeedbackDiagnostics>(*m_ownFeedbackLog);
+        m_environment.feedbackDiagnostics = m_ownFeedbackDiagnostics.get();
+    }
     ownIfAbsent<PermissionSettingsHandoff>(m_environment.permissionHandoff, m_ownPermissionHandoff);
     ownIfAbsent<OverlayPrivacyController>(m_environment.overlayPrivacy, m_ownOverlayPrivacy, *m_environment.defaults);
     if (!m_environment.hotKeys)
@@ -285,6 +292,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         NotchActions::open(activity, m_store->notchPreferences(), *m_environment.notifications);
     });
     UpdatesSettings::registerPage(*m_settingsPages, *m_environment.updates);
+    FeedbackView::registerPage(*m_settingsPages, *m_environment.feedbackDiagnostics, m_environment.pasteboard);
     // 9. The customizer edits the active profile's widgets unless told otherwise.
     m_contentEditorPage = SettingsPage::widgets;
 }

@@ -117,6 +117,8 @@ class WindowOcclusion;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
 class SettingsPageRegistry;
+class FeedbackDiagnostics;
+class FeedbackLogBuffer;
 class Spaces;
 class StatusMenu;
 class Pasteboard;
@@ -161,6 +163,9 @@ struct AppDelegateEnvironment {
     // The application root's update service, behind the update items of the
     // menus; absent: the delegate keeps its own.
     UpdateService* updates = nullptr;
+    // The application root's feedback reports, which the Feedback page
+    // builds; absent: the delegate keeps its own over a log of its own.
+    FeedbackDiagnostics* feedbackDiagnostics = nullptr;
     // The application root's notch preferences; absent: the store keeps its
     // own over the user defaults.
     NotchPreferences* notchPreferences = nullptr;
@@ -500,6 +505,8 @@ private:
     std::unique_ptr<UserDefaults> m_ownDefaults;
     // Kept when the environment hands in no update service.
     std::unique_ptr<UpdateService> m_ownUpdates;
+    std::unique_ptr<FeedbackLogBuffer> m_ownFeedbackLog;
+    std::unique_ptr<FeedbackDiagnostics> m_ownFeedbackDiagnostics;
     // Kept when the environment hands in no privacy registry.
     std::unique_ptr<OverlayPrivacyController> m_ownOverlayPrivacy;
     std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;

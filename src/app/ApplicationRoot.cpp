@@ -451,6 +451,7 @@ void ApplicationRoot::addRecordingBackends(Backends& backends, const std::option
 ApplicationRoot::ApplicationRoot(Backends backends)
     : m_notifications(std::make_unique<AppNotifications>())
     , m_feedbackLog(std::make_unique<FeedbackLogBuffer>())
+    , m_feedbackDiagnostics(std::make_unique<FeedbackDiagnostics>(*m_feedbackLog))
     , m_loginSession(std::move(backends.loginSession))
     , m_workspace(backends.workspace ? std::move(backends.workspace) : std::make_unique<MemoryWorkspace>())
     , m_fileReveal(backends.fileReveal ? std::move(backends.fileReveal) : std::make_unique<MemoryFileReveal>())
@@ -534,6 +535,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.thumbnailDecoder = m_thumbnailDecoder.get();
     m_environment.agentAvatars = m_agentAvatars.get();
     m_environment.updates = m_updates.get();
+    m_environment.feedbackDiagnostics = m_feedbackDiagnostics.get();
     m_notchPreferences = std::make_unique<NotchPreferences>(m_defaults.get());
     m_environment.notchPreferences = m_notchPreferences.get();
     m_quickNotes = std::make_unique<QuickNoteStore>(m_defaults.get(), QuickNoteStore::defaultKey, true);

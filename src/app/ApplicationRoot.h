@@ -56,6 +56,7 @@ class AppWindowAccess;
 class DefaultApplications;
 class DockMotionTrace;
 class DockWindowRole;
+class FeedbackDiagnostics;
 class FeedbackLogBuffer;
 class FileReveal;
 class FloatingPanelRole;
@@ -228,6 +229,8 @@ public:
     // trace that writes into it (and into the file "--trace-dock" names
     // among the delegate's arguments).
     FeedbackLogBuffer& feedbackLog() const { return *m_feedbackLog; }
+    // The reports the Feedback page builds from that log.
+    FeedbackDiagnostics& feedbackDiagnostics() const { return *m_feedbackDiagnostics; }
     DockMotionTrace& motionTrace() const { return *m_motionTrace; }
     Workspace& workspace() const { return *m_workspace; }
     FileReveal& fileReveal() const { return *m_fileReveal; }
@@ -281,6 +284,7 @@ private:
     // delegate first.
     std::unique_ptr<AppNotifications> m_notifications;
     std::unique_ptr<FeedbackLogBuffer> m_feedbackLog;
+    std::unique_ptr<FeedbackDiagnostics> m_feedbackDiagnostics;
     std::unique_ptr<DockMotionTrace> m_motionTrace;
     std::unique_ptr<SessionState> m_loginSession;
     std::unique_ptr<Workspace> m_workspace;

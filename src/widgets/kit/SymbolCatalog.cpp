@@ -650,6 +650,7 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("scissors"), QStringLiteral("edit-cut-symbolic")},
         {QStringLiteral("info.circle"), QStringLiteral("dialog-information-symbolic")},
         {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok-symbolic")},
+        {QStringLiteral("envelope"), QStringLiteral("mail-unread-symbolic")},
         {QStringLiteral("film"), QStringLiteral("video-x-generic-symbolic")},
         {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in-symbolic")},
         {QStringLiteral("square.3.layers.3d"), QStringLiteral("view-paged-symbolic")},
