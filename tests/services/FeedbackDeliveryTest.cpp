@@ -1,5 +1,5 @@
 #include "support/FeedbackDelivery.h"
-#include "support/FeedbackSavePanel.h"
+#include "support/RecordingFeedbackSavePanel.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -88,34 +88,6 @@ private:
     std::optional<ScopedEnvironment> m_record;
 };
 
-class RecordingSavePanel : public FeedbackSavePanel {
-public:
-    void begin(const QString& title, const QString& name, Done done) override
-    {
-        ++begun;
-        lastTitle = title;
-        lastName = name;
-        m_done = std::move(done);
-    }
-    void cancel() override
-    {
-        ++cancelled;
-        answer(std::nullopt);
-    }
-    void answer(std::optional<QString> path)
-    {
-        if (Done done = std::exchange(m_done, nullptr))
-            done(std::move(path));
-    }
-    int begun = 0;
-    int cancelled = 0;
-    QString lastTitle;
-    QString lastName;
-
-private:
-    Done m_done;
-};
-
 class FeedbackDeliveryTest : public ::testing::Test {
 protected:
     FeedbackDelivery::Options options()
@@ -153,7 +125,7 @@ protected:
 
     QTemporaryDir m_temp;
     FakeMail mail;
-    RecordingSavePanel panel;
+    testsupport::RecordingFeedbackSavePanel panel;
     std::unique_ptr<FeedbackDelivery> delivery;
     QStringList sentences;
 };
@@ -398,12 +370,12 @@ TEST_F(FeedbackDeliveryTest, ExportWritesThroughTheSavePanelAndReportsTheOutcome
         sentences.clear();
         delivery->exportFile(QStringLiteral("To: x\n\u00e9"), QStringLiteral("PierLane-feedback.txt"));
         EXPECT_TRUE(delivery->exportPanelOpen());
-        EXPECT_EQ(panel.lastTitle, QStringLiteral("Export feedback"));
-        EXPECT_EQ(panel.lastName, QStringLiteral("PierLane-feedback.txt"));
+        EXPECT_EQ(panel.titles.last(), QStringLiteral("Export feedback"));
+        EXPECT_EQ(panel.names.last(), QStringLiteral("PierLane-feedback.txt"));
         // A second export while the panel is open does nothing.
-        const int begun = panel.begun;
+        const int begun = panel.titles.size();
         delivery->exportFile(QStringLiteral("other"), QStringLiteral("other.txt"));
-        EXPECT_EQ(panel.begun, begun);
+        EXPECT_EQ(panel.titles.size(), begun);
         panel.answer(c.path);
         EXPECT_FALSE(delivery->exportPanelOpen());
         if (c.sentences.isEmpty())

@@ -1,7 +1,7 @@
 #include "foundation/TaskCancellation.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryPasteboard.h"
-#include "support/FeedbackSavePanel.h"
+#include "support/RecordingFeedbackSavePanel.h"
 #include "support/TestEnvironment.h"
 #include "support/views/FeedbackView.h"
 #include "widgets/SettingsPageRegistry.h"
@@ -23,27 +23,6 @@ using namespace pierlane;
 using pierlane::testsupport::waitUntil;
 
 namespace {
-
-class RecordingSavePanel : public FeedbackSavePanel {
-public:
-    void begin(const QString& title, const QString& name, Done done) override
-    {
-        titles << title;
-        names << name;
-        m_done = std::move(done);
-    }
-    void cancel() override {}
-    void answer(std::optional<QString> path)
-    {
-        if (Done done = std::exchange(m_done, nullptr))
-            done(std::move(path));
-    }
-    QStringList titles;
-    QStringList names;
-
-private:
-    Done m_done;
-};
 
 class FeedbackViewTest : public ::testing::Test {
 protected:
@@ -81,7 +60,7 @@ protected:
     QTemporaryDir m_temp;
     MemorySystemAppearance appearance;
     MemoryPasteboard pasteboard;
-    RecordingSavePanel panel;
+    testsupport::RecordingFeedbackSavePanel panel;
     std::vector<FeedbackDiagnostics::Done> pending;
     std::unique_ptr<FeedbackView> view;
 };
