@@ -238,9 +238,18 @@ void FeedbackDelivery::closeComposition()
     if (!m_composition)
         return;
     std::unique_ptr<Composition> composition = std::move(m_composition);
-    if (composition->child)
-        composition->child->clearTerminationHandler();
-    // The mail program is left running: it may be the mail client now.
+    // The mail program is left running: it may be the mail client now. It is
+    // followed on until it ends, so that it is reaped.
+    if (std::unique_ptr<ChildProcess>& child = composition->child) {
+        child->clearTerminationHandler();
+        if (child->isRunning()) {
+            const quint64 serial = composition->serial;
+            child->setTerminationHandler([context = QPointer<QObject>(this), self = this, serial] {
+                postWhileAlive(context, [self, serial] { self->m_running.erase(serial); });
+            });
+            m_running[serial] = std::move(child);
+        }
+    }
     std::function<void(bool)> done = std::move(composition->done);
     composition.reset();
     emit composingChanged(false);

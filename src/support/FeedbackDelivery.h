@@ -92,6 +92,8 @@ public:
 
     // The attachments lent to compositions that have not expired.
     QList<FeedbackAttachment> lentAttachments() const;
+    // Mail programs still followed after their composition closed.
+    int followedMailPrograms() const { return int(m_running.size()); }
 
 signals:
     void composingChanged(bool composing);
@@ -115,6 +117,9 @@ private:
     std::shared_ptr<Pending> m_pending;
     std::unique_ptr<Composition> m_composition;
     std::map<quint64, Lent> m_lent;
+    // Mail programs still running after their composition closed (it
+    // expired), followed until they end so that each is reaped.
+    std::map<quint64, std::unique_ptr<ChildProcess>> m_running;
     quint64 m_serial = 0;
     bool m_panelOpen = false;
 };

@@ -253,9 +253,11 @@ TEST_F(FeedbackDeliveryTest, ExpiryEndsACompositionStillOpenWithoutKillingTheMai
     EXPECT_EQ(compose(draft(false)), true);
     EXPECT_TRUE(delivery->composing());
     EXPECT_TRUE(waitUntil([&] { return !delivery->composing(); }, 1500));
+    EXPECT_EQ(delivery->followedMailPrograms(), 1);
     EXPECT_FALSE(mail.ended(0));
-    // The mail program runs to its own end.
+    // The mail program runs to its own end and is reaped then.
     EXPECT_TRUE(waitUntil([&] { return mail.ended(0); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return delivery->followedMailPrograms() == 0; }, 5000));
     // Without an attachment there is nothing to say was removed.
     EXPECT_EQ(sentences.size(), 1);
 }
