@@ -17,6 +17,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/PrivateSoundServer.h"
 #include "support/SpokenMedia.h"
+#include "tools/voice/trial/VoiceTrialSupport.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 
 #include <QLabel>
@@ -30,24 +31,14 @@ using namespace pierlane;
 
 namespace {
 
-const QString readScript = QStringLiteral(
-    "Good evening everyone and thank you for coming tonight. We have a great show for you. "
-    "First we will talk about the garden and the trees that grow near the river. "
-    "Then we will look at the old bridge and the people who built it many years ago. "
-    "Finally we will share a few stories from the town and answer your questions.");
+using voicetrial::readScript;
 
 TEST(VoicePickerTrial, APickedModelFollowsTheReadingAndAnUnloadedMicrophoneKeepsThePlace)
 {
-    testsupport::PrivateSoundServer server;
-    ASSERT_TRUE(server.ready());
-    ASSERT_TRUE(server.loadNullSink(QStringLiteral("reading"), QStringLiteral("Reading")));
-    const QString module = server
-                               .pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                                       QStringLiteral("master=reading.monitor"),
-                                       QStringLiteral("source_name=listening")})
-                               .trimmed();
-    ASSERT_FALSE(module.isEmpty());
-    ASSERT_TRUE(server.run({QStringLiteral("set-default-source"), QStringLiteral("listening")}));
+    voicetrial::ListeningServer listening;
+    ASSERT_TRUE(listening.ready());
+    testsupport::PrivateSoundServer& server = listening.server;
+    const QString module = listening.microphoneModule;
 
     // The picker's card for the middle model: Download, then it is in use.
     MemoryUserDefaults defaults;
