@@ -9,12 +9,7 @@
 #include "tools/voice/ScriptModelSecurity.h"
 #include "tools/voice/ScriptVoiceService.h"
 
-#include "platform/linux/PocketSphinxStreamingRecognizer.h"
-#include "platform/linux/PulseSoundInput.h"
-#include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "support/PrivateSoundServer.h"
-#include "support/SpokenMedia.h"
 #include "tools/voice/trial/VoiceTrialSupport.h"
 
 #include <QProcess>
@@ -44,21 +39,11 @@ TEST(VoiceFollowingTrial, TheFollowedPositionReachesTheEndOfAReadScript)
     ASSERT_TRUE(models.installed().contains(ScriptModelTier::better));
 
     QTemporaryDir temp;
-    const QString wave = testsupport::spokenWave(temp.path(), QStringLiteral("<speak>") + readScript
-                                                                  + QStringLiteral("</speak>"),
-                                                 QStringLiteral("script.wav"));
+    const QString wave = voicetrial::readingWave(temp.path());
     ASSERT_FALSE(wave.isEmpty());
 
-    PulseSoundInput sound(server.address());
-    PocketSphinxStreamingRecognizer recognizer;
-    MemoryPermissionProvider permissions;
-    permissions.setMicrophone(PermissionProvider::Status::authorized);
-    ScriptVoiceService::Backends backends;
-    backends.soundInput = &sound;
-    backends.recognizer = &recognizer;
-    backends.permissions = &permissions;
-    backends.security = models.security();
-    ScriptVoiceService voice(backends);
+    voicetrial::FollowingVoice following(server.address(), models.security());
+    ScriptVoiceService& voice = *following.service;
 
     int position = 0;
     std::optional<ScriptVoiceState> state;
@@ -72,9 +57,7 @@ TEST(VoiceFollowingTrial, TheFollowedPositionReachesTheEndOfAReadScript)
     ASSERT_EQ(*state, ScriptVoiceState::listening()) << qPrintable(state->description());
 
     QProcess play;
-    play.start(QStringLiteral("paplay"),
-               {QStringLiteral("--server=") + server.address(), QStringLiteral("--device=reading"), wave});
-    ASSERT_TRUE(play.waitForStarted(10'000));
+    ASSERT_TRUE(voicetrial::playReading(play, server, wave));
     ASSERT_TRUE(QTest::qWaitFor([&] { return play.state() == QProcess::NotRunning; }, 120'000));
     const int words = int(ScriptDocument(readScript).words.size());
     EXPECT_TRUE(QTest::qWaitFor([&] { return position >= words - 2; }, 10'000))

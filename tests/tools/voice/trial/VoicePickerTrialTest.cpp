@@ -11,12 +11,7 @@
 #include "tools/voice/ScriptVoiceService.h"
 #include "tools/voice/views/ScriptModelPicker.h"
 
-#include "platform/linux/PocketSphinxStreamingRecognizer.h"
-#include "platform/linux/PulseSoundInput.h"
-#include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "support/PrivateSoundServer.h"
-#include "support/SpokenMedia.h"
 #include "tools/voice/trial/VoiceTrialSupport.h"
 #include "widgets/kit/DeskToolActionStyle.h"
 
@@ -58,21 +53,11 @@ TEST(VoicePickerTrial, APickedModelFollowsTheReadingAndAnUnloadedMicrophoneKeeps
     ASSERT_EQ(models.selected(), ScriptModelTier::better);
 
     QTemporaryDir temp;
-    const QString wave = testsupport::spokenWave(temp.path(), QStringLiteral("<speak>") + readScript
-                                                                  + QStringLiteral("</speak>"),
-                                                 QStringLiteral("script.wav"));
+    const QString wave = voicetrial::readingWave(temp.path());
     ASSERT_FALSE(wave.isEmpty());
 
-    PulseSoundInput sound(server.address());
-    PocketSphinxStreamingRecognizer recognizer;
-    MemoryPermissionProvider permissions;
-    permissions.setMicrophone(PermissionProvider::Status::authorized);
-    ScriptVoiceService::Backends backends;
-    backends.soundInput = &sound;
-    backends.recognizer = &recognizer;
-    backends.permissions = &permissions;
-    backends.security = models.security();
-    ScriptVoiceService voice(backends);
+    voicetrial::FollowingVoice following(server.address(), models.security());
+    ScriptVoiceService& voice = *following.service;
 
     int position = 0;
     int progressAfterFailure = -1;
@@ -90,9 +75,7 @@ TEST(VoicePickerTrial, APickedModelFollowsTheReadingAndAnUnloadedMicrophoneKeeps
     ASSERT_EQ(*state, ScriptVoiceState::listening()) << qPrintable(state->description());
 
     QProcess play;
-    play.start(QStringLiteral("paplay"),
-               {QStringLiteral("--server=") + server.address(), QStringLiteral("--device=reading"), wave});
-    ASSERT_TRUE(play.waitForStarted(10'000));
+    ASSERT_TRUE(voicetrial::playReading(play, server, wave));
     // Some way into the reading, the microphone goes away.
     const int words = int(ScriptDocument(readScript).words.size());
     ASSERT_TRUE(QTest::qWaitFor([&] { return position >= words / 3; }, 120'000))

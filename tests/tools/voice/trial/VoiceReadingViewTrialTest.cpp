@@ -16,12 +16,8 @@
 #include "tools/voice/trial/VoiceTrialSupport.h"
 
 #include "platform/SystemAppearance.h"
-#include "platform/linux/PocketSphinxStreamingRecognizer.h"
-#include "platform/linux/PulseSoundInput.h"
 #include "platform/linux/TesseractTextRecognizer.h"
-#include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "support/SpokenMedia.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -75,21 +71,11 @@ TEST(VoiceReadingViewTrial, TheLineBeingReadStaysSecondToTheLastWord)
     ASSERT_TRUE(models.installed().contains(ScriptModelTier::better));
 
     QTemporaryDir temp;
-    const QString wave = testsupport::spokenWave(temp.path(), QStringLiteral("<speak>") + readScript
-                                                                  + QStringLiteral("</speak>"),
-                                                 QStringLiteral("reading.wav"));
+    const QString wave = voicetrial::readingWave(temp.path());
     ASSERT_FALSE(wave.isEmpty());
 
-    PulseSoundInput sound(listening.server.address());
-    PocketSphinxStreamingRecognizer recognizer;
-    MemoryPermissionProvider permissions;
-    permissions.setMicrophone(PermissionProvider::Status::authorized);
-    ScriptVoiceService::Backends backends;
-    backends.soundInput = &sound;
-    backends.recognizer = &recognizer;
-    backends.permissions = &permissions;
-    backends.security = models.security();
-    ScriptVoiceService voice(backends);
+    voicetrial::FollowingVoice following(listening.server.address(), models.security());
+    ScriptVoiceService& voice = *following.service;
 
     TeleprompterModel model(defaults, {}, &voice, &models);
     model.setMode(ScriptReadingMode::voice);
@@ -110,9 +96,7 @@ TEST(VoiceReadingViewTrial, TheLineBeingReadStaysSecondToTheLastWord)
         << qPrintable(model.voiceState().description());
 
     QProcess play;
-    play.start(QStringLiteral("paplay"), {QStringLiteral("--server=") + listening.server.address(),
-                                          QStringLiteral("--device=reading"), wave});
-    ASSERT_TRUE(play.waitForStarted(10'000));
+    ASSERT_TRUE(voicetrial::playReading(play, listening.server, wave));
 
     TesseractTextRecognizer ocr;
     const int words = int(ScriptDocument(readScript).words.size());
