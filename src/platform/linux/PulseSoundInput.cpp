@@ -36,7 +36,8 @@ constexpr double soundInputResyncSeconds = 0.25;
 // the server moves a stream whose source went away to another one without a
 // word, and the stream would go on with what that one hears.
 constexpr auto sourceWatchInterval = std::chrono::milliseconds(500);
-constexpr auto sourceWatchDeadline = std::chrono::milliseconds(2000);
+// Also the longest a stop() waits for a look under way.
+constexpr auto sourceWatchDeadline = std::chrono::milliseconds(500);
 
 class PulseSoundInputStream : public SoundInputStream {
 public:
