@@ -128,12 +128,9 @@ DockWidget DockSettingsPageContent::readWidget(const QUuid& id, const DockWidget
 
 void DockSettingsPageContent::writeWidget(const DockWidget& widget)
 {
-    m_binding.edit([&widget](DockConfiguration& configuration) {
-        for (DockWidget& existing : configuration.widgets) {
-            if (existing.id == widget.id)
-                existing = widget;
-        }
-    });
+    // The store edits the first widget with the id, the one the row reads.
+    if (m_store)
+        m_store->updateWidget(widget.id, m_binding.target(), [&widget](DockWidget& existing) { existing = widget; });
 }
 
 void DockSettingsPageContent::rebuild()

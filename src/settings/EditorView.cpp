@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "foundation/Animation.h"
+#include "notch/NotchToolSurface.h"
 #include "platform/SystemAppearance.h"
 #include "settings/SettingsPageContent.h"
 #include "settings/SettingsPageHost.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
@@ -99,6 +101,9 @@ EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool sh
     setObjectName(QStringLiteral("EditorView"));
     setMinimumSize(720, 560);
     m_searchFocus = new Animator(0, this);
+    m_backdrop = new NotchToolBackdrop(this, store.appearance());
+    m_backdrop->setObjectName(QStringLiteral("EditorView.backdrop"));
+    hideFromAccessibility(m_backdrop);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +140,7 @@ EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool sh
     // The host shows the first page at once; later ones on its next turn.
     m_host->showPage(selection.page, selection.surface);
     connect(&navigation, &SettingsNavigation::selectionChanged, this, &EditorView::follow);
+    followSurface();
 }
 
 EditorView::~EditorView()
@@ -258,7 +264,8 @@ QWidget* EditorView::buildPageColumn(UserDefaults& defaults, const SettingsPageR
 
 QWidget* EditorView::buildSidebar()
 {
-    QWidget* sidebar = filled(SettingsStyle::sidebar(), nullptr);
+    auto* sidebar = new PaintedRow([this](QWidget* panel) { paintSidebar(panel); }, nullptr);
+    m_sidebar = sidebar;
     sidebar->setObjectName(QStringLiteral("EditorView.sidebar"));
     sidebar->setFixedWidth(sidebarWidth);
     auto* stack = new QVBoxLayout(sidebar);
@@ -330,6 +337,12 @@ QWidget* EditorView::buildSearchRow(QWidget* parent)
     m_search->setPalette(transparent);
     m_search->installEventFilter(this);
     row->addWidget(m_search, 1);
+    // A still picture shows the placeholder as text: it has no field to type in.
+    m_searchPlaceholder = settingsLabel(QStringLiteral("Search settings"), 11, QFont::Normal, SettingsStyle::muted(),
+                                        m_searchRow);
+    m_searchPlaceholder->setObjectName(QStringLiteral("EditorView.searchPlaceholder"));
+    m_searchPlaceholder->hide();
+    row->addWidget(m_searchPlaceholder, 1);
     connect(m_search, &QLineEdit::textEdited, this, &EditorView::setQuery);
     connect(m_search, &QLineEdit::returnPressed, this, &EditorView::returnPressed);
 
@@ -350,7 +363,7 @@ QWidget* EditorView::buildSearchRow(QWidget* parent)
     auto followFocus = [this, glass] {
         const bool focused = m_search->hasFocus();
         SystemAppearance& appearance = m_store->appearance();
-        m_searchFocus->setReduceMotion(appearance.reduceMotion());
+        m_searchFocus->setReduceMotion(appearance.reduceMotion() || m_snapshot);
         m_searchFocus->animateTo(focused ? 1 : 0, EaseOut{searchFocusDuration});
         QPalette ink = glass->palette();
         ink.setColor(QPalette::WindowText, focused ? SettingsStyle::accent() : SettingsStyle::muted());
@@ -372,6 +385,46 @@ void EditorView::paintSearchRow(QWidget* row)
     p.setPen(QPen(blend(resting, focused, m_searchFocus->value()), 1));
     p.setBrush(SettingsStyle::raised());
     p.drawRoundedRect(QRectF(row->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+}
+
+void EditorView::paintSidebar(QWidget* sidebar)
+{
+    QPainter p(sidebar);
+    // Floating over the page, the sidebar first lays down the window's fade,
+    // so that it reads as it does in its own column instead of over the
+    // page's text; beside the page nothing is painted behind it.
+    if (m_workspace && m_workspace->overlays()) {
+        const QRectF window(sidebar->mapFrom(this, QPoint(0, 0)), QSizeF(size()));
+        p.fillRect(sidebar->rect(), NotchSurfaceFade::gradient(window, m_backdrop->reducesTransparency()));
+    }
+    p.fillRect(sidebar->rect(), SettingsStyle::sidebar());
+}
+
+void EditorView::setSnapshot(bool snapshot)
+{
+    if (m_snapshot == snapshot)
+        return;
+    m_snapshot = snapshot;
+    if (snapshot)
+        clearSearchFocus();
+    showSearchRowContent();
+}
+
+void EditorView::showSearchRowContent()
+{
+    m_search->setVisible(!m_snapshot);
+    m_searchPlaceholder->setVisible(m_snapshot);
+    m_clear->setVisible(!m_snapshot && !m_query.isEmpty());
+}
+
+void EditorView::followSurface()
+{
+    if (!m_backdrop)
+        return;
+    // A tool window's surface paints the fade behind the whole window.
+    m_backdrop->setVisible(!isOnNativeToolSurface(this));
+    m_backdrop->setGeometry(rect());
+    m_backdrop->lower();
 }
 
 void EditorView::listSurface(SettingsSurface surface)
@@ -489,11 +542,11 @@ void EditorView::setQuery(const QString& query)
 {
     if (m_search->text() != query)
         m_search->setText(query);
-    m_clear->setVisible(!query.isEmpty());
-    if (m_query == query)
-        return;
-    m_query = query;
-    filter();
+    if (m_query != query) {
+        m_query = query;
+        filter();
+    }
+    showSearchRowContent();
 }
 
 void EditorView::setShowsSidebar(bool shows)
@@ -588,7 +641,27 @@ SettingsPageContent* EditorView::content() const
 void EditorView::showEvent(QShowEvent* event)
 {
     m_shown = true;
+    followSurface();
     QWidget::showEvent(event);
+}
+
+void EditorView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    followSurface();
+    // Floating or not follows the width; the sidebar's ground follows that.
+    if (m_sidebar)
+        m_sidebar->update();
+}
+
+bool EditorView::event(QEvent* event)
+{
+    // Placed on a tool window's surface, or taken off it.
+    if (event->type() == QEvent::ParentChange
+        || (event->type() == QEvent::DynamicPropertyChange
+            && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == nativeToolSurfaceProperty))
+        followSurface();
+    return QWidget::event(event);
 }
 
 bool EditorView::eventFilter(QObject* watched, QEvent* event)

@@ -33,6 +33,7 @@ class Animator;
 class DeskToolPanelToggle;
 class DeskToolWorkspace;
 class DockStore;
+class NotchToolBackdrop;
 class SettingsChoices;
 class SettingsKeycap;
 class SettingsMessage;
@@ -101,9 +102,21 @@ public:
     // The heading above the page: its title and its subtitle.
     QLabel* pageTitle() const { return m_pageTitle; }
     QLabel* pageSubtitle() const { return m_pageSubtitle; }
+    // The notch's fade behind the whole view, drawn unless the view sits on
+    // a tool window's surface, which paints it already.
+    NotchToolBackdrop* backdrop() const { return m_backdrop; }
+    QWidget* sidebar() const { return m_sidebar; }
+
+    // Drawn as a still picture: the search row shows its placeholder text
+    // and key cap instead of the text field, and nothing animates.
+    bool isSnapshot() const { return m_snapshot; }
+    void setSnapshot(bool snapshot);
+    QLabel* searchPlaceholder() const { return m_searchPlaceholder; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -118,6 +131,9 @@ private:
     void escape();
     void clearSearchFocus();
     void paintSearchRow(QWidget* row);
+    void paintSidebar(QWidget* sidebar);
+    void followSurface();
+    void showSearchRowContent();
 
     QPointer<DockStore> m_store;
     SettingsNavigation& m_navigation;
@@ -141,6 +157,10 @@ private:
     SettingsPageContainer* m_host = nullptr;
     QWidget* m_searchRow = nullptr;
     QLineEdit* m_search = nullptr;
+    QLabel* m_searchPlaceholder = nullptr;
+    bool m_snapshot = false;
+    NotchToolBackdrop* m_backdrop = nullptr;
+    QWidget* m_sidebar = nullptr;
     SettingsPressButton* m_clear = nullptr;
     SettingsKeycap* m_keycap = nullptr;
     Animator* m_searchFocus = nullptr;

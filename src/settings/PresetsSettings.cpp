@@ -18,10 +18,12 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace pierlane {
 
@@ -168,6 +170,7 @@ PresetsSettings::PresetsSettings(DockStore& store, QWidget* parent)
 
     m_list = addRowList(stack, 12);
     stack->addStretch(1);
+    content->installEventFilter(this);
 
     connect(&store, &DockStore::presetsChanged, this, &PresetsSettings::refresh);
     connect(&store, &DockStore::activePresetIDChanged, this, &PresetsSettings::refresh);
@@ -247,70 +250,164 @@ QList<QAction*> PresetsSettings::rowMenu(const QWidget* row)
     return more && more->menu() ? more->menu()->actions() : QList<QAction*>{};
 }
 
+QWidget* PresetsSettings::buildRow(const SavedPreset& preset, QWidget* parent)
+{
+    auto* row = new RaisedRow(parent);
+    row->setObjectName(QStringLiteral("profile"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 12, 12, 12);
+    auto* words = new QVBoxLayout;
+    auto* name = new QLabel(row);
+    name->setTextFormat(Qt::PlainText);
+    name->setText(preset.name);
+    name->setObjectName(QStringLiteral("name"));
+    words->addWidget(name);
+    QLabel* summaryLabel = secondaryText(summary(preset.configuration), 11, row);
+    summaryLabel->setObjectName(QStringLiteral("summary"));
+    words->addWidget(summaryLabel);
+    line->addLayout(words);
+    line->addStretch(1);
+
+    const QUuid id = preset.id;
+    const bool active = m_store->activePresetID() == id;
+    auto* choose = new QPushButton(active ? QStringLiteral("Active") : QStringLiteral("Switch"), row);
+    choose->setObjectName(QStringLiteral("switch"));
+    connect(choose, &QPushButton::clicked, this, [this, id] {
+        if (m_store)
+            m_store->selectProfile(id);
+    });
+    line->addWidget(choose);
+    auto* customize = new QPushButton(QStringLiteral("Customize"), row);
+    customize->setObjectName(QStringLiteral("customize"));
+    connect(customize, &QPushButton::clicked, this, [this, id] {
+        if (!m_store)
+            return;
+        m_store->selectProfile(id);
+        if (m_store && m_store->showSettings)
+            m_store->showSettings(SettingsPage::widgets);
+    });
+    line->addWidget(customize);
+
+    auto* more = new QToolButton(row);
+    more->setObjectName(QStringLiteral("more"));
+    more->setIcon(SymbolCatalog::icon(QStringLiteral("ellipsis"), SettingsStyle::primary()));
+    more->setAccessibleName(QStringLiteral("More"));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    const QString currentName = preset.name;
+    menu->addAction(QStringLiteral("Rename…"), this, [this, id, currentName] { openRename(id, currentName); });
+    menu->addAction(QStringLiteral("Duplicate"), this, [this, id] {
+        if (m_store)
+            m_store->duplicateProfile(id);
+    });
+    if (!preset.starter) {
+        menu->addAction(QStringLiteral("Delete"), this, [this, id] {
+            if (m_store)
+                m_store->deletePreset(id);
+        });
+    }
+    more->setMenu(menu);
+    line->addWidget(more);
+    return row;
+}
+
+QList<QWidget*> PresetsSettings::profileRows() const
+{
+    QList<QWidget*> rows;
+    for (const QPointer<QWidget>& row : m_rows) {
+        if (row)
+            rows.append(row);
+    }
+    return rows;
+}
+
 void PresetsSettings::rebuildRows()
 {
-    discardRows(m_list, m_rows);
-    QWidget* list = m_list->parentWidget();
-    for (const SavedPreset& preset : m_store->presets()) {
-        auto* row = new RaisedRow(list);
-        row->setObjectName(QStringLiteral("profile"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 12, 12, 12);
-        auto* words = new QVBoxLayout;
-        auto* name = new QLabel(row);
-        name->setTextFormat(Qt::PlainText);
-        name->setText(preset.name);
-        name->setObjectName(QStringLiteral("name"));
-        words->addWidget(name);
-        QLabel* summaryLabel = secondaryText(summary(preset.configuration), 11, row);
-        summaryLabel->setObjectName(QStringLiteral("summary"));
-        words->addWidget(summaryLabel);
-        line->addLayout(words);
-        line->addStretch(1);
-
-        const QUuid id = preset.id;
-        const bool active = m_store->activePresetID() == id;
-        auto* choose = new QPushButton(active ? QStringLiteral("Active") : QStringLiteral("Switch"), row);
-        choose->setObjectName(QStringLiteral("switch"));
-        connect(choose, &QPushButton::clicked, this, [this, id] {
-            if (m_store)
-                m_store->selectProfile(id);
-        });
-        line->addWidget(choose);
-        auto* customize = new QPushButton(QStringLiteral("Customize"), row);
-        customize->setObjectName(QStringLiteral("customize"));
-        connect(customize, &QPushButton::clicked, this, [this, id] {
-            if (!m_store)
-                return;
-            m_store->selectProfile(id);
-            if (m_store && m_store->showSettings)
-                m_store->showSettings(SettingsPage::widgets);
-        });
-        line->addWidget(customize);
-
-        auto* more = new QToolButton(row);
-        more->setObjectName(QStringLiteral("more"));
-        more->setIcon(SymbolCatalog::icon(QStringLiteral("ellipsis"), SettingsStyle::primary()));
-        more->setAccessibleName(QStringLiteral("More"));
-        more->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(more);
-        const QString currentName = preset.name;
-        menu->addAction(QStringLiteral("Rename…"), this, [this, id, currentName] { openRename(id, currentName); });
-        menu->addAction(QStringLiteral("Duplicate"), this, [this, id] {
-            if (m_store)
-                m_store->duplicateProfile(id);
-        });
-        if (!preset.starter) {
-            menu->addAction(QStringLiteral("Delete"), this, [this, id] {
-                if (m_store)
-                    m_store->deletePreset(id);
-            });
-        }
-        more->setMenu(menu);
-        line->addWidget(more);
-        m_list->addWidget(row);
-        m_rows.append(row);
+    for (QWidget* slot : std::as_const(m_slots)) {
+        m_list->removeWidget(slot);
+        slot->hide();
+        slot->deleteLater();
     }
+    m_slots.clear();
+    m_rows.clear();
+    m_slotPresets = m_store->presets();
+    QWidget* list = m_list->parentWidget();
+    if (!m_slotPresets.isEmpty() && m_rowHeight == 0) {
+        // Every row has the same parts: one measured gives every place's height.
+        std::unique_ptr<QWidget> sample(buildRow(m_slotPresets.front(), list));
+        m_rowHeight = sample->sizeHint().height();
+    }
+    for (qsizetype i = 0; i < m_slotPresets.size(); ++i) {
+        auto* slot = new QWidget(list);
+        slot->setObjectName(QStringLiteral("profile-place"));
+        auto* holder = new QVBoxLayout(slot);
+        holder->setContentsMargins(0, 0, 0, 0);
+        slot->setFixedHeight(m_rowHeight);
+        m_list->addWidget(slot);
+        m_slots.append(slot);
+        m_rows.append(nullptr);
+    }
+    // At once where the page is on screen (no empty places for a moment),
+    // then again once the layout has made room for the new places.
+    buildRowsInView();
+    scheduleRowsInView();
+}
+
+void PresetsSettings::scheduleRowsInView()
+{
+    // Once the layout has placed the places: on the next turn, one build for
+    // however many moves and resizes led to it.
+    if (m_buildScheduled)
+        return;
+    m_buildScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildScheduled = false;
+        buildRowsInView();
+    });
+}
+
+void PresetsSettings::buildRowsInView()
+{
+    if (!isVisible() || m_slots.isEmpty())
+        return;
+    if (QLayout* layout = widget()->layout())
+        layout->activate();
+    const int top = -m_rowHeight;
+    const int bottom = viewport()->height() + m_rowHeight;
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        if (m_rows[i])
+            continue;
+        QWidget* slot = m_slots[i];
+        const int y = slot->mapTo(viewport(), QPoint(0, 0)).y();
+        if (y + slot->height() <= top || y >= bottom)
+            continue;
+        QWidget* row = buildRow(m_slotPresets[i], slot);
+        slot->layout()->addWidget(row);
+        row->show();
+        m_rows[i] = row;
+    }
+}
+
+void PresetsSettings::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    // Shown, the page is laid out: a still picture taken now has its rows.
+    buildRowsInView();
+    scheduleRowsInView();
+}
+
+void PresetsSettings::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    scheduleRowsInView();
+}
+
+bool PresetsSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    // Scrolling moves the page's content; a new layout resizes it.
+    if (watched == widget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        scheduleRowsInView();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void PresetsSettings::openRename(const QUuid& id, const QString& name)

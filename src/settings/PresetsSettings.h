@@ -11,6 +11,7 @@
 // profile's widgets, sizes, glass and pinned apps without a way back.
 
 #include "dock/model/DockConfiguration.h"
+#include "dock/model/SavedPreset.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -50,8 +51,12 @@ public:
     QList<QPushButton*> starterButtons() const { return m_starters; }
     QLineEdit* nameField() const { return m_name; }
     QPushButton* saveButton() const { return m_save; }
-    // One row per profile, in the store's order.
-    QList<QWidget*> profileRows() const { return m_rows; }
+    // The profiles' rows built so far, in the store's order. The list is
+    // built lazily: each profile holds a place of a row's height, and its row
+    // is made once that place scrolls into view (or comes within a row of it).
+    QList<QWidget*> profileRows() const;
+    // One place per profile, in the store's order, built or not.
+    QList<QWidget*> profileSlots() const { return m_slots; }
     // A row's parts.
     static QString rowName(const QWidget* row);
     static QString rowSummary(const QWidget* row);
@@ -67,9 +72,18 @@ public:
     std::optional<QUuid> renamingProfile() const { return m_renamingProfile; }
     QMessageBox* starterQuestion() const { return m_question; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
     void rebuildRows();
+    // Makes the rows of the places in view or within a row of it.
+    void buildRowsInView();
+    void scheduleRowsInView();
+    QWidget* buildRow(const SavedPreset& preset, QWidget* parent);
     void chooseStarter(const Starter& starter);
     void applyStarter(const Starter& starter);
     void openRename(const QUuid& id, const QString& name);
@@ -81,7 +95,12 @@ private:
     QLineEdit* m_name = nullptr;
     QPushButton* m_save = nullptr;
     QVBoxLayout* m_list = nullptr;
-    QList<QWidget*> m_rows;
+    // Per place: the profile it stands for and its row once built.
+    QList<QWidget*> m_slots;
+    QList<SavedPreset> m_slotPresets;
+    QList<QPointer<QWidget>> m_rows;
+    int m_rowHeight = 0;
+    bool m_buildScheduled = false;
     std::optional<QUuid> m_renamingProfile;
     QString m_renamedProfile;
     QPointer<QDialog> m_renameAlert;

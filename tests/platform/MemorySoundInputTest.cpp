@@ -57,3 +57,43 @@ TEST(MemorySoundInput, OpensTheNamedSourceOrTheFirstMicrophoneAndRefusesTheRest)
         EXPECT_EQ(input.running(), 0);
     }
 }
+
+TEST(MemorySoundInput, AStreamCanEndByItselfAndSayWhy)
+{
+    MemorySoundInput input;
+    input.setSources({{QStringLiteral("mic"), QStringLiteral("Microphone"), false}});
+    std::atomic<int> buffers {0};
+    const auto open = [&](std::atomic<int>& count) {
+        return input.open(SoundInput::defaultMicrophone, {48000, 2}, QStringLiteral("Test"),
+                          [&count](const MediaAudioBuffer&, double) { ++count; }, nullptr);
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int waited = 0; waited < 3000 && !done(); waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    std::unique_ptr<SoundInputStream> stream = open(buffers);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(waitFor([&] { return buffers >= 2; }));
+    EXPECT_EQ(stream->failure(), QString()) << "a running stream has no failure";
+
+    input.failStreams(QStringLiteral("The microphone went away."));
+    ASSERT_TRUE(waitFor([&] { return !stream->failure().isEmpty(); }));
+    EXPECT_EQ(stream->failure(), QStringLiteral("The microphone went away."));
+    EXPECT_EQ(input.running(), 0) << "an ended stream no longer runs";
+    const int endedAt = buffers;
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(buffers.load(), endedAt) << "no buffer after the end";
+
+    // A stream opened afterwards plays as usual; stopping the ended one
+    // changes nothing.
+    std::atomic<int> later {0};
+    std::unique_ptr<SoundInputStream> next = open(later);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(waitFor([&] { return later >= 2; }));
+    EXPECT_EQ(next->failure(), QString());
+    stream->stop();
+    EXPECT_EQ(input.running(), 1);
+    next->stop();
+    EXPECT_EQ(input.running(), 0);
+}

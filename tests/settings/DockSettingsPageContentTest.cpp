@@ -112,6 +112,33 @@ TEST_F(DockSettingsPageContentTest, RowEditsLandInTheEditedProfileOnly)
     EXPECT_EQ(store->contentConfiguration(active)->widgets, activeBefore) << "the active profile is untouched";
 }
 
+TEST_F(DockSettingsPageContentTest, ARowEditChangesOnlyTheFirstWidgetWithItsID)
+{
+    // A stored list may carry one id twice; the row reads the first and its
+    // edit must land there alone.
+    const DockContentTarget live = store->activeContentTarget();
+    DockWidget twin = DockWidget::create(WidgetKind::music);
+    store->updateContent(live, [&](DockConfiguration& configuration) {
+        DockWidget first = configuration.widgets.front();
+        twin.id = first.id;
+        configuration.widgets = {first, twin};
+    });
+    ASSERT_EQ(store->configuration().widgets.at(1), twin);
+    DockSettingsPageContent page(*store, std::nullopt);
+    WidgetSettingsRow* row = page.rows().front();
+    row->toggleExpanded();
+    const QList<QSlider*> sliders = row->findChildren<QSlider*>();
+    ASSERT_FALSE(sliders.isEmpty());
+    const int lower = int(bounds(WidgetKind::clock).lower);
+    sliders.front()->setValue(lower);
+
+    const QList<DockWidget> widgets = store->configuration().widgets;
+    ASSERT_EQ(widgets.size(), 2);
+    EXPECT_EQ(widgets.at(0).kind, WidgetKind::clock);
+    EXPECT_DOUBLE_EQ(widgets.at(0).width, lower);
+    EXPECT_EQ(widgets.at(1), twin) << "the second widget with the id is left as it was";
+}
+
 TEST_F(DockSettingsPageContentTest, AddWidgetOffersTheAvailableKindsAndAddsToThePagesProfile)
 {
     store->savePreset(QStringLiteral("Other"));

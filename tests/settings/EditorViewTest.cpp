@@ -1,4 +1,5 @@
 #include "dock/model/ProfileTestSupport.h"
+#include "notch/NotchToolSurface.h"
 
 #include "platform/memory/MemoryUserDefaults.h"
 #include "settings/DockSettingsPageContent.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -356,6 +358,74 @@ TEST(EditorView, BelowTheCompactWidthTheSidebarFloatsAndPickingAPageHidesIt)
             EXPECT_FALSE(f.view->showsSidebar());
         }
     }
+}
+
+// How opaque the view draws itself at a point, over nothing.
+int opacityAt(QWidget& view, QPoint point)
+{
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return qAlpha(image.pixel(point));
+}
+
+TEST(EditorView, TheFadeLiesBehindTheViewUnlessAToolWindowsSurfacePaintsIt)
+{
+    EditorFixture f;
+    NotchToolBackdrop* backdrop = f.view->backdrop();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->isVisibleTo(f.view.get()));
+    EXPECT_EQ(backdrop->geometry(), f.view->rect());
+    EXPECT_EQ(f.view->children().first(), backdrop) << "behind every other part";
+    EXPECT_FALSE(backdrop->reduceTransparencyOverride()) << "it follows the system setting";
+    const QPoint top(f.view->width() / 2, 4);
+    EXPECT_EQ(opacityAt(*f.view, top), 255) << "the fade is opaque black at the top";
+
+    // On a tool window's surface the window paints the fade: none of its own.
+    f.view->setProperty(nativeToolSurfaceProperty, true);
+    EXPECT_FALSE(backdrop->isVisibleTo(f.view.get()));
+    EXPECT_LT(opacityAt(*f.view, top), 128);
+}
+
+TEST(EditorView, TheFloatingSidebarLiesOnTheFadeAndTheDockedOneOnNothing)
+{
+    struct Case {
+        int width;
+        bool floating;
+    };
+    for (const Case c : {Case{860, true}, Case{1040, false}}) {
+        SCOPED_TRACE(c.width);
+        EditorFixture f(c.width);
+        // As in the settings window: the window's surface paints the fade.
+        f.view->setProperty(nativeToolSurfaceProperty, true);
+        ASSERT_EQ(f.view->workspace()->overlays(), c.floating);
+        // Beside the brand header, above the search field.
+        const QPoint inSidebar = f.view->sidebar()->mapTo(f.view.get(), QPoint(100, 55));
+        const int opacity = opacityAt(*f.view, inSidebar);
+        if (c.floating)
+            EXPECT_GE(opacity, 250) << "the page must not show through the floating sidebar";
+        else
+            EXPECT_LT(opacity, 128) << "beside the page nothing is painted behind the sidebar";
+    }
+}
+
+TEST(EditorView, AStillPictureShowsTheSearchPlaceholderAndKeyCapWithoutAField)
+{
+    EditorFixture f;
+    f.view->setQuery(QStringLiteral("music"));
+    ASSERT_TRUE(f.view->clearButton()->isVisibleTo(f.view.get()));
+    f.view->setSnapshot(true);
+    EXPECT_FALSE(f.view->searchField()->isVisibleTo(f.view.get()));
+    EXPECT_FALSE(f.view->clearButton()->isVisibleTo(f.view.get()));
+    ASSERT_NE(f.view->searchPlaceholder(), nullptr);
+    EXPECT_TRUE(f.view->searchPlaceholder()->isVisibleTo(f.view.get()));
+    EXPECT_EQ(f.view->searchPlaceholder()->text(), "Search settings");
+    EXPECT_TRUE(f.view->searchKeycap()->isVisibleTo(f.view.get()));
+
+    f.view->setSnapshot(false);
+    EXPECT_TRUE(f.view->searchField()->isVisibleTo(f.view.get()));
+    EXPECT_TRUE(f.view->clearButton()->isVisibleTo(f.view.get()));
+    EXPECT_FALSE(f.view->searchPlaceholder()->isVisibleTo(f.view.get()));
 }
 
 TEST(EditorView, TheSurfacePickerEmptiesTheQueryAndBringsBackThatSurfacesPage)

@@ -9,6 +9,8 @@
 #include "widgets/kit/SettingsPage.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScrollBar>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QJsonArray>
@@ -65,6 +67,20 @@ protected:
                 return action;
         return nullptr;
     }
+    // On screen and tall enough for every row: the list builds the rows in
+    // view.
+    static void present(PresetsSettings& page, int height = 2000)
+    {
+        page.resize(900, height);
+        page.show();
+        settle();
+    }
+    // The list builds on the turn after a layout.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
     void leaveNoProfileActive()
     {
         store->savePreset(QStringLiteral("Scratch"));
@@ -79,6 +95,7 @@ TEST_F(PresetsSettingsTest, WithoutAnActiveProfileTheStarterAppliesAtOnce)
 {
     leaveNoProfileActive();
     PresetsSettings page(*store);
+    present(page);
     EXPECT_EQ(page.heading()->text(), QStringLiteral("Editing My dock"));
     for (const QWidget* each : page.profileRows())
         EXPECT_EQ(PresetsSettings::rowSwitch(each)->text(), QStringLiteral("Switch"));
@@ -102,6 +119,7 @@ TEST_F(PresetsSettingsTest, AStarterAsksFirstWhileAProfileIsActiveNamingIt)
     const QUuid studio = *store->activePresetID();
     const DockConfiguration before = store->configuration();
     PresetsSettings page(*store);
+    present(page);
     page.starterButtons().at(2)->click();
     EXPECT_EQ(store->configuration(), before) << "nothing changes before the answer";
     QMessageBox* question = page.starterQuestion();
@@ -132,6 +150,7 @@ TEST_F(PresetsSettingsTest, AStarterAsksFirstWhileAProfileIsActiveNamingIt)
 TEST_F(PresetsSettingsTest, SavingNeedsAName)
 {
     PresetsSettings page(*store);
+    present(page);
     const QStringList before = storedNames();
     struct Case {
         const char* name;
@@ -162,6 +181,7 @@ TEST_F(PresetsSettingsTest, SavingNeedsAName)
 TEST_F(PresetsSettingsTest, SaveDuplicateAndDeleteReachTheDocument)
 {
     PresetsSettings page(*store);
+    present(page);
     page.nameField()->setText(QStringLiteral("  ") + QString(70, QLatin1Char('x')) + QStringLiteral("  "));
     page.saveButton()->click();
     const QString cut(60, QLatin1Char('x'));
@@ -202,6 +222,7 @@ TEST_F(PresetsSettingsTest, SaveDuplicateAndDeleteReachTheDocument)
 TEST_F(PresetsSettingsTest, SwitchAndCustomize)
 {
     PresetsSettings page(*store);
+    present(page);
     std::optional<SettingsPage> shown;
     QWidget* work = row(page, QStringLiteral("Work"));
     ASSERT_NE(work, nullptr);
@@ -222,6 +243,7 @@ TEST_F(PresetsSettingsTest, RenameKeepsTheOldNameForABlankOne)
 {
     store->savePreset(QStringLiteral("Desk"));
     PresetsSettings page(*store);
+    present(page);
     struct Case {
         const char* name;
         QString typed;
@@ -259,4 +281,30 @@ TEST_F(PresetsSettingsTest, TheSummaryTruncatesTheHeight)
     configuration.widgets.clear();
     configuration.height = 44;
     EXPECT_EQ(PresetsSettings::summary(configuration), QStringLiteral("0 widgets · 44 pt"));
+}
+
+TEST_F(PresetsSettingsTest, TheProfileListBuildsTheRowsThatScrollIntoView)
+{
+    for (int i = 0; i < 40; ++i)
+        store->savePreset(QStringLiteral("Profile %1").arg(i));
+    const qsizetype profiles = store->presets().size();
+    PresetsSettings page(*store);
+    EXPECT_TRUE(page.profileRows().isEmpty()) << "nothing is built off screen";
+    present(page, 700);
+
+    // Every profile holds its place, so the page scrolls the whole list.
+    ASSERT_EQ(page.profileSlots().size(), profiles);
+    const QList<QWidget*> first = page.profileRows();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_LT(first.size(), profiles / 2) << "only the rows in view are built";
+    EXPECT_EQ(PresetsSettings::rowName(first.front()), store->presets().front().name);
+    const int rowHeight = first.front()->height();
+    EXPECT_EQ(page.profileSlots().back()->height(), rowHeight);
+
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    settle();
+    const QList<QWidget*> rows = page.profileRows();
+    EXPECT_EQ(PresetsSettings::rowName(rows.back()), store->presets().back().name);
+    EXPECT_EQ(rows.front(), first.front()) << "a built row stays";
+    EXPECT_LT(rows.size(), profiles) << "the rows scrolled past are not all built";
 }

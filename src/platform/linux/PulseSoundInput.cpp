@@ -8,7 +8,9 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -30,11 +32,19 @@ constexpr int soundInputBuffersPerSecond = 50;
 // arrival again: sound was lost, or the two clocks drifted apart over a long
 // take.
 constexpr double soundInputResyncSeconds = 0.25;
+// How often a microphone's stream looks whether its source is still there:
+// the server moves a stream whose source went away to another one without a
+// word, and the stream would go on with what that one hears.
+constexpr auto sourceWatchInterval = std::chrono::milliseconds(500);
+// Also the longest a stop() waits for a look under way.
+constexpr auto sourceWatchDeadline = std::chrono::milliseconds(500);
 
 class PulseSoundInputStream : public SoundInputStream {
 public:
+    // `watchedServer`: where to look that the source is still listed among
+    // the microphones; none: the stream is not watched.
     PulseSoundInputStream(pa_simple* input, QString source, QString description, SoundInput::Format format,
-                          SoundInput::Sink sink)
+                          SoundInput::Sink sink, std::optional<QString> watchedServer)
         : m_input(input)
         , m_source(std::move(source))
         , m_description(std::move(description))
@@ -42,6 +52,8 @@ public:
         , m_sink(std::move(sink))
     {
         m_thread = std::thread([this] { run(); });
+        if (watchedServer)
+            m_watch = std::thread([this, server = *watchedServer] { watch(server); });
     }
 
     ~PulseSoundInputStream() override
@@ -56,9 +68,12 @@ public:
     void stop() override
     {
         m_stopping = true;
+        m_watchWake.notify_all();
         std::lock_guard lock(m_stopMutex);
         if (m_thread.joinable())
             m_thread.join();
+        if (m_watch.joinable())
+            m_watch.join();
     }
 
     QString failure() const override
@@ -68,6 +83,34 @@ public:
     }
 
 private:
+    // Ends the stream once the server lists the microphones without its
+    // source. A server that does not answer in time proves nothing: a dead
+    // one fails the reads anyway.
+    void watch(const QString& server)
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_watchMutex);
+                if (m_watchWake.wait_for(lock, sourceWatchInterval, [&] { return m_stopping.load(); }))
+                    return;
+            }
+            const std::optional<QList<CaptureDevice>> listed = PulseCaptureSources::sources(server, sourceWatchDeadline);
+            if (!listed || m_stopping)
+                continue;
+            const bool present = std::any_of(listed->begin(), listed->end(),
+                                             [&](const CaptureDevice& device) { return device.id == m_source; });
+            if (present)
+                continue;
+            {
+                std::lock_guard lock(m_failureMutex);
+                if (m_failure.isEmpty())
+                    m_failure = QStringLiteral("The sound input “%1” went away.").arg(m_description);
+            }
+            m_sourceGone = true;
+            return;
+        }
+    }
+
     void run()
     {
         const int frames = std::max(1, m_format.sampleRate / soundInputBuffersPerSecond);
@@ -93,7 +136,7 @@ private:
                 }
                 return;
             }
-            if (m_stopping)
+            if (m_stopping || m_sourceGone)
                 return;
             // The read returns when the buffer's last frame has arrived.
             double arrived = bootClockSeconds() - duration;
@@ -126,7 +169,11 @@ private:
     SoundInput::Format m_format;
     SoundInput::Sink m_sink;
     std::atomic<bool> m_stopping {false};
+    std::atomic<bool> m_sourceGone {false};
     std::mutex m_stopMutex;
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    std::thread m_watch;
     mutable std::mutex m_failureMutex;
     QString m_failure;
     std::thread m_thread;
@@ -151,16 +198,24 @@ std::unique_ptr<SoundInputStream> PulseSoundInput::open(const QString& source, c
     }
     QString name = source;
     QString description = source;
+    // Microphones are watched for going away; monitors and the server's
+    // own names ("@DEFAULT_SOURCE@") follow whatever the server does.
+    bool microphone = false;
     if (source == SoundInput::defaultMicrophone) {
-        const std::optional<PulseCaptureSources::Source> microphone
+        const std::optional<PulseCaptureSources::Source> found
             = PulseCaptureSources::defaultMicrophone(m_server, soundInputLookupDeadline);
-        if (!microphone) {
+        if (!found) {
             if (failure)
                 *failure = QStringLiteral("The sound server has no microphone.");
             return nullptr;
         }
-        name = microphone->name;
-        description = microphone->description.isEmpty() ? microphone->name : microphone->description;
+        name = found->name;
+        description = found->description.isEmpty() ? found->name : found->description;
+        microphone = true;
+    } else if (!source.startsWith(QLatin1Char('@'))) {
+        if (const std::optional<QList<CaptureDevice>> listed = PulseCaptureSources::sources(m_server, soundInputLookupDeadline))
+            microphone = std::any_of(listed->begin(), listed->end(),
+                                     [&](const CaptureDevice& device) { return device.id == source; });
     }
     pa_sample_spec spec {};
     spec.format = PA_SAMPLE_FLOAT32LE;
@@ -186,7 +241,8 @@ std::unique_ptr<SoundInputStream> PulseSoundInput::open(const QString& source, c
                            .arg(description, QString::fromUtf8(pa_strerror(error)));
         return nullptr;
     }
-    return std::make_unique<PulseSoundInputStream>(input, name, description, format, std::move(sink));
+    return std::make_unique<PulseSoundInputStream>(input, name, description, format, std::move(sink),
+                                                   microphone ? std::optional<QString>(m_server) : std::nullopt);
 }
 
 } // namespace pierlane

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,15 +16,21 @@ namespace {
 
 class MemorySoundInputStream : public SoundInputStream {
 public:
-    MemorySoundInputStream(std::atomic<int>& running, MemorySoundInput::Source source, SoundInput::Format format,
-                           SoundInput::Sink sink, double frequency, double level)
+    MemorySoundInputStream(std::atomic<int>& running, std::shared_ptr<MemorySoundInput::Ending> ending,
+                           MemorySoundInput::Source source, SoundInput::Format format, SoundInput::Sink sink,
+                           double frequency, double level)
         : m_running(running)
+        , m_ending(std::move(ending))
         , m_source(std::move(source))
         , m_format(format)
         , m_sink(std::move(sink))
         , m_frequency(frequency)
         , m_level(level)
     {
+        {
+            std::lock_guard lock(m_ending->mutex);
+            m_generation = m_ending->generation;
+        }
         ++m_running;
         m_thread = std::thread([this] { play(); });
     }
@@ -42,9 +49,14 @@ public:
         }
         m_wake.notify_all();
         m_thread.join();
-        --m_running;
+        if (!m_ended)
+            --m_running;
     }
-    QString failure() const override { return {}; }
+    QString failure() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_failure;
+    }
 
 private:
     void play()
@@ -60,6 +72,14 @@ private:
                 std::unique_lock lock(m_mutex);
                 if (m_wake.wait_until(lock, next, [&] { return m_stopped; }))
                     return;
+            }
+            if (const std::optional<QString> why = endedBySource()) {
+                // Ended by itself: it no longer runs, and says why.
+                std::lock_guard lock(m_mutex);
+                m_failure = *why;
+                m_ended = true;
+                --m_running;
+                return;
             }
             for (int i = 0; i < frames; ++i) {
                 const double t = double(played + i) / double(m_format.sampleRate);
@@ -79,15 +99,29 @@ private:
         }
     }
 
+    // The failure asked for since this stream was opened, if any.
+    std::optional<QString> endedBySource() const
+    {
+        std::lock_guard lock(m_ending->mutex);
+        if (m_ending->generation == m_generation)
+            return std::nullopt;
+        return m_ending->failure;
+    }
+
     std::atomic<int>& m_running;
+    std::shared_ptr<MemorySoundInput::Ending> m_ending;
+    quint64 m_generation = 0;
     MemorySoundInput::Source m_source;
     SoundInput::Format m_format;
     SoundInput::Sink m_sink;
     double m_frequency;
     double m_level;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopped = false;
+    // Ended by itself (the thread returned and counted itself out).
+    bool m_ended = false;
+    QString m_failure;
     std::thread m_thread;
 };
 
@@ -145,7 +179,15 @@ std::unique_ptr<SoundInputStream> MemorySoundInput::open(const QString& source, 
     }
     open.opened = found->name;
     m_opens.append(open);
-    return std::make_unique<MemorySoundInputStream>(m_running, *found, format, std::move(sink), m_frequency, m_level);
+    return std::make_unique<MemorySoundInputStream>(m_running, m_ending, *found, format, std::move(sink), m_frequency,
+                                                    m_level);
+}
+
+void MemorySoundInput::failStreams(const QString& failure)
+{
+    std::lock_guard lock(m_ending->mutex);
+    ++m_ending->generation;
+    m_ending->failure = failure;
 }
 
 QList<MemorySoundInput::Open> MemorySoundInput::opens() const

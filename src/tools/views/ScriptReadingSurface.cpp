@@ -5,6 +5,8 @@
 #include "tools/views/ScriptReaderStyle.h"
 #include "tools/views/ScriptTextViewport.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -13,12 +15,57 @@
 
 namespace pierlane {
 
+namespace {
+
+// One timed line as screen readers meet it: static text named by the line.
+class TimedLineItem : public QWidget {
+public:
+    explicit TimedLineItem(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+};
+
+class TimedLineAccessible : public QAccessibleWidget {
+public:
+    explicit TimedLineAccessible(QWidget* item)
+        : QAccessibleWidget(item, QAccessible::StaticText)
+    {
+    }
+    // Exactly the line's text: an empty line has an empty name.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* timedLineAccessible(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (auto* item = dynamic_cast<TimedLineItem*>(static_cast<QWidget*>(object)))
+        return new TimedLineAccessible(item);
+    return nullptr;
+}
+
+} // namespace
+
 ScriptReadingSurface::ScriptReadingSurface(TeleprompterModel& model, SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_appearance(appearance)
     , m_viewport(new ScriptTextViewport(this))
 {
+    // Qt's accessibility factories are process-wide plain functions.
+    static const bool accessible = [] {
+        QAccessible::installFactory(timedLineAccessible);
+        return true;
+    }();
+    (void)accessible;
     setObjectName(QStringLiteral("PierLane.Script.ReadingSurface"));
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&m_model, &TeleprompterModel::scriptChanged, this, [this] {
@@ -30,7 +77,10 @@ ScriptReadingSurface::ScriptReadingSurface(TeleprompterModel& model, SystemAppea
         refresh();
     });
     connect(&m_model, &TeleprompterModel::spokenWordsChanged, this, &ScriptReadingSurface::refresh);
-    connect(&m_model, &TeleprompterModel::timelineChanged, this, [this] { QWidget::update(); });
+    connect(&m_model, &TeleprompterModel::timelineChanged, this, [this] {
+        placeLineItems();
+        QWidget::update();
+    });
     refresh();
 }
 
@@ -81,7 +131,35 @@ void ScriptReadingSurface::refresh()
         m_viewport->update(m_model.script(), readingPosition(m_model), m_model.fontSize(), m_model.visibleLines(),
                            m_model.highlight() == ScriptHighlight::green, !m_appearance.reduceMotion());
     }
+    placeLineItems();
     QWidget::update();
+}
+
+void ScriptReadingSurface::placeLineItems()
+{
+    const bool timed = m_model.mode() == ScriptReadingMode::timed;
+    const double row = lineHeight();
+    const double offset = m_model.timeline().offset;
+    const auto [first, end] =
+        timed ? renderedWindow(offset, row, int(m_lines.size())) : std::pair<int, int>{0, 0};
+    const size_t count = size_t(end - first);
+    while (m_lineItems.size() > count) {
+        delete m_lineItems.back();
+        m_lineItems.pop_back();
+    }
+    while (m_lineItems.size() < count) {
+        auto* item = new TimedLineItem(this);
+        m_lineItems.push_back(item);
+        item->show();
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const int i = first + int(k);
+        QWidget* item = m_lineItems[k];
+        const QString& text = m_lines[size_t(i)].text;
+        if (item->accessibleName() != text)
+            item->setAccessibleName(text);
+        item->setGeometry(QRectF(0, row * i - offset, width(), row).toRect());
+    }
 }
 
 void ScriptReadingSurface::resizeEvent(QResizeEvent* event)

@@ -32,6 +32,10 @@ public:
     static std::pair<int, int> renderedWindow(double offset, double lineHeight, int lineCount);
 
     const std::vector<ScriptVisualLine>& lines() const { return m_lines; }
+    // In timed mode, one item per rendered line (the window above), for
+    // screen readers: the line's text as its name, where the line is drawn.
+    // The surface draws the text; the items draw nothing.
+    const std::vector<QWidget*>& lineItems() const { return m_lineItems; }
     ScriptTextViewport* viewport() const { return m_viewport; }
 
 protected:
@@ -43,12 +47,15 @@ private:
     void refresh();
     void reflow();
     double lineHeight() const;
+    // Keeps one item per rendered timed line, placed where it is drawn.
+    void placeLineItems();
 
     TeleprompterModel& m_model;
     SystemAppearance& m_appearance;
     ScriptTextViewport* m_viewport = nullptr;
     std::vector<ScriptVisualLine> m_lines;
     bool m_wasTimed = false;
+    std::vector<QWidget*> m_lineItems;
 };
 
 } // namespace pierlane

@@ -13,15 +13,22 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pierlane {
 
 namespace {
 
-// The thin bar of how much has been read.
+constexpr int progressFillMs = 220;
+
+} // namespace
+
+// The thin bar of how much has been read. A change of the fill runs linearly
+// over 0.22 s from where it is drawn, or jumps under Reduce Motion.
 class ScriptProgressBar : public QWidget {
 public:
     ScriptProgressBar(TeleprompterModel& model, QWidget* parent)
@@ -30,6 +37,30 @@ public:
     {
         setFixedHeight(2);
         setAccessibleName(QStringLiteral("Script progress"));
+        m_fill.setDuration(progressFillMs);
+        m_fill.setEasingCurve(QEasingCurve::Linear);
+        connect(&m_fill, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_shown = value.toDouble();
+            update();
+        });
+    }
+
+    double shown() const { return m_shown; }
+
+    void setFraction(double fraction, bool animate)
+    {
+        if (fraction == m_target && (m_fill.state() == QAbstractAnimation::Running || m_shown == fraction))
+            return;
+        m_target = fraction;
+        m_fill.stop();
+        if (!animate) {
+            m_shown = fraction;
+            update();
+            return;
+        }
+        m_fill.setStartValue(m_shown);
+        m_fill.setEndValue(fraction);
+        m_fill.start();
     }
 
 protected:
@@ -40,15 +71,19 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.08f));
         painter.drawRoundedRect(rect(), 1, 1);
-        const double fraction = std::clamp(m_model.progress(), 0.0, 1.0);
         painter.setBrush(m_model.highlight() == ScriptHighlight::white ? QColor(Qt::white)
                                                                         : ScriptReaderStyle::accent());
-        painter.drawRoundedRect(QRectF(0, 0, width() * fraction, height()), 1, 1);
+        painter.drawRoundedRect(QRectF(0, 0, width() * m_shown, height()), 1, 1);
     }
 
 private:
     TeleprompterModel& m_model;
+    QVariantAnimation m_fill;
+    double m_shown = 0;
+    double m_target = 0;
 };
+
+namespace {
 
 CompanionButton* symbolButton(SystemAppearance& appearance, const QString& symbol, const QString& name,
                               QWidget* parent)
@@ -223,6 +258,11 @@ TeleprompterReadingView::TeleprompterReadingView(TeleprompterModel& model, Scrip
 
 TeleprompterReadingView::~TeleprompterReadingView() = default;
 
+double TeleprompterReadingView::progressShown() const
+{
+    return m_progress->shown();
+}
+
 QAbstractButton* TeleprompterReadingView::pasteButton() const
 {
     return m_paste;
@@ -337,6 +377,7 @@ void TeleprompterReadingView::refresh()
     m_previous->setEnabled(m_model.sentenceIndex() > 0);
     m_next->setEnabled(m_model.sentenceIndex() < sentences - 1);
     m_progress->setAccessibleDescription(progressValue());
+    m_progress->setFraction(std::clamp(m_model.progress(), 0.0, 1.0), !m_appearance.reduceMotion());
     m_progress->update();
 }
 

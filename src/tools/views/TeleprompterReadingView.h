@@ -19,6 +19,7 @@ namespace pierlane {
 class CompanionButton;
 class DeskToolActionButton;
 class ScriptModelStore;
+class ScriptProgressBar;
 class ScriptReadingSurface;
 class SystemAppearance;
 class TeleprompterModel;
@@ -54,6 +55,8 @@ public:
     QWidget* readingContent() const { return m_content; }
     ScriptReadingSurface* surface() const { return m_surface; }
     QAbstractButton* pasteButton() const;
+    // How much of the progress bar is filled as drawn now, 0...1.
+    double progressShown() const;
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -74,7 +77,7 @@ private:
     QWidget* m_content = nullptr;
     QWidget* m_empty = nullptr;
     ScriptReadingSurface* m_surface = nullptr;
-    QWidget* m_progress = nullptr;
+    ScriptProgressBar* m_progress = nullptr;
     DeskToolActionButton* m_primary = nullptr;
     DeskToolActionButton* m_paste = nullptr;
     CompanionButton* m_previous = nullptr;

@@ -218,3 +218,41 @@ TEST(PulseSoundInput, BuffersFollowOneAnotherWhenTheReaderIsLate)
     for (std::size_t i = 1; i < 60; ++i)
         EXPECT_NEAR(times[i] - times[i - 1], 0.02, 1e-6) << "buffer " << i;
 }
+
+TEST(PulseSoundInput, AMicrophoneWhoseSourceGoesAwayEndsItsStreamAndSaysWhy)
+{
+    // The server would move the stream to its null source and go on.
+    struct Case {
+        const char* name;
+        QString source;
+        QString failure;
+    };
+    for (const Case& c : {Case{"the default microphone", SoundInput::defaultMicrophone,
+                               QStringLiteral("The sound input “Tone” went away.")},
+                          Case{"a microphone by name", QStringLiteral("tone_mic"),
+                               QStringLiteral("The sound input “tone_mic” went away.")}}) {
+        SCOPED_TRACE(c.name);
+        ToneServer tone;
+        ASSERT_TRUE(tone.ready());
+        ASSERT_TRUE(tone.server().run({QStringLiteral("set-default-source"), QStringLiteral("tone_mic")}));
+        PulseSoundInput input(tone.server().address());
+        Heard heard;
+        QString failure;
+        std::unique_ptr<SoundInputStream> stream
+            = input.open(c.source, {48000, 1}, QStringLiteral("Test"), heard.sink(), &failure);
+        ASSERT_NE(stream, nullptr) << failure.toStdString();
+        for (int waited = 0; waited < 10000 && heard.count() < 5; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GE(heard.count(), 5);
+        EXPECT_TRUE(stream->failure().isEmpty());
+
+        ASSERT_TRUE(tone.server().run({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
+        for (int waited = 0; waited < 10000 && stream->failure().isEmpty(); waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(stream->failure(), c.failure);
+        const int endedAt = heard.count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(heard.count(), endedAt) << "no sound from the source it was moved to";
+        stream->stop();
+    }
+}

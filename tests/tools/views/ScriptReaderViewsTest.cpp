@@ -11,12 +11,16 @@
 #include "tools/voice/ScriptVoiceProviding.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTest>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace pierlane;
 
@@ -282,4 +286,86 @@ TEST_F(ScriptReaderViewsTest, ReadingControlsFollowTheModel)
     EXPECT_DOUBLE_EQ(ScriptAppearancePreview::sampleSize(16), 12);
     EXPECT_DOUBLE_EQ(ScriptAppearancePreview::sampleSize(24), 18);
     EXPECT_DOUBLE_EQ(ScriptAppearancePreview::sampleSize(30), 19);
+}
+
+TEST_F(ScriptReaderViewsTest, TimedLinesAreStaticTextsNamedByTheirLinesWhereTheyAreDrawn)
+{
+    model.setMode(ScriptReadingMode::timed);
+    // Line 1 is empty: drawn as a space, with an empty name.
+    model.setScript(QStringLiteral("A\n\nB\n") + paragraphs(60));
+    ScriptReadingSurface surface(model, appearance);
+    surface.resize(600, 90);
+    surface.show();
+    const std::vector<ScriptVisualLine>& lines = surface.lines();
+    ASSERT_GE(lines.size(), 60u);
+    // Offset 0: lines 0 to 35 exist, each an accessible static text.
+    ASSERT_EQ(surface.lineItems().size(), 36u);
+    const auto nameOf = [](QWidget* item) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+        return a ? a->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(surface.lineItems()[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::StaticText);
+    EXPECT_EQ(nameOf(surface.lineItems()[0]), QStringLiteral("A"));
+    EXPECT_EQ(nameOf(surface.lineItems()[1]), QString());
+    EXPECT_EQ(nameOf(surface.lineItems()[2]), QStringLiteral("B"));
+    EXPECT_EQ(surface.lineItems()[2]->geometry(), QRect(0, 60, 600, 30));
+    // The surface's own accessible children include them.
+    QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(&surface);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_GE(whole->childCount(), 36);
+
+    // Scrolled 30 lines: the window is lines 12 to 47, placed by the offset.
+    model.setMaximumOffset(30 * 100);
+    model.start();
+    clock += 30.0 * 30 / model.timeline().speed;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.timeline().offset >= 30 * 30; }, 2000));
+    model.pause();
+    const double offset = model.timeline().offset;
+    const int top = int(std::trunc(offset / 30));
+    const auto [from, to] = ScriptReadingSurface::renderedWindow(offset, 30, int(lines.size()));
+    ASSERT_EQ(surface.lineItems().size(), size_t(to - from));
+    QWidget* topItem = surface.lineItems()[size_t(top - from)];
+    EXPECT_EQ(nameOf(topItem), lines[size_t(top)].text);
+    EXPECT_EQ(topItem->y(), int(std::lround(30 * top - offset)));
+
+    // Voice mode draws through the viewport: no timed items.
+    model.setMode(ScriptReadingMode::voice);
+    EXPECT_TRUE(surface.lineItems().empty());
+}
+
+TEST_F(ScriptReaderViewsTest, TheProgressFillRunsOverAFifthOfASecondOrJumpsUnderReduceMotion)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce);
+        AppearanceSettings settings;
+        settings.reduceMotion = reduce;
+        appearance.set(settings);
+        model.setMode(ScriptReadingMode::voice);
+        model.setScript(QStringLiteral("One two. Three four."));
+        model.reset();
+        auto view = readingView();
+        view->show();
+        EXPECT_DOUBLE_EQ(view->progressShown(), 0);
+        model.moveSentence(1);
+        const double target = model.progress();
+        ASSERT_GT(target, 0);
+        if (reduce) {
+            EXPECT_DOUBLE_EQ(view->progressShown(), target) << "jumps at once";
+            continue;
+        }
+        EXPECT_LT(view->progressShown(), target) << "does not jump";
+        QElapsedTimer timer;
+        timer.start();
+        double between = -1;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const double shown = view->progressShown();
+            if (shown > 0 && shown < target)
+                between = shown;
+            return shown == target;
+        }, 2000));
+        EXPECT_GE(timer.elapsed(), 150) << "about 0.22 s";
+        EXPECT_GT(between, 0) << "passes through the values between";
+    }
 }

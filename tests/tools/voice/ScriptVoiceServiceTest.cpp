@@ -175,6 +175,29 @@ TEST_F(VoiceService, FollowsTheSpeakerAndReportsProgressAndLevels)
     EXPECT_EQ(sound.running(), 0);
 }
 
+TEST_F(VoiceService, AMicrophoneThatEndsMidStreamFailsWithTheChangedInputAndKeepsThePlace)
+{
+    recognizer.setScript([](int, double) -> std::vector<Line> { return {{"good evening everyone", 0, 1, false}}; });
+    service->start(ScriptModelTier::better, QStringLiteral("Good evening, everyone. Thank you."), receive());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::find(events.begin(), events.end(), E::progress(3)) != events.end(); }, 10'000));
+
+    // The source goes away by itself, as an unplugged microphone does.
+    sound.failStreams(QStringLiteral("The sound input “mic” went away."));
+    const QString changed = QStringLiteral("The microphone changed. Press Follow voice to reconnect. Your place is saved.");
+    ASSERT_TRUE(waitState(ScriptVoiceState::failed(changed)));
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], E::level(0));
+    EXPECT_EQ(events.back(), E::state(ScriptVoiceState::failed(changed)));
+    // Nothing moved the place back: the last progress is where reading was.
+    const auto lastProgress = std::find_if(events.rbegin(), events.rend(),
+                                           [](const E& e) { return e.kind() == E::Case::progress; });
+    ASSERT_NE(lastProgress, events.rend());
+    EXPECT_EQ(*lastProgress, E::progress(3));
+    EXPECT_FALSE(service->hasSession());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sound.running() == 0; }, 5'000));
+}
+
 TEST_F(VoiceService, TheModelIsKeptForTheReleaseDelayOnly)
 {
     service->start(ScriptModelTier::better, {}, receive());

@@ -9,12 +9,8 @@
 #include "tools/voice/ScriptModelSecurity.h"
 #include "tools/voice/ScriptVoiceService.h"
 
-#include "platform/linux/PocketSphinxStreamingRecognizer.h"
-#include "platform/linux/PulseSoundInput.h"
-#include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "support/PrivateSoundServer.h"
-#include "support/SpokenMedia.h"
+#include "tools/voice/trial/VoiceTrialSupport.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,23 +22,13 @@ using namespace pierlane;
 
 namespace {
 
-const QString script = QStringLiteral(
-    "Good evening everyone and thank you for coming tonight. We have a great show for you. "
-    "First we will talk about the garden and the trees that grow near the river. "
-    "Then we will look at the old bridge and the people who built it many years ago. "
-    "Finally we will share a few stories from the town and answer your questions.");
+using voicetrial::readScript;
 
 TEST(VoiceFollowingTrial, TheFollowedPositionReachesTheEndOfAReadScript)
 {
-    testsupport::PrivateSoundServer server;
-    ASSERT_TRUE(server.ready());
-    ASSERT_TRUE(server.loadNullSink(QStringLiteral("reading"), QStringLiteral("Reading")));
-    // The microphone is a source that is no monitor itself (the sound
-    // input's rule), so the monitor comes through a remapped source.
-    ASSERT_FALSE(server.pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                               QStringLiteral("master=reading.monitor"), QStringLiteral("source_name=listening")})
-                     .isEmpty());
-    ASSERT_TRUE(server.run({QStringLiteral("set-default-source"), QStringLiteral("listening")}));
+    voicetrial::ListeningServer listening;
+    ASSERT_TRUE(listening.ready());
+    testsupport::PrivateSoundServer& server = listening.server;
 
     // The model, installed as the picker's Download does it.
     MemoryUserDefaults defaults;
@@ -53,25 +39,15 @@ TEST(VoiceFollowingTrial, TheFollowedPositionReachesTheEndOfAReadScript)
     ASSERT_TRUE(models.installed().contains(ScriptModelTier::better));
 
     QTemporaryDir temp;
-    const QString wave = testsupport::spokenWave(temp.path(), QStringLiteral("<speak>") + script
-                                                                  + QStringLiteral("</speak>"),
-                                                 QStringLiteral("script.wav"));
+    const QString wave = voicetrial::readingWave(temp.path());
     ASSERT_FALSE(wave.isEmpty());
 
-    PulseSoundInput sound(server.address());
-    PocketSphinxStreamingRecognizer recognizer;
-    MemoryPermissionProvider permissions;
-    permissions.setMicrophone(PermissionProvider::Status::authorized);
-    ScriptVoiceService::Backends backends;
-    backends.soundInput = &sound;
-    backends.recognizer = &recognizer;
-    backends.permissions = &permissions;
-    backends.security = models.security();
-    ScriptVoiceService voice(backends);
+    voicetrial::FollowingVoice following(server.address(), models.security());
+    ScriptVoiceService& voice = *following.service;
 
     int position = 0;
     std::optional<ScriptVoiceState> state;
-    voice.start(models.selected(), script, [&](const ScriptVoiceEvent& event) {
+    voice.start(models.selected(), readScript, [&](const ScriptVoiceEvent& event) {
         if (event.kind() == ScriptVoiceEvent::Case::progress)
             position = std::max(position, event.words());
         if (event.kind() == ScriptVoiceEvent::Case::state)
@@ -81,11 +57,9 @@ TEST(VoiceFollowingTrial, TheFollowedPositionReachesTheEndOfAReadScript)
     ASSERT_EQ(*state, ScriptVoiceState::listening()) << qPrintable(state->description());
 
     QProcess play;
-    play.start(QStringLiteral("paplay"),
-               {QStringLiteral("--server=") + server.address(), QStringLiteral("--device=reading"), wave});
-    ASSERT_TRUE(play.waitForStarted(10'000));
+    ASSERT_TRUE(voicetrial::playReading(play, server, wave));
     ASSERT_TRUE(QTest::qWaitFor([&] { return play.state() == QProcess::NotRunning; }, 120'000));
-    const int words = int(ScriptDocument(script).words.size());
+    const int words = int(ScriptDocument(readScript).words.size());
     EXPECT_TRUE(QTest::qWaitFor([&] { return position >= words - 2; }, 10'000))
         << "followed to word " << position << " of " << words;
     EXPECT_EQ(*state, ScriptVoiceState::listening());
