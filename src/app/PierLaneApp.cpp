@@ -11,6 +11,7 @@
 #include "clipboard/preview/ClipboardManagerPreviewLauncher.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
+#include "app/DeveloperModeSettings.h"
 #include "app/LaunchPreparation.h"
 #include "app/ConnectGitHubCliMode.h"
 #include "app/LiveDiagnostics.h"
@@ -315,6 +316,21 @@ int PierLaneApp::run(int argc, char* argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     const LaunchRequest request = dispatch(arguments);
+    // The harness's fixtures may change settings: they run on folders of
+    // their own, never on the user's, from before any store opens until the
+    // mode returns.
+    std::optional<DeveloperModeSettings> developerSettings;
+    if (DeveloperModeSettings::keepsApart(request.mode)) {
+        developerSettings.emplace();
+        if (!developerSettings->isReady()) {
+            const QByteArray sentence =
+                QStringLiteral("PierLane: the %1 mode could not make its private settings folders; nothing was run.\n")
+                    .arg(modeName(request.mode))
+                    .toLocal8Bit();
+            std::fputs(sentence.constData(), stderr);
+            return 1;
+        }
+    }
     if (request.mode == LaunchMode::clipboardHelper && arguments.value(1) == ClipboardManagerCaptureHelper::snapshotFlag)
         return clipboardSnapshotChild(argc, argv, arguments);
     // The clipboard preview windows over a synthetic history, in a run of their own.
