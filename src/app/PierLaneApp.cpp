@@ -12,6 +12,7 @@
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
 #include "app/DeveloperModeSettings.h"
+#include "app/GlassProbeMode.h"
 #include "app/LaunchPreparation.h"
 #include "app/ConnectGitHubCliMode.h"
 #include "app/LiveDiagnostics.h"
@@ -373,6 +374,11 @@ int PierLaneApp::run(int argc, char* argv[])
     // The tools preview window, until it closes.
     if (request.mode == LaunchMode::previewNativeTools)
         return nativeToolsPreviewMode(argc, argv, request.location);
+
+    if (request.mode == LaunchMode::glassDiagnostics)
+        return glassDiagnosticsMode(argc, argv);
+    if (request.mode == LaunchMode::glassProbe)
+        return glassProbeMode(argc, argv);
 
     // A mode whose routine is not here must never look like a success.
     const QByteArray sentence = QStringLiteral("PierLane: the %1 mode is not available in this build yet.\n")
