@@ -2,7 +2,7 @@
 
 #include "devtools/diagnostics/GlassProbe.h"
 #include "platform/AppNotifications.h"
-#include "platform/linux/X11WindowCompositing.h"
+#include "platform/WindowCompositing.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -29,17 +29,15 @@ int glassProbeMode(int argc, char* argv[])
     return GlassProbe::run(notifications);
 }
 
-int glassDiagnosticsMode(int argc, char* argv[])
+int glassDiagnosticsMode(int argc, char* argv[],
+                         const std::function<std::unique_ptr<WindowCompositing>()>& compositing)
 {
     QApplication app(argc, argv);
     prepareApplication();
     AppNotifications notifications;
-    // The surface asks the session's compositor, as the dock panel's does;
-    // the offscreen platform has none to ask.
-    std::unique_ptr<WindowCompositing> compositing;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        compositing = std::make_unique<X11WindowCompositing>();
-    return GlassProbe::diagnostics(notifications, compositing.get(), GlassProbe::standardOutput());
+    // The surface asks the session's compositor, as the dock panel's does.
+    const std::unique_ptr<WindowCompositing> session = compositing ? compositing() : nullptr;
+    return GlassProbe::diagnostics(notifications, session.get(), GlassProbe::standardOutput());
 }
 
 } // namespace pierlane

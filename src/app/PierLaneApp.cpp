@@ -38,6 +38,7 @@
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11ImageTransport.h"
 #include "platform/linux/X11Monitors.h"
+#include "platform/linux/X11WindowCompositing.h"
 #include "platform/linux/X11ScreenCapture.h"
 
 #include <QApplication>
@@ -375,8 +376,14 @@ int PierLaneApp::run(int argc, char* argv[])
     if (request.mode == LaunchMode::previewNativeTools)
         return nativeToolsPreviewMode(argc, argv, request.location);
 
-    if (request.mode == LaunchMode::glassDiagnostics)
-        return glassDiagnosticsMode(argc, argv);
+    if (request.mode == LaunchMode::glassDiagnostics) {
+        // The offscreen platform has no compositor to ask.
+        return glassDiagnosticsMode(argc, argv, []() -> std::unique_ptr<WindowCompositing> {
+            if (QGuiApplication::platformName() != QLatin1String("xcb"))
+                return nullptr;
+            return std::make_unique<X11WindowCompositing>();
+        });
+    }
     if (request.mode == LaunchMode::glassProbe)
         return glassProbeMode(argc, argv);
 

@@ -4,6 +4,7 @@
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockView.h"
+#include "foundation/FileDescriptor.h"
 #include "platform/AppNotifications.h"
 #include "platform/TerminationSignals.h"
 #include "widgets/kit/LayerOpacity.h"
@@ -21,7 +22,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -301,18 +301,7 @@ QJsonObject GlassProbe::report(const Readings& readings)
 GlassProbe::Output GlassProbe::standardOutput()
 {
     Output output;
-    output.write = [](const QByteArray& line) {
-        qsizetype written = 0;
-        while (written < line.size()) {
-            const ssize_t step = ::write(STDOUT_FILENO, line.constData() + written, size_t(line.size() - written));
-            if (step < 0 && errno == EINTR)
-                continue;
-            if (step <= 0)
-                return false;
-            written += step;
-        }
-        return true;
-    };
+    output.write = [](const QByteArray& line) { return FileDescriptor::writeAll(STDOUT_FILENO, line); };
     output.complain = [](const QString& line) {
         std::fputs(line.toLocal8Bit().append('\n').constData(), stderr);
     };
