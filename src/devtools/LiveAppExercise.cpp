@@ -32,8 +32,9 @@ void LiveAppExercise::setScriptVoice(ScriptVoiceRecoveryProbe::MakeService makeS
 
 void LiveAppExercise::cancel()
 {
-    if (m_task && cancelTask)
-        cancelTask();
+    // A copy: the task's end may replace the hook while it runs.
+    if (const std::function<void()> cancelRunning = m_task ? cancelTask : nullptr)
+        cancelRunning();
     m_task = false;
     if (m_voiceProbe)
         m_voiceProbe->cancel();

@@ -412,3 +412,24 @@ TEST_F(LiveExerciseRunTest, LaunchFlagOrder)
         EXPECT_FALSE(exercise.hasTask());
     }
 }
+
+// The application's hook clears itself when its run ends, which happens
+// inside the cancellation: the cancel must not run a hook that is gone.
+TEST_F(LiveExerciseRunTest, ACancelHookThatClearsItselfRunsToItsEnd)
+{
+    LiveAppExercise exercise;
+    exercise.live = [](const QString&) { return true; };
+    QString seen;
+    // Captures larger than the function's own storage live on the heap.
+    exercise.cancelTask = [&exercise, &seen, name = QStringLiteral("live run ").repeated(16)] {
+        exercise.cancelTask = nullptr;
+        seen = name;
+    };
+    exercise.start(*store, nullptr, nullptr,
+                   {QStringLiteral("pierlane"), QStringLiteral("--exercise-live"), QStringLiteral("/tmp/l.json")});
+    ASSERT_TRUE(exercise.hasTask());
+    exercise.cancel();
+    EXPECT_EQ(seen, QStringLiteral("live run ").repeated(16));
+    EXPECT_FALSE(exercise.hasTask());
+    EXPECT_FALSE(exercise.cancelTask);
+}
