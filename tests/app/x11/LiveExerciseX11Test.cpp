@@ -65,19 +65,7 @@ protected:
 
     void start(const QStringList& arguments)
     {
-        QProcessEnvironment environment = m_server.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral("state")));
-        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        m_app.setProcessEnvironment(environment);
+        m_app.setProcessEnvironment(privateHomeEnvironment(m_server.environment(), m_home.path()));
         m_app.setStandardOutputFile(QProcess::nullDevice());
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
         ASSERT_TRUE(startInProcessGroup(m_app, buildPath("pierlane"), arguments));
