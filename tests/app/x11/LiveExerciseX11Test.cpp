@@ -4,9 +4,7 @@
 // outright (the next launch restores it from the run's marker), or quit in
 // order mid-run (the cancelled run writes its report and restores it).
 
-#include "platform/x11/RunningDock.h"
-#include "platform/x11/XServer.h"
-#include "support/TestEnvironment.h"
+#include "app/x11/ShellOnXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +30,10 @@ protected:
     {
         ASSERT_FALSE(m_server.display().isEmpty()) << "Xvfb did not start";
         ASSERT_TRUE(m_home.isValid());
-        QDir().mkpath(m_home.filePath(QStringLiteral("config/PierLane")));
         QDir().mkpath(m_home.filePath(QStringLiteral("data/PierLane")));
         // A user past the welcome, with the notch switched off.
-        QFile defaults(defaultsPath());
-        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-        defaults.write("[General]\nguidedOnboardingVersion=1\ncompanionNotchEnabled=false\n");
+        finishWelcomeIn(m_home.path(), {{QStringLiteral("companionNotchEnabled"), false}});
+        ASSERT_EQ(notchEnabled(), false);
     }
 
     void TearDown() override
@@ -65,7 +61,10 @@ protected:
 
     void start(const QStringList& arguments)
     {
-        m_app.setProcessEnvironment(privateHomeEnvironment(m_server.environment(), m_home.path()));
+        // No session bus, as a session without one runs it.
+        QProcessEnvironment environment = shellEnvironment(m_server, m_home.path());
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_app.setProcessEnvironment(environment);
         m_app.setStandardOutputFile(QProcess::nullDevice());
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
         ASSERT_TRUE(startInProcessGroup(m_app, buildPath("pierlane"), arguments));

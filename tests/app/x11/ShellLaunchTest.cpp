@@ -126,7 +126,20 @@ protected:
 
     void start()
     {
-        m_app.setProcessEnvironment(privateHomeEnvironment(m_server.environment(), m_home.path()));
+        QProcessEnvironment environment = m_server.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
+        // A runtime folder without the per-user bus, and no bus address.
+        const QString runtime = m_home.path() + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_app.setProcessEnvironment(environment);
         m_app.setStandardOutputFile(QProcess::nullDevice());
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
         ASSERT_TRUE(startInProcessGroup(m_app, pierlane::testsupport::buildPath("pierlane")));

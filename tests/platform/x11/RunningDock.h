@@ -7,8 +7,6 @@
 // a child it forked that never became a program of its own, or hangs, does
 // not outlive the test.
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -123,26 +121,6 @@ inline void endProcessGroup(QProcess& process)
     if (group > 1)
         ::kill(-pid_t(group), SIGKILL);
     process.setProperty(processGroupProperty, QVariant());
-}
-
-// The environment of the real application on `base`'s display in a home of
-// its own: HOME and the XDG folders (data, config, cache, state) under
-// `home`, a private runtime folder without the per-user bus, and no bus
-// address.
-inline QProcessEnvironment privateHomeEnvironment(QProcessEnvironment environment, const QString& home)
-{
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
-    const QString runtime = home + QStringLiteral("/runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    return environment;
 }
 
 // Starts the program with its output thrown away, in a process group of its own.
