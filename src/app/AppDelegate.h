@@ -495,6 +495,9 @@ private:
     void refreshNotchItem();
     void makeSubscriptions(int from, int to);
     void startupTask();
+    // The live exercise's hook: runs it over this launch's store, notch and
+    // dock, writing its report to `output`.
+    bool startLiveExercise(const QString& output);
     // The three layout requests of the launch.
     void plainLayout() { updatePanel(nullptr, false, false); }
     void animatedLayout() { updatePanel(nullptr, true, false); }

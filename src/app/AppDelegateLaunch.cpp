@@ -12,6 +12,11 @@
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "devtools/LiveAppExercise.h"
+#include "devtools/diagnostics/LiveExerciseRun.h"
+#include "platform/DataFolder.h"
+#include "platform/DockWindowRole.h"
+#include "platform/Spaces.h"
+#include "tools/TeleprompterWindowController.h"
 #include "app/ScriptReaderRecoveryProbe.h"
 #include "dock/apps/NativeDockMirror.h"
 #include "dock/apps/NativeDockPeek.h"
@@ -42,6 +47,7 @@
 #include "dock/view/DockMessageLine.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -80,6 +86,12 @@ void AppDelegate::applicationDidFinishLaunching()
     // A system Dock left hidden by a run that has ended is restored first.
     step(QStringLiteral("launch recover system dock"));
     m_environment.systemDock->recoverStale();
+    // A live exercise ended by a crash or a kill left the notch preference
+    // as its open requests set it: put back what it saved.
+    if (!m_store->isPreview()) {
+        if (const std::optional<QString> folder = DataFolder::applicationSupport())
+            LiveExerciseRun::recover(m_store->notchPreferences(), *folder);
+    }
 
     // The store's window actions.
     step(QStringLiteral("launch store actions"));
@@ -357,6 +369,18 @@ void AppDelegate::startupTask()
             probe->run();
             return true;
         };
+        m_liveExercise->live = [this](const QString& output) { return startLiveExercise(output); };
+        m_liveExercise->openScriptEditor = [this] {
+            if (m_store->isPreview())
+                return false;
+            // A moment after the launch, the editor without its models.
+            QPointer<AppDelegate> self(this);
+            QTimer::singleShot(2000, this, [self] {
+                if (self && self->m_deskTools && self->m_deskTools->teleprompter())
+                    self->m_deskTools->teleprompter()->show(false);
+            });
+            return true;
+        };
         m_liveExercise->start(*m_store, m_notch.get(), m_dock);
     }
 }
@@ -546,6 +570,44 @@ void AppDelegate::makeSubscriptions(int from, int to)
 void AppDelegate::selectSettingsPage(SettingsPage page)
 {
     m_editorNavigation->select(page);
+}
+
+bool AppDelegate::startLiveExercise(const QString& output)
+{
+    if (m_store->isPreview() || !m_notch)
+        return false;
+    LiveExerciseRun::Scene scene;
+    scene.store = m_store.get();
+    scene.preferences = &m_store->notchPreferences();
+    NotchPanelController* notch = m_notch.get();
+    scene.open = [notch](NotchActivity activity) { return notch->requestOpen(activity, false); };
+    scene.collapse = [notch] { notch->collapse(); };
+    scene.sync = [notch] { notch->sync(); };
+    scene.dock = m_dock.data();
+    // The dock is on the active desktop when it shows on every desktop or
+    // on the window manager's current one (without one, it is).
+    scene.dockOnActiveSpace = [dock = QPointer<QWidget>(m_dock.data()), role = m_environment.dockWindowRole,
+                               spaces = m_environment.spaces] {
+        if (!dock || !role || !dock->windowHandle())
+            return true;
+        const std::optional<quint32> desktop = role->desktop(*dock->windowHandle());
+        const std::optional<quint64> current = spaces ? spaces->currentSpace() : std::nullopt;
+        return !desktop || *desktop == 0xFFFFFFFFu || !current || *current == *desktop;
+    };
+    scene.markerFolder = DataFolder::applicationSupport();
+    auto* run = new LiveExerciseRun(std::move(scene), LiveExerciseRun::kitGauges(m_liveExercise->sampler()),
+                                    QDir::current().absoluteFilePath(output), {}, this);
+    connect(run, &LiveExerciseRun::finished, this, [this, run] {
+        m_liveExercise->finishTask();
+        m_liveExercise->cancelTask = nullptr;
+        run->deleteLater();
+    });
+    m_liveExercise->cancelTask = [run = QPointer<LiveExerciseRun>(run)] {
+        if (run)
+            run->cancel();
+    };
+    run->start();
+    return true;
 }
 
 } // namespace pierlane

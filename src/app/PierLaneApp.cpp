@@ -11,6 +11,8 @@
 #include "clipboard/preview/ClipboardManagerPreviewLauncher.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
+#include "app/DeveloperModeSettings.h"
+#include "app/GlassProbeMode.h"
 #include "app/LaunchPreparation.h"
 #include "app/ConnectGitHubCliMode.h"
 #include "app/LiveDiagnostics.h"
@@ -36,6 +38,7 @@
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/linux/X11ImageTransport.h"
 #include "platform/linux/X11Monitors.h"
+#include "platform/linux/X11WindowCompositing.h"
 #include "platform/linux/X11ScreenCapture.h"
 
 #include <QApplication>
@@ -315,6 +318,21 @@ int PierLaneApp::run(int argc, char* argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     const LaunchRequest request = dispatch(arguments);
+    // The harness's fixtures may change settings: they run on folders of
+    // their own, never on the user's, from before any store opens until the
+    // mode returns.
+    std::optional<DeveloperModeSettings> developerSettings;
+    if (DeveloperModeSettings::keepsApart(request.mode)) {
+        developerSettings.emplace();
+        if (!developerSettings->isReady()) {
+            const QByteArray sentence =
+                QStringLiteral("PierLane: the %1 mode could not make its private settings folders; nothing was run.\n")
+                    .arg(modeName(request.mode))
+                    .toLocal8Bit();
+            std::fputs(sentence.constData(), stderr);
+            return 1;
+        }
+    }
     if (request.mode == LaunchMode::clipboardHelper && arguments.value(1) == ClipboardManagerCaptureHelper::snapshotFlag)
         return clipboardSnapshotChild(argc, argv, arguments);
     // The clipboard preview windows over a synthetic history, in a run of their own.
@@ -357,6 +375,17 @@ int PierLaneApp::run(int argc, char* argv[])
     // The tools preview window, until it closes.
     if (request.mode == LaunchMode::previewNativeTools)
         return nativeToolsPreviewMode(argc, argv, request.location);
+
+    if (request.mode == LaunchMode::glassDiagnostics) {
+        // The offscreen platform has no compositor to ask.
+        return glassDiagnosticsMode(argc, argv, []() -> std::unique_ptr<WindowCompositing> {
+            if (QGuiApplication::platformName() != QLatin1String("xcb"))
+                return nullptr;
+            return std::make_unique<X11WindowCompositing>();
+        });
+    }
+    if (request.mode == LaunchMode::glassProbe)
+        return glassProbeMode(argc, argv);
 
     // A mode whose routine is not here must never look like a success.
     const QByteArray sentence = QStringLiteral("PierLane: the %1 mode is not available in this build yet.\n")

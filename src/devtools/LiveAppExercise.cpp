@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace pierlane {
 
 const QStringList& LiveAppExercise::flags()
@@ -30,15 +32,37 @@ void LiveAppExercise::setScriptVoice(ScriptVoiceRecoveryProbe::MakeService makeS
 
 void LiveAppExercise::cancel()
 {
+    // A copy: the task's end may replace the hook while it runs.
+    if (const std::function<void()> cancelRunning = m_task ? cancelTask : nullptr)
+        cancelRunning();
     m_task = false;
     if (m_voiceProbe)
         m_voiceProbe->cancel();
+    m_sampler.stop();
 }
 
 void LiveAppExercise::start(DockStore& store, NotchPanelController* notch, QWidget* dock)
 {
     start(store, notch, dock, QCoreApplication::arguments());
 }
+
+namespace {
+
+// The report path after the first `flag`, when one follows it.
+std::optional<QString> outputAfter(const QStringList& arguments, const QString& flag)
+{
+    const qsizetype at = arguments.indexOf(flag);
+    if (at < 0)
+        return std::nullopt;
+    const QString output = arguments.value(at + 1);
+    if (output.isEmpty() || output.startsWith(QLatin1String("--"))) {
+        qWarning("PierLane: %s needs the path of its report; nothing was run.", qPrintable(flag));
+        return std::nullopt;
+    }
+    return output;
+}
+
+} // namespace
 
 void LiveAppExercise::start(DockStore& store, NotchPanelController* notch, QWidget* dock,
                             const QStringList& arguments)
@@ -51,28 +75,42 @@ void LiveAppExercise::start(DockStore& store, NotchPanelController* notch, QWidg
         if (arguments.contains(flag))
             m_requestedFlags.append(flag);
     }
-    QStringList unavailable = m_requestedFlags;
-    const QString reader = QStringLiteral("--exercise-script-reader");
-    const qsizetype at = arguments.indexOf(reader);
-    if (at >= 0) {
-        unavailable.removeAll(reader);
-        const QString output = arguments.value(at + 1);
-        if (output.isEmpty() || output.startsWith(QLatin1String("--")))
-            qWarning("PierLane: %s needs the path of its report; nothing was run.", qPrintable(reader));
-        else if (scriptReader && !m_task)
-            m_task = scriptReader(output);
-    }
+    if (hasTask())
+        return;
+    QStringList unavailable;
+    // The first flag that applies starts its task; the later ones are not
+    // looked at.
     const QString voiceFlag = QStringLiteral("--exercise-script-voice");
-    const qsizetype voiceAt = arguments.indexOf(voiceFlag);
-    const QString report = voiceAt >= 0 ? arguments.value(voiceAt + 1) : QString();
-    if (voiceAt >= 0 && !report.isEmpty() && !report.startsWith(QLatin1String("--")) && m_makeVoiceSource
-        && m_voiceModels) {
-        unavailable.removeAll(voiceFlag);
-        m_voiceProbe = std::make_unique<ScriptVoiceRecoveryProbe>(m_makeVoiceSource, *m_voiceModels, m_voiceTiming);
-        m_voiceProbe->run(report);
-    } else if (voiceAt >= 0 && m_makeVoiceSource && m_voiceModels) {
-        qWarning("PierLane: --exercise-script-voice needs the path of its report; nothing was run.");
-        unavailable.removeAll(voiceFlag);
+    if (arguments.contains(voiceFlag)) {
+        if (!m_makeVoiceSource || !m_voiceModels) {
+            unavailable.append(voiceFlag);
+        } else if (const std::optional<QString> report = outputAfter(arguments, voiceFlag)) {
+            m_voiceProbe = std::make_unique<ScriptVoiceRecoveryProbe>(m_makeVoiceSource, *m_voiceModels, m_voiceTiming);
+            m_voiceProbe->run(*report);
+            return;
+        }
+    }
+    const QString editorFlag = QStringLiteral("--open-script-editor");
+    if (arguments.contains(editorFlag)) {
+        if (!openScriptEditor)
+            unavailable.append(editorFlag);
+        else if (openScriptEditor())
+            return;
+    }
+    struct Hooked {
+        const char* flag;
+        const std::function<bool(const QString&)>& hook;
+    };
+    for (const Hooked& hooked : {Hooked{"--exercise-script-reader", scriptReader}, Hooked{"--exercise-live", live}}) {
+        const QString flag = QString::fromLatin1(hooked.flag);
+        if (!arguments.contains(flag))
+            continue;
+        if (!hooked.hook) {
+            unavailable.append(flag);
+        } else if (const std::optional<QString> output = outputAfter(arguments, flag)) {
+            if ((m_task = hooked.hook(*output)))
+                return;
+        }
     }
     if (!unavailable.isEmpty())
         qWarning("PierLane: %s is not available in this build; nothing was run.",

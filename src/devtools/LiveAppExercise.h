@@ -1,17 +1,17 @@
 #pragma once
 
-// The launch-flag exercise of the running application: with
-// "--exercise-live", "--exercise-script-voice", "--open-script-editor" or
-// "--exercise-script-reader" the launch asks it to drive the live dock, the
-// script reader's voice, the script editor or the script reader's hand-over
-// between window and notch. "--exercise-script-voice" followed by a report
-// path runs the voice recovery probe over the voice sources it is handed;
-// "--exercise-script-reader" followed by a report path runs the reader's
-// exercise through the hook the application installs. For the others start()
-// records the flags, says on standard error that they are not available, and
-// runs nothing.
+// The launch-flag exercises of the running application. After the launch,
+// start() looks for four flags, in this order, and starts at most one task:
+// "--exercise-script-voice" followed by a report path runs the voice
+// recovery probe over the voice sources it is handed; "--open-script-editor"
+// opens the script editor; "--exercise-script-reader" followed by a report
+// path runs the reader's exercise; "--exercise-live" followed by a report
+// path runs the live exercise of the dock and the notch. The last three go
+// through hooks the application installs (they answer whether they started:
+// never for a preview store). A flag without its path, or whose hook is not
+// installed, is passed over; the latter is said on standard error.
 
-#include "devtools/NativeDockDisplaySampler.h"
+#include "devtools/stress/NativeDockDisplaySampler.h"
 #include "tools/voice/ScriptVoiceRecoveryProbe.h"
 
 #include <QStringList>
@@ -49,13 +49,20 @@ public:
     // and answers whether it started (not for a preview store); installed
     // by the application, which calls finishTask() when it ends.
     std::function<bool(const QString& output)> scriptReader;
+    // The same for the live exercise.
+    std::function<bool(const QString& output)> live;
+    // Opens the script editor (a moment after the launch); answers whether
+    // it will.
+    std::function<bool()> openScriptEditor;
+    // Cancels the task a hook started; installed with the hooks.
+    std::function<void()> cancelTask;
     void finishTask() { m_task = false; }
 
     // The flags of the last start, in the order of flags().
     const QStringList& requestedFlags() const { return m_requestedFlags; }
     // An exercise is running.
     bool hasTask() const { return m_task || (m_voiceProbe && m_voiceProbe->isRunning()); }
-    // Cancels and clears the running exercise.
+    // Cancels and clears the running exercise and stops the sampler.
     void cancel();
 
     NativeDockDisplaySampler& sampler() { return m_sampler; }
