@@ -134,6 +134,7 @@
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/FeedbackDiagnostics.h"
+#include "foundation/ProjectVersion.h"
 #include "support/FeedUpdater.h"
 #include "support/UpdateBuildSettings.h"
 #include "support/UpdateService.h"
@@ -205,13 +206,13 @@ UpdateService::Environment updateEnvironment(QVariantMap settings, const Signatu
     environment.makeUpdater = [key, verifier](UpdaterDelegate& delegate) -> std::unique_ptr<Updater> {
         FeedUpdater::Settings feed;
         feed.publicKey = key;
-        feed.installedVersion = QCoreApplication::applicationVersion();
+        // The feed's items are compared with this build's own version.
+        feed.installedVersion = projectVersion();
         feed.verifier = verifier;
         feed.offer = [](const AppcastItem& item, std::function<void(bool)> answer) {
-            auto* offer = new QMessageBox(QMessageBox::Information,
+            auto* offer = new QMessageBox(QMessageBox::Information, QStringLiteral("PierLane"),
                                           QStringLiteral("PierLane ") + item.displayVersionString
-                                              + QStringLiteral(" is available."),
-                                          QString());
+                                              + QStringLiteral(" is available."));
             offer->setAttribute(Qt::WA_DeleteOnClose);
             QString informative = QStringLiteral("Its download page opens in your browser. PierLane downloads and "
                                                  "installs nothing by itself.");
@@ -229,7 +230,7 @@ UpdateService::Environment updateEnvironment(QVariantMap settings, const Signatu
         return std::make_unique<FeedUpdater>(delegate, std::move(feed));
     };
     environment.showAlert = [](const QString& message, const QString& informative) {
-        auto* alert = new QMessageBox(QMessageBox::Warning, message, QString(), QMessageBox::Ok);
+        auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("PierLane"), message, QMessageBox::Ok);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setInformativeText(informative);
         alert->setWindowModality(Qt::ApplicationModal);

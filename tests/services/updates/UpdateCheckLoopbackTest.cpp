@@ -40,6 +40,7 @@ protected:
         ASSERT_TRUE(fixture.sign(QStringLiteral("current.xml"), appcast({QStringLiteral("0.9"), QStringLiteral("1.0")})));
         fixture.write(QStringLiteral("large.xml"), fixture.read(QStringLiteral("appcast.xml"))
                                                        + QByteArray(UpdateFeed::maximumSize, ' '));
+        fixture.write(QStringLiteral("moved.redirect"), "/appcast.xml");
         ASSERT_TRUE(fixture.serve());
     }
 
