@@ -1,21 +1,18 @@
 // Whole update checks against a loopback HTTPS server (python3) with a
 // certificate authority made for this run: a newer signed item shows as
-// available on the Updates page and in the menu items, and is opened in the
-// browser only through an HTTPS address; a flipped byte, a redirect, an
-// http:// download, a wrong key, an unknown authority and an oversized feed
-// are refused with their lines.
+// available in the menu items and is opened in the browser only through an
+// HTTPS address; a flipped byte, a redirect, an http:// download, a wrong
+// key, an unknown authority, a missing and an oversized feed are refused
+// with their lines.
 #include "UpdateFeedFixture.h"
 
 #include "platform/linux/OpenSslSignatureVerifier.h"
-#include "settings/UpdatesSettings.h"
 #include "support/FeedUpdater.h"
 #include "support/UpdateFeed.h"
 #include "support/UpdateService.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -73,15 +70,17 @@ protected:
         return std::make_unique<UpdateService>(std::move(environment));
     }
 
-    // Checks from the page and waits until the session has ended.
-    static void checkFromThePage(UpdateService& updates, UpdatesSettings& page)
+    // Checks from the menu's item and waits until the session has ended.
+    static void checkFromTheMenu(UpdateService& updates, QMenu& menu)
     {
-        ASSERT_TRUE(page.checkButton()->isEnabled());
-        page.checkButton()->click();
-        EXPECT_EQ(page.status()->text(), QStringLiteral("Checking for updates…"));
-        EXPECT_FALSE(page.checkButton()->isEnabled());
+        QAction* check = menu.actions().at(1);
+        ASSERT_TRUE(check->isEnabled());
+        check->trigger();
+        ASSERT_TRUE(waitUntil([&] { return updates.isChecking(); }));
+        EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("Checking for updates…"));
+        EXPECT_FALSE(check->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return !updates.isChecking(); }, 20000));
-        ASSERT_TRUE(waitUntil([&] { return page.checkButton()->isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
     }
 
     UpdateFeedFixture fixture;
@@ -90,18 +89,16 @@ protected:
     QList<QUrl> opened;
 };
 
-TEST_F(UpdateCheckLoopback, ANewerSignedItemIsAvailableOnThePageAndInTheMenu)
+TEST_F(UpdateCheckLoopback, ANewerSignedItemIsAvailableInTheMenuAndOpensOverHttps)
 {
     const std::unique_ptr<UpdateService> updates = service(QStringLiteral("appcast.xml"));
     EXPECT_EQ(updates->statusText(), QStringLiteral("Ready to check for updates."));
-    UpdatesSettings page(*updates, false);
     QMenu menu;
     updates->addMenuItems(&menu);
 
-    checkFromThePage(*updates, page);
+    checkFromTheMenu(*updates, menu);
     const QString available = QStringLiteral("PierLane 2.0 is available.");
     EXPECT_EQ(updates->statusText(), available);
-    EXPECT_EQ(page.status()->text(), available);
     EXPECT_EQ(menu.actions()[0]->text(), available);
     EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Check for Updates…"));
     EXPECT_TRUE(menu.actions()[1]->isEnabled());
@@ -109,9 +106,9 @@ TEST_F(UpdateCheckLoopback, ANewerSignedItemIsAvailableOnThePageAndInTheMenu)
     EXPECT_EQ(offered.first().releaseNotesURL, QUrl(QStringLiteral("https://downloads.example.org/notes-2.0.html")));
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://downloads.example.org/PierLane-2.0.tar.gz"))});
 
-    // And again from the menu, with the same answer.
-    menu.actions()[1]->trigger();
-    ASSERT_TRUE(waitUntil([&] { return offered.size() == 2 && !updates->isChecking(); }, 20000));
+    // And again, with the same answer.
+    checkFromTheMenu(*updates, menu);
+    EXPECT_EQ(offered.size(), 2);
     EXPECT_EQ(updates->statusText(), available);
 }
 
@@ -144,10 +141,11 @@ TEST_F(UpdateCheckLoopback, RefusedFeedsAndDownloadsSayWhy)
         offered.clear();
         opened.clear();
         const std::unique_ptr<UpdateService> updates = service(QString::fromLatin1(c.feed), c.trusted);
-        UpdatesSettings page(*updates, false);
-        checkFromThePage(*updates, page);
+        QMenu menu;
+        updates->addMenuItems(&menu);
+        checkFromTheMenu(*updates, menu);
         EXPECT_EQ(updates->statusText(), c.line);
-        EXPECT_EQ(page.status()->text(), c.line);
+        EXPECT_EQ(menu.actions()[0]->text(), c.line);
         EXPECT_EQ(offered.size(), c.offers);
         EXPECT_TRUE(opened.isEmpty());
     }
