@@ -93,12 +93,7 @@ void BM_CheckSignedFeedOf1MiB(benchmark::State& state)
     for (auto _ : state) {
         Delegate delegate;
         delegate.feed = f.fixture.url(QStringLiteral("appcast.xml"));
-        FeedUpdater::Settings settings;
-        settings.publicKey = f.fixture.publicKey();
-        settings.installedVersion = QStringLiteral("1.0");
-        settings.verifier = &verifier;
-        settings.trustedCertificates = f.fixture.authority();
-        FeedUpdater updater(delegate, std::move(settings));
+        FeedUpdater updater(delegate, f.fixture.updaterSettings(verifier));
         updater.startUpdater(nullptr);
         updater.checkForUpdates();
         if (!waitUntil([&] { return delegate.finished; }, 30000) || !delegate.found) {

@@ -43,27 +43,17 @@ protected:
 
     std::unique_ptr<UpdateService> service(const QString& feed, bool trustTheTestAuthority = true)
     {
-        QVariantMap info{
-            {UpdateService::feedUrlKey, fixture.url(feed)},
-            {UpdateService::publicKeyKey, fixture.publicKeyBase64()},
-            {UpdateService::requireSignedFeedKey, true},
-            {UpdateService::verifyBeforeExtractionKey, true},
-            {UpdateService::failureExpirationKey, 0},
-        };
         UpdateService::Environment environment;
-        environment.info = info;
+        environment.info = fixture.updateSettings(feed);
         environment.makeUpdater = [this, trustTheTestAuthority](UpdaterDelegate& delegate) {
-            FeedUpdater::Settings settings;
-            settings.publicKey = fixture.publicKey();
-            settings.installedVersion = QStringLiteral("1.0");
-            settings.verifier = &verifier;
+            FeedUpdater::Settings settings = fixture.updaterSettings(verifier);
             settings.offer = [this](const AppcastItem& item, std::function<void(bool)> answer) {
                 offered.append(item);
                 answer(true);
             };
             settings.openUrl = [this](const QUrl& url) { opened.append(url); };
-            if (trustTheTestAuthority)
-                settings.trustedCertificates = fixture.authority();
+            if (!trustTheTestAuthority)
+                settings.trustedCertificates.clear();
             settings.stallMilliseconds = 10'000;
             return std::make_unique<FeedUpdater>(delegate, std::move(settings));
         };

@@ -6,7 +6,9 @@
 // -rawin`, and the loopback HTTPS server (python3) that serves them. The
 // tools are the ones the update trial uses (tool/).
 
+#include "support/FeedUpdater.h"
 #include "support/TestEnvironment.h"
+#include "support/UpdateService.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,29 @@ public:
         return run(tool("sign-feed"), {path(key + QStringLiteral(".key")), path(name + QStringLiteral(".body")), path(name)});
     }
     QList<QSslCertificate> authority() const { return QSslCertificate::fromPath(path(QStringLiteral("ca.pem"))); }
+
+    // Sound update settings for the feed `name` of this server and its key.
+    QVariantMap updateSettings(const QString& name) const
+    {
+        return {
+            {UpdateService::feedUrlKey, url(name)},
+            {UpdateService::publicKeyKey, publicKeyBase64()},
+            {UpdateService::requireSignedFeedKey, true},
+            {UpdateService::verifyBeforeExtractionKey, true},
+            {UpdateService::failureExpirationKey, 0},
+        };
+    }
+    // A feed checker's settings for this server: its key, installed version
+    // 1.0, the test's certificate authority trusted.
+    FeedUpdater::Settings updaterSettings(const SignatureVerifier& verifier) const
+    {
+        FeedUpdater::Settings settings;
+        settings.publicKey = publicKey();
+        settings.installedVersion = QStringLiteral("1.0");
+        settings.verifier = &verifier;
+        settings.trustedCertificates = authority();
+        return settings;
+    }
 
     // Starts the server over the folder; false when it did not come up.
     bool serve()

@@ -25,19 +25,9 @@ TEST(UpdatesPageLoopback, TheButtonChecksAndThePageReadsTheNewerItem)
     const OpenSslSignatureVerifier verifier;
     int offers = 0;
     UpdateService::Environment environment;
-    environment.info = {
-        {UpdateService::feedUrlKey, fixture.url(QStringLiteral("appcast.xml"))},
-        {UpdateService::publicKeyKey, fixture.publicKeyBase64()},
-        {UpdateService::requireSignedFeedKey, true},
-        {UpdateService::verifyBeforeExtractionKey, true},
-        {UpdateService::failureExpirationKey, 0},
-    };
+    environment.info = fixture.updateSettings(QStringLiteral("appcast.xml"));
     environment.makeUpdater = [&](UpdaterDelegate& delegate) {
-        FeedUpdater::Settings settings;
-        settings.publicKey = fixture.publicKey();
-        settings.installedVersion = QStringLiteral("1.0");
-        settings.verifier = &verifier;
-        settings.trustedCertificates = fixture.authority();
+        FeedUpdater::Settings settings = fixture.updaterSettings(verifier);
         settings.offer = [&offers](const AppcastItem&, std::function<void(bool)> answer) {
             ++offers;
             answer(false);
