@@ -6,22 +6,6 @@ namespace pierlane::UpdateFeed {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-QByteArray trimmed(QByteArrayView bytes)
-{
-    qsizetype begin = 0;
-    qsizetype end = bytes.size();
-    while (begin < end && isSpace(bytes[begin]))
-        ++begin;
-    while (end > begin && isSpace(bytes[end - 1]))
-        --end;
-    return bytes.sliced(begin, end - begin).toByteArray();
-}
-
 struct Run {
     bool digits = false;
     QStringView text;
@@ -102,15 +86,16 @@ std::optional<SignedFeed> splitSigned(const QByteArray& feed)
     const qsizetype start = feed.lastIndexOf(marker);
     if (start < 0)
         return std::nullopt;
-    QByteArray block = trimmed(QByteArrayView(feed).sliced(start + marker.size()));
+    const QByteArrayView block = QByteArrayView(feed).sliced(start + marker.size()).trimmed();
     // The marker must stand alone on its line.
-    if (start + marker.size() < feed.size() && !isSpace(feed[start + marker.size()]))
+    if (start + marker.size() < feed.size() && !QChar::isSpace(uchar(feed[start + marker.size()])))
         return std::nullopt;
     const QByteArrayView label("ed25519:");
     const QByteArrayView close("-->");
     if (!block.startsWith(label) || !block.endsWith(close))
         return std::nullopt;
-    const QByteArray text = trimmed(QByteArrayView(block).sliced(label.size(), block.size() - label.size() - close.size()));
+    const QByteArray text =
+        block.sliced(label.size(), block.size() - label.size() - close.size()).trimmed().toByteArray();
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != 64)
