@@ -48,6 +48,7 @@
 #include "platform/ModuleSoundInput.h"
 #include "platform/ModuleSpeechRecognizer.h"
 #include "platform/ModuleMessageDigests.h"
+#include "platform/ModuleSignatureVerifier.h"
 #include "platform/ModuleTextRecognizer.h"
 #include "platform/QtMessageDigests.h"
 #include "platform/ModulePdfDocumentEngine.h"
@@ -133,12 +134,16 @@
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/FeedbackDiagnostics.h"
+#include "foundation/ProjectVersion.h"
+#include "support/FeedUpdater.h"
+#include "support/UpdateBuildSettings.h"
 #include "support/UpdateService.h"
 #include "widgets/personal/QuickNoteStore.h"
 #include "tools/ocr/OCRService.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -189,6 +194,49 @@ bool quitAnywayAlert(const QString& informative)
     alert.setDefaultButton(keepOpen);
     alert.exec();
     return alert.clickedButton() == quitAnyway;
+}
+
+// The update service over the feed checker: alerts and the offer of a newer
+// version are windows of their own that do not hold up the event loop.
+UpdateService::Environment updateEnvironment(QVariantMap settings, const SignatureVerifier* verifier)
+{
+    UpdateService::Environment environment;
+    const QByteArray key = QByteArray::fromBase64(settings.value(UpdateService::publicKeyKey).toString().toLatin1());
+    environment.info = std::move(settings);
+    environment.makeUpdater = [key, verifier](UpdaterDelegate& delegate) -> std::unique_ptr<Updater> {
+        FeedUpdater::Settings feed;
+        feed.publicKey = key;
+        // The feed's items are compared with this build's own version.
+        feed.installedVersion = projectVersion();
+        feed.verifier = verifier;
+        feed.offer = [](const AppcastItem& item, std::function<void(bool)> answer) {
+            auto* offer = new QMessageBox(QMessageBox::Information, QStringLiteral("PierLane"),
+                                          QStringLiteral("PierLane ") + item.displayVersionString
+                                              + QStringLiteral(" is available."));
+            offer->setAttribute(Qt::WA_DeleteOnClose);
+            QString informative = QStringLiteral("Its download page opens in your browser. PierLane downloads and "
+                                                 "installs nothing by itself.");
+            if (!item.releaseNotesURL.isEmpty())
+                informative += QStringLiteral("\n\nRelease notes: ") + item.releaseNotesURL.toString();
+            offer->setInformativeText(informative);
+            QPushButton* open = offer->addButton(QStringLiteral("Open Download Page"), QMessageBox::AcceptRole);
+            offer->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+            offer->setDefaultButton(open);
+            QObject::connect(offer, &QMessageBox::finished, offer,
+                             [offer, open, answer] { answer(offer->clickedButton() == open); });
+            offer->open();
+        };
+        feed.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+        return std::make_unique<FeedUpdater>(delegate, std::move(feed));
+    };
+    environment.showAlert = [](const QString& message, const QString& informative) {
+        auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("PierLane"), message, QMessageBox::Ok);
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setInformativeText(informative);
+        alert->setWindowModality(Qt::ApplicationModal);
+        alert->open();
+    };
+    return environment;
 }
 
 } // namespace
@@ -329,6 +377,10 @@ void ApplicationRoot::addToolBackends(Backends& backends)
     backends.systemDockOperations = std::make_unique<SystemDockRuntime>();
     // libcrypto is mapped by the first file the Local utilities hash.
     backends.digests = std::make_unique<ModuleMessageDigests>();
+    // The update check reads the settings the build was made with; libcrypto
+    // verifies its feed.
+    backends.updateSettings = UpdateBuildSettings::info();
+    backends.signatureVerifier = std::make_unique<ModuleSignatureVerifier>();
     // The tools copy to this session's CLIPBOARD (none off the X display).
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         backends.clipboardPasteboard = std::make_unique<X11Pasteboard>();
@@ -475,7 +527,9 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_clipboard(backends.clipboard ? std::move(backends.clipboard) : std::make_unique<ClipboardManagerService>())
     , m_thumbnailDecoder(std::make_unique<ClipboardManagerThumbnailDecoder>())
     , m_agentAvatars(std::make_unique<AgentBotAvatarCache>())
-    , m_updates(std::make_unique<UpdateService>())
+    , m_signatureVerifier(std::move(backends.signatureVerifier))
+    , m_updates(std::make_unique<UpdateService>(
+          updateEnvironment(std::move(backends.updateSettings), m_signatureVerifier.get())))
     , m_screenFrames(std::move(backends.screenFrames))
     , m_soundInput(std::move(backends.soundInput))
     , m_mediaEncoder(std::move(backends.mediaEncoder))

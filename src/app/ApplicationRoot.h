@@ -62,6 +62,7 @@ class FileReveal;
 class FloatingPanelRole;
 class Keychain;
 class MessageDigests;
+class SignatureVerifier;
 class WindowCompositing;
 class Workspace;
 class ClipboardManagerService;
@@ -186,6 +187,10 @@ public:
         // What the Local utilities' checksum hashes with; absent: Qt's own
         // digests.
         std::unique_ptr<MessageDigests> digests;
+        // The update settings (the build's for the application; absent:
+        // updates are not configured) and what checks the feed's signature.
+        QVariantMap updateSettings;
+        std::unique_ptr<SignatureVerifier> signatureVerifier;
         // The office suite presentations are exported to PDF with (an
         // absolute path); empty: none, and every export fails as unavailable.
         QString presentationOffice;
@@ -305,6 +310,8 @@ private:
     std::unique_ptr<ClipboardManagerService> m_clipboard;
     std::unique_ptr<ClipboardManagerThumbnailDecoder> m_thumbnailDecoder;
     std::unique_ptr<AgentBotAvatarCache> m_agentAvatars;
+    // The update check verifies its feed through it.
+    std::unique_ptr<SignatureVerifier> m_signatureVerifier;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<NotchPreferences> m_notchPreferences;
     std::unique_ptr<QuickNoteStore> m_quickNotes;

@@ -4,7 +4,8 @@
 // name and its C functions with their types. The application's proxies
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
 // ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
-// ModuleImageCodec, ModulePdfDocumentEngine, ModuleMessageDigests) resolve
+// ModuleImageCodec, ModulePdfDocumentEngine, ModuleMessageDigests,
+// ModuleSignatureVerifier) resolve
 // them; the modules' entry files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
@@ -29,6 +30,7 @@ class Keychain;
 class MessageDigests;
 class PdfDocumentEngine;
 class PdfPageRenderer;
+class SignatureVerifier;
 class SpeechRecognizer;
 class TextRecognizer;
 
@@ -89,12 +91,15 @@ inline constexpr const char* recognizerSymbol = "pierlane_create_text_recognizer
 using RecognizerFactory = TextRecognizer* (*)();
 } // namespace TextRecognizerModule
 
-// Message digests through OpenSSL's libcrypto.
+// Message digests and signature checks through OpenSSL's libcrypto.
 namespace MessageDigestsModule {
 inline constexpr const char* fileName = "pierlane_message_digests.so";
 // A new set of digests, owned by the caller; any thread.
 inline constexpr const char* digestsSymbol = "pierlane_create_message_digests";
 using DigestsFactory = MessageDigests* (*)();
+// A new signature verifier, owned by the caller; any thread.
+inline constexpr const char* signatureVerifierSymbol = "pierlane_create_signature_verifier";
+using SignatureVerifierFactory = SignatureVerifier* (*)();
 } // namespace MessageDigestsModule
 
 // The PDF page renderer (Poppler).

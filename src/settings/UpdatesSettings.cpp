@@ -80,6 +80,7 @@ UpdatesSettings::UpdatesSettings(UpdateService& service, bool preview, QWidget* 
             m_service->checkForUpdates();
     });
     connect(&service, &UpdateService::statusTextChanged, this, &UpdatesSettings::follow);
+    connect(&service, &UpdateService::canCheckForUpdatesChanged, this, &UpdatesSettings::follow);
     follow();
 }
 
@@ -88,8 +89,9 @@ void UpdatesSettings::follow()
     if (!m_service)
         return;
     m_status->setText(m_service->statusText());
-    // This build's service can always be asked; a preview never asks.
-    m_check->setEnabled(!m_preview);
+    // A preview never asks; otherwise the button follows whether the
+    // updater can check now.
+    m_check->setEnabled(!m_preview && m_service->canCheckForUpdates());
 }
 
 } // namespace pierlane

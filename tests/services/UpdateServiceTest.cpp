@@ -1,6 +1,8 @@
 // The update items of the menus follow the service's status text.
 #include "support/UpdateService.h"
 
+#include "support/TestEnvironment.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
@@ -13,8 +15,10 @@ namespace {
 
 TEST(UpdateService, AddsAStatusLineThatFollowsTheTextThenTheCheckItem)
 {
+    // A build made without update settings.
     UpdateService service;
-    EXPECT_EQ(service.statusText(), QStringLiteral("Updates are delivered by your package manager."));
+    const QString unconfigured = QStringLiteral("Updates are unavailable: no public update feed is configured.");
+    EXPECT_EQ(service.statusText(), unconfigured);
 
     QMenu menu;
     menu.addAction(QStringLiteral("Before"));
@@ -23,21 +27,18 @@ TEST(UpdateService, AddsAStatusLineThatFollowsTheTextThenTheCheckItem)
     ASSERT_EQ(items.size(), 3);
     QAction* status = items[1];
     QAction* check = items[2];
-    EXPECT_EQ(status->text(), QStringLiteral("Updates are delivered by your package manager."));
+    EXPECT_EQ(status->text(), unconfigured);
     EXPECT_FALSE(status->isEnabled());
     EXPECT_EQ(check->text(), QStringLiteral("Check for Updates…"));
     EXPECT_TRUE(check->isEnabled());
 
+    // Nothing can check: the request changes no status.
     QSignalSpy published(&service, &UpdateService::statusTextChanged);
     check->trigger();
-    EXPECT_EQ(published.size(), 1);
-    EXPECT_EQ(published.first().first().toString(),
-              QStringLiteral("No update check here: install updates with your package manager."));
-    EXPECT_EQ(service.statusText(), QStringLiteral("No update check here: install updates with your package manager."));
-    EXPECT_EQ(status->text(), QStringLiteral("No update check here: install updates with your package manager."));
-    // The same text again publishes nothing.
-    service.checkForUpdates();
-    EXPECT_EQ(published.size(), 1);
+    pierlane::testsupport::spinFor(20);
+    EXPECT_EQ(published.size(), 0);
+    EXPECT_EQ(service.statusText(), unconfigured);
+    EXPECT_EQ(status->text(), unconfigured);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "dock/model/NotchPreferences.h"
 #include "settings/SettingsSurfaceSwitches.h"
 #include "settings/UpdatesSettings.h"
+#include "support/ScriptedUpdater.h"
+#include "support/TestEnvironment.h"
 #include "support/UpdateService.h"
 #include "widgets/kit/SettingsPressStyle.h"
 #include "widgets/kit/SettingsToggle.h"
@@ -110,7 +112,8 @@ TEST(SettingsMessage, ShowsTheStoresMessageUntilDismissed)
 
 TEST(UpdatesSettings, ShowsTheVersionAndTheServicesStatusAndAsksItToCheck)
 {
-    UpdateService service;
+    testsupport::ScriptedUpdater* updater = nullptr;
+    const std::unique_ptr<UpdateService> service = testsupport::scriptedUpdateService(updater);
     struct Case {
         const char* version;
         bool preview;
@@ -126,21 +129,37 @@ TEST(UpdatesSettings, ShowsTheVersionAndTheServicesStatusAndAsksItToCheck)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         QCoreApplication::setApplicationVersion(QString::fromUtf8(c.version));
-        UpdatesSettings page(service, c.preview);
+        UpdatesSettings page(*service, c.preview);
         EXPECT_EQ(page.version()->text(), QString::fromUtf8(c.shown));
-        EXPECT_EQ(page.status()->text(), service.statusText());
+        EXPECT_EQ(page.status()->text(), QStringLiteral("Ready to check for updates."));
         EXPECT_EQ(page.checkButton()->text(), "Check for Updates…");
         EXPECT_EQ(page.checkButton()->isEnabled(), c.enabled);
     }
     QCoreApplication::setApplicationVersion(before);
 
-    // A check, from the page or elsewhere, shows at once.
-    UpdatesSettings page(service, false);
-    const QString resting = page.status()->text();
+    // A check, from the page or elsewhere, shows at once, and the button
+    // waits for its end; a preview's button stays disabled throughout.
+    UpdatesSettings page(*service, false);
+    UpdatesSettings preview(*service, true);
     page.checkButton()->click();
-    EXPECT_EQ(page.status()->text(), UpdateService::checkedStatus);
-    EXPECT_NE(page.status()->text(), resting);
+    EXPECT_EQ(updater->checks, 1);
+    EXPECT_EQ(page.status()->text(), QStringLiteral("Checking for updates…"));
+    EXPECT_FALSE(page.checkButton()->isEnabled());
     EXPECT_TRUE(page.status()->wordWrap());
+    AppcastItem item;
+    item.displayVersionString = QStringLiteral("2.0");
+    updater->delegate().updaterDidFindValidUpdate(item);
+    updater->finish();
+    EXPECT_EQ(page.status()->text(), QStringLiteral("PierLane 2.0 is available."));
+    EXPECT_EQ(preview.status()->text(), QStringLiteral("PierLane 2.0 is available."));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return page.checkButton()->isEnabled(); }));
+    EXPECT_FALSE(preview.checkButton()->isEnabled());
+
+    // Without settings nothing can check: the button stays disabled.
+    UpdateService unconfigured;
+    UpdatesSettings idle(unconfigured, false);
+    EXPECT_EQ(idle.status()->text(), QStringLiteral("Updates are unavailable: no public update feed is configured."));
+    EXPECT_FALSE(idle.checkButton()->isEnabled());
 }
 
 } // namespace
