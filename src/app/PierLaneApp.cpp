@@ -214,6 +214,8 @@ int normalLaunch(int argc, char* argv[])
     X11ImageTransport::preferSocket();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
+    // The Updates page and the feedback report name the running version.
+    QApplication::setApplicationVersion(projectVersion());
     // Outside a desktop that names its icon theme, Qt offers only hicolor,
     // which lacks the generic file and folder icons the dock shows.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
