@@ -1,0 +1,66 @@
+#pragma once
+
+// The welcome tour's drawing stage: a 680 x 330 mock desktop (wallpaper,
+// menu bar, the scene on top) with rounded corners and a thin edge, scaled
+// to the space it is given, and the pieces the scenes share: the motion
+// curves and the mock notch panel. Everything is drawn from the scene time
+// alone; nothing here keeps state.
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+
+class QPainter;
+
+namespace pierlane {
+
+// The step response of a critically damped spring of response `r` seconds:
+// 0 for x <= 0, rising to 1 without overshoot.
+double settle(double x, double r);
+double clamp01(double v);
+
+namespace OnboardingCanvas {
+
+inline constexpr double designWidth = 680;
+inline constexpr double designHeight = 330;
+inline constexpr double cornerRadius = 14;
+
+// The stage's scale for an offered size: the design area fitted whole, 0
+// when either side is not positive.
+double scale(const QSizeF& offered);
+
+// Draws wallpaper, menu bar and `content` (in design coordinates, origin at
+// the stage's top left) scaled and centred in `target`.
+void paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content);
+
+void paintWallpaper(QPainter& painter, const QRectF& rect);
+
+} // namespace OnboardingCanvas
+
+namespace OnboardingNotchBody {
+
+// The body's shadow strength: black at 0.35 x unfold.
+inline double shadowOpacity(double unfold) { return 0.35 * unfold; }
+
+// The mock notch of `width` x `height` hanging from `top` (its top centre),
+// at `unfold` 0...1, with `content` drawn inside its outline (in the body's
+// own coordinates, origin at its top left).
+void paint(QPainter& painter, QPointF top, double width, double height, double unfold,
+           const std::function<void(QPainter&)>& content = {});
+
+} // namespace OnboardingNotchBody
+
+// A soft shadow under `shape`: black at `opacity`, spread over `radius`,
+// moved by `offset`. A few rings of falling strength, cheap enough for every
+// frame.
+void paintSoftShadow(QPainter& painter, const QPainterPath& shape, double opacity, double radius, QPointF offset);
+
+// `colour` at `opacity` times its own alpha.
+QColor faded(QColor colour, double opacity);
+QColor whiteAt(double opacity);
+QColor blackAt(double opacity);
+
+} // namespace pierlane
