@@ -66,6 +66,10 @@ OnboardingTourControls::OnboardingTourControls(SystemAppearance& appearance, boo
             skip();
     });
 
+    // The panel takes the keyboard: Space and the arrows are the tour's
+    // keys, never a focused button's.
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{m_previous, m_playPause, m_next, m_skip})
+        button->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_previous, 0, Qt::AlignVCenter);
     row->addWidget(m_playPause, 0, Qt::AlignVCenter);
     row->addWidget(m_next, 0, Qt::AlignVCenter);

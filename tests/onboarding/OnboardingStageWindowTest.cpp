@@ -150,6 +150,10 @@ TEST(OnboardingStageWindowTest, TheKeysDriveThePlayer)
     OnboardingStagePanel* panel = h.window->panel();
     OnboardingPlayer* player = h.window->player();
 
+    // Nothing inside the card takes the keyboard from the panel: a focused
+    // button would take Space and the arrows for itself.
+    for (QWidget* child : panel->findChildren<QWidget*>())
+        EXPECT_EQ(child->focusPolicy(), Qt::NoFocus) << child->metaObject()->className();
     QTest::keyClick(panel, Qt::Key_Space);
     EXPECT_TRUE(player->playback().isPaused);
     // A held Space toggles once.
