@@ -90,7 +90,26 @@ void OnboardingCanvas::paintWallpaper(QPainter& painter, const QRectF& rect)
     glow(QPointF(0.85, 0.15), 320, faded(WidgetStyle::purple(), 0.2));
 }
 
-void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content)
+QPixmap OnboardingCanvas::backdrop(const QSizeF& size, double pixelRatio)
+{
+    const double s = scale(size);
+    if (s <= 0 || !(pixelRatio > 0))
+        return QPixmap();
+    const QSize pixels(int(std::ceil(designWidth * s * pixelRatio)), int(std::ceil(designHeight * s * pixelRatio)));
+    QPixmap picture(pixels);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(s, s);
+    const QRectF stage(0, 0, designWidth, designHeight);
+    paintWallpaper(painter, stage);
+    OnboardingMenuBar::paint(painter, designWidth);
+    return picture;
+}
+
+void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content,
+                             const QPixmap* backdrop)
 {
     const double s = scale(target.size());
     if (s <= 0)
@@ -104,8 +123,12 @@ void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std:
     QPainterPath rounded;
     rounded.addRoundedRect(stage, cornerRadius, cornerRadius);
     painter.setClipPath(rounded, Qt::IntersectClip);
-    paintWallpaper(painter, stage);
-    OnboardingMenuBar::paint(painter, designWidth);
+    if (backdrop && !backdrop->isNull()) {
+        painter.drawPixmap(stage, *backdrop, QRectF(QPointF(0, 0), QSizeF(backdrop->size())));
+    } else {
+        paintWallpaper(painter, stage);
+        OnboardingMenuBar::paint(painter, designWidth);
+    }
     if (content)
         content(painter);
     painter.setClipping(false);

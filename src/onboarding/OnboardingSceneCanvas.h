@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRectF>
 #include <QSizeF>
 
@@ -33,8 +34,15 @@ inline constexpr double cornerRadius = 14;
 double scale(const QSizeF& offered);
 
 // Draws wallpaper, menu bar and `content` (in design coordinates, origin at
-// the stage's top left) scaled and centred in `target`.
-void paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content);
+// the stage's top left) scaled and centred in `target`. `backdrop`, when
+// given, is the wallpaper and menu bar already drawn by backdrop() for this
+// target's size: they never move, so a frame need not draw them again.
+void paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content,
+           const QPixmap* backdrop = nullptr);
+
+// The wallpaper and menu bar of a stage fitted in `size` points, at
+// `pixelRatio` device pixels a point, for paint().
+QPixmap backdrop(const QSizeF& size, double pixelRatio);
 
 void paintWallpaper(QPainter& painter, const QRectF& rect);
 

@@ -76,7 +76,8 @@ QString onboardingCaptionLabel(const OnboardingPlayback& playback)
         .arg(playback.sceneCount());
 }
 
-void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time)
+void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
+                                const QPixmap* backdrop)
 {
     OnboardingCanvas::paint(painter, target, [scene, time](QPainter& p) {
         switch (scene) {
@@ -93,7 +94,7 @@ void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, Onboard
             OnboardingToolsScene::paint(p, time);
             break;
         }
-    });
+    }, backdrop);
 }
 
 OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation, SystemAppearance& appearance,
@@ -281,7 +282,13 @@ void OnboardingTourView::paintEvent(QPaintEvent*)
     // The design layout, scaled uniformly to the stage.
     painter.translate(card.topLeft());
     painter.scale(m_presentation.scale, m_presentation.scale);
-    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime());
+    const QSizeF stageOnScreen = sceneRect().size() * m_presentation.scale;
+    const double ratio = devicePixelRatioF();
+    if (m_canvasBackdropSize != stageOnScreen || m_canvasBackdrop.devicePixelRatio() != ratio) {
+        m_canvasBackdrop = OnboardingCanvas::backdrop(stageOnScreen, ratio);
+        m_canvasBackdropSize = stageOnScreen;
+    }
+    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
 
     // The caption.
     const OnboardingSceneTexts texts = OnboardingSceneTexts::of(m_playback.scene());

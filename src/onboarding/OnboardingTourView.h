@@ -9,6 +9,7 @@
 
 #include "onboarding/OnboardingPlayback.h"
 
+#include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
 #include <QWidget>
@@ -65,8 +66,10 @@ QString onboardingSceneCounter(const OnboardingPlayback& playback);
 QString onboardingCaptionLabel(const OnboardingPlayback& playback);
 
 namespace OnboardingSceneView {
-// Draws `scene` at `time` on the tour canvas in `target`.
-void paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time);
+// Draws `scene` at `time` on the tour canvas in `target` (over the canvas's
+// `backdrop` when one is given).
+void paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
+           const QPixmap* backdrop = nullptr);
 } // namespace OnboardingSceneView
 
 class OnboardingTourView : public QWidget {
@@ -111,6 +114,9 @@ private:
     OnboardingTourControls* m_controls = nullptr;
     Animator* m_opacity = nullptr;
     Animator* m_grow = nullptr;
+    // The canvas's wallpaper and menu bar at the stage's size on screen.
+    QPixmap m_canvasBackdrop;
+    QSizeF m_canvasBackdropSize;
 };
 
 } // namespace pierlane
