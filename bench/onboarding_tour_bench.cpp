@@ -11,6 +11,7 @@
 //    idle, no frame drawn).
 
 #include "onboarding/OnboardingPlayback.h"
+#include "onboarding/OnboardingSceneCanvas.h"
 #include "onboarding/OnboardingTourView.h"
 #include "platform/SystemAppearance.h"
 #include "platform/x11/XServer.h"
@@ -21,6 +22,8 @@
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -139,6 +142,22 @@ void BM_TourFrame(benchmark::State& state)
     });
 }
 BENCHMARK(BM_TourFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One scene's frame alone, drawn into a picture of the stage at its size on
+// screen: where a frame's time goes.
+void BM_SceneFrame(benchmark::State& state)
+{
+    const auto scene = OnboardingScene(state.range(0));
+    QImage image(680, 326, QImage::Format_ARGB32_Premultiplied);
+    const QPixmap backdrop = OnboardingCanvas::backdrop(QSizeF(680, 326), 1);
+    double t = 0;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        OnboardingSceneView::paint(painter, QRectF(0, 0, 680, 326), scene, t, &backdrop);
+        t = t > 5 ? 0 : t + 0.016;
+    }
+}
+BENCHMARK(BM_SceneFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void processorShare(benchmark::State& state, bool held)
 {

@@ -4,6 +4,7 @@
 #include "notch/tabs/NotchStyle.h"
 #include "onboarding/OnboardingSceneDesktop.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QLinearGradient>
@@ -47,21 +48,37 @@ QColor blackAt(double opacity)
     return faded(Qt::black, opacity);
 }
 
-void paintSoftShadow(QPainter& painter, const QPainterPath& shape, double opacity, double radius, QPointF offset)
+void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius, double opacity, double radius,
+                     QPointF offset)
 {
     if (opacity <= 0 || shape.isEmpty())
         return;
-    constexpr int rings = 4;
+    // A few widening layers of falling strength: plain fills, cheap enough
+    // for every frame of a shape that moves and grows.
+    constexpr int layers = 3;
     painter.save();
-    painter.translate(offset);
-    painter.setBrush(Qt::NoBrush);
-    // Wide faint rings first, narrow stronger ones last: together they fall
-    // off outward from the shape's edge.
-    for (int i = rings; i >= 1; --i) {
-        const double width = 2 * radius * i / rings;
-        painter.setPen(QPen(blackAt(opacity / (rings + 1)), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(shape);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(blackAt(opacity / layers));
+    const QRectF moved = shape.translated(offset);
+    for (int i = 1; i <= layers; ++i) {
+        const double spread = radius * 0.5 * i / layers;
+        painter.drawRoundedRect(moved.adjusted(-spread, -spread, spread, spread), cornerRadius + spread,
+                                cornerRadius + spread);
     }
+    painter.restore();
+}
+
+void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink)
+{
+    // Twice the design size: sharp up to the largest a scene draws it.
+    constexpr double detail = 2;
+    const QPixmap picture = SymbolCatalog::pixmap(symbol, int(std::ceil(size)), ink, detail);
+    if (picture.isNull())
+        return;
+    const QRectF frame(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(frame, picture, QRectF(QPointF(0, 0), QSizeF(picture.size())));
     painter.restore();
 }
 
@@ -124,7 +141,13 @@ void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std:
     rounded.addRoundedRect(stage, cornerRadius, cornerRadius);
     painter.setClipPath(rounded, Qt::IntersectClip);
     if (backdrop && !backdrop->isNull()) {
-        painter.drawPixmap(stage, *backdrop, QRectF(QPointF(0, 0), QSizeF(backdrop->size())));
+        // Drawn pixel for pixel where the stage lands: a scaled picture
+        // would be resampled on every frame.
+        const QRectF onDevice = painter.transform().mapRect(stage);
+        painter.save();
+        painter.resetTransform();
+        painter.drawPixmap(QPointF(std::round(onDevice.left()), std::round(onDevice.top())), *backdrop);
+        painter.restore();
     } else {
         paintWallpaper(painter, stage);
         OnboardingMenuBar::paint(painter, designWidth);
@@ -145,7 +168,8 @@ void OnboardingNotchBody::paint(QPainter& painter, QPointF top, double width, do
         return;
     const QRectF frame(top.x() - width / 2, top.y(), width, height);
     const QPainterPath outline = NotchSilhouette::path(frame, unfold);
-    paintSoftShadow(painter, outline, shadowOpacity(unfold), 10, QPointF(0, 5));
+    paintSoftShadow(painter, frame, NotchSilhouette::radii(width, height, unfold).corner, shadowOpacity(unfold), 10,
+                    QPointF(0, 5));
     painter.fillPath(outline, NotchStyle::ink());
     if (!content)
         return;

@@ -61,10 +61,16 @@ void paint(QPainter& painter, QPointF top, double width, double height, double u
 
 } // namespace OnboardingNotchBody
 
-// A soft shadow under `shape`: black at `opacity`, spread over `radius`,
-// moved by `offset`. A few rings of falling strength, cheap enough for every
-// frame.
-void paintSoftShadow(QPainter& painter, const QPainterPath& shape, double opacity, double radius, QPointF offset);
+// A soft shadow under the rounded rectangle `shape`: black at `opacity`,
+// spread over `radius`, moved by `offset`; cheap enough for every frame.
+void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius, double opacity, double radius,
+                     QPointF offset);
+
+// Draws the symbol in a `size` x `size` frame centred in `rect`, from a
+// picture made once per symbol, size and ink: the scenes scale their symbols
+// on every frame, and a picture drawn afresh at each scale would be read
+// from the icon theme every time.
+void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink);
 
 // `colour` at `opacity` times its own alpha.
 QColor faded(QColor colour, double opacity);

@@ -2,7 +2,6 @@
 
 #include "onboarding/OnboardingSceneCanvas.h"
 #include "widgets/kit/PierLaneMark.h"
-#include "widgets/kit/SymbolCatalog.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -72,9 +71,9 @@ void OnboardingMenuBar::paint(QPainter& painter, double width)
     double clockX = right;
     drawText(painter, clockX, centreY, clock, clockFont);
     right -= spacing + 11;
-    SymbolCatalog::paint(painter, QRectF(right, centreY - 5.5, 11, 11), QStringLiteral("battery.75percent"), 11, ink);
+    paintSymbol(painter, QRectF(right, centreY - 5.5, 11, 11), QStringLiteral("battery.75percent"), 11, ink);
     right -= spacing + 10;
-    SymbolCatalog::paint(painter, QRectF(right, centreY - 5, 10, 10), QStringLiteral("wifi"), 10, ink);
+    paintSymbol(painter, QRectF(right, centreY - 5, 10, 10), QStringLiteral("wifi"), 10, ink);
 }
 
 QVector<double> OnboardingMockWindow::lineWidths(double width, int lines)
@@ -90,7 +89,7 @@ void OnboardingMockWindow::paint(QPainter& painter, const QRectF& rect, int line
 {
     QPainterPath shape;
     shape.addRoundedRect(rect, 10, 10);
-    paintSoftShadow(painter, shape, 0.25, 14, QPointF(0, 8));
+    paintSoftShadow(painter, rect, 10, 0.25, 14, QPointF(0, 8));
     painter.fillPath(shape, whiteAt(0.05));
     // The title bar's backing is not clipped to the corners.
     const QRectF titleBar(rect.left(), rect.top(), rect.width(), 22);

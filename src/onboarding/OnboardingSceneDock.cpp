@@ -3,7 +3,6 @@
 #include "onboarding/OnboardingSceneCanvas.h"
 #include "onboarding/OnboardingSceneDesktop.h"
 #include "widgets/kit/DeskToolStyle.h"
-#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QLinearGradient>
@@ -107,7 +106,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
             painter.setPen(Qt::NoPen);
             painter.setBrush(soft);
             painter.drawRoundedRect(box, 11, 11);
-            SymbolCatalog::paint(painter, box, apps()[i].symbol, 21, whiteAt(0.92));
+            paintSymbol(painter, box, apps()[i].symbol, 21, whiteAt(0.92));
             painter.restore();
         }
         if (f.widgetShown) {
@@ -122,7 +121,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
             painter.setPen(Qt::NoPen);
             painter.setBrush(whiteAt(0.08));
             painter.drawRoundedRect(body, 11, 11);
-            SymbolCatalog::paint(painter, QRectF(body.left() + 12, centreY - 8.5, 17, 17), QStringLiteral("waveform"), 17,
+            paintSymbol(painter, QRectF(body.left() + 12, centreY - 8.5, 17, 17), QStringLiteral("waveform"), 17,
                                  DeskToolStyle::accent());
             const double lineX = body.left() + 12 + 17 + 8;
             painter.setBrush(whiteAt(0.7));
@@ -136,8 +135,8 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
 
     if (f.pointerOpacity > 0) {
         const QRectF pointer(W / 2 + f.pointerX - 10, H - 34 - 20, 20, 20);
-        SymbolCatalog::paint(painter, pointer.translated(0, 0.5), QStringLiteral("cursorarrow"), 20, blackAt(0.33));
-        SymbolCatalog::paint(painter, pointer, QStringLiteral("cursorarrow"), 20, Qt::white);
+        paintSymbol(painter, pointer.translated(0, 0.5), QStringLiteral("cursorarrow"), 20, blackAt(0.33));
+        paintSymbol(painter, pointer, QStringLiteral("cursorarrow"), 20, Qt::white);
     }
 }
 

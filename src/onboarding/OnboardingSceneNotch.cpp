@@ -4,7 +4,6 @@
 #include "onboarding/OnboardingSceneCanvas.h"
 #include "onboarding/OnboardingSceneDesktop.h"
 #include "widgets/kit/DeskToolStyle.h"
-#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QFontDatabase>
@@ -48,7 +47,7 @@ void paintActivity(QPainter& painter, const OnboardingNotchScene::Frame& f)
     painter.setPen(Qt::NoPen);
     painter.setBrush(artFill);
     painter.drawRoundedRect(art, 12, 12);
-    SymbolCatalog::paint(painter, art, QStringLiteral("music.note"), 26, blackAt(0.55));
+    paintSymbol(painter, art, QStringLiteral("music.note"), 26, blackAt(0.55));
 
     QFont title;
     title.setPixelSize(16);

@@ -3,7 +3,6 @@
 #include "onboarding/OnboardingSceneCanvas.h"
 #include "onboarding/OnboardingSceneDesktop.h"
 #include "widgets/kit/DeskToolStyle.h"
-#include "widgets/kit/SymbolCatalog.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -75,7 +74,7 @@ void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
     const QRectF card(0, 0, 380, 196);
     QPainterPath shape;
     shape.addRoundedRect(card, 14, 14);
-    paintSoftShadow(painter, shape, 0.4, 20, QPointF(0, 10));
+    paintSoftShadow(painter, card, 14, 0.4, 20, QPointF(0, 10));
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
     painter.fillRect(card, QColor::fromRgbF(0.1f, 0.1f, 0.1f));
@@ -105,7 +104,7 @@ void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
     const QRectF bar(0, card.height() - 30, card.width(), 30);
     painter.fillRect(bar, blackAt(0.55));
     const QColor ink = whiteAt(0.85);
-    SymbolCatalog::paint(painter, QRectF(14, bar.center().y() - 5, 10, 10), QStringLiteral("play.fill"), 10, ink);
+    paintSymbol(painter, QRectF(14, bar.center().y() - 5, 10, 10), QStringLiteral("play.fill"), 10, ink);
     const QFont timeFont = monospaced(11);
     const QFontMetricsF metrics(timeFont);
     const QString time = QStringLiteral("0:04");

@@ -3,7 +3,6 @@
 #include "onboarding/OnboardingSceneCanvas.h"
 #include "onboarding/OnboardingSceneDesktop.h"
 #include "widgets/kit/DeskToolStyle.h"
-#include "widgets/kit/SymbolCatalog.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -69,7 +68,7 @@ void paintDetail(QPainter& painter, int n, const OnboardingToolsScene::Frame& f,
         }
         painter.fillRect(QRectF(centre.x() - 64, centre.y() - 1 + f.scanOffset, 128, 2),
                          faded(DeskToolStyle::accent(), 0.7));
-        SymbolCatalog::paint(painter, QRectF(centre.x() - 42, centre.y() - 42, 84, 84), QStringLiteral("viewfinder"), 84,
+        paintSymbol(painter, QRectF(centre.x() - 42, centre.y() - 42, 84, 84), QStringLiteral("viewfinder"), 84,
                              faded(DeskToolStyle::accent(), 0.6));
     } else if (n == 1) {
         const double columnHeight = 3 * 6 + 3 * 9 + 15;
@@ -99,7 +98,7 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
     const QRectF card(0, 0, cardWidth, cardHeight);
     QPainterPath shape;
     shape.addRoundedRect(card, 16, 16);
-    paintSoftShadow(painter, shape, 0.25, 14, QPointF(0, 8));
+    paintSoftShadow(painter, card, 16, 0.25, 14, QPointF(0, 8));
     painter.fillPath(shape, whiteAt(0.09));
     painter.setPen(QPen(whiteAt(0.14), 0.5));
     painter.setBrush(Qt::NoBrush);
@@ -123,7 +122,7 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
     const double captionY = area.bottom() + 12;
     double x = cardWidth / 2 - labelWidth / 2;
     const QColor ink = whiteAt(0.9);
-    SymbolCatalog::paint(painter, QRectF(x, captionY + (metrics.height() - 13) / 2, 13, 13),
+    paintSymbol(painter, QRectF(x, captionY + (metrics.height() - 13) / 2, 13, 13),
                          OnboardingToolsScene::symbols()[n], 13, ink);
     x += 13 + 6;
     painter.setFont(font);

@@ -32,6 +32,7 @@ constexpr double captionSpacing = 18;
 constexpr double fadeInDelay = 0.1;
 constexpr double fadeInDuration = 0.28;
 constexpr double fadeOutDuration = 0.16;
+constexpr double sceneFadeDuration = 0.35;
 const Spring growSpring{0.5, 1.0};
 
 QFont pixelFont(double size, QFont::Weight weight = QFont::Normal)
@@ -107,6 +108,7 @@ OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation
     , m_playback(presentation.player().playback())
     , m_opacity(new Animator(0, this))
     , m_grow(new Animator(0, this))
+    , m_sceneFade(new Animator(1, this))
 {
     setObjectName(QStringLiteral("onboarding-tour"));
     if (!m_solid)
@@ -129,6 +131,7 @@ OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation
     connect(&presentation, &OnboardingStagePresentation::presentedChanged, this, &OnboardingTourView::presentedChanged);
     connect(m_opacity, &Animator::valueChanged, this, [this] { update(); });
     connect(m_grow, &Animator::valueChanged, this, [this] { update(); });
+    connect(m_sceneFade, &Animator::valueChanged, this, [this] { update(); });
     connect(m_opacity, &Animator::finished, this, [this] {
         if (m_presentation.presented())
             showChildren();
@@ -208,7 +211,12 @@ void OnboardingTourView::presentedChanged(bool presented)
 
 void OnboardingTourView::follow(const OnboardingPlayback& playback)
 {
-    const bool sceneChanged = playback.index != m_playback.index;
+    const bool sceneChanged = playback.scene() != m_playback.scene();
+    if (sceneChanged && !reduceMotion()) {
+        m_previous = m_playback;
+        m_sceneFade->jumpTo(0);
+        m_sceneFade->animateTo(1, EaseOut{sceneFadeDuration});
+    }
     m_playback = playback;
     m_progress->setPlayback(playback);
     m_controls->setPlayback(playback);
@@ -246,52 +254,10 @@ void OnboardingTourView::place()
                             controls.height());
 }
 
-void OnboardingTourView::paintEvent(QPaintEvent*)
+void OnboardingTourView::paintCaption(QPainter& painter, const OnboardingPlayback& playback) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_solid) {
-        // Nothing composites the margin: the window is cut to the card.
-        painter.fillRect(rect(), QColor(14, 14, 16));
-    }
-    const double opacity = m_opacity->value();
-    if (opacity <= 0 || m_presentation.glass.isEmpty())
-        return;
-    const QRectF card = cardRect();
-    painter.setOpacity(opacity);
-    // Scaled about the anchor, in the view's unit coordinates.
-    const QPointF anchor(m_presentation.anchor.x() * width(), m_presentation.anchor.y() * height());
-    painter.translate(anchor);
-    painter.scale(cardScaleX(), cardScaleY());
-    painter.translate(-anchor);
-
-    // The backdrop.
-    QPainterPath shape;
-    shape.addRoundedRect(card, cardRadius, cardRadius);
-    if (!m_solid) {
-        paintSoftShadow(painter, shape, 0.5, 26, QPointF(0, 14));
-        painter.fillPath(shape, QColor(28, 28, 32, 200));
-    } else {
-        painter.fillPath(shape, QColor(20, 20, 23));
-    }
-    painter.fillPath(shape, blackAt(0.55));
-    painter.setPen(QPen(whiteAt(0.14), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius - 0.5, cardRadius - 0.5);
-
-    // The design layout, scaled uniformly to the stage.
-    painter.translate(card.topLeft());
-    painter.scale(m_presentation.scale, m_presentation.scale);
-    const QSizeF stageOnScreen = sceneRect().size() * m_presentation.scale;
-    const double ratio = devicePixelRatioF();
-    if (m_canvasBackdropSize != stageOnScreen || m_canvasBackdrop.devicePixelRatio() != ratio) {
-        m_canvasBackdrop = OnboardingCanvas::backdrop(stageOnScreen, ratio);
-        m_canvasBackdropSize = stageOnScreen;
-    }
-    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
-
     // The caption.
-    const OnboardingSceneTexts texts = OnboardingSceneTexts::of(m_playback.scene());
+    const OnboardingSceneTexts texts = OnboardingSceneTexts::of(playback.scene());
     QFont counterFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     counterFont.setPixelSize(11);
     const QFontMetricsF counterMetrics(counterFont);
@@ -301,7 +267,7 @@ void OnboardingTourView::paintEvent(QPaintEvent*)
     painter.setFont(counterFont);
     painter.setPen(DeskToolStyle::accent());
     painter.drawText(QRectF(captionLeft, y, captionWidth, counterMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     onboardingSceneCounter(m_playback));
+                     onboardingSceneCounter(playback));
     y += counterMetrics.height() + 5;
 
     // The title on one line, shrinking to 0.8 of its size before it is cut.
@@ -342,6 +308,62 @@ void OnboardingTourView::paintEvent(QPaintEvent*)
                          line.trimmed());
         y += subtitleMetrics.height();
     }
+}
+
+void OnboardingTourView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_solid) {
+        // Nothing composites the margin: the window is cut to the card.
+        painter.fillRect(rect(), QColor(14, 14, 16));
+    }
+    const double opacity = m_opacity->value();
+    if (opacity <= 0 || m_presentation.glass.isEmpty())
+        return;
+    const QRectF card = cardRect();
+    painter.setOpacity(opacity);
+    // Scaled about the anchor, in the view's unit coordinates.
+    const QPointF anchor(m_presentation.anchor.x() * width(), m_presentation.anchor.y() * height());
+    painter.translate(anchor);
+    painter.scale(cardScaleX(), cardScaleY());
+    painter.translate(-anchor);
+
+    // The backdrop.
+    QPainterPath shape;
+    shape.addRoundedRect(card, cardRadius, cardRadius);
+    if (!m_solid) {
+        paintSoftShadow(painter, card, cardRadius, 0.5, 26, QPointF(0, 14));
+        painter.fillPath(shape, QColor(28, 28, 32, 200));
+    } else {
+        painter.fillPath(shape, QColor(20, 20, 23));
+    }
+    painter.fillPath(shape, blackAt(0.55));
+    painter.setPen(QPen(whiteAt(0.14), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius - 0.5, cardRadius - 0.5);
+
+    // The design layout, scaled uniformly to the stage.
+    painter.translate(card.topLeft());
+    painter.scale(m_presentation.scale, m_presentation.scale);
+    const QSizeF stageOnScreen = sceneRect().size() * m_presentation.scale;
+    const double ratio = devicePixelRatioF();
+    if (m_canvasBackdropSize != stageOnScreen || m_canvasBackdrop.devicePixelRatio() != ratio) {
+        m_canvasBackdrop = OnboardingCanvas::backdrop(stageOnScreen, ratio);
+        m_canvasBackdropSize = stageOnScreen;
+    }
+    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+
+    const double fade = m_sceneFade->value();
+    if (fade < 1) {
+        // The scene and the caption cross-fade into the new ones.
+        painter.setOpacity(opacity * (1 - fade));
+        OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(), &m_canvasBackdrop);
+        paintCaption(painter, m_previous);
+        painter.setOpacity(opacity * fade);
+    }
+    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+    paintCaption(painter, m_playback);
 }
 
 } // namespace pierlane

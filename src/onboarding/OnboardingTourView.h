@@ -104,6 +104,7 @@ private:
     void place();
     void showChildren();
     bool reduceMotion() const;
+    void paintCaption(QPainter& painter, const OnboardingPlayback& playback) const;
 
     OnboardingStagePresentation& m_presentation;
     SystemAppearance& m_appearance;
@@ -114,6 +115,9 @@ private:
     OnboardingTourControls* m_controls = nullptr;
     Animator* m_opacity = nullptr;
     Animator* m_grow = nullptr;
+    // The change of scene: the scene and caption before it fade out.
+    Animator* m_sceneFade = nullptr;
+    OnboardingPlayback m_previous;
     // The canvas's wallpaper and menu bar at the stage's size on screen.
     QPixmap m_canvasBackdrop;
     QSizeF m_canvasBackdropSize;
