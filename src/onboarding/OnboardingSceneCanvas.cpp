@@ -7,6 +7,7 @@
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -113,16 +114,19 @@ QPixmap OnboardingCanvas::backdrop(const QSizeF& size, double pixelRatio)
     if (s <= 0 || !(pixelRatio > 0))
         return QPixmap();
     const QSize pixels(int(std::ceil(designWidth * s * pixelRatio)), int(std::ceil(designHeight * s * pixelRatio)));
-    QPixmap picture(pixels);
-    picture.setDevicePixelRatio(pixelRatio);
-    picture.fill(Qt::transparent);
+    // Opaque, like the wallpaper: drawn without blending, as a copy.
+    QImage picture(pixels, QImage::Format_RGB32);
+    picture.fill(Qt::black);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(s, s);
+    painter.scale(s * pixelRatio, s * pixelRatio);
     const QRectF stage(0, 0, designWidth, designHeight);
     paintWallpaper(painter, stage);
     OnboardingMenuBar::paint(painter, designWidth);
-    return picture;
+    painter.end();
+    QPixmap result = QPixmap::fromImage(std::move(picture));
+    result.setDevicePixelRatio(pixelRatio);
+    return result;
 }
 
 void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content,

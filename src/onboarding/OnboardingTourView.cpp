@@ -310,7 +310,7 @@ void OnboardingTourView::paintCaption(QPainter& painter, const OnboardingPlaybac
     }
 }
 
-void OnboardingTourView::paintEvent(QPaintEvent*)
+void OnboardingTourView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -354,16 +354,23 @@ void OnboardingTourView::paintEvent(QPaintEvent*)
     }
     OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
 
+    // A frame of the playback repaints the scene alone: the caption's text
+    // is laid out only when its part of the card is drawn.
+    const QRectF captionOnScreen = painter.transform().mapRect(
+        QRectF(captionLeft, captionTop, designWidth - 2 * captionLeft, designHeight - captionTop));
+    const bool caption = event->region().intersects(captionOnScreen.toAlignedRect());
     const double fade = m_sceneFade->value();
     if (fade < 1) {
         // The scene and the caption cross-fade into the new ones.
         painter.setOpacity(opacity * (1 - fade));
         OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(), &m_canvasBackdrop);
-        paintCaption(painter, m_previous);
+        if (caption)
+            paintCaption(painter, m_previous);
         painter.setOpacity(opacity * fade);
     }
     OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
-    paintCaption(painter, m_playback);
+    if (caption)
+        paintCaption(painter, m_playback);
 }
 
 } // namespace pierlane
