@@ -69,6 +69,16 @@ void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius
     painter.restore();
 }
 
+void withOpacity(QPainter& painter, double opacity, const std::function<void()>& draw)
+{
+    if (!(opacity > 0))
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::min(opacity, 1.0));
+    draw();
+    painter.restore();
+}
+
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink)
 {
     // Twice the design size: sharp up to the largest a scene draws it.

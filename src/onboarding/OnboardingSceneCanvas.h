@@ -72,6 +72,10 @@ void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius
 // from the icon theme every time.
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink);
 
+// Runs `draw` with the painter's opacity multiplied by `opacity` (nothing
+// when it is 0), leaving the painter as it was.
+void withOpacity(QPainter& painter, double opacity, const std::function<void()>& draw);
+
 // `colour` at `opacity` times its own alpha.
 QColor faded(QColor colour, double opacity);
 QColor whiteAt(double opacity);

@@ -61,16 +61,12 @@ OnboardingDockScene::Frame OnboardingDockScene::frame(double t)
 void OnboardingDockScene::paint(QPainter& painter, double t)
 {
     const Frame f = frame(t);
-    constexpr double W = 680;
-    constexpr double H = 330;
-
-    if (f.windowFade > 0) {
-        painter.save();
-        painter.setOpacity(painter.opacity() * f.windowFade);
-        // Centred in the room below the 36-point inset.
+    constexpr double W = OnboardingCanvas::designWidth;
+    constexpr double H = OnboardingCanvas::designHeight;
+    // Centred in the room below the 36-point inset.
+    withOpacity(painter, f.windowFade, [&] {
         OnboardingMockWindow::paint(painter, QRectF(W / 2 - 210, 36 + (H - 36) / 2 - 105, 420, 210), 6);
-        painter.restore();
-    }
+    });
 
     // The strip: six tiles, then the widget when it shows; centred.
     const int n = int(apps().size());

@@ -106,20 +106,11 @@ void paintActivity(QPainter& painter, const OnboardingNotchScene::Frame& f)
 void OnboardingNotchScene::paint(QPainter& painter, double t)
 {
     const Frame f = frame(t);
-    constexpr double W = 680;
-    constexpr double H = 330;
-    if (f.windowFade > 0) {
-        painter.save();
-        painter.setOpacity(painter.opacity() * f.windowFade);
-        OnboardingMockWindow::paint(painter, QRectF(W / 2 - 190, 150 + f.windowDrop, 380, 200), 5);
-        painter.restore();
-    }
-    if (f.dockFade > 0) {
-        painter.save();
-        painter.setOpacity(painter.opacity() * f.dockFade);
-        OnboardingRestingDock::paint(painter, QRectF(0, 0, W, H));
-        painter.restore();
-    }
+    constexpr double W = OnboardingCanvas::designWidth;
+    withOpacity(painter, f.windowFade,
+                [&] { OnboardingMockWindow::paint(painter, QRectF(W / 2 - 190, 150 + f.windowDrop, 380, 200), 5); });
+    withOpacity(painter, f.dockFade,
+                [&] { OnboardingRestingDock::paint(painter, QRectF(0, 0, W, OnboardingCanvas::designHeight)); });
     OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, f.notchHeight, f.unfold, [&](QPainter& p) {
         if (f.reveal <= 0)
             return;

@@ -131,13 +131,10 @@ void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
 void OnboardingRecordScene::paint(QPainter& painter, double t)
 {
     const Frame f = frame(t);
-    constexpr double W = 680;
-    if (f.windowShown && f.windowOpacity > 0) {
-        painter.save();
-        painter.setOpacity(painter.opacity() * f.windowOpacity);
-        OnboardingMockWindow::paint(painter, QRectF(W / 2 - 200, 70, 400, 210), 6);
-        painter.restore();
-    }
+    constexpr double W = OnboardingCanvas::designWidth;
+    if (f.windowShown)
+        withOpacity(painter, f.windowOpacity,
+                    [&] { OnboardingMockWindow::paint(painter, QRectF(W / 2 - 200, 70, 400, 210), 6); });
     OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, f.notchHeight, f.pill, [&](QPainter& p) {
         if (f.pillFade <= 0)
             return;
@@ -148,13 +145,12 @@ void OnboardingRecordScene::paint(QPainter& painter, double t)
         p.restore();
     });
     if (f.clipShown) {
-        painter.save();
-        painter.setOpacity(painter.opacity() * f.clipOpacity);
-        painter.translate(W / 2, 52);
-        painter.scale(f.clipScale, f.clipScale);
-        painter.translate(-190, 0);
-        paintClip(painter, f);
-        painter.restore();
+        withOpacity(painter, f.clipOpacity, [&] {
+            painter.translate(W / 2, 52);
+            painter.scale(f.clipScale, f.clipScale);
+            painter.translate(-190, 0);
+            paintClip(painter, f);
+        });
     }
 }
 

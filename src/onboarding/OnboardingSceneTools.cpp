@@ -135,14 +135,9 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
 void OnboardingToolsScene::paint(QPainter& painter, double t)
 {
     const Frame f = frame(t);
-    constexpr double W = 680;
-    constexpr double H = 330;
-    if (f.dockFade > 0) {
-        painter.save();
-        painter.setOpacity(painter.opacity() * f.dockFade);
-        OnboardingRestingDock::paint(painter, QRectF(0, 0, W, H));
-        painter.restore();
-    }
+    constexpr double W = OnboardingCanvas::designWidth;
+    withOpacity(painter, f.dockFade,
+                [&] { OnboardingRestingDock::paint(painter, QRectF(0, 0, W, OnboardingCanvas::designHeight)); });
     OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, 24, 0, [&](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(faded(DeskToolStyle::accent(), f.glow));
@@ -154,16 +149,13 @@ void OnboardingToolsScene::paint(QPainter& painter, double t)
     constexpr double rowWidth = 3 * cardWidth + 2 * 18;
     for (int n = 0; n < 3; ++n) {
         const Card& card = f.cards[n];
-        if (card.opacity <= 0)
-            continue;
-        painter.save();
-        painter.setOpacity(painter.opacity() * card.opacity);
-        const double left = W / 2 - rowWidth / 2 + n * (cardWidth + 18);
-        painter.translate(left + cardWidth / 2, 66 + card.offsetY);
-        painter.scale(card.scale, card.scale);
-        painter.translate(-cardWidth / 2, 0);
-        paintCard(painter, n, f, cardHeight);
-        painter.restore();
+        withOpacity(painter, card.opacity, [&] {
+            const double left = W / 2 - rowWidth / 2 + n * (cardWidth + 18);
+            painter.translate(left + cardWidth / 2, 66 + card.offsetY);
+            painter.scale(card.scale, card.scale);
+            painter.translate(-cardWidth / 2, 0);
+            paintCard(painter, n, f, cardHeight);
+        });
     }
 }
 
