@@ -264,7 +264,13 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     step(QStringLiteral("launch onboarding stage"));
-    m_onboardingStage = std::make_unique<OnboardingStageWindow>(*m_store);
+    {
+        OnboardingStageWindow::Environment tour;
+        tour.panelRole = m_environment.floatingPanelRole;
+        tour.compositing = m_environment.compositing;
+        tour.privacy = &overlayPrivacy();
+        m_onboardingStage = std::make_unique<OnboardingStageWindow>(*m_store, std::move(tour));
+    }
 
     step(QStringLiteral("launch subscriptions 1-3"));
     makeSubscriptions(1, 3);

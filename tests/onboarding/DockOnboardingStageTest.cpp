@@ -238,9 +238,13 @@ TEST(DockOnboardingStageTest, TheTourIsForgottenWhenTheWelcomeIsHidden)
 {
     StageHarness h;
     h.store->setOnboardingVisible(true);
+    {
+        OnboardingStageWindow window(*h.store);
+        EXPECT_TRUE(h.store->presentOnboardingTour) << "the window offers the tour";
+        EXPECT_TRUE(h.store->dismissOnboardingTour);
+    }
+    EXPECT_FALSE(h.store->presentOnboardingTour) << "a freed window leaves no action behind";
     OnboardingStageWindow window(*h.store);
-    EXPECT_FALSE(h.store->presentOnboardingTour) << "no tour is offered";
-    EXPECT_FALSE(h.store->dismissOnboardingTour);
 
     h.store->setOnboardingTourFinished(true);
     QCoreApplication::processEvents();

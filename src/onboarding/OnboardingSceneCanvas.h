@@ -1,0 +1,84 @@
+#pragma once
+
+// The welcome tour's drawing stage: a 680 x 330 mock desktop (wallpaper,
+// menu bar, the scene on top) with rounded corners and a thin edge, scaled
+// to the space it is given, and the pieces the scenes share: the motion
+// curves and the mock notch panel. Everything is drawn from the scene time
+// alone; nothing here keeps state.
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+
+class QPainter;
+
+namespace pierlane {
+
+// The step response of a critically damped spring of response `r` seconds:
+// 0 for x <= 0, rising to 1 without overshoot.
+double settle(double x, double r);
+double clamp01(double v);
+
+namespace OnboardingCanvas {
+
+inline constexpr double designWidth = 680;
+inline constexpr double designHeight = 330;
+inline constexpr double cornerRadius = 14;
+
+// The stage's scale for an offered size: the design area fitted whole, 0
+// when either side is not positive.
+double scale(const QSizeF& offered);
+
+// Draws wallpaper, menu bar and `content` (in design coordinates, origin at
+// the stage's top left) scaled and centred in `target`. `backdrop`, when
+// given, is the wallpaper and menu bar already drawn by backdrop() for this
+// target's size: they never move, so a frame need not draw them again.
+void paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content,
+           const QPixmap* backdrop = nullptr);
+
+// The wallpaper and menu bar of a stage fitted in `size` points, at
+// `pixelRatio` device pixels a point, for paint().
+QPixmap backdrop(const QSizeF& size, double pixelRatio);
+
+void paintWallpaper(QPainter& painter, const QRectF& rect);
+
+} // namespace OnboardingCanvas
+
+namespace OnboardingNotchBody {
+
+// The body's shadow strength: black at 0.35 x unfold.
+inline double shadowOpacity(double unfold) { return 0.35 * unfold; }
+
+// The mock notch of `width` x `height` hanging from `top` (its top centre),
+// at `unfold` 0...1, with `content` drawn inside its outline (in the body's
+// own coordinates, origin at its top left).
+void paint(QPainter& painter, QPointF top, double width, double height, double unfold,
+           const std::function<void(QPainter&)>& content = {});
+
+} // namespace OnboardingNotchBody
+
+// A soft shadow under the rounded rectangle `shape`: black at `opacity`,
+// spread over `radius`, moved by `offset`; cheap enough for every frame.
+void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius, double opacity, double radius,
+                     QPointF offset);
+
+// Draws the symbol in a `size` x `size` frame centred in `rect`, from a
+// picture made once per symbol, size and ink: the scenes scale their symbols
+// on every frame, and a picture drawn afresh at each scale would be read
+// from the icon theme every time.
+void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink);
+
+// Runs `draw` with the painter's opacity multiplied by `opacity` (nothing
+// when it is 0), leaving the painter as it was.
+void withOpacity(QPainter& painter, double opacity, const std::function<void()>& draw);
+
+// `colour` at `opacity` times its own alpha.
+QColor faded(QColor colour, double opacity);
+QColor whiteAt(double opacity);
+QColor blackAt(double opacity);
+
+} // namespace pierlane

@@ -1,0 +1,43 @@
+#pragma once
+
+// The tour's dock scene: a window rests on the desktop, a dock rises from
+// the bottom edge, six app icons pop in, a pointer sweeps across them and
+// they magnify under it, and a widget slides out of the dock's end. Every
+// frame is a function of the scene time alone.
+
+#include <QColor>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+
+namespace pierlane {
+
+struct OnboardingDockScene {
+    struct App {
+        QString symbol;
+        QColor color;
+    };
+    static const QVector<App>& apps();
+
+    // The scene's values at time t.
+    struct Frame {
+        double windowFade = 0;
+        double rise = 0;
+        double sweep = 0;
+        double pointerX = 0;
+        double ramp = 0;
+        double widget = 0;
+        double dockOffset = 0;  // downwards, from the bottom edge
+        double dockOpacity = 0;
+        double pointerOpacity = 0;
+        bool widgetShown = false;
+        double widgetWidth = 0;
+        QVector<double> iconScale; // pop x magnify, per app
+    };
+    static Frame frame(double t);
+
+    static void paint(QPainter& painter, double t);
+};
+
+} // namespace pierlane

@@ -1,0 +1,129 @@
+#include "onboarding/OnboardingSceneNotch.h"
+
+#include "notch/tabs/NotchStyle.h"
+#include "onboarding/OnboardingSceneCanvas.h"
+#include "onboarding/OnboardingSceneDesktop.h"
+#include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/WidgetStyle.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <cmath>
+
+namespace pierlane {
+
+OnboardingNotchScene::Frame OnboardingNotchScene::frame(double t)
+{
+    Frame f;
+    f.windowFade = clamp01((t - 0.2) / 0.6);
+    f.windowDrop = 8 * (1 - clamp01((t - 0.2) / 0.9));
+    f.dockFade = clamp01((t - 0.3) / 0.6);
+    f.unfold = settle(t - 0.9, 0.46);
+    f.reveal = clamp01(2 * (t - 1.4));
+    f.notchWidth = 132 + 208 * f.unfold;
+    f.notchHeight = 24 + 132 * f.unfold;
+    f.activityScale = 0.92 + 0.08 * f.reveal;
+    for (int i = 0; i < 6; ++i)
+        f.barHeights.append(5 + 24 * f.reveal * (0.35 + 0.65 * std::abs(std::sin(0.9 * i + 5.2 * t))));
+    f.progressFill = 210 * std::min(0.3 + 0.05 * std::max(t - 1.4, 0.0), 1.0);
+    return f;
+}
+
+namespace {
+
+void paintActivity(QPainter& painter, const OnboardingNotchScene::Frame& f)
+{
+    // In the 340 x 156 frame: padded 28 left and right, 36 at the top.
+    constexpr double left = 28;
+    constexpr double right = 340 - 28;
+    constexpr double top = 36;
+    const QRectF art(left, top, 66, 66);
+    QLinearGradient artFill(art.topLeft(), art.bottomRight());
+    artFill.setColorAt(0, DeskToolStyle::accent());
+    artFill.setColorAt(1, WidgetStyle::purple());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(artFill);
+    painter.drawRoundedRect(art, 12, 12);
+    paintSymbol(painter, art, QStringLiteral("music.note"), 26, blackAt(0.55));
+
+    QFont title;
+    title.setPixelSize(16);
+    title.setWeight(QFont::DemiBold);
+    QFont caption;
+    caption.setPixelSize(12);
+    const QFontMetricsF titleMetrics(title);
+    const QFontMetricsF captionMetrics(caption);
+    const double textHeight = titleMetrics.height() + 3 + captionMetrics.height();
+    const double textTop = art.center().y() - textHeight / 2;
+    const double textLeft = art.right() + 14;
+    painter.setPen(Qt::white);
+    painter.setFont(title);
+    painter.drawText(QRectF(textLeft, textTop, 150, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Midnight Drive"));
+    painter.setPen(NotchStyle::secondary());
+    painter.setFont(caption);
+    painter.drawText(QRectF(textLeft, textTop + titleMetrics.height() + 3, 150, captionMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Now playing"));
+
+    // Six bars, bottom-aligned in a 30-high frame at the right.
+    const double barsBottom = art.center().y() + 15;
+    double x = right - (6 * 4 + 5 * 3);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DeskToolStyle::accent());
+    for (double height : f.barHeights) {
+        painter.drawRoundedRect(QRectF(x, barsBottom - height, 4, height), 2, 2);
+        x += 7;
+    }
+
+    // The progress row under it.
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(11);
+    const QFontMetricsF monoMetrics(mono);
+    const double rowY = art.bottom() + 14 + monoMetrics.height() / 2;
+    painter.setFont(mono);
+    painter.setPen(NotchStyle::secondary());
+    const QString start = QStringLiteral("1:12");
+    const QString end = QStringLiteral("3:40");
+    const double startWidth = monoMetrics.horizontalAdvance(start);
+    const double endWidth = monoMetrics.horizontalAdvance(end);
+    painter.drawText(QRectF(left, rowY - monoMetrics.height() / 2, startWidth + 1, monoMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, start);
+    painter.drawText(QRectF(right - endWidth, rowY - monoMetrics.height() / 2, endWidth + 1, monoMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, end);
+    const QRectF track(left + startWidth + 9, rowY - 2, right - endWidth - 9 - (left + startWidth + 9), 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(whiteAt(0.18));
+    painter.drawRoundedRect(track, 2, 2);
+    painter.setBrush(whiteAt(0.85));
+    painter.drawRoundedRect(QRectF(track.left(), track.top(), std::min(f.progressFill, track.width()), 4), 2, 2);
+}
+
+} // namespace
+
+void OnboardingNotchScene::paint(QPainter& painter, double t)
+{
+    const Frame f = frame(t);
+    constexpr double W = OnboardingCanvas::designWidth;
+    withOpacity(painter, f.windowFade,
+                [&] { OnboardingMockWindow::paint(painter, QRectF(W / 2 - 190, 150 + f.windowDrop, 380, 200), 5); });
+    withOpacity(painter, f.dockFade,
+                [&] { OnboardingRestingDock::paint(painter, QRectF(0, 0, W, OnboardingCanvas::designHeight)); });
+    OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, f.notchHeight, f.unfold, [&](QPainter& p) {
+        if (f.reveal <= 0)
+            return;
+        p.save();
+        // The 340 x 156 content frame centred in the body, top aligned.
+        p.translate((f.notchWidth - 340) / 2, (f.notchHeight - 156) / 2);
+        p.setOpacity(p.opacity() * f.reveal);
+        p.translate(170, 0);
+        p.scale(f.activityScale, f.activityScale);
+        p.translate(-170, 0);
+        paintActivity(p, f);
+        p.restore();
+    });
+}
+
+} // namespace pierlane

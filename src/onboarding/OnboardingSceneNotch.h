@@ -1,0 +1,32 @@
+#pragma once
+
+// The tour's notch scene: a window and the resting dock settle onto the
+// desktop, then the notch springs open into a panel that plays music:
+// artwork, a mock track over "Now playing", six bouncing bars and a
+// progress row. Every frame is a function of the scene time alone.
+
+#include <QVector>
+
+class QPainter;
+
+namespace pierlane {
+
+struct OnboardingNotchScene {
+    struct Frame {
+        double windowFade = 0;
+        double windowDrop = 0;
+        double dockFade = 0;
+        double unfold = 0;
+        double reveal = 0;
+        double notchWidth = 0;
+        double notchHeight = 0;
+        double activityScale = 0;
+        QVector<double> barHeights;
+        double progressFill = 0;
+    };
+    static Frame frame(double t);
+
+    static void paint(QPainter& painter, double t);
+};
+
+} // namespace pierlane

@@ -1,0 +1,41 @@
+#pragma once
+
+// The tour's recorder scene: the notch widens into a recording pill with a
+// pulsing dot, a running counter and a stop square; the pill closes; the
+// clip drops in as a preview card with a scrubber and the view zooms into
+// its content. Every frame is a function of the scene time alone.
+
+#include <QString>
+
+class QPainter;
+
+namespace pierlane {
+
+struct OnboardingRecordScene {
+    struct Frame {
+        double windowFade = 0;
+        double open = 0;
+        double close = 0;
+        double pill = 0;
+        double pillFade = 0;
+        int seconds = 0;
+        double pulse = 0;
+        double clip = 0;
+        double playhead = 0;
+        double zoom = 1;
+        bool windowShown = false;
+        double windowOpacity = 0;
+        double notchWidth = 0;
+        double notchHeight = 0;
+        bool clipShown = false;
+        double clipScale = 0;
+        double clipOpacity = 0;
+        double scrubberFill = 0;
+        QString counter;
+    };
+    static Frame frame(double t);
+
+    static void paint(QPainter& painter, double t);
+};
+
+} // namespace pierlane

@@ -1,0 +1,44 @@
+#pragma once
+
+// The tour's tools scene: three desk tools drop out of the notch as cards,
+// each playing a small demonstration: a scan line over text, lines typing
+// beside a caret, a script scrolling with its current line lit. Every frame
+// is a function of the scene time alone.
+
+#include <QStringList>
+#include <QVector>
+
+class QPainter;
+
+namespace pierlane {
+
+struct OnboardingToolsScene {
+    static QStringList symbols();
+    static QStringList labels();
+
+    struct Card {
+        double drop = 0;
+        double local = 0;
+        double offsetY = 0; // upwards is negative
+        double scale = 0;
+        double opacity = 0;
+    };
+    struct Frame {
+        double glow = 0;
+        double dockFade = 0;
+        double notchWidth = 0;
+        QVector<Card> cards;
+        // Capture text: the scan line's offset from the centre, downwards.
+        double scanOffset = 0;
+        // Quick note: the three lines' widths and the caret's opacity.
+        QVector<double> noteWidths;
+        double caretOpacity = 0;
+        // Script reader: the column's offset from where it is laid out.
+        double scriptOffset = 0;
+    };
+    static Frame frame(double t);
+
+    static void paint(QPainter& painter, double t);
+};
+
+} // namespace pierlane

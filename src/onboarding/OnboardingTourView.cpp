@@ -1,0 +1,376 @@
+#include "onboarding/OnboardingTourView.h"
+
+#include "foundation/Animation.h"
+#include "onboarding/OnboardingSceneCanvas.h"
+#include "onboarding/OnboardingSceneDock.h"
+#include "onboarding/OnboardingSceneNotch.h"
+#include "onboarding/OnboardingSceneRecorder.h"
+#include "onboarding/OnboardingSceneTools.h"
+#include "onboarding/OnboardingTourControls.h"
+#include "platform/SystemAppearance.h"
+#include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/WidgetStyle.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pierlane {
+
+namespace {
+
+constexpr double cardRadius = 30;
+constexpr double captionLeft = 40;
+constexpr double captionTop = 366 + 18;
+constexpr double captionSpacing = 18;
+constexpr double fadeInDelay = 0.1;
+constexpr double fadeInDuration = 0.28;
+constexpr double fadeOutDuration = 0.16;
+constexpr double sceneFadeDuration = 0.35;
+const Spring growSpring{0.5, 1.0};
+
+QFont pixelFont(double size, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+OnboardingSceneTexts OnboardingSceneTexts::of(OnboardingScene scene)
+{
+    switch (scene) {
+    case OnboardingScene::notch:
+        return {QStringLiteral("A little more from your notch."),
+                QStringLiteral("Music, files and quick controls, just a glance away.")};
+    case OnboardingScene::dock:
+        return {QStringLiteral("Your day, within reach."),
+                QStringLiteral("Apps, music and widgets. Make room for what matters.")};
+    case OnboardingScene::recorder:
+        return {QStringLiteral("Record from the notch."), QStringLiteral("Start a capture, then review the clip.")};
+    case OnboardingScene::tools:
+        return {QStringLiteral("Small tools. Fewer detours."),
+                QStringLiteral("Capture text, keep a note, or read your next script.")};
+    }
+    return {};
+}
+
+QString onboardingSceneCounter(const OnboardingPlayback& playback)
+{
+    return QStringLiteral("0%1 / 0%2").arg(int(playback.scene()) + 1).arg(playback.sceneCount());
+}
+
+QString onboardingCaptionLabel(const OnboardingPlayback& playback)
+{
+    const OnboardingSceneTexts texts = OnboardingSceneTexts::of(playback.scene());
+    return QStringLiteral("%1 %2 Scene %3 of %4.")
+        .arg(texts.title, texts.subtitle)
+        .arg(int(playback.scene()) + 1)
+        .arg(playback.sceneCount());
+}
+
+void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
+                                const QPixmap* backdrop)
+{
+    OnboardingCanvas::paint(painter, target, [scene, time](QPainter& p) {
+        switch (scene) {
+        case OnboardingScene::notch:
+            OnboardingNotchScene::paint(p, time);
+            break;
+        case OnboardingScene::dock:
+            OnboardingDockScene::paint(p, time);
+            break;
+        case OnboardingScene::recorder:
+            OnboardingRecordScene::paint(p, time);
+            break;
+        case OnboardingScene::tools:
+            OnboardingToolsScene::paint(p, time);
+            break;
+        }
+    }, backdrop);
+}
+
+OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation, SystemAppearance& appearance,
+                                       std::function<void()> skip, bool solid, QWidget* parent)
+    : QWidget(parent)
+    , m_presentation(presentation)
+    , m_appearance(appearance)
+    , m_skip(std::move(skip))
+    , m_solid(solid)
+    , m_playback(presentation.player().playback())
+    , m_opacity(new Animator(0, this))
+    , m_grow(new Animator(0, this))
+    , m_sceneFade(new Animator(1, this))
+{
+    setObjectName(QStringLiteral("onboarding-tour"));
+    if (!m_solid)
+        setAttribute(Qt::WA_TranslucentBackground);
+    OnboardingPlayer& player = presentation.player();
+    m_progress = new OnboardingProgressBar([&player](int i) { player.jumpTo(i); }, this);
+    m_controls = new OnboardingTourControls(
+        appearance, false, true,
+        {[&player] { player.back(); }, [&player] { player.togglePause(); }, [&player] { player.next(); },
+         [this] {
+             if (m_skip)
+                 m_skip();
+         }},
+        this);
+    // The controls show once the card has grown in: they do not scale with it.
+    m_progress->hide();
+    m_controls->hide();
+
+    connect(&player, &OnboardingPlayer::playbackChanged, this, &OnboardingTourView::follow);
+    connect(&presentation, &OnboardingStagePresentation::presentedChanged, this, &OnboardingTourView::presentedChanged);
+    connect(m_opacity, &Animator::valueChanged, this, [this] { update(); });
+    connect(m_grow, &Animator::valueChanged, this, [this] { update(); });
+    connect(m_sceneFade, &Animator::valueChanged, this, [this] { update(); });
+    connect(m_opacity, &Animator::finished, this, [this] {
+        if (m_presentation.presented())
+            showChildren();
+    });
+    connect(&appearance, &SystemAppearance::settingsChanged, this,
+            [this] { m_presentation.player().setReduceMotion(m_appearance.reduceMotion()); });
+    player.setReduceMotion(appearance.reduceMotion());
+    follow(player.playback());
+}
+
+OnboardingTourView::~OnboardingTourView() = default;
+
+bool OnboardingTourView::reduceMotion() const
+{
+    return m_appearance.reduceMotion();
+}
+
+QRectF OnboardingTourView::cardRect() const
+{
+    const QSizeF glass = m_presentation.glass;
+    return QRectF(width() / 2.0 - glass.width() / 2, height() / 2.0 - glass.height() / 2, glass.width(), glass.height());
+}
+
+double OnboardingTourView::cardOpacity() const
+{
+    return m_opacity->value();
+}
+
+double OnboardingTourView::cardScaleX() const
+{
+    const double g = m_grow->value();
+    return m_presentation.collapsed.width() + (1 - m_presentation.collapsed.width()) * g;
+}
+
+double OnboardingTourView::cardScaleY() const
+{
+    const double g = m_grow->value();
+    return m_presentation.collapsed.height() + (1 - m_presentation.collapsed.height()) * g;
+}
+
+void OnboardingTourView::showChildren()
+{
+    m_progress->show();
+    m_controls->show();
+    place();
+}
+
+void OnboardingTourView::presentedChanged(bool presented)
+{
+    // Without a compositor nothing can fade: the card is there or not.
+    const bool still = m_solid;
+    m_opacity->setReduceMotion(still);
+    m_grow->setReduceMotion(still || reduceMotion());
+    if (presented) {
+        if (reduceMotion() || still)
+            m_grow->jumpTo(1);
+        else
+            m_grow->animateTo(1, growSpring);
+        if (still) {
+            m_opacity->jumpTo(1);
+            showChildren();
+        } else {
+            QTimer::singleShot(int(fadeInDelay * 1000), this, [this] {
+                if (m_presentation.presented())
+                    m_opacity->animateTo(1, EaseOut{fadeInDuration});
+            });
+        }
+    } else {
+        m_progress->hide();
+        m_controls->hide();
+        if (!reduceMotion() && !still)
+            m_grow->animateTo(0, growSpring);
+        m_opacity->animateTo(0, EaseOut{fadeOutDuration});
+    }
+    update();
+}
+
+void OnboardingTourView::follow(const OnboardingPlayback& playback)
+{
+    const bool sceneChanged = playback.scene() != m_playback.scene();
+    if (sceneChanged && !reduceMotion()) {
+        m_previous = m_playback;
+        m_sceneFade->jumpTo(0);
+        m_sceneFade->animateTo(1, EaseOut{sceneFadeDuration});
+    }
+    m_playback = playback;
+    m_progress->setPlayback(playback);
+    m_controls->setPlayback(playback);
+    setAccessibleDescription(onboardingCaptionLabel(playback));
+    if (sceneChanged)
+        place();
+    // Only the scene, the caption and the bar change with the playback.
+    const QRectF card = cardRect();
+    const double s = m_presentation.scale;
+    const QRectF scene(card.left() + sceneRect().left() * s, card.top() + sceneRect().top() * s,
+                       sceneRect().width() * s, sceneRect().height() * s);
+    update(scene.toAlignedRect().adjusted(-1, -1, 1, 1));
+    if (sceneChanged)
+        update();
+}
+
+void OnboardingTourView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void OnboardingTourView::place()
+{
+    const QRectF card = cardRect();
+    const double s = m_presentation.scale;
+    m_progress->setGeometry(QRectF(card.left() + 28 * s, card.top() + 18 * s, (designWidth - 56) * s, 12 * s)
+                                .toAlignedRect());
+    const QSize controls = m_controls->sizeHint();
+    // Bottom-aligned with the caption, at the row's right edge.
+    const double captionBottom = captionTop + 90;
+    const double right = card.left() + (designWidth - captionLeft) * s;
+    m_controls->setGeometry(int(std::lround(right - controls.width())),
+                            int(std::lround(card.top() + captionBottom * s - controls.height())), controls.width(),
+                            controls.height());
+}
+
+void OnboardingTourView::paintCaption(QPainter& painter, const OnboardingPlayback& playback) const
+{
+    // The caption.
+    const OnboardingSceneTexts texts = OnboardingSceneTexts::of(playback.scene());
+    QFont counterFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    counterFont.setPixelSize(11);
+    const QFontMetricsF counterMetrics(counterFont);
+    const double controlsWidth = m_controls->sizeHint().width() / std::max(m_presentation.scale, 0.01);
+    const double captionWidth = designWidth - 2 * captionLeft - captionSpacing - controlsWidth;
+    double y = captionTop;
+    painter.setFont(counterFont);
+    painter.setPen(DeskToolStyle::accent());
+    painter.drawText(QRectF(captionLeft, y, captionWidth, counterMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     onboardingSceneCounter(playback));
+    y += counterMetrics.height() + 5;
+
+    // The title on one line, shrinking to 0.8 of its size before it is cut.
+    QFont titleFont = pixelFont(26, QFont::Medium);
+    for (double size = 26; size >= 26 * 0.8; size -= 1) {
+        titleFont = pixelFont(size, QFont::Medium);
+        if (QFontMetricsF(titleFont).horizontalAdvance(texts.title) <= captionWidth)
+            break;
+    }
+    const QFontMetricsF titleMetrics(titleFont);
+    painter.setFont(titleFont);
+    painter.setPen(WidgetStyle::primary(true));
+    painter.drawText(QRectF(captionLeft, y, captionWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(texts.title, Qt::ElideRight, captionWidth));
+    y += titleMetrics.height() + 5;
+
+    // The subtitle on at most two lines.
+    const QFont subtitleFont = pixelFont(15);
+    const QFontMetricsF subtitleMetrics(subtitleFont);
+    painter.setFont(subtitleFont);
+    painter.setPen(DeskToolStyle::secondary());
+    const QString subtitle = texts.subtitle;
+    QTextLayout layout(subtitle, subtitleFont);
+    layout.beginLayout();
+    QStringList lines;
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(captionWidth);
+        lines.append(subtitle.mid(line.textStart(), line.textLength()));
+        if (i == 1 && line.textStart() + line.textLength() < subtitle.size())
+            lines.last() = subtitleMetrics.elidedText(subtitle.mid(line.textStart()), Qt::ElideRight, captionWidth);
+    }
+    layout.endLayout();
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(captionLeft, y, captionWidth, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         line.trimmed());
+        y += subtitleMetrics.height();
+    }
+}
+
+void OnboardingTourView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_solid) {
+        // Nothing composites the margin: the window is cut to the card.
+        painter.fillRect(rect(), QColor(14, 14, 16));
+    }
+    const double opacity = m_opacity->value();
+    if (opacity <= 0 || m_presentation.glass.isEmpty())
+        return;
+    const QRectF card = cardRect();
+    painter.setOpacity(opacity);
+    // Scaled about the anchor, in the view's unit coordinates.
+    const QPointF anchor(m_presentation.anchor.x() * width(), m_presentation.anchor.y() * height());
+    painter.translate(anchor);
+    painter.scale(cardScaleX(), cardScaleY());
+    painter.translate(-anchor);
+
+    // The backdrop.
+    QPainterPath shape;
+    shape.addRoundedRect(card, cardRadius, cardRadius);
+    if (!m_solid) {
+        paintSoftShadow(painter, card, cardRadius, 0.5, 26, QPointF(0, 14));
+        painter.fillPath(shape, QColor(28, 28, 32, 200));
+    } else {
+        painter.fillPath(shape, QColor(20, 20, 23));
+    }
+    painter.fillPath(shape, blackAt(0.55));
+    painter.setPen(QPen(whiteAt(0.14), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius - 0.5, cardRadius - 0.5);
+
+    // The design layout, scaled uniformly to the stage.
+    painter.translate(card.topLeft());
+    painter.scale(m_presentation.scale, m_presentation.scale);
+    const QSizeF stageOnScreen = sceneRect().size() * m_presentation.scale;
+    const double ratio = devicePixelRatioF();
+    if (m_canvasBackdropSize != stageOnScreen || m_canvasBackdrop.devicePixelRatio() != ratio) {
+        m_canvasBackdrop = OnboardingCanvas::backdrop(stageOnScreen, ratio);
+        m_canvasBackdropSize = stageOnScreen;
+    }
+    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+
+    // A frame of the playback repaints the scene alone: the caption's text
+    // is laid out only when its part of the card is drawn.
+    const QRectF captionOnScreen = painter.transform().mapRect(
+        QRectF(captionLeft, captionTop, designWidth - 2 * captionLeft, designHeight - captionTop));
+    const bool caption = event->region().intersects(captionOnScreen.toAlignedRect());
+    const double fade = m_sceneFade->value();
+    if (fade < 1) {
+        // The scene and the caption cross-fade into the new ones.
+        painter.setOpacity(opacity * (1 - fade));
+        OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(), &m_canvasBackdrop);
+        if (caption)
+            paintCaption(painter, m_previous);
+        painter.setOpacity(opacity * fade);
+    }
+    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+    if (caption)
+        paintCaption(painter, m_playback);
+}
+
+} // namespace pierlane

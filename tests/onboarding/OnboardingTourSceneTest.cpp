@@ -1,0 +1,350 @@
+// The tour's pure parts: the card's geometry on a screen, the choice of
+// screen, the keys with their repeats, the canvas's scale, the mock desktop's
+// lines and tiles, and the four scenes at the edge times their timelines
+// name. The painted card is checked for what a viewer would see.
+
+#include "onboarding/OnboardingSceneCanvas.h"
+#include "onboarding/OnboardingSceneDesktop.h"
+#include "onboarding/OnboardingSceneDock.h"
+#include "onboarding/OnboardingSceneNotch.h"
+#include "onboarding/OnboardingSceneRecorder.h"
+#include "onboarding/OnboardingSceneTools.h"
+#include "onboarding/OnboardingStageGeometry.h"
+#include "onboarding/OnboardingTourView.h"
+#include "widgets/kit/SymbolCatalog.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace pierlane;
+
+TEST(OnboardingStageGeometryTest, TheCardIsCentredAndScaledOnTheVisibleFrame)
+{
+    const struct {
+        QRectF visible;
+        double scale;
+        QSizeF glass;
+        QRectF panel;
+        QSizeF collapsed;
+    } cases[] = {
+        {QRectF(0, 25, 1512, 920), 1, QSizeF(760, 480), QRectF(340, 209, 832, 552), QSizeF(200.0 / 760, 32.0 / 480)},
+        {QRectF(0, 0, 800, 600), 0.92 * 800 / 760, QSizeF(736, 465), QRectF(-4, 32, 808, 537),
+         QSizeF(200.0 / 736, 32.0 / 465)},
+        {QRectF(0, 0, 0, 600), 0, QSizeF(0, 0), QRectF(-36, 264, 72, 72), QSizeF(0.2, 0.05)},
+    };
+    for (const auto& c : cases) {
+        const OnboardingStageLayout layout = OnboardingStageLayout::make(c.visible);
+        EXPECT_NEAR(layout.scale, c.scale, 1e-9) << c.visible.width();
+        EXPECT_EQ(layout.glass, c.glass);
+        EXPECT_EQ(layout.panel, c.panel);
+        EXPECT_NEAR(layout.collapsed.width(), c.collapsed.width(), 1e-12);
+        EXPECT_NEAR(layout.collapsed.height(), c.collapsed.height(), 1e-12);
+    }
+}
+
+TEST(OnboardingStageGeometryTest, TheAnchorIsTheScreensTopCentreInTheWindow)
+{
+    // A panel centred 209 below the screen's top: the anchor lies above it.
+    const QPointF anchor = OnboardingStageGeometry::emergenceAnchor(QRectF(340, 209, 832, 552), QRectF(0, 0, 1512, 982));
+    EXPECT_DOUBLE_EQ(anchor.x(), 0.5);
+    EXPECT_DOUBLE_EQ(anchor.y(), -209.0 / 552);
+    const QPointF off = OnboardingStageGeometry::emergenceAnchor(QRectF(0, 100, 400, 200), QRectF(0, 0, 1200, 800));
+    EXPECT_DOUBLE_EQ(off.x(), 1.5);
+    EXPECT_DOUBLE_EQ(off.y(), -0.5);
+    EXPECT_EQ(OnboardingStageGeometry::emergenceAnchor(QRectF(0, 0, 0, 10), QRectF(0, 0, 10, 10)), QPointF(0.5, 0));
+}
+
+TEST(OnboardingStageGeometryTest, TheScreenWithANotchThenTheMainThenTheFirst)
+{
+    using C = OnboardingStageDisplay::Candidate;
+    EXPECT_EQ(OnboardingStageDisplay::index({C{false, true}, C{true, false}}), 1);
+    EXPECT_EQ(OnboardingStageDisplay::index({C{false, false}, C{false, true}}), 1);
+    EXPECT_EQ(OnboardingStageDisplay::index({C{false, false}, C{false, false}}), 0);
+    EXPECT_FALSE(OnboardingStageDisplay::index({}));
+}
+
+TEST(OnboardingStageGeometryTest, KeysAndTheirRepeats)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool repeat;
+        std::optional<OnboardingStageKey> command;
+    } cases[] = {
+        {Qt::Key_Space, Qt::NoModifier, false, OnboardingStageKey::togglePause},
+        {Qt::Key_Space, Qt::NoModifier, true, std::nullopt},
+        {Qt::Key_Return, Qt::NoModifier, false, OnboardingStageKey::next},
+        {Qt::Key_Return, Qt::NoModifier, true, OnboardingStageKey::next},
+        {Qt::Key_Enter, Qt::KeypadModifier, false, OnboardingStageKey::next},
+        {Qt::Key_Enter, Qt::NoModifier, false, std::nullopt},
+        {Qt::Key_Right, Qt::NoModifier, true, OnboardingStageKey::next},
+        {Qt::Key_Left, Qt::NoModifier, true, OnboardingStageKey::back},
+        {Qt::Key_Escape, Qt::NoModifier, false, OnboardingStageKey::skip},
+        {Qt::Key_A, Qt::NoModifier, false, std::nullopt},
+        {Qt::Key_Tab, Qt::NoModifier, false, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(onboardingStageKeyPress(c.key, c.modifiers, c.repeat), c.command) << c.key << " " << c.repeat;
+}
+
+TEST(OnboardingCanvasTest, TheStageScalesToFitKeepingItsProportions)
+{
+    EXPECT_EQ(OnboardingCanvas::scale(QSizeF(0, 330)), 0);
+    EXPECT_EQ(OnboardingCanvas::scale(QSizeF(680, 0)), 0);
+    EXPECT_DOUBLE_EQ(OnboardingCanvas::scale(QSizeF(680, 326)), 326.0 / 330);
+    EXPECT_DOUBLE_EQ(OnboardingCanvas::scale(QSizeF(1360, 660)), 2);
+    EXPECT_DOUBLE_EQ(OnboardingCanvas::scale(QSizeF(1360, 1000)), 2);
+    EXPECT_EQ(OnboardingNotchBody::shadowOpacity(0), 0);
+    EXPECT_DOUBLE_EQ(OnboardingNotchBody::shadowOpacity(1), 0.35);
+}
+
+TEST(OnboardingCanvasTest, TheCurvesRiseWithoutOvershoot)
+{
+    EXPECT_EQ(settle(0, 0.46), 0);
+    EXPECT_EQ(settle(-1, 0.46), 0);
+    double previous = 0;
+    for (double x = 0.01; x < 5; x += 0.01) {
+        const double v = settle(x, 0.46);
+        EXPECT_GE(v, previous);
+        EXPECT_LE(v, 1);
+        previous = v;
+    }
+    EXPECT_NEAR(settle(1.0, 0.4), 1, 3e-6);
+    EXPECT_EQ(clamp01(-0.5), 0);
+    EXPECT_EQ(clamp01(1.5), 1);
+    EXPECT_EQ(clamp01(0.25), 0.25);
+}
+
+TEST(OnboardingDesktopTest, MockWindowLinesAndRestingDock)
+{
+    const QVector<double> lines = OnboardingMockWindow::lineWidths(420, 6);
+    const double expected[] = {169.2, 270.72, 195.52, 345.92, 270.72, 195.52};
+    ASSERT_EQ(lines.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(lines[i], expected[i], 1e-9) << i;
+        EXPECT_LE(lines[i] + 16, 420);
+    }
+    EXPECT_TRUE(OnboardingMockWindow::lineWidths(420, 0).isEmpty());
+    EXPECT_TRUE(OnboardingMockWindow::lineWidths(420, -2).isEmpty());
+
+    EXPECT_EQ(OnboardingRestingDock::frame(QRectF(0, 0, 680, 330)), QRectF(196, 272, 288, 46));
+    EXPECT_EQ(OnboardingRestingDock::frame(QRectF(0, 0, 1000, 330)).center().x(), 500);
+    for (int i = 0; i < OnboardingRestingDock::tiles; ++i)
+        EXPECT_EQ(OnboardingRestingDock::tileOpacity(i), i == 3 ? 0.16 : 0.1) << i;
+    // A neutral mark, and the desktop's own words.
+    EXPECT_EQ(OnboardingMenuBar::texts(), (QStringList{"File Manager", "File", "Edit", "View", "Go", "Mon 9:41"}));
+}
+
+TEST(OnboardingDockSceneTest, EdgeTimes)
+{
+    const OnboardingDockScene::Frame start = OnboardingDockScene::frame(0);
+    EXPECT_EQ(start.windowFade, 0);
+    EXPECT_EQ(start.dockOpacity, 0);
+    EXPECT_EQ(start.pointerOpacity, 0);
+    EXPECT_FALSE(start.widgetShown);
+    for (double s : start.iconScale)
+        EXPECT_EQ(s, 0);
+    const OnboardingDockScene::Frame before = OnboardingDockScene::frame(-3);
+    EXPECT_EQ(before.dockOffset, start.dockOffset);
+    EXPECT_EQ(before.iconScale, start.iconScale);
+
+    const OnboardingDockScene::Frame two = OnboardingDockScene::frame(2.0);
+    EXPECT_EQ(two.pointerOpacity, 0) << "the pointer shows only once the sweep has begun";
+    EXPECT_EQ(two.ramp, 0);
+    EXPECT_EQ(two.pointerX, -190);
+
+    EXPECT_FALSE(OnboardingDockScene::frame(3.5).widgetShown);
+    EXPECT_FALSE(OnboardingDockScene::frame(3.505).widgetShown);
+    const OnboardingDockScene::Frame widget = OnboardingDockScene::frame(3.52);
+    EXPECT_TRUE(widget.widgetShown);
+    EXPECT_NEAR(widget.widgetWidth, 140 * widget.widget, 1e-12);
+
+    const OnboardingDockScene::Frame end = OnboardingDockScene::frame(4.5);
+    EXPECT_EQ(end.pointerX, 190);
+    EXPECT_NEAR(end.widgetWidth, 140, 140 * 3e-6);
+    EXPECT_EQ(end.dockOpacity, 1);
+    EXPECT_EQ(end.windowFade, 1);
+    const OnboardingDockScene::Frame late = OnboardingDockScene::frame(40);
+    EXPECT_EQ(late.pointerX, 190);
+    EXPECT_LE(late.widget, 1);
+    for (double s : late.iconScale)
+        EXPECT_LE(s, 1.55);
+}
+
+TEST(OnboardingDockSceneTest, TheIconUnderThePointerSwellsMost)
+{
+    // At 2.8 s the pointer is at 0: between icons 2 and 3 (centres -28 and 28).
+    const OnboardingDockScene::Frame f = OnboardingDockScene::frame(2.8);
+    EXPECT_NEAR(f.pointerX, 0, 1e-9);
+    const double d = 28.0 / 48;
+    EXPECT_NEAR(f.iconScale[2], 1 + 0.55 * std::exp(-d * d), 1e-6);
+    EXPECT_NEAR(f.iconScale[2], f.iconScale[3], 1e-9);
+    EXPECT_LT(f.iconScale[0], f.iconScale[1]);
+    // The pointer over icon 0's centre (-140) at t = 2 + 1.6 * 50 / 380.
+    const OnboardingDockScene::Frame over = OnboardingDockScene::frame(2.0 + 1.6 * 50 / 380);
+    EXPECT_NEAR(over.iconScale[0], 1.55, 1e-6);
+    EXPECT_EQ(OnboardingDockScene::apps().size(), 6);
+}
+
+TEST(OnboardingNotchSceneTest, EdgeTimes)
+{
+    const OnboardingNotchScene::Frame start = OnboardingNotchScene::frame(0);
+    EXPECT_EQ(start.windowFade, 0);
+    EXPECT_EQ(start.dockFade, 0);
+    EXPECT_EQ(start.reveal, 0);
+    EXPECT_EQ(start.notchWidth, 132);
+    EXPECT_EQ(start.notchHeight, 24);
+    EXPECT_EQ(start.windowDrop, 8);
+    const OnboardingNotchScene::Frame hidden = OnboardingNotchScene::frame(1.3);
+    for (double h : hidden.barHeights)
+        EXPECT_EQ(h, 5);
+    EXPECT_DOUBLE_EQ(hidden.progressFill, 63);
+    const OnboardingNotchScene::Frame end = OnboardingNotchScene::frame(5.0);
+    EXPECT_NEAR(end.progressFill, 100.8, 1e-9);
+    const double bars[] = {25.3, 28.7, 20.5, 19.8, 28.5, 25.8};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(end.barHeights[i], bars[i], 0.06) << i;
+    EXPECT_NEAR(end.notchWidth, 340, 1e-3);
+    EXPECT_NEAR(end.notchHeight, 156, 1e-3);
+    EXPECT_EQ(end.reveal, 1);
+    EXPECT_DOUBLE_EQ(OnboardingNotchScene::frame(15.4).progressFill, 210);
+    EXPECT_DOUBLE_EQ(OnboardingNotchScene::frame(60).progressFill, 210);
+    for (double t = 2; t < 6; t += 0.05) {
+        for (double h : OnboardingNotchScene::frame(t).barHeights) {
+            EXPECT_GE(h, 13.4 - 1e-9);
+            EXPECT_LE(h, 29 + 1e-9);
+        }
+    }
+}
+
+TEST(OnboardingRecordSceneTest, EdgeTimes)
+{
+    const OnboardingRecordScene::Frame start = OnboardingRecordScene::frame(0);
+    EXPECT_EQ(start.windowFade, 0);
+    EXPECT_EQ(start.notchWidth, 132);
+    EXPECT_EQ(start.pillFade, 0);
+    EXPECT_FALSE(start.clipShown);
+    EXPECT_EQ(start.counter, "0:00");
+
+    const struct {
+        double t;
+        const char* counter;
+    } counts[] = {{1.86, "0:00"}, {1.87, "0:01"}, {2.52, "0:01"}, {2.54, "0:02"}, {3.19, "0:02"}, {3.21, "0:03"}};
+    for (const auto& c : counts)
+        EXPECT_EQ(OnboardingRecordScene::frame(c.t).counter, QString::fromLatin1(c.counter)) << c.t;
+
+    EXPECT_FALSE(OnboardingRecordScene::frame(3.453).clipShown);
+    EXPECT_TRUE(OnboardingRecordScene::frame(3.456).clipShown);
+    EXPECT_TRUE(OnboardingRecordScene::frame(4.18).windowShown);
+    EXPECT_FALSE(OnboardingRecordScene::frame(4.19).windowShown);
+    EXPECT_EQ(OnboardingRecordScene::frame(3.9).scrubberFill, 0);
+
+    const OnboardingRecordScene::Frame end = OnboardingRecordScene::frame(5.5);
+    EXPECT_LT(end.pill, 3e-12);
+    EXPECT_GE(end.pill, 0);
+    EXPECT_EQ(end.scrubberFill, 270);
+    EXPECT_NEAR(end.zoom, 1.5, 4e-6);
+    EXPECT_NEAR(end.clipScale, 1, 1e-6);
+    EXPECT_EQ(end.clipOpacity, 1);
+    EXPECT_EQ(OnboardingRecordScene::frame(9).scrubberFill, 270);
+    // Between the springs the pill is never negative.
+    for (double t = 0; t < 8; t += 0.01)
+        EXPECT_GE(OnboardingRecordScene::frame(t).pill, 0);
+}
+
+TEST(OnboardingToolsSceneTest, EdgeTimes)
+{
+    const OnboardingToolsScene::Frame start = OnboardingToolsScene::frame(0.69);
+    for (const auto& card : start.cards) {
+        EXPECT_EQ(card.opacity, 0);
+        EXPECT_EQ(card.scale, 0.6);
+        EXPECT_EQ(card.offsetY, -60);
+        EXPECT_EQ(card.local, 0);
+    }
+    EXPECT_EQ(start.scanOffset, -40);
+    EXPECT_EQ(start.noteWidths, (QVector<double>{0, 0, 0}));
+    EXPECT_EQ(start.caretOpacity, 0.15);
+    EXPECT_EQ(start.scriptOffset, 10);
+
+    const OnboardingToolsScene::Frame end = OnboardingToolsScene::frame(4.5);
+    EXPECT_NEAR(end.scanOffset, 30.4, 1e-9);
+    EXPECT_EQ(end.noteWidths, (QVector<double>{108, 108, 108}));
+    EXPECT_EQ(end.caretOpacity, 1);
+    EXPECT_EQ(end.scriptOffset, -8);
+    EXPECT_NEAR(end.notchWidth, 172, 1e-3);
+
+    // The scan wraps from the bottom of its sweep to the top.
+    const double wrap = 0.9 + 1.25;
+    EXPECT_GT(OnboardingToolsScene::frame(wrap - 0.001).scanOffset, 39);
+    EXPECT_LT(OnboardingToolsScene::frame(wrap + 0.001).scanOffset, -39);
+    // A note line not yet begun is 0 wide, never negative.
+    const OnboardingToolsScene::Frame typing = OnboardingToolsScene::frame(1.12 + 0.35);
+    EXPECT_NEAR(typing.noteWidths[0], 54, 1e-9);
+    EXPECT_EQ(typing.noteWidths[1], 0);
+    EXPECT_EQ(OnboardingToolsScene::labels(), (QStringList{"Capture text", "Quick note", "Script reader"}));
+}
+
+TEST(OnboardingTourTextsTest, CaptionCounterAndLabels)
+{
+    OnboardingPlayback playback;
+    EXPECT_EQ(onboardingSceneCounter(playback), "01 / 04");
+    EXPECT_EQ(onboardingCaptionLabel(playback),
+              "A little more from your notch. Music, files and quick controls, just a glance away. Scene 1 of 4.");
+    playback.index = 3;
+    EXPECT_EQ(onboardingCaptionLabel(playback),
+              "Small tools. Fewer detours. Capture text, keep a note, or read your next script. Scene 4 of 4.");
+    playback.index = 9;
+    EXPECT_EQ(onboardingSceneCounter(playback), "01 / 04");
+    EXPECT_EQ(OnboardingSceneTexts::of(OnboardingScene::recorder).title, "Record from the notch.");
+}
+
+TEST(OnboardingTourTextsTest, EverySymbolTheScenesDrawIsMapped)
+{
+    QStringList symbols{"battery.75percent", "wifi", "cursorarrow", "waveform", "music.note", "play.fill",
+                        "viewfinder", "chevron.left", "pause.fill", "xmark"};
+    for (const auto& app : OnboardingDockScene::apps())
+        symbols.append(app.symbol);
+    symbols += OnboardingToolsScene::symbols();
+    for (const QString& symbol : symbols)
+        EXPECT_TRUE(SymbolCatalog::isKnown(symbol)) << symbol.toStdString();
+}
+
+TEST(OnboardingSceneViewTest, EachSceneDrawsSomethingOfItsOwnAtItsEnd)
+{
+    // The last frame of each scene differs from the bare canvas and from the
+    // other scenes' last frames.
+    const auto draw = [](std::optional<OnboardingScene> scene, double t) {
+        QImage image(680, 330, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        if (scene)
+            OnboardingSceneView::paint(painter, QRectF(0, 0, 680, 330), *scene, t);
+        else
+            OnboardingCanvas::paint(painter, QRectF(0, 0, 680, 330), {});
+        return image;
+    };
+    const QImage bare = draw(std::nullopt, 0);
+    QList<QImage> ends;
+    const double lengths[] = {5.0, 4.5, 5.5, 4.5};
+    for (int i = 0; i < 4; ++i) {
+        ends.append(draw(OnboardingScene(i), lengths[i]));
+        EXPECT_NE(ends.last(), bare) << i;
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(ends[i], ends[j]) << i << " " << j;
+    // At time 0 the dock scene shows only the canvas.
+    EXPECT_EQ(draw(OnboardingScene::dock, 0), bare);
+    // A zero-sized stage draws nothing.
+    QImage empty(10, 10, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);
+    QImage copy = empty;
+    QPainter painter(&copy);
+    OnboardingSceneView::paint(painter, QRectF(0, 0, 0, 10), OnboardingScene::notch, 3);
+    painter.end();
+    EXPECT_EQ(copy, empty);
+}
