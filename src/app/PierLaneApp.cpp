@@ -14,6 +14,7 @@
 #include "app/LaunchPreparation.h"
 #include "app/ConnectGitHubCliMode.h"
 #include "app/LiveDiagnostics.h"
+#include "app/NativeToolRenderMode.h"
 #include "app/NativeToolsPreviewMode.h"
 #include "clipboard/ClipboardManagerLinkPreview.h"
 #include "dock/model/SystemMetricsService.h"
@@ -357,6 +358,11 @@ int PierLaneApp::run(int argc, char* argv[])
     // The tools preview window, until it closes.
     if (request.mode == LaunchMode::previewNativeTools)
         return nativeToolsPreviewMode(argc, argv, request.location);
+    // The tool renders, offscreen; the status says whether every picture was written.
+    if (request.mode == LaunchMode::renderNativeTools)
+        return nativeToolRenderMode(argc, argv, request.location);
+    if (request.mode == LaunchMode::renderScriptReader)
+        return scriptReaderRenderMode(argc, argv, request.location);
 
     // A mode whose routine is not here must never look like a success.
     const QByteArray sentence = QStringLiteral("PierLane: the %1 mode is not available in this build yet.\n")
