@@ -12,6 +12,7 @@
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -38,9 +39,7 @@ QLabel* studyText(const QString& words, const QFont& font, const QColor& colour,
 {
     auto* label = new QLabel(words, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    DeskToolParts::setTextColour(label, colour);
     return label;
 }
 

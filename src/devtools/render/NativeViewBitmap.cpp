@@ -2,6 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "widgets/kit/AppearancePalette.h"
+#include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/WidgetStyle.h"
@@ -119,9 +120,7 @@ std::unique_ptr<QWidget> NativeToolsPreview::compose(std::unique_ptr<QWidget> vi
     auto* label = new QLabel(caption(name), root.get());
     label->setObjectName(QStringLiteral("nativeViewBitmap.caption"));
     label->setFont(NativeTypography::systemFont(captionPoints));
-    QPalette ink = label->palette();
-    ink.setColor(QPalette::WindowText, WidgetStyle::secondary(dark));
-    label->setPalette(ink);
+    DeskToolParts::setTextColour(label, WidgetStyle::secondary(dark));
     const int inset = int(captionInset);
     label->setContentsMargins(inset, inset, inset, inset);
     label->setFixedHeight(int(captionStrip));

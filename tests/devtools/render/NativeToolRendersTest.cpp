@@ -9,6 +9,7 @@
 #include "devtools/render/NativeToolRenders.h"
 #include "recorder/editing/VideoEditModelFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,9 +113,7 @@ TEST_F(NativeToolRendersTest, AFullRunWritesEveryPictureAtItsSize)
 
 TEST_F(NativeToolRendersTest, AFileInThePlaceOfTheFolderFailsOnStandardErrorAndWritesNothing)
 {
-    QFile file(path(QStringLiteral("taken")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    testsupport::writeTestFile(m_temporary, QStringLiteral("taken"), {});
     EXPECT_FALSE(NativeToolsPreview::render(url(QStringLiteral("taken")), m_services));
     EXPECT_TRUE(m_printed.isEmpty());
     ASSERT_EQ(m_errors.size(), 1);
@@ -240,10 +239,7 @@ TEST(NativeToolRenderModes, TheStatusTellsSuccessFromFailure)
     const QString runtime = temporary.filePath(QStringLiteral("runtime"));
     ASSERT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString taken = temporary.filePath(QStringLiteral("taken"));
-    QFile file(taken);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString taken = testsupport::writeTestFile(temporary, QStringLiteral("taken"), {});
     struct Case {
         const char* what;
         QStringList arguments;

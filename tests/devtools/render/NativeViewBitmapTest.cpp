@@ -5,6 +5,7 @@
 // too large to make. No window is ever shown, and the view goes with the
 // call.
 #include "devtools/render/NativeViewBitmap.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,10 +153,7 @@ TEST_F(NativeViewBitmapTest, ASecondWriteOfTheNameReplacesTheFirst)
 
 TEST_F(NativeViewBitmapTest, EachFailureIsThrownAndLeavesNoFile)
 {
-    const QString file = m_folder.filePath(QStringLiteral("plain-file"));
-    QFile plain(file);
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
+    const QString file = testsupport::writeTestFile(m_folder, QStringLiteral("plain-file"), {});
     struct Case {
         const char* what;
         QSizeF size;
