@@ -363,6 +363,8 @@ int PierLaneApp::run(int argc, char* argv[])
         return nativeToolRenderMode(argc, argv, request.location);
     if (request.mode == LaunchMode::renderScriptReader)
         return scriptReaderRenderMode(argc, argv, request.location);
+    if (request.mode == LaunchMode::exportWidgets)
+        return widgetExportMode(argc, argv, request.location);
 
     // A mode whose routine is not here must never look like a success.
     const QByteArray sentence = QStringLiteral("PierLane: the %1 mode is not available in this build yet.\n")

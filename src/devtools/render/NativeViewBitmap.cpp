@@ -131,7 +131,7 @@ std::unique_ptr<QWidget> NativeToolsPreview::compose(std::unique_ptr<QWidget> vi
     return root;
 }
 
-QImage NativeToolsPreview::draw(QWidget& root, double scale)
+QImage NativeToolsPreview::draw(QWidget& root, double scale, bool windowBackground)
 {
     if (!(scale > 0) || !std::isfinite(scale))
         scale = 1;
@@ -145,7 +145,8 @@ QImage NativeToolsPreview::draw(QWidget& root, double scale)
     image.fill(Qt::transparent);
     root.ensurePolished();
     layOut(root);
-    root.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    root.render(&image, QPoint(), QRegion(),
+                windowBackground ? QWidget::DrawWindowBackground | QWidget::DrawChildren : QWidget::DrawChildren);
     return image;
 }
 

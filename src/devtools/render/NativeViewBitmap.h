@@ -52,7 +52,8 @@ qint64 bitmapLimitBytes();
 // `root` laid out at its size and drawn once at `scale` pixels a point;
 // a null image when no bitmap of that size can be made or it would be
 // larger than bitmapLimitBytes().
-QImage draw(QWidget& root, double scale);
+// `windowBackground` false leaves what the views do not paint transparent.
+QImage draw(QWidget& root, double scale, bool windowBackground = true);
 // PNG bytes of `image`; empty when it cannot be encoded.
 QByteArray encodePNG(const QImage& image);
 
