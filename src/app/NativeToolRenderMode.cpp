@@ -13,13 +13,6 @@ namespace pierlane {
 
 namespace {
 
-bool printTo(std::FILE* stream, const QString& line)
-{
-    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
-    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
-    return std::fflush(stream) == 0 && written;
-}
-
 void startApplication()
 {
     QApplication::setApplicationName(QStringLiteral("PierLane"));
@@ -45,7 +38,7 @@ int scriptReaderRenderMode(int argc, char* argv[], const QUrl& directory)
     try {
         NativeToolsPreview::renderScript(directory, root.renderServices());
     } catch (const NativeToolsPreviewError& error) {
-        printTo(stderr, NativeToolsPreview::scriptFailedPrefix + error.localizedDescription());
+        NativeToolsPreview::printLine(stderr, NativeToolsPreview::scriptFailedPrefix + error.localizedDescription());
         return 1;
     }
     return 0;
@@ -64,10 +57,10 @@ int widgetExportMode(int argc, char* argv[], const QUrl& directory)
     try {
         WidgetPreviewExport::run(directory, services);
     } catch (const NativeToolsPreviewError& error) {
-        printTo(stderr, WidgetPreviewExport::failedPrefix + WidgetPreviewExport::describe(error));
+        NativeToolsPreview::printLine(stderr, WidgetPreviewExport::failedPrefix + WidgetPreviewExport::describe(error));
         return 1;
     }
-    return printTo(stdout, WidgetPreviewExport::doneLine) ? 0 : 1;
+    return NativeToolsPreview::printLine(stdout, WidgetPreviewExport::doneLine) ? 0 : 1;
 }
 
 } // namespace pierlane

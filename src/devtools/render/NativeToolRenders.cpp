@@ -55,13 +55,6 @@ namespace pierlane {
 
 namespace {
 
-bool printTo(std::FILE* stream, const QString& line)
-{
-    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
-    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
-    return std::fflush(stream) == 0 && written;
-}
-
 // `view` inside an inset of `inset` points on every edge, over `background`
 // (none: the window's own).
 std::unique_ptr<QWidget> inset(QWidget* view, int inset, std::optional<QColor> background = std::nullopt)
@@ -299,6 +292,13 @@ QString NativeToolsPreview::sampleRecognisedText()
         .join(QStringLiteral("\n\n"));
 }
 
+bool NativeToolsPreview::printLine(std::FILE* stream, const QString& line)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    return std::fflush(stream) == 0 && written;
+}
+
 QString NativeToolsPreview::label(NativeColorScheme scheme)
 {
     return scheme == NativeColorScheme::light ? QStringLiteral("light") : QStringLiteral("dark");
@@ -388,9 +388,9 @@ void NativeToolsPreview::renderWorkspaces(const QUrl& directory, NativeColorSche
 
 bool NativeToolsPreview::render(const QUrl& directory, const NativeToolRenderServices& services)
 {
-    const auto print = services.print ? services.print : [](const QString& line) { return printTo(stdout, line); };
+    const auto print = services.print ? services.print : [](const QString& line) { return printLine(stdout, line); };
     const auto printError =
-        services.printError ? services.printError : [](const QString& line) { return printTo(stderr, line); };
+        services.printError ? services.printError : [](const QString& line) { return printLine(stderr, line); };
     try {
         createFolder(directory);
         NativeNotchComponentPreview::render(directory, services.store);

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdio>
 #include <functional>
 
 namespace pierlane {
@@ -72,6 +73,10 @@ inline const QString scriptFailedPrefix = QStringLiteral("Script render failed: 
 QString sampleScript();
 // The recognised text of the text recognition workspace picture.
 QString sampleRecognisedText();
+
+// Writes `line` and a line feed to `stream` and flushes it; answers whether
+// all of it was written.
+bool printLine(std::FILE* stream, const QString& line);
 
 // The label of a pass: "light" for the light scheme, "dark" otherwise.
 QString label(NativeColorScheme scheme);

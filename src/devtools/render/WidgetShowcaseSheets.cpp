@@ -23,49 +23,17 @@ namespace pierlane {
 
 namespace {
 
-QLabel* sheetText(const QString& words, double points, QFont::Weight weight, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(words, parent);
-    label->setFont(NativeTypography::systemFont(points, weight));
-    DeskToolParts::setTextColour(label, colour);
-    return label;
-}
-
-void fill(QWidget* sheet, const QColor& ground)
-{
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, ground);
-    sheet->setPalette(palette);
-    sheet->setAutoFillBackground(true);
-}
-
 // A face on the widgets' dark surface in a rounded frame of an exact size.
-class SurfaceCard final : public QWidget {
-public:
-    SurfaceCard(QWidget* face, QSize size, int sideInset, double radius, QWidget* parent)
-        : QWidget(parent)
-        , m_radius(radius)
-    {
-        setFixedSize(size);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(sideInset, 0, sideInset, 0);
-        face->setParent(this);
-        row->addWidget(face);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(path, WidgetStyle::surface());
-    }
-
-private:
-    double m_radius;
-};
+QWidget* surfaceCard(QWidget* face, QSize size, int sideInset, double radius, QWidget* parent)
+{
+    auto* card = new WidgetShowcase::RoundedSurface(radius, parent);
+    card->setFixedSize(size);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(sideInset, 0, sideInset, 0);
+    face->setParent(card);
+    row->addWidget(face);
+    return card;
+}
 
 WidgetView* widgetView(DockStore& store, const DockWidget& widget, double width, double height, QWidget* parent)
 {
@@ -86,6 +54,38 @@ ClockWidget* clock(double width, double height, bool live)
 }
 
 } // namespace
+
+QLabel* WidgetShowcase::text(const QString& words, double points, QFont::Weight weight, const QColor& colour,
+                             QWidget* parent)
+{
+    auto* label = new QLabel(words, parent);
+    label->setFont(NativeTypography::systemFont(points, weight));
+    DeskToolParts::setTextColour(label, colour);
+    return label;
+}
+
+void WidgetShowcase::fillGround(QWidget* sheet, const QColor& ground)
+{
+    QPalette palette = sheet->palette();
+    palette.setColor(QPalette::Window, ground);
+    sheet->setPalette(palette);
+    sheet->setAutoFillBackground(true);
+}
+
+WidgetShowcase::RoundedSurface::RoundedSurface(double radius, QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+{
+}
+
+void WidgetShowcase::RoundedSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    painter.fillPath(path, WidgetStyle::surface());
+}
 
 DockWidget WidgetShowcase::entry(WidgetKind kind)
 {
@@ -115,15 +115,15 @@ QList<WidgetCraftSheet::Example> WidgetCraftSheet::examples()
 WidgetCraftSheet::WidgetCraftSheet(DockStore& store, QWidget* parent)
     : QWidget(parent)
 {
-    fill(this, QColor(32, 32, 34));
+    WidgetShowcase::fillGround(this, QColor(32, 32, 34));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(24);
     auto* heading = new QVBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(sheetText(QStringLiteral("Little things. Well made."), 28, QFont::Medium,
+    heading->addWidget(WidgetShowcase::text(QStringLiteral("Little things. Well made."), 28, QFont::Medium,
                                  WidgetStyle::primary(true), this));
-    heading->addWidget(sheetText(QStringLiteral("PierLane \u00b7 native widget study \u00b7 sample metrics"), 12,
+    heading->addWidget(WidgetShowcase::text(QStringLiteral("PierLane \u00b7 native widget study \u00b7 sample metrics"), 12,
                                  QFont::Normal, WidgetStyle::secondary(true), this));
     column->addLayout(heading);
 
@@ -137,20 +137,19 @@ WidgetCraftSheet::WidgetCraftSheet(DockStore& store, QWidget* parent)
         auto* stack = new QVBoxLayout(cell);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(10);
-        stack->addWidget(sheetText(example.title, 11, QFont::Medium, WidgetStyle::secondary(true), cell));
+        stack->addWidget(WidgetShowcase::text(example.title, 11, QFont::Medium, WidgetStyle::secondary(true), cell));
         QWidget* face = example.kind == WidgetKind::clock
-                            ? static_cast<QWidget*>(new SurfaceCard(clock(example.width, 72, false),
-                                                                    QSize(int(example.width), 72), 12, 16, cell))
+                            ? surfaceCard(clock(example.width, 72, false), QSize(int(example.width), 72), 12, 16, cell)
                             : widgetView(store, WidgetShowcase::entry(example.kind), example.width, 72, cell);
         stack->addWidget(face, 0, Qt::AlignLeft);
         grid->addWidget(cell, index / 2, index % 2, Qt::AlignLeft | Qt::AlignTop);
     }
     column->addLayout(grid);
-    column->addWidget(sheetText(QStringLiteral("The same instruments, at 36 pt."), 11, QFont::Normal,
+    column->addWidget(WidgetShowcase::text(QStringLiteral("The same instruments, at 36 pt."), 11, QFont::Normal,
                                 WidgetStyle::secondary(true), this));
     auto* small = new QHBoxLayout;
     small->setSpacing(8);
-    small->addWidget(new SurfaceCard(clock(80, 36, false), QSize(80, 36), 8, 10, this));
+    small->addWidget(surfaceCard(clock(80, 36, false), QSize(80, 36), 8, 10, this));
     for (WidgetKind kind : {WidgetKind::focus, WidgetKind::water, WidgetKind::battery, WidgetKind::memory,
                             WidgetKind::cpu})
         small->addWidget(widgetView(store, WidgetShowcase::entry(kind), bounds(kind).lower, 36, this));
@@ -172,13 +171,13 @@ QList<ContributionDay> NewWidgetSheet::sampleDays()
 NewWidgetSheet::NewWidgetSheet(DockStore& store, QWidget* parent)
     : QWidget(parent)
 {
-    fill(this, QColor(32, 32, 36));
+    WidgetShowcase::fillGround(this, QColor(32, 32, 36));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
-    column->addWidget(sheetText(QStringLiteral("PierLane \u00b7 compact native widgets"), 14, QFont::Medium,
+    column->addWidget(WidgetShowcase::text(QStringLiteral("PierLane \u00b7 compact native widgets"), 14, QFont::Medium,
                                 WidgetStyle::primary(true), this));
-    column->addWidget(sheetText(
+    column->addWidget(WidgetShowcase::text(
         QStringLiteral("Preview \u2014 GitHub chart uses sample data; connect your account for live activity."), 10,
         QFont::Normal, WidgetStyle::secondary(true), this));
     auto* row = new QHBoxLayout;
@@ -196,14 +195,14 @@ NewWidgetSheet::NewWidgetSheet(DockStore& store, QWidget* parent)
     card->setSpacing(10);
     auto* words = new QVBoxLayout;
     words->setSpacing(4);
-    words->addWidget(sheetText(QStringLiteral("GitHub"), 11, QFont::Medium, WidgetStyle::primary(true), github));
-    words->addWidget(sheetText(QStringLiteral("Activity"), 9, QFont::Normal, WidgetStyle::secondary(true), github));
+    words->addWidget(WidgetShowcase::text(QStringLiteral("GitHub"), 11, QFont::Medium, WidgetStyle::primary(true), github));
+    words->addWidget(WidgetShowcase::text(QStringLiteral("Activity"), 9, QFont::Normal, WidgetStyle::secondary(true), github));
     card->addLayout(words);
     auto* heatmap = new GitHubHeatmap(sampleDays(), github);
     heatmap->setFixedSize(92, 40);
     card->addWidget(heatmap);
     const int cardWidth = github->sizeHint().width() + 24;
-    row->addWidget(new SurfaceCard(github, QSize(cardWidth, 52), 12, 12, this));
+    row->addWidget(surfaceCard(github, QSize(cardWidth, 52), 12, 12, this));
     row->addStretch(1);
     column->addLayout(row);
     column->addWidget(new DockProfilesPopover(&store, [] {}, this), 0, Qt::AlignLeft);
@@ -212,7 +211,7 @@ NewWidgetSheet::NewWidgetSheet(DockStore& store, QWidget* parent)
 DockPreviewStrip::DockPreviewStrip(DockStore& store, QWidget* parent)
     : QWidget(parent)
 {
-    fill(this, QColor(232, 232, 232));
+    WidgetShowcase::fillGround(this, QColor(232, 232, 232));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->addWidget(new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), stripWidth, false,
@@ -222,7 +221,7 @@ DockPreviewStrip::DockPreviewStrip(DockStore& store, QWidget* parent)
 WidgetDensitySheet::WidgetDensitySheet(DockStore& store, QWidget* parent)
     : QWidget(parent)
 {
-    fill(this, QColor(232, 232, 232));
+    WidgetShowcase::fillGround(this, QColor(232, 232, 232));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
@@ -230,7 +229,7 @@ WidgetDensitySheet::WidgetDensitySheet(DockStore& store, QWidget* parent)
     for (WidgetKind kind : availableWidgetKinds()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
-        QLabel* name = sheetText(title(kind), 11, QFont::Normal, labelColour, this);
+        QLabel* name = WidgetShowcase::text(title(kind), 11, QFont::Normal, labelColour, this);
         name->setFixedWidth(110);
         row->addWidget(name);
         auto* wide = new QWidget(this);

@@ -11,9 +11,13 @@
 #include "dock/model/WidgetKind.h"
 #include "widgets/personal/ContributionCalendar.h"
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+class QLabel;
 
 namespace pierlane {
 
@@ -21,9 +25,34 @@ class DockStore;
 
 namespace WidgetShowcase {
 
+// A row of a sheet's fixed examples: a caption over a face of one kind.
+struct Example {
+    QString title;
+    WidgetKind kind;
+    double width;
+};
+
 // A fresh widget entry of `kind`: its default width clamped into its bounds
 // (the lower bound when the default is no finite number), full height.
 DockWidget entry(WidgetKind kind);
+
+// A sheet's text: the system font at `points` in `weight` and `colour`.
+QLabel* text(const QString& words, double points, QFont::Weight weight, const QColor& colour, QWidget* parent);
+// `sheet` fills itself with `ground`.
+void fillGround(QWidget* sheet, const QColor& ground);
+
+// The widgets' dark surface in a rounded rectangle of `radius` points, under
+// whatever the caller lays into it.
+class RoundedSurface : public QWidget {
+public:
+    explicit RoundedSurface(double radius, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_radius;
+};
 
 } // namespace WidgetShowcase
 
@@ -33,11 +62,7 @@ class WidgetCraftSheet : public QWidget {
     Q_OBJECT
 
 public:
-    struct Example {
-        QString title;
-        WidgetKind kind;
-        double width;
-    };
+    using Example = WidgetShowcase::Example;
     static QList<Example> examples();
 
     explicit WidgetCraftSheet(DockStore& store, QWidget* parent = nullptr);

@@ -26,10 +26,7 @@ namespace {
 
 QLabel* soulText(const QString& words, double points, QFont::Weight weight, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(words, parent);
-    label->setFont(NativeTypography::systemFont(points, weight));
-    DeskToolParts::setTextColour(label, colour);
-    return label;
+    return WidgetShowcase::text(words, points, weight, colour, parent);
 }
 
 // A 310-point column: a caption over one face, leading-aligned.
@@ -46,28 +43,7 @@ QWidget* captioned(const QString& caption, QWidget* face, QWidget* parent)
     return column;
 }
 
-// A rounded card on the widgets' surface.
-class Card final : public QWidget {
-public:
-    Card(double radius, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(path, WidgetStyle::surface());
-    }
-
-private:
-    double m_radius;
-};
+using Card = WidgetShowcase::RoundedSurface;
 
 // The sleeve of a track without artwork, 48 points, not playing.
 class MissingSleeve final : public QWidget {
@@ -168,10 +144,7 @@ QList<WidgetSoulSheet::Example> WidgetSoulSheet::examples()
 WidgetSoulSheet::WidgetSoulSheet(DockStore& store, QWidget* parent)
     : QWidget(parent)
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(32, 32, 34));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    WidgetShowcase::fillGround(this, QColor(32, 32, 34));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(20);

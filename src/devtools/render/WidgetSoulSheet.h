@@ -8,7 +8,7 @@
 // draws only its headings, captions, a hairline and its ground, and sizes
 // itself to its content.
 
-#include "dock/model/WidgetKind.h"
+#include "devtools/render/WidgetShowcaseSheets.h"
 
 #include <QList>
 #include <QString>
@@ -22,11 +22,7 @@ class WidgetSoulSheet : public QWidget {
     Q_OBJECT
 
 public:
-    struct Example {
-        QString title;
-        WidgetKind kind;
-        double width;
-    };
+    using Example = WidgetShowcase::Example;
     static QList<Example> examples();
     static constexpr int columnWidth = 310;
     static constexpr double heights[3] = {88, 52, 36};
