@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DeskToolsHost.h"
+#include "app/FeatureSettingsPages.h"
 #include "devtools/render/NativeToolsPreview.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
@@ -24,6 +25,8 @@ NativeToolsPreviewRoot::NativeToolsPreviewRoot(ApplicationRoot::Backends backend
         permissions->checkScreenCaptureOn(environment.screenCapture);
     m_tools = DeskToolsHost::forShell(environment, *m_store);
     m_store->deskTools = m_tools.get();
+    if (environment.systemDock)
+        registerFeatureSettingsPages(m_pages, *environment.systemDock, m_store->notchPreferences());
 }
 
 NativeToolsPreviewRoot::~NativeToolsPreviewRoot()
@@ -41,6 +44,24 @@ NativeToolsPreviewServices NativeToolsPreviewRoot::services()
     services.editor = DeskToolsHost::editorServices(environment);
     services.options = &m_store->recordingOptions();
     services.appearance = environment.appearance;
+    services.store = m_store.get();
+    services.notchPreferences = environment.notchPreferences;
+    services.renders = renderServices();
+    return services;
+}
+
+NativeToolRenderServices NativeToolsPreviewRoot::renderServices()
+{
+    const AppDelegateEnvironment& environment = m_root.delegateEnvironment();
+    NativeToolRenderServices services;
+    services.store = AppDelegate::storeEnvironment(environment);
+    services.pages = &m_pages;
+    services.defaults = environment.defaults;
+    services.notchPreferences = environment.notchPreferences;
+    services.scriptModels = environment.voiceModels;
+    services.editor = DeskToolsHost::editorServices(environment);
+    services.options = &m_store->recordingOptions();
+    services.digests = environment.digests;
     return services;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/ApplicationRoot.h"
 #include "devtools/render/NativeToolsPreviewSession.h"
+#include "widgets/SettingsPageRegistry.h"
 
 #include <QUrl>
 
@@ -18,9 +19,9 @@ namespace pierlane {
 class DeskToolsHost;
 class DockStore;
 
-// What the mode works over: the root over `backends`, a preview store over
-// the root, and the desk tools' host over both. Call with the application
-// object made.
+// What the mode and the render modes work over: the root over `backends`, a
+// preview store over the root, the desk tools' host over both and the
+// features' settings pages. Call with the application object made.
 class NativeToolsPreviewRoot {
 public:
     explicit NativeToolsPreviewRoot(ApplicationRoot::Backends backends);
@@ -33,9 +34,13 @@ public:
     DeskToolsHost& tools() const { return *m_tools; }
     // What the preview window is built over.
     NativeToolsPreviewServices services();
+    // What the tool renders draw with: the stores' environment, the
+    // application's settings pages and preferences.
+    NativeToolRenderServices renderServices();
 
 private:
     ApplicationRoot m_root;
+    SettingsPageRegistry m_pages;
     std::unique_ptr<DockStore> m_store;
     std::unique_ptr<DeskToolsHost> m_tools;
 };

@@ -16,6 +16,7 @@
 #include "app/LaunchPreparation.h"
 #include "app/ConnectGitHubCliMode.h"
 #include "app/LiveDiagnostics.h"
+#include "app/NativeToolRenderMode.h"
 #include "app/NativeToolsPreviewMode.h"
 #include "clipboard/ClipboardManagerLinkPreview.h"
 #include "dock/model/SystemMetricsService.h"
@@ -377,6 +378,13 @@ int PierLaneApp::run(int argc, char* argv[])
     // The tools preview window, until it closes.
     if (request.mode == LaunchMode::previewNativeTools)
         return nativeToolsPreviewMode(argc, argv, request.location);
+    // The tool renders, offscreen; the status says whether every picture was written.
+    if (request.mode == LaunchMode::renderNativeTools)
+        return nativeToolRenderMode(argc, argv, request.location);
+    if (request.mode == LaunchMode::renderScriptReader)
+        return scriptReaderRenderMode(argc, argv, request.location);
+    if (request.mode == LaunchMode::exportWidgets)
+        return widgetExportMode(argc, argv, request.location);
 
     if (request.mode == LaunchMode::glassDiagnostics) {
         // The offscreen platform has no compositor to ask.

@@ -1,6 +1,12 @@
 #include "devtools/render/NativeToolsPreviewSession.h"
 
 #include "devtools/render/NativeToolsPreviewView.h"
+#include "devtools/stress/NativeNotchPreviewSeed.h"
+#include "devtools/stress/NativeToolsPreviewConfigure.h"
+#include "dock/model/DockStore.h"
+#include "dock/model/NotchPreferences.h"
+#include "music/NowPlayingService.h"
+#include "notch/NotchGeometry.h"
 #include "notch/NotchToolWindow.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/capture/RecordingSession.h"
@@ -51,12 +57,22 @@ NativeToolsPreviewSession::NativeToolsPreviewSession(QUrl directory, NativeTools
     // The demo window is dark whatever the system's look, as every tool
     // window.
     m_editorAppearance = std::make_unique<DarkSystemAppearance>(*m_services.appearance);
+    m_store = m_services.store;
+    if (!m_store) {
+        m_ownStore = std::make_unique<DockStore>(true);
+        m_store = m_ownStore.get();
+    }
+    if (!m_services.notchPreferences) {
+        m_ownPreferences = std::make_unique<NotchPreferences>(&m_ownDefaults);
+        m_services.notchPreferences = m_ownPreferences.get();
+    }
 }
 
 NativeToolsPreviewSession::~NativeToolsPreviewSession()
 {
     // A build still running is cancelled; the views observe the demo's
     // session and editor, so the windows go before them.
+    m_animator.cancel();
     m_fixtureTask.reset();
     delete m_editorWindow.data();
     delete m_window.data();
@@ -75,6 +91,15 @@ void NativeToolsPreviewSession::show()
         bringForward(m_window);
         return;
     }
+    // The fixture's resting notch, with the paused sample track.
+    NativeToolsPreview::configure(m_presentation, false);
+    QPointer<NativeToolsPreviewSession> weak(this);
+    m_animator.activityChanged = [weak](bool animating) {
+        if (weak)
+            weak->m_presentation.setIsAnimating(animating);
+    };
+    if (NowPlayingService* nowPlaying = m_store->nowPlaying())
+        NativeNotchPreviewSeed::apply(*nowPlaying, false);
     // An ordinary window: titled, closable, minimisable, not resizable.
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                             | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
@@ -83,10 +108,27 @@ void NativeToolsPreviewSession::show()
     window->setWindowTitle(windowTitle);
     window->setFixedSize(windowSize);
     QPointer<NativeToolsPreviewSession> self(this);
-    auto* view = new NativeToolsPreviewView(m_services.tools, [self] {
+    NativeToolsPreviewView::Companion companion;
+    companion.store = m_store;
+    companion.presentation = &m_presentation;
+    companion.preferences = m_services.notchPreferences;
+    companion.privacy = &m_privacy;
+    companion.appearance = m_editorAppearance.get();
+    companion.setExpanded = [self](bool expanded) {
         if (self)
-            self->showEditor();
-    });
+            self->setExpanded(expanded);
+    };
+    companion.render = [self] {
+        if (self)
+            self->saveBitmaps();
+    };
+    auto* view = new NativeToolsPreviewView(
+        m_services.tools,
+        [self] {
+            if (self)
+                self->showEditor();
+        },
+        std::move(companion));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -104,10 +146,39 @@ bool NativeToolsPreviewSession::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void NativeToolsPreviewSession::setExpanded(bool expanded)
+{
+    const QSizeF size = m_presentation.size();
+    const QRectF current(-size.width() / 2, previewScreen.top(), size.width(), size.height());
+    const QRectF target = NotchGeometry::resolve(previewScreen, NativeToolsPreview::syntheticSafeTop,
+                                                 NativeToolsPreview::syntheticCutoutWidth, expanded,
+                                                 NativeToolsPreview::syntheticScale, false, false, 0, 0)
+                              .frame;
+    m_presentation.setExpanded(expanded);
+    m_presentation.setContentVisible(true);
+    QPointer<NativeToolsPreviewSession> self(this);
+    m_animator.animate(
+        current, target, m_services.appearance->reduceMotion(), nullptr, 1.0,
+        [self](const QRectF& frame) {
+            if (self)
+                self->m_presentation.setSize(frame.size());
+        },
+        [self] {
+            if (self)
+                self->m_presentation.setContentVisible(self->m_presentation.expanded());
+        });
+}
+
+bool NativeToolsPreviewSession::saveBitmaps()
+{
+    return NativeToolsPreview::render(m_directory, m_services.renders);
+}
+
 void NativeToolsPreviewSession::windowWillClose()
 {
-    // The editor build ends with the window: its folder goes, and nothing
-    // is shown afterwards.
+    // The animation and the editor build end with the window: the build's
+    // folder goes, and nothing is shown afterwards.
+    m_animator.cancel();
     m_fixtureTask.reset();
     emit ended();
 }

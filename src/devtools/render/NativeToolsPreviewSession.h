@@ -1,8 +1,11 @@
 #pragma once
 
 // The "--preview-native-tools" mode's session: one ordinary window, "PierLane
-// · Native Tools Preview", whose buttons open the product's own tool windows
-// and an editor demo over synthetic footage. Nothing of the live product
+// · Native Tools Preview", with a fixture notch surface fed with the paused
+// sample track, two buttons that open and close it through the notch's own
+// frame animation, buttons that open the product's own tool windows and an
+// editor demo over synthetic footage, and "Save view bitmaps", which writes
+// the tool renders into the mode's folder. Nothing of the live product
 // starts: no dock panel, no companion panel, no status item, no capture or
 // import on its own. Closing the window ends the session, and with it the
 // process.
@@ -16,6 +19,11 @@
 // error's sentence on standard output and the next press tries again.
 
 #include "devtools/fixtures/RecorderPreviewFixture.h"
+#include "devtools/render/NativeToolRenders.h"
+#include "notch/NotchFrameAnimator.h"
+#include "notch/NotchPresentation.h"
+#include "platform/memory/MemoryUserDefaults.h"
+#include "widgets/OverlayPrivacyController.h"
 #include "recorder/editing/VideoEditModel.h"
 
 #include <QObject>
@@ -31,6 +39,8 @@
 namespace pierlane {
 
 class DeskTools;
+class DockStore;
+class NotchPreferences;
 class RecordingOptions;
 class RecordingSession;
 class SystemAppearance;
@@ -54,6 +64,13 @@ struct NativeToolsPreviewServices {
     std::function<void(const QString& line)> print;
     // How long the fixture may take.
     RecorderPreviewFixture::Deadlines deadlines;
+    // The fixture surface's preview store (it reads and saves no
+    // configuration) and the application's notch preferences; none: the
+    // session's own.
+    DockStore* store = nullptr;
+    NotchPreferences* notchPreferences = nullptr;
+    // What "Save view bitmaps" draws with.
+    NativeToolRenderServices renders;
 };
 
 class NativeToolsPreviewSession : public QObject {
@@ -65,6 +82,10 @@ public:
     static inline const QString editorWindowTitle = QStringLiteral("PierLane Editor \u00b7 Synthetic demo footage");
     static constexpr QSize editorWindowSize{1080, 720};
     static inline const QString editorFailurePrefix = QStringLiteral("Editor preview failed: ");
+    // The preview screen: the synthetic screen with its horizontal centre at
+    // x 0 and its top at the companion area's top edge, so a frame resolved
+    // for it hangs from that edge, centred.
+    static constexpr QRectF previewScreen{-756, 0, 1512, 982};
 
     // `directory`: the mode's folder, for the view bitmaps. Shows nothing.
     NativeToolsPreviewSession(QUrl directory, NativeToolsPreviewServices services, QObject* parent = nullptr);
@@ -76,10 +97,19 @@ public:
     void show();
     // Shows the editor demo window, building it on first use.
     void showEditor();
+    // Animates the fixture surface open (true) or closed (false): the
+    // content shows at once on opening and goes when a closing ends.
+    void setExpanded(bool expanded);
+    // "Save view bitmaps": the tool renders into the mode's folder; the
+    // window stays open. Answers whether every picture was written.
+    bool saveBitmaps();
 
     const QUrl& directory() const { return m_directory; }
     QWidget* window() const { return m_window; }
     QWidget* editorWindow() const { return m_editorWindow; }
+    DockStore& store() const { return *m_store; }
+    NotchPresentation& presentation() { return m_presentation; }
+    NotchFrameAnimator& animator() { return m_animator; }
     // Whether the editor demo is being built.
     bool isBuildingEditor() const { return bool(m_fixtureTask); }
     // The demo's editor and its recording session once built.
@@ -100,6 +130,13 @@ private:
 
     QUrl m_directory;
     NativeToolsPreviewServices m_services;
+    std::unique_ptr<DockStore> m_ownStore;
+    DockStore* m_store = nullptr;
+    std::unique_ptr<NotchPreferences> m_ownPreferences;
+    MemoryUserDefaults m_ownDefaults;
+    OverlayPrivacyController m_privacy{m_ownDefaults};
+    NotchPresentation m_presentation;
+    NotchFrameAnimator m_animator;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
     std::unique_ptr<SystemAppearance> m_editorAppearance;
     std::unique_ptr<VideoEditFileDialogPanels> m_editorPanels;

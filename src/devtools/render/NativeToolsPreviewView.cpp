@@ -1,10 +1,13 @@
 #include "devtools/render/NativeToolsPreviewView.h"
 
 #include "dock/model/DeskTools.h"
+#include "notch/NotchPresentation.h"
+#include "notch/NotchSurface.h"
 #include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
@@ -32,9 +35,12 @@ QLabel* text(const QString& words, const QFont& font, const QColor& colour, QWid
 
 } // namespace
 
-NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<void()> openEditor, QWidget* parent)
+NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<void()> openEditor,
+                                               Companion companion, QWidget* parent)
     : QWidget(parent)
+    , m_presentation(companion.presentation)
 {
+    Q_ASSERT(companion.store && companion.presentation && companion.preferences && companion.privacy);
     setObjectName(QStringLiteral("nativeToolsPreview.view"));
     // Dark whatever the system's look: the window's background fills every
     // edge, and the controls take the dark palette.
@@ -62,35 +68,38 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     heading->addWidget(text(subtitle, NativeTypography::systemFont(12), WidgetStyle::secondary(true), this));
     column->addLayout(heading);
 
-    // The companion's controls: kept in place for the companion surface,
-    // which this build does not draw.
+    // The companion's controls.
     auto* companionRow = new QWidget(this);
     auto* companionButtons = new QHBoxLayout(companionRow);
     companionButtons->setContentsMargins(0, 0, 0, 0);
     companionButtons->setSpacing(8);
-    for (const QString& label : {expandLabel, collapseLabel}) {
-        QPushButton* button = addButton(companionRow, label, {});
-        button->setEnabled(false);
-        button->setToolTip(companionUnavailable);
-    }
+    const auto setExpanded = companion.setExpanded;
+    const auto expandTo = [setExpanded](bool expanded) -> std::function<void()> {
+        if (!setExpanded)
+            return {};
+        return [setExpanded, expanded] { setExpanded(expanded); };
+    };
+    m_expand = addButton(companionRow, expandLabel, expandTo(true));
+    m_collapse = addButton(companionRow, collapseLabel, expandTo(false));
     companionButtons->addStretch(1);
-    QPushButton* save = addButton(companionRow, saveLabel, {});
-    save->setEnabled(false);
-    save->setToolTip(bitmapsUnavailable);
+    addButton(companionRow, saveLabel, companion.render);
     column->addWidget(companionRow);
 
-    // The companion area: its fixed height, one quiet line, and nothing
-    // that takes a click.
+    // The companion area: its fixed height, with the fixture surface
+    // hanging from its top edge.
     m_companion = new QWidget(this);
     m_companion->setObjectName(QStringLiteral("nativeToolsPreview.companion"));
     m_companion->setFixedHeight(companionHeight);
-    m_companion->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* companionLayout = new QVBoxLayout(m_companion);
-    companionLayout->setContentsMargins(0, 0, 0, 0);
-    QLabel* quiet = text(companionUnavailable, NativeTypography::label(), WidgetStyle::tertiary(true), m_companion);
-    quiet->setAlignment(Qt::AlignCenter);
-    companionLayout->addWidget(quiet);
+    m_companion->installEventFilter(this);
+    std::function<void()> expand = expandTo(true);
+    std::function<void()> collapse = expandTo(false);
+    m_surface = new NotchSurface(*companion.store, *companion.presentation, *companion.preferences, *companion.privacy,
+                                 expand ? expand : [] {}, nullptr, collapse ? collapse : [] {}, m_companion);
+    if (companion.appearance)
+        m_surface->setAppearance(companion.appearance);
     column->addWidget(m_companion);
+    connect(m_presentation, &NotchPresentation::changed, this, &NativeToolsPreviewView::follow);
+    follow();
 
     // What works here and what stays off in a process without the live dock.
     column->addWidget(text(navigationNote, NativeTypography::label(), WidgetStyle::secondary(true), this));
@@ -132,6 +141,24 @@ QPushButton* NativeToolsPreviewView::addButton(QWidget* row, const QString& labe
         connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     row->layout()->addWidget(button);
     return button;
+}
+
+void NativeToolsPreviewView::follow()
+{
+    const bool expanded = m_presentation->expanded();
+    m_expand->setEnabled(!expanded);
+    m_collapse->setEnabled(expanded);
+    const QSize size = m_presentation->size().toSize().boundedTo(QSize(m_companion->width(), companionHeight));
+    const QRect place(QPoint((m_companion->width() - size.width()) / 2, 0), size);
+    if (m_surface->geometry() != place)
+        m_surface->setGeometry(place);
+}
+
+bool NativeToolsPreviewView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_companion && event->type() == QEvent::Resize)
+        follow();
+    return QWidget::eventFilter(watched, event);
 }
 
 QPushButton* NativeToolsPreviewView::button(const QString& label) const

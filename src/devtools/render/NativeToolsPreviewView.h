@@ -3,9 +3,10 @@
 // The preview window's root view: the title with its subtitle, the companion
 // row, the companion area, the note on what this preview leaves off, the
 // tool buttons and the closing note, top to bottom on the window's dark
-// background. The companion surface and the view bitmaps are not drawn by
-// this build: their buttons stay disabled and say so, and their area shows
-// one quiet line.
+// background. The companion area holds a notch surface over the fixture's
+// store and presentation, hanging from the area's top edge, centred, at the
+// size the presentation holds; "Expand companion" is enabled while the
+// presentation is at rest and "Collapse companion" while it is open.
 
 #include <QString>
 #include <QWidget>
@@ -17,6 +18,12 @@ class QPushButton;
 namespace pierlane {
 
 class DeskTools;
+class DockStore;
+class NotchPreferences;
+class NotchPresentation;
+class NotchSurface;
+class OverlayPrivacyController;
+class SystemAppearance;
 
 class NativeToolsPreviewView : public QWidget {
     Q_OBJECT
@@ -33,8 +40,6 @@ public:
     static inline const QString expandLabel = QStringLiteral("Expand companion");
     static inline const QString collapseLabel = QStringLiteral("Collapse companion");
     static inline const QString saveLabel = QStringLiteral("Save view bitmaps");
-    static inline const QString companionUnavailable = QStringLiteral("The companion preview is not available yet.");
-    static inline const QString bitmapsUnavailable = QStringLiteral("Saving view bitmaps is not available yet.");
     static inline const QString extractTextLabel = QStringLiteral("Extract Text");
     static inline const QString recorderLabel = QStringLiteral("Recorder");
     static inline const QString editorDemoLabel = QStringLiteral("Editor demo");
@@ -49,19 +54,45 @@ public:
     static constexpr int inset = 20;
     static constexpr int rowSpacing = 12;
 
+    // What the view draws and does. The surface's objects outlive the view.
+    struct Companion {
+        DockStore* store = nullptr;
+        NotchPresentation* presentation = nullptr;
+        NotchPreferences* preferences = nullptr;
+        OverlayPrivacyController* privacy = nullptr;
+        SystemAppearance* appearance = nullptr;
+        // Expand (true) or collapse (false) the surface; also the surface's
+        // own expand and collapse.
+        std::function<void(bool expanded)> setExpanded;
+        // "Save view bitmaps".
+        std::function<void()> render;
+    };
+
     // `tools` opens the product's tool windows and outlives the view (none:
     // the four tool buttons open nothing); `openEditor` is "Editor demo".
-    NativeToolsPreviewView(DeskTools* tools, std::function<void()> openEditor, QWidget* parent = nullptr);
+    NativeToolsPreviewView(DeskTools* tools, std::function<void()> openEditor, Companion companion,
+                           QWidget* parent = nullptr);
 
     // The button labelled `label`, if there is one.
     QPushButton* button(const QString& label) const;
-    // The companion area (row 3).
+    // The companion area (row 3) and the surface in it.
     QWidget* companionArea() const { return m_companion; }
+    NotchSurface* surface() const { return m_surface; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPushButton* addButton(QWidget* row, const QString& label, std::function<void()> action);
+    // Follows the presentation: the surface's size and place, the two
+    // companion buttons' states.
+    void follow();
 
+    NotchPresentation* m_presentation = nullptr;
     QWidget* m_companion = nullptr;
+    NotchSurface* m_surface = nullptr;
+    QPushButton* m_expand = nullptr;
+    QPushButton* m_collapse = nullptr;
 };
 
 } // namespace pierlane

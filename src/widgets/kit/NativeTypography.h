@@ -39,6 +39,19 @@ inline QFont systemFont(double points, QFont::Weight weight = QFont::Normal)
     return sized(QApplication::font(), points, weight);
 }
 
+// The body font: the regular system font at 13 points.
+inline QFont body()
+{
+    return systemFont(13);
+}
+
+// The title font: the system font at 12 points, medium; the only one of the
+// four shared fonts with a weight of its own.
+inline QFont title()
+{
+    return systemFont(12, QFont::Medium);
+}
+
 // The label font: the regular system font at 11 points.
 inline QFont label()
 {

@@ -107,6 +107,10 @@ public:
 
     // Water.
     const std::optional<QDateTime>& waterDeadline() const { return m_waterDeadline; }
+    // Publishes the deadline the water face counts down to; it schedules and
+    // stores nothing (the reminder's own actions do), so sample states can
+    // show one.
+    void setWaterDeadline(const std::optional<QDateTime>& deadline);
     // A deadline 30 minutes ahead, stored, with a notice every 30 minutes
     // from it; calling again restarts the cycle.
     void remindWater();
@@ -192,7 +196,6 @@ signals:
 
 private:
     void restore();
-    void setWaterDeadline(const std::optional<QDateTime>& deadline);
     void watchDeliveries();
     // Schedules the next water notice when permission is already given (no
     // prompt): at launch and after each notice.

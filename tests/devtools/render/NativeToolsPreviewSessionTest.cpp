@@ -9,6 +9,10 @@
 #include "devtools/render/NativeToolsPreview.h"
 #include "devtools/render/NativeToolsPreviewSession.h"
 #include "devtools/render/NativeToolsPreviewView.h"
+#include "dock/model/DockStore.h"
+#include "music/NowPlayingService.h"
+#include "notch/NotchSurface.h"
+#include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryMediaFileEncoder.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/capture/RecordingOptions.h"
@@ -19,6 +23,7 @@
 #include "support/RecordingDeskTools.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -56,6 +61,12 @@ protected:
             preview.editor = services();
             preview.options = &m_options;
             preview.print = [this](const QString& line) { m_printed.append(line); };
+            preview.appearance = m_appearance;
+            preview.renders.editor = services();
+            preview.renders.print = [this](const QString& line) {
+                m_saved.append(line);
+                return true;
+            };
             m_session = std::make_unique<NativeToolsPreviewSession>(
                 QUrl::fromLocalFile(m_temporary.path() + QStringLiteral("/bitmaps")), std::move(preview));
             m_session->show();
@@ -89,6 +100,8 @@ protected:
     RecordingOptions m_options{m_defaults};
     testsupport::RecordingDeskTools m_tools;
     QStringList m_printed;
+    QStringList m_saved;
+    SystemAppearance* m_appearance = nullptr;
     std::unique_ptr<NativeToolsPreviewSession> m_session;
 };
 
@@ -111,16 +124,21 @@ TEST_F(PreviewSessionTest, TheWindowIsOneFixedDarkWindowWithItsTitleAndTexts)
           "Development process \u00b7 No live dock services \u00b7 No automatic captures or imports",
           "Navigation works here. Capture, permissions and script editing stay off in this isolated preview.",
           "Bitmaps are native view renders\u2014not desktop captures. Closing this preview exits this development "
-          "process.",
-          "The companion preview is not available yet."})
+          "process."})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
-    for (const QLabel* label : window->findChildren<QLabel*>())
-        EXPECT_EQ(label->accessibleName(), label->text());
+    // The preview's own texts (the notch surface's are its own).
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!view()->surface()->isAncestorOf(label)) {
+            EXPECT_EQ(label->accessibleName(), label->text());
+        }
+    }
 
-    // The companion's area: 266 points high, and it takes no click.
+    // The companion's area: 266 points high, with the resting surface
+    // hanging from its top edge, centred.
     QWidget* area = view()->companionArea();
     EXPECT_EQ(area->height(), 266);
-    EXPECT_TRUE(area->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_TRUE(view()->surface());
+    EXPECT_EQ(view()->surface()->geometry(), QRect((area->width() - 200) / 2, 0, 200, 32));
 }
 
 struct ButtonCase {
@@ -143,9 +161,8 @@ TEST_P(PreviewButtons, EachButtonIsThereWithItsStateAndHelp)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PreviewButtons,
-    testing::Values(ButtonCase{"Expand companion", false, "The companion preview is not available yet."},
-                    ButtonCase{"Collapse companion", false, "The companion preview is not available yet."},
-                    ButtonCase{"Save view bitmaps", false, "Saving view bitmaps is not available yet."},
+    testing::Values(ButtonCase{"Expand companion", true, ""}, ButtonCase{"Collapse companion", false, ""},
+                    ButtonCase{"Save view bitmaps", true, ""},
                     ButtonCase{"Extract Text", true, ""}, ButtonCase{"Recorder", true, ""},
                     ButtonCase{"Editor demo", true, ""}, ButtonCase{"Local utilities", true, ""},
                     ButtonCase{"PDF Workbench", true, ""},
@@ -160,6 +177,68 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(PreviewSessionTest, TheSurfaceShowsThePausedSampleTrackAtRest)
+{
+    session();
+    NotchPresentation& presentation = session().presentation();
+    EXPECT_FALSE(presentation.expanded());
+    EXPECT_EQ(presentation.size(), QSizeF(200, 32));
+    ASSERT_TRUE(session().store().nowPlaying());
+    ASSERT_TRUE(session().store().nowPlaying()->item());
+    EXPECT_EQ(session().store().nowPlaying()->item()->title, QStringLiteral("Still Here"));
+    EXPECT_EQ(session().store().nowPlaying()->item()->playing, false);
+}
+
+TEST_F(PreviewSessionTest, ExpandGrowsTheSurfaceWithItsContentAndCollapseHidesItAtTheEnd)
+{
+    NotchPresentation& presentation = session().presentation();
+    press(QStringLiteral("Expand companion"));
+    EXPECT_TRUE(presentation.expanded());
+    EXPECT_TRUE(presentation.contentVisible());
+    EXPECT_TRUE(session().animator().isAnimating());
+    EXPECT_TRUE(presentation.isAnimating());
+    ASSERT_TRUE(waitFor([&] { return !session().animator().isAnimating(); }, 5000));
+    EXPECT_EQ(presentation.size(), QSizeF(434, 230));
+    EXPECT_FALSE(presentation.isAnimating());
+    EXPECT_FALSE(button(QStringLiteral("Expand companion"))->isEnabled());
+    EXPECT_TRUE(button(QStringLiteral("Collapse companion"))->isEnabled());
+    EXPECT_EQ(view()->surface()->size(), QSize(434, 230));
+
+    press(QStringLiteral("Collapse companion"));
+    EXPECT_FALSE(presentation.expanded());
+    // The content stays while the surface shrinks.
+    EXPECT_TRUE(presentation.contentVisible());
+    ASSERT_TRUE(waitFor([&] { return !session().animator().isAnimating(); }, 5000));
+    EXPECT_FALSE(presentation.contentVisible());
+    EXPECT_EQ(presentation.size(), QSizeF(200, 32));
+    EXPECT_TRUE(button(QStringLiteral("Expand companion"))->isEnabled());
+}
+
+TEST_F(PreviewSessionTest, WithReducedMotionExpandJumpsToTheOpenSize)
+{
+    MemorySystemAppearance appearance;
+    AppearanceSettings reduced;
+    reduced.reduceMotion = true;
+    appearance.set(reduced);
+    m_appearance = &appearance;
+    press(QStringLiteral("Expand companion"));
+    EXPECT_FALSE(session().animator().isAnimating());
+    EXPECT_EQ(session().presentation().size(), QSizeF(434, 230));
+    EXPECT_TRUE(session().presentation().contentVisible());
+    m_session.reset();
+}
+
+TEST_F(PreviewSessionTest, SaveViewBitmapsWritesThePicturesIntoTheFolderAndKeepsTheWindow)
+{
+    press(QStringLiteral("Save view bitmaps"));
+    const QDir folder(session().directory().toLocalFile());
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 41);
+    EXPECT_TRUE(folder.exists(QStringLiteral("notch-component-study.png")));
+    EXPECT_TRUE(session().window()->isVisible());
+    EXPECT_EQ(m_saved, QStringList{QStringLiteral("Native tool bitmaps saved. These are view renders, not compositor "
+                                                  "screenshots.")});
+}
+
 TEST_F(PreviewSessionTest, TheToolButtonsOpenTheProductsToolWindows)
 {
     for (const char* label : {"Extract Text", "Recorder", "Local utilities", "PDF Workbench"})
@@ -170,8 +249,10 @@ TEST_F(PreviewSessionTest, TheToolButtonsOpenTheProductsToolWindows)
 
 TEST_F(PreviewSessionTest, TheDisabledButtonsDoNothingWhenClicked)
 {
-    for (const char* label : {"Expand companion", "Collapse companion", "Save view bitmaps", "Script editor"})
+    for (const char* label : {"Collapse companion", "Script editor"})
         press(QString::fromUtf8(label));
+    EXPECT_FALSE(session().presentation().expanded());
+    EXPECT_FALSE(session().animator().isAnimating());
     EXPECT_TRUE(m_tools.calls.isEmpty());
     EXPECT_FALSE(session().isBuildingEditor());
     // The mode's folder is for the view bitmaps only: nothing is written.
