@@ -38,6 +38,25 @@ NotchPressButton::NotchPressButton(SystemAppearance& appearance, const QString& 
                                    QWidget* parent)
     : CompanionButton(appearance, NotchPressStyle::style(), parent)
 {
+    setLabel(text, symbol);
+}
+
+NotchPressButton::NotchPressButton(const QString& text, const QString& symbol, QWidget* parent)
+    : CompanionButton(NotchPressStyle::style(), parent)
+{
+    setLabel(text, symbol);
+}
+
+NotchPressButton* NotchPressButton::make(SystemAppearance* appearance, const QString& text, const QString& symbol,
+                                         QWidget* parent)
+{
+    if (appearance)
+        return new NotchPressButton(*appearance, text, symbol, parent);
+    return new NotchPressButton(text, symbol, parent);
+}
+
+void NotchPressButton::setLabel(const QString& text, const QString& symbol)
+{
     setText(text);
     setAccessibleName(text);
     if (!symbol.isEmpty())

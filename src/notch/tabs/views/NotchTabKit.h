@@ -30,13 +30,18 @@ QDateTime notchSampleDate();
 QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color,
                   QWidget* parent = nullptr, int lines = 1);
 
-// A control in the notch's press style. The label's ink is `ink`; a fill
-// (capsule or rounded rectangle of `radius`) is drawn under it when given.
+// A control in the notch's press style, the one button every tab and the
+// shelf draw their controls with. The label's ink is `ink`; a fill (capsule
+// or rounded rectangle of `radius`) is drawn under it when given.
 class NotchPressButton : public CompanionButton {
     Q_OBJECT
 public:
     NotchPressButton(SystemAppearance& appearance, const QString& text, const QString& symbol = {},
                      QWidget* parent = nullptr);
+    // Without the system's appearance (`appearance` null, as in a view built
+    // without a store): every accessibility setting off.
+    static NotchPressButton* make(SystemAppearance* appearance, const QString& text, const QString& symbol = {},
+                                  QWidget* parent = nullptr);
     void setInk(const QColor& ink);
     // `radius` absent: a capsule.
     void setFill(const QColor& fill, std::optional<double> radius = std::nullopt);
@@ -46,6 +51,9 @@ protected:
     void paintBackground(QPainter& painter, const QRectF& bounds) override;
 
 private:
+    NotchPressButton(const QString& text, const QString& symbol, QWidget* parent);
+    void setLabel(const QString& text, const QString& symbol);
+
     std::optional<QColor> m_fill;
     std::optional<double> m_radius;
 };
