@@ -8,12 +8,14 @@
 #include "agents/AgentActivityService.h"
 #include "agents/AgentActivityTestReader.h"
 #include "agents/views/AgentActivityCompactView.h"
+#include "notch/CompanionNotchPanel.h"
 #include "notch/NotchContentView.h"
 #include "notch/NotchSurface.h"
 #include "notch/tabs/views/NotchUsageContent.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -114,5 +116,28 @@ TEST_F(NotchAgentsLandingTest, ARestingChipPickOpensTheUsageTabOnItsSession)
     EXPECT_TRUE(presentation().expanded());
     EXPECT_EQ(presentation().activity(), NotchActivity::usage);
     EXPECT_EQ(store->agentActivity()->selectedSessionID(), std::optional<QString>(QStringLiteral("main")));
+    EXPECT_NE(qobject_cast<NotchUsageContent*>(shownTab()), nullptr);
+}
+
+TEST_F(NotchAgentsLandingTest, APressThatOpensTheRestingNotchClicksNothingOfTheOpenLayout)
+{
+    makeWithAgents();
+    presentation().setActivity(NotchActivity::usage);
+    publishRunningSession();
+    AgentActivityCompactView* chips = controller->surface()->agentsView();
+    ASSERT_EQ(chips->chips().size(), 1u);
+    CompanionNotchPanel& panel = *controller->panel();
+    QWidget* chip = chips->chips().front();
+    const QPointF at = QPointF(chip->mapToGlobal(chip->rect().center()));
+    const QPointF inPanel = at - QPointF(panel.geometry().topLeft());
+    pointer.place(at.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, inPanel, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &press);
+    ASSERT_TRUE(presentation().expanded());
+    QMouseEvent release(QEvent::MouseButtonRelease, inPanel, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &release);
+    // The press opened the notch on the agents; the open tab bar's button
+    // that now lies under the pointer took neither the press nor the click.
+    EXPECT_EQ(presentation().activity(), NotchActivity::usage);
     EXPECT_NE(qobject_cast<NotchUsageContent*>(shownTab()), nullptr);
 }
