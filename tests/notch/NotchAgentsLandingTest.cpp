@@ -14,7 +14,6 @@
 #include "notch/tabs/views/NotchUsageContent.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -51,17 +50,7 @@ protected:
         AgentActivitySnapshot snapshot;
         snapshot.sessions = {session};
         snapshot.checkedAt = landingNow;
-        reader->answer({AgentActivitySnapshotResult(snapshot)});
-        AgentActivityService* activity = store->agentActivity();
-        if (!activity->isActive())
-            activity->setActive(true);
-        else
-            activity->refresh();
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        } while (activity->loading() && timer.elapsed() < 5000);
+        agentActivityTest::publishThrough(*store->agentActivity(), *reader, std::move(snapshot));
     }
 
     // The tab the open notch shows now.
