@@ -145,18 +145,15 @@ void NotchFocusContent::rebuild()
     m_status = notchText(status(session), 10, QFont::Normal, NotchStyle::secondary(), m_body);
     header->addWidget(m_status);
     header->addStretch();
-    m_percent = notchText(QString(), 11, QFont::Medium, accent, m_body);
+    m_percent = notchDigits(QString(), 11, QFont::Medium, accent, m_body);
     m_percent->setAccessibleName(QStringLiteral("Session progress"));
     header->addWidget(m_percent);
     readout->addLayout(header);
-    m_time = notchText(QString(), 44, QFont::Medium, Qt::white, m_body);
+    m_time = notchDigits(QString(), 44, QFont::Medium, Qt::white, m_body);
     m_time->setObjectName(QStringLiteral("PierLane.Notch.Focus.Time"));
     m_time->setAccessibleName(QStringLiteral("Focus timer"));
     m_time->setAlignment(Qt::AlignCenter);
     m_time->setFixedHeight(52);
-    QFont digits = m_time->font();
-    digits.setStyleHint(QFont::Monospace);
-    m_time->setFont(digits);
     readout->addWidget(m_time);
 
     auto* ruler = new QHBoxLayout;

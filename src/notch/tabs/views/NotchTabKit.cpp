@@ -2,10 +2,14 @@
 
 #include "notch/tabs/NotchPressStyle.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeZone>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pierlane {
 
@@ -14,10 +18,10 @@ QDateTime notchSampleDate()
     return QDateTime::fromSecsSinceEpoch(1'790'416'800, QTimeZone::utc());
 }
 
-QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent,
-                  int lines)
+namespace {
+
+void styleText(QLabel* label, double size, QFont::Weight weight, const QColor& color)
 {
-    auto* label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(qRound(size));
     font.setWeight(weight);
@@ -27,9 +31,74 @@ QLabel* notchText(const QString& text, double size, QFont::Weight weight, const 
     label->setPalette(palette);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setTextFormat(Qt::PlainText);
+}
+
+double widestDigit(const QFontMetricsF& metrics)
+{
+    double widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(digit)));
+    return widest;
+}
+
+} // namespace
+
+double NotchDigitsLabel::digitsWidth(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    const double cell = widestDigit(metrics);
+    double width = 0;
+    for (const QChar c : text)
+        width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
+    return width;
+}
+
+QSize NotchDigitsLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return QSize(int(std::ceil(digitsWidth(font(), text()))) + margins.left() + margins.right(),
+                 int(std::ceil(QFontMetricsF(font()).height())) + margins.top() + margins.bottom());
+}
+
+void NotchDigitsLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetricsF metrics(font());
+    const double cell = widestDigit(metrics);
+    const QRectF box = QRectF(contentsRect());
+    const double width = digitsWidth(font(), text());
+    double x = box.left();
+    if (alignment() & Qt::AlignHCenter)
+        x += (box.width() - width) / 2;
+    else if (alignment() & Qt::AlignRight)
+        x += box.width() - width;
+    for (const QChar c : text()) {
+        const double advance = c.isDigit() ? cell : metrics.horizontalAdvance(c);
+        painter.drawText(QRectF(x, box.top(), advance, box.height()),
+                         int(Qt::AlignHCenter | (alignment() & Qt::AlignVertical_Mask)) | Qt::TextSingleLine,
+                         QString(c));
+        x += advance;
+    }
+}
+
+NotchDigitsLabel* notchDigits(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                              QWidget* parent)
+{
+    auto* label = new NotchDigitsLabel(text, parent);
+    styleText(label, size, weight, color);
+    return label;
+}
+
+QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent,
+                  int lines)
+{
+    auto* label = new QLabel(text, parent);
+    styleText(label, size, weight, color);
     if (lines > 1) {
         label->setWordWrap(true);
-        label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines + 2);
+        label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines + 2);
     }
     return label;
 }

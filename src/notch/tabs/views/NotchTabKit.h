@@ -30,6 +30,27 @@ QDateTime notchSampleDate();
 QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color,
                   QWidget* parent = nullptr, int lines = 1);
 
+// A line of text whose digits keep one width: each digit is drawn centred
+// in a cell as wide as the font's widest digit, so a count or a clock that
+// changes keeps its place (the system font's tabular figures cannot be
+// asked for in this Qt). Other characters keep their own advance.
+class NotchDigitsLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The width `text` takes in `font` drawn this way.
+    static double digitsWidth(const QFont& font, const QString& text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// notchText's line with digits of one width.
+NotchDigitsLabel* notchDigits(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                              QWidget* parent = nullptr);
+
 // A control in the notch's press style, the one button every tab and the
 // shelf draw their controls with. The label's ink is `ink`; a fill (capsule
 // or rounded rectangle of `radius`) is drawn under it when given.
