@@ -111,7 +111,8 @@ void NotchFocusContent::followService()
 void NotchFocusContent::refreshReadout()
 {
     const QDateTime at = drawnAt();
-    m_time->setText(m_focus.text(at));
+    // The clock rolls its digits as it counts down, unless motion is reduced.
+    m_time->setCountingText(m_focus.text(at), true, m_appearance.reduceMotion());
     m_time->setAccessibleDescription(m_focus.text(at) + QStringLiteral(" remaining. ") + status(m_focus.session()));
     m_percent->setText(percent(m_focus.progress(at)));
 }

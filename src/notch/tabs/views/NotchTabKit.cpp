@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,48 @@ double NotchDigitsLabel::digitsWidth(const QFont& font, const QString& text)
     return width;
 }
 
+NotchDigitsLabel::NotchDigitsLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
+{
+}
+
+void NotchDigitsLabel::setCountingText(const QString& text, bool countsDown, bool reduceMotion)
+{
+    if (text == this->text())
+        return;
+    const QString leaving = this->text();
+    setText(text);
+    if (reduceMotion || leaving.isEmpty() || leaving.size() != text.size()) {
+        if (m_roll)
+            m_roll->stop();
+        m_leaving.clear();
+        m_progress = 1;
+        update();
+        return;
+    }
+    if (!m_roll) {
+        m_roll = new QVariantAnimation(this);
+        m_roll->setStartValue(0.0);
+        m_roll->setEndValue(1.0);
+        m_roll->setDuration(int(transitionDuration * 1000));
+        m_roll->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_roll, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_progress = value.toDouble();
+            update();
+        });
+        connect(m_roll, &QVariantAnimation::finished, this, [this] {
+            m_leaving.clear();
+            m_progress = 1;
+            update();
+        });
+    }
+    m_roll->stop();
+    m_leaving = leaving;
+    m_countsDown = countsDown;
+    m_progress = 0;
+    m_roll->start();
+}
+
 QSize NotchDigitsLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
@@ -74,11 +117,26 @@ void NotchDigitsLabel::paintEvent(QPaintEvent*)
         x += (box.width() - width) / 2;
     else if (alignment() & Qt::AlignRight)
         x += box.width() - width;
-    for (const QChar c : text()) {
+    const int flags = int(Qt::AlignHCenter | (alignment() & Qt::AlignVertical_Mask)) | Qt::TextSingleLine;
+    const QString shown = text();
+    const bool rolling = m_progress < 1 && m_leaving.size() == shown.size();
+    // Counting down, the new digit comes from above and the old one leaves
+    // downward.
+    const double travel = box.height() * (m_countsDown ? 1 : -1);
+    painter.setClipRect(box);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
         const double advance = c.isDigit() ? cell : metrics.horizontalAdvance(c);
-        painter.drawText(QRectF(x, box.top(), advance, box.height()),
-                         int(Qt::AlignHCenter | (alignment() & Qt::AlignVertical_Mask)) | Qt::TextSingleLine,
-                         QString(c));
+        const QRectF slot(x, box.top(), advance, box.height());
+        if (rolling && m_leaving.at(i) != c) {
+            painter.setOpacity(1 - m_progress);
+            painter.drawText(slot.translated(0, travel * m_progress), flags, QString(m_leaving.at(i)));
+            painter.setOpacity(m_progress);
+            painter.drawText(slot.translated(0, -travel * (1 - m_progress)), flags, QString(c));
+            painter.setOpacity(1);
+        } else {
+            painter.drawText(slot, flags, QString(c));
+        }
         x += advance;
     }
 }

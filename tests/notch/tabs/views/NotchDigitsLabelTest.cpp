@@ -1,10 +1,11 @@
 // Digits of one width: a changing clock or count keeps its width, each
 // digit takes the widest digit's cell, other characters their own advance;
-// the Focus tab's readouts draw this way.
+// a counting clock rolls its changed digits; the Focus tab draws this way.
 
 #include "notch/tabs/views/NotchTabKit.h"
 
 #include <QFontMetricsF>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,5 +40,41 @@ TEST(NotchDigitsLabel, EveryDigitTakesTheWidestDigitsCell)
         a.setFont(font);
         b.setFont(font);
         EXPECT_EQ(a.sizeHint(), b.sizeHint());
+    }
+}
+
+TEST(NotchDigitsLabel, ACountingClockRollsOnlyTheDigitsThatChangeAndNotUnderReduceMotion)
+{
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool reduceMotion;
+        bool rolls;
+    } rows[] = {
+        {"a second counted down", "25:00", "24:59", false, true},
+        {"under reduce motion", "25:00", "24:59", true, false},
+        {"another length", "9:59", "10:00", false, false},
+        {"the first text", "", "25:00", false, false},
+        {"no change", "25:00", "25:00", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        NotchDigitsLabel label(QString::fromLatin1(row.from));
+        label.setCountingText(QString::fromLatin1(row.to), true, row.reduceMotion);
+        EXPECT_EQ(label.text(), QString::fromLatin1(row.to));
+        if (!row.rolls) {
+            EXPECT_DOUBLE_EQ(label.transitionProgress(), 1);
+            EXPECT_TRUE(label.leavingText().isEmpty());
+            continue;
+        }
+        EXPECT_LT(label.transitionProgress(), 1);
+        EXPECT_EQ(label.leavingText(), QString::fromLatin1(row.from));
+        // Drawn mid-roll: both the leaving and the coming digits.
+        label.resize(200, 60);
+        EXPECT_FALSE(label.grab().isNull());
+        // Over within the transition's 0.3 seconds.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label.transitionProgress() == 1; }, 2000));
+        EXPECT_TRUE(label.leavingText().isEmpty());
     }
 }
