@@ -11,6 +11,7 @@
 #include "notch/tabs/views/NotchAgendaContent.h"
 #include "notch/tabs/views/NotchCameraContent.h"
 #include "notch/tabs/views/NotchFilesContent.h"
+#include "notch/tabs/views/NotchFileThumbnailView.h"
 #include "notch/tabs/views/NotchFocusContent.h"
 #include "notch/tabs/views/NotchHomeContent.h"
 #include "notch/tabs/views/NotchRecordingContent.h"
@@ -286,6 +287,9 @@ QWidget* NotchContentView::buildClipboard()
     NotchClipboardContentEnvironment environment;
     environment.decoder = m_store.clipboardThumbnails;
     environment.appearance = &m_store.appearance();
+    // File clips show the shelf's decoded previews.
+    if (m_store.fileThumbnails)
+        environment.fileThumbnail = NotchFileThumbnailView::maker(m_store.fileThumbnails, !m_store.isPreview());
     environment.focusGate.presentationMode = m_store.presentationMode;
     // The notch never takes the keyboard by itself: the search field asks
     // its host for it, and the host gives it back when the notch collapses.

@@ -1459,7 +1459,14 @@ bool NotchPanelController::eventFilter(QObject* watched, QEvent* event)
             // second evaluation of one click changes nothing.
             if (m_panel->canBecomeKey() && !m_panel->isKeyWindow())
                 takeKeyboard();
+            const bool wasOpen = m_presentation->expanded();
             handlePointer(PointerEvent::leftMouseDown);
+            // A press that opened the resting notch is used up by the
+            // opening: the open layout now lies under the pointer, and the
+            // press must not go on to whatever control of it took the place
+            // of the resting content (a tab button where an agent chip was).
+            if (!wasOpen && m_presentation->expanded())
+                return true;
             break;
         }
         default:

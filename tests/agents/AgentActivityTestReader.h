@@ -5,6 +5,10 @@
 // the test lets it go; it counts what it was asked. Main thread only.
 
 #include "agents/AgentActivityReading.h"
+#include "agents/AgentActivityService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <deque>
@@ -72,5 +76,22 @@ private:
     int m_mostHeld = 0;
     int m_answeredAfterCancel = 0;
 };
+
+// Has `service` read `snapshot` through `reader` now, switching the service
+// on when it is off, and waits (at most 5 seconds) until the read is over.
+inline void publishThrough(AgentActivityService& service, ScriptedActivityReader& reader,
+                           AgentActivitySnapshot snapshot)
+{
+    reader.answer({AgentActivitySnapshotResult(std::move(snapshot))});
+    if (!service.isActive())
+        service.setActive(true);
+    else
+        service.refresh();
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (service.loading() && timer.elapsed() < 5000);
+}
 
 } // namespace pierlane::agentActivityTest

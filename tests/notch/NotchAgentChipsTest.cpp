@@ -16,7 +16,6 @@
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
 
@@ -74,17 +73,7 @@ protected:
         AgentActivitySnapshot snapshot;
         snapshot.sessions = std::move(sessions);
         snapshot.checkedAt = chipsNow;
-        reader->answer({AgentActivitySnapshotResult(snapshot)});
-        AgentActivityService* activity = store->agentActivity();
-        if (!activity->isActive())
-            activity->setActive(true);
-        else
-            activity->refresh();
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        } while (activity->loading() && timer.elapsed() < 5000);
+        agentActivityTest::publishThrough(*store->agentActivity(), *reader, std::move(snapshot));
     }
 
     std::shared_ptr<agentActivityTest::ScriptedActivityReader> reader;

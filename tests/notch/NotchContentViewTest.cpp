@@ -5,10 +5,14 @@
 #include "widgets/live/FocusService.h"
 
 #include "clipboard/ClipboardManagerService.h"
+#include "clipboard/notch/NotchClipboardCard.h"
 #include "clipboard/notch/NotchClipboardContent.h"
 #include "clipboard/notch/NotchClipboardTabState.h"
 #include "clipboard/notch/NotchCollectionStrip.h"
+#include "notch/tabs/NotchFileThumbnailDecoder.h"
 #include "notch/tabs/views/NotchFilesContent.h"
+#include "notch/tabs/views/NotchFileThumbnailView.h"
+#include "clipboard/views/ClipboardViewsHarness.h"
 #include "support/RecordingDeskTools.h"
 
 #include "dock/model/DockStoreTestFixture.h"
@@ -19,7 +23,9 @@
 #include "platform/AppNotifications.h"
 #include "recorder/capture/RecordingSession.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 
@@ -265,6 +271,40 @@ TEST_F(NotchContentViewFixture, TheFilesTabShowsTheStoresShelfAndSwitchesTabsThr
     view.setLive(false);
     EXPECT_FALSE(tab->live());
     EXPECT_TRUE(tab->selection().isEmpty());
+}
+
+TEST_F(NotchContentViewFixture, AFileClipInTheClipboardTabShowsTheFilesDecodedPreview)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.png"));
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(picture.save(path));
+    testsupport::ClipboardViewsHarness clips({testsupport::fileClip({QUrl::fromLocalFile(path).toString()})});
+    DockStore::Environment withClips = environment();
+    withClips.clipboard = clips.service.get();
+    DockStore clipStore(false, std::nullopt, std::move(withClips));
+    NotchFileThumbnailDecoder decoder;
+    clipStore.fileThumbnails = &decoder;
+
+    auto view = make(NotchActivity::clipboard, true, &clipStore);
+    view->resize(432, 196);
+    view->show();
+    auto* tab = qobject_cast<NotchClipboardContent*>(view->tabView());
+    ASSERT_NE(tab, nullptr);
+    const QList<NotchClipboardCard*> cards = tab->findChildren<NotchClipboardCard*>();
+    ASSERT_EQ(cards.size(), 1);
+    ASSERT_NE(cards.first()->fileThumbnail(), nullptr);
+    auto* preview = cards.first()->fileThumbnail()->findChild<NotchFileThumbnailView*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->url(), QUrl::fromLocalFile(path));
+    // The card still names the file to screen readers.
+    EXPECT_EQ(cards.first()->fileThumbnail()->accessibleName(), QStringLiteral("photo.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->image().has_value(); }, 5000));
+    ASSERT_TRUE(preview->image().has_value());
+    // 192 pixels on the longer side, the picture's own colour.
+    EXPECT_EQ(preview->image()->size(), QSize(192, 96));
+    EXPECT_EQ(preview->image()->pixelColor(96, 48).red(), 200);
 }
 
 TEST_F(NotchContentViewFixture, APreviewStoresClipboardTabWelcomesAndTakesNoInput)

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 namespace pierlane {
 
@@ -38,16 +39,25 @@ qsizetype validatedFiles(const ClipboardManagerItem& item)
     return validatedURLs(item).size();
 }
 
-// The picture of a file clip's first file, padded inside the tile.
+// The picture of a file clip's first file, padded inside the tile: the
+// decoded preview when the host gave a maker of it, else the file symbol.
+// It names the file to screen readers either way.
 class FileThumbnailView : public QWidget {
 public:
-    FileThumbnailView(const QUrl& url, QWidget* parent)
+    FileThumbnailView(const QUrl& url, const NotchClipboardFileThumbnail& preview, QWidget* parent)
         : QWidget(parent)
         , m_thumbnail(url)
     {
         // Clicks and drags belong to the tile beneath.
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName(m_thumbnail.fileName());
+        if (preview)
+            m_preview = preview(url, this);
+        if (m_preview) {
+            auto* fill = new QVBoxLayout(this);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(m_preview);
+        }
     }
 
     const NotchFileThumbnail& thumbnail() const { return m_thumbnail; }
@@ -55,12 +65,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (m_preview)
+            return;
         QPainter painter(this);
         m_thumbnail.paint(painter, QRectF(rect()), NotchStyle::secondary());
     }
 
 private:
     NotchFileThumbnail m_thumbnail;
+    QWidget* m_preview = nullptr;
 };
 
 // The tile: the clip's preview on the control fill, edged by the state's
@@ -284,7 +297,7 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
         const QList<QUrl> files = validatedURLs(item);
         if (!files.isEmpty()) {
             // Left to screen readers: it names the file.
-            auto* file = new FileThumbnailView(files.first(), tile);
+            auto* file = new FileThumbnailView(files.first(), look.fileThumbnail, tile);
             file->setGeometry(tile->rect().adjusted(3, 3, -3, -3));
             m_fileThumbnail = file;
         }

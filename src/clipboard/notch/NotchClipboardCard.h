@@ -7,6 +7,7 @@
 // over it; every action is its caller's.
 
 #include "clipboard/ClipboardManagerItem.h"
+#include "clipboard/notch/NotchClipboardFileThumbnail.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -20,10 +21,12 @@ namespace pierlane {
 
 class ClipboardManagerThumbnailDecoder;
 
-// The system settings the card follows.
+// The system settings the card follows, and how it draws a file clip's
+// file: the decoded preview when a maker is given, else the file symbol.
 struct NotchClipboardCardLook {
     bool reduceMotion = false;
     bool increasedContrast = false;
+    NotchClipboardFileThumbnail fileThumbnail;
 };
 
 class NotchClipboardCard : public QWidget {

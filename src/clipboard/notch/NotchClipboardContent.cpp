@@ -641,6 +641,7 @@ void NotchClipboardContent::refreshCards()
                                                 [this, id] { m_state->remove(id); },
                                                 [this, id] { m_state->toggle(id); }};
             NotchClipboardCardLook look;
+            look.fileThumbnail = m_environment.fileThumbnail;
             if (m_environment.appearance) {
                 look.reduceMotion = m_environment.appearance->reduceMotion();
                 look.increasedContrast = m_environment.appearance->increaseContrast();

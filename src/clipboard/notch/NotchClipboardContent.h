@@ -12,6 +12,7 @@
 // unless it is live and not a preview. Main thread only.
 
 #include "clipboard/ClipboardManagerService.h"
+#include "clipboard/notch/NotchClipboardFileThumbnail.h"
 #include "clipboard/views/ClipboardSearchField.h"
 #include "foundation/Animation.h"
 
@@ -46,12 +47,14 @@ class SystemAppearance;
 
 // What the tab uses of the application; each may be left empty: without a
 // decoder the tab decodes pictures on one of its own, without an appearance
-// it moves and draws the standard contrast, and an empty gate lets Qt
-// activate the window for the search field.
+// it moves and draws the standard contrast, an empty gate lets Qt activate
+// the window for the search field, and without a file preview maker file
+// clips show the file symbol.
 struct NotchClipboardContentEnvironment {
     ClipboardManagerThumbnailDecoder* decoder = nullptr;
     SystemAppearance* appearance = nullptr;
     ClipboardSearchFocusGate focusGate;
+    NotchClipboardFileThumbnail fileThumbnail;
 };
 
 class NotchClipboardContent : public QWidget {

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -151,7 +153,7 @@ TEST(NotchClipboardCard, HoveringLiftsTheCardUnlessMotionIsReduced)
     for (bool reduce : {false, true}) {
         Counts counts;
         NotchClipboardCard card(textClip(QStringLiteral("x")), false, counts.actions(), false, false, decoder,
-                                {reduce, false});
+                                {reduce, false, {}});
         card.show();
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(&card, &enter);
@@ -185,6 +187,42 @@ TEST(NotchClipboardCard, AFileClipShowsItsFirstFilesPictureToScreenReaders)
         EXPECT_EQ(card.fileThumbnail()->geometry(), QRect(3, 3, 76, 44)) << row.name;
         EXPECT_TRUE(card.fileThumbnail()->testAttribute(Qt::WA_TransparentForMouseEvents)) << row.name;
         EXPECT_FALSE(card.showsThumbnail()) << row.name;
+    }
+}
+
+TEST(NotchClipboardCard, AFileClipShowsThePreviewItsHostMakesOfTheFirstValidFile)
+{
+    ClipboardManagerThumbnailDecoder decoder;
+    const struct {
+        const char* name;
+        QStringList urls;
+        QList<QUrl> made;
+    } rows[] = {
+        {"the first of two", {QStringLiteral("file:///tmp/a.png"), QStringLiteral("file:///tmp/b.pdf")},
+         {QUrl(QStringLiteral("file:///tmp/a.png"))}},
+        {"refused: not a local file", {QStringLiteral("https://example.org/a.png")}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QList<QUrl> made;
+        QPointer<QWidget> preview;
+        NotchClipboardCardLook look;
+        look.fileThumbnail = [&](const QUrl& url, QWidget* parent) {
+            made.append(url);
+            preview = new QWidget(parent);
+            return preview.data();
+        };
+        Counts counts;
+        NotchClipboardCard card(fileClip(row.urls), false, counts.actions(), false, false, decoder, look);
+        card.show();
+        EXPECT_EQ(made, row.made);
+        if (row.made.isEmpty())
+            continue;
+        ASSERT_TRUE(preview);
+        // The preview fills the padded picture, which still names the file.
+        EXPECT_EQ(preview->parentWidget(), card.fileThumbnail());
+        EXPECT_EQ(preview->geometry(), QRect(0, 0, 76, 44));
+        EXPECT_EQ(card.fileThumbnail()->accessibleName(), QStringLiteral("a.png"));
     }
 }
 

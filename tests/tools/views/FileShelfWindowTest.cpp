@@ -4,7 +4,7 @@
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/tabs/views/NotchFileCard.h"
 #include "notch/tabs/views/NotchFilesContent.h"
-#include "notch/tabs/views/NotchShelfButton.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "tools/views/FileShelfWindowContent.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "clipboard/views/ClipboardDragSource.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFileThumbnailView.h"
-#include "notch/tabs/views/NotchShelfButton.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "platform/FileReveal.h"
 #include "widgets/kit/PierLaneIcon.h"
 
@@ -121,7 +121,7 @@ NotchFileCard::NotchFileCard(const QUrl& url, bool selected, Actions actions, En
     m_thumbnailButton = button;
     m_thumbnail = new NotchFileThumbnailView(url, m_environment.decoder, m_environment.live, button);
 
-    m_badge = new NotchShelfButton(this);
+    m_badge = NotchPressButton::make(m_environment.appearance, QString(), QString(), this);
     connect(m_badge, &QAbstractButton::clicked, this, [this] {
         if (m_actions.toggleSelection)
             m_actions.toggleSelection();
@@ -223,7 +223,7 @@ void NotchFileCard::paintEvent(QPaintEvent*)
     // The badge: a dark disc, its ring brighter when selected, the check
     // mark inside.
     const QRectF badge = QRectF(m_badge->geometry()).adjusted(badgeInset, badgeInset, -badgeInset, -badgeInset);
-    painter.setOpacity(m_badge->contentOpacity());
+    painter.setOpacity(m_badge->currentOpacity());
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.8f));
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, m_selected ? 0.7f : 0.3f), 1));
     painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));

@@ -21,9 +21,10 @@ class QMimeData;
 namespace pierlane {
 
 class FileReveal;
+class SystemAppearance;
 class NotchFileThumbnailDecoder;
 class NotchFileThumbnailView;
-class NotchShelfButton;
+class NotchPressButton;
 
 class NotchFileCard : public QWidget {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
     struct Environment {
         NotchFileThumbnailDecoder* decoder = nullptr;
         FileReveal* reveal = nullptr;
+        // Increase Contrast and Reduce Motion for the card's controls; none
+        // leaves them off.
+        SystemAppearance* appearance = nullptr;
         // What this computer reads and writes now, asked whenever the menu
         // is built.
         std::function<QList<FileConversionCapability>()> capabilities;
@@ -67,7 +71,7 @@ public:
     void setDragRunner(DragRunner runner) { m_runDrag = std::move(runner); }
 
     QWidget* thumbnailButton() const { return m_thumbnailButton; }
-    NotchShelfButton* badge() const { return m_badge; }
+    NotchPressButton* badge() const { return m_badge; }
     NotchFileThumbnailView* thumbnail() const { return m_thumbnail; }
     // The thumbnail's border: its colour and width by selection and contrast.
     static QColor borderColour(bool selected, bool increasedContrast);
@@ -107,7 +111,7 @@ private:
     DragRunner m_runDrag;
     QWidget* m_thumbnailButton = nullptr;
     NotchFileThumbnailView* m_thumbnail = nullptr;
-    NotchShelfButton* m_badge = nullptr;
+    NotchPressButton* m_badge = nullptr;
     QLabel* m_name = nullptr;
 };
 

@@ -36,6 +36,14 @@ QString NotchFileThumbnailView::placeholderSymbol(const QUrl& url)
     return pdf ? QStringLiteral("doc.richtext") : QStringLiteral("doc");
 }
 
+std::function<QWidget*(const QUrl&, QWidget*)> NotchFileThumbnailView::maker(NotchFileThumbnailDecoder* decoder,
+                                                                             bool live)
+{
+    return [decoder, live](const QUrl& url, QWidget* parent) {
+        return new NotchFileThumbnailView(url, decoder, live, parent);
+    };
+}
+
 void NotchFileThumbnailView::setUrl(const QUrl& url)
 {
     if (url == m_url)

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace pierlane {
@@ -36,6 +37,11 @@ public:
     bool loading() const { return bool(m_pending); }
     // "doc.richtext" or "doc".
     static QString placeholderSymbol(const QUrl& url);
+    // Makes this view of a URL over `decoder` (which outlives every view
+    // made), for the views of lower libraries that show a file (the
+    // clipboard tab's file clips).
+    static std::function<QWidget*(const QUrl& url, QWidget* parent)> maker(NotchFileThumbnailDecoder* decoder,
+                                                                          bool live);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -4,7 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFileCard.h"
-#include "notch/tabs/views/NotchShelfButton.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "notch/tabs/views/NotchShelfFileDetail.h"
 #include "notch/tabs/views/NotchShelfOperationStatus.h"
 #include "platform/SystemAppearance.h"
@@ -59,8 +59,9 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
 
     auto* header = new QHBoxLayout;
     header->setSpacing(7);
-    m_back = new NotchShelfButton(this);
-    m_back->setSymbol(QStringLiteral("chevron.left"), 12);
+    SystemAppearance* appearance = m_store ? &m_store->appearance() : nullptr;
+    m_back = NotchPressButton::make(appearance, QString(), QStringLiteral("chevron.left"), this);
+    m_back->setSymbolSize(12);
     m_back->setFixedSize(24, 24);
     m_back->setAccessibleName(QStringLiteral("Back to files"));
     connect(m_back, &QAbstractButton::clicked, this, [this] { setFocusedURL(std::nullopt); });
@@ -69,11 +70,10 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
     header->addWidget(m_headerIcon);
     header->addWidget(label(QStringLiteral("Files"), 15, true, this));
     header->addStretch(1);
-    m_clear = new NotchShelfButton(this);
-    m_clear->setText(QStringLiteral("Clear"));
+    m_clear = NotchPressButton::make(appearance, QStringLiteral("Clear"), QString(), this);
     QFont clearFont = font();
     clearFont.setPixelSize(10);
-    m_clear->setLabelFont(clearFont);
+    m_clear->setFont(clearFont);
     m_clear->setInk(NotchStyle::secondary());
     m_clear->setMinimumSize(32, 24);
     m_clear->setToolTip(QStringLiteral("Remove files from the shelf; originals stay in place"));
@@ -132,7 +132,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
     stack->addWidget(m_errorLabel);
 
     m_status = new NotchShelfOperationStatus(m_store ? m_store->conversion() : nullptr,
-                                             m_store ? m_store->documentExport() : nullptr, this);
+                                             m_store ? m_store->documentExport() : nullptr, appearance, this);
     stack->addWidget(m_status);
 
     m_strip = new NotchCollectionStrip(NotchCollectionStrip::Fields{}, this);
@@ -279,6 +279,7 @@ void NotchFilesContent::rebuild()
         environment.reveal = &m_store->fileReveal();
         if (FileConversionModel* conversion = m_store->conversion())
             environment.capabilities = [conversion] { return conversion->capabilities(); };
+        environment.appearance = &m_store->appearance();
         environment.reduceMotion = m_store->appearance().reduceMotion();
         environment.increasedContrast = m_store->appearance().increaseContrast();
     }
@@ -308,7 +309,8 @@ void NotchFilesContent::rebuild()
         break;
     case State::detail: {
         NotchShelfFileDetail::Environment detailEnvironment{environment.decoder, environment.reveal,
-                                                            environment.capabilities, environment.live};
+                                                            environment.capabilities, environment.live,
+                                                            environment.appearance};
         const QUrl url = *m_focused;
         m_detail = new NotchShelfFileDetail(
             url, [this, url](const NotchFileAction& action) { perform(url, action); }, detailEnvironment,

@@ -28,7 +28,7 @@ namespace pierlane {
 
 class NotchCollectionStrip;
 class NotchFileCard;
-class NotchShelfButton;
+class NotchPressButton;
 class NotchShelfFileDetail;
 class NotchShelfOperationStatus;
 class PierLaneIcon;
@@ -70,8 +70,8 @@ public:
     // The cards in shelf order, the detail when one shows, and the parts.
     QList<NotchFileCard*> cards() const { return m_cards; }
     NotchShelfFileDetail* detail() const { return m_detail; }
-    NotchShelfButton* clearButton() const { return m_clear; }
-    NotchShelfButton* backButton() const { return m_back; }
+    NotchPressButton* clearButton() const { return m_clear; }
+    NotchPressButton* backButton() const { return m_back; }
     NotchShelfOperationStatus* status() const { return m_status; }
     NotchCollectionStrip* strip() const { return m_strip; }
 
@@ -92,9 +92,9 @@ private:
     std::optional<QUrl> m_focused;
     std::optional<QString> m_error;
 
-    NotchShelfButton* m_back = nullptr;
+    NotchPressButton* m_back = nullptr;
     PierLaneIcon* m_headerIcon = nullptr;
-    NotchShelfButton* m_clear = nullptr;
+    NotchPressButton* m_clear = nullptr;
     QStackedWidget* m_middle = nullptr;
     QWidget* m_row = nullptr;
     QHBoxLayout* m_rowLayout = nullptr;

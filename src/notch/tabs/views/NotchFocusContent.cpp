@@ -111,7 +111,8 @@ void NotchFocusContent::followService()
 void NotchFocusContent::refreshReadout()
 {
     const QDateTime at = drawnAt();
-    m_time->setText(m_focus.text(at));
+    // The clock rolls its digits as it counts down, unless motion is reduced.
+    m_time->setCountingText(m_focus.text(at), true, m_appearance.reduceMotion());
     m_time->setAccessibleDescription(m_focus.text(at) + QStringLiteral(" remaining. ") + status(m_focus.session()));
     m_percent->setText(percent(m_focus.progress(at)));
 }
@@ -145,18 +146,15 @@ void NotchFocusContent::rebuild()
     m_status = notchText(status(session), 10, QFont::Normal, NotchStyle::secondary(), m_body);
     header->addWidget(m_status);
     header->addStretch();
-    m_percent = notchText(QString(), 11, QFont::Medium, accent, m_body);
+    m_percent = notchDigits(QString(), 11, QFont::Medium, accent, m_body);
     m_percent->setAccessibleName(QStringLiteral("Session progress"));
     header->addWidget(m_percent);
     readout->addLayout(header);
-    m_time = notchText(QString(), 44, QFont::Medium, Qt::white, m_body);
+    m_time = notchDigits(QString(), 44, QFont::Medium, Qt::white, m_body);
     m_time->setObjectName(QStringLiteral("PierLane.Notch.Focus.Time"));
     m_time->setAccessibleName(QStringLiteral("Focus timer"));
     m_time->setAlignment(Qt::AlignCenter);
     m_time->setFixedHeight(52);
-    QFont digits = m_time->font();
-    digits.setStyleHint(QFont::Monospace);
-    m_time->setFont(digits);
     readout->addWidget(m_time);
 
     auto* ruler = new QHBoxLayout;

@@ -16,6 +16,7 @@
 namespace pierlane {
 
 class FocusService;
+class NotchDigitsLabel;
 class SystemAppearance;
 struct FocusSession;
 
@@ -51,7 +52,7 @@ private:
     bool m_snapshot;
     QTimer m_ticker{this};
     QWidget* m_body = nullptr;
-    QLabel* m_time = nullptr;
+    NotchDigitsLabel* m_time = nullptr;
     QLabel* m_percent = nullptr;
     QLabel* m_status = nullptr;
 };

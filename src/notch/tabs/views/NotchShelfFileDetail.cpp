@@ -3,7 +3,7 @@
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFileCard.h"
 #include "notch/tabs/views/NotchFileThumbnailView.h"
-#include "notch/tabs/views/NotchShelfButton.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "platform/FileReveal.h"
 #include "widgets/kit/PierLaneIcon.h"
 
@@ -124,8 +124,8 @@ NotchShelfFileDetail::NotchShelfFileDetail(const QUrl& url, std::function<void(c
     header->addLayout(names);
     header->addStretch(1);
 
-    m_menu = new NotchShelfButton(this);
-    m_menu->setSymbol(QStringLiteral("ellipsis"), 12);
+    m_menu = NotchPressButton::make(environment.appearance, QString(), QStringLiteral("ellipsis"), this);
+    m_menu->setSymbolSize(12);
     m_menu->setFixedSize(24, 24);
     m_menu->setAccessibleName(QStringLiteral("Original file actions"));
     m_fileMenu = new QMenu(m_menu);
@@ -166,13 +166,13 @@ NotchShelfFileDetail::NotchShelfFileDetail(const QUrl& url, std::function<void(c
     captionFont.setPixelSize(10);
     captionFont.setWeight(QFont::Medium);
     for (const NotchFileAction& action : actions) {
-        auto* button = new NotchShelfButton(row);
+        NotchPressButton* button =
+            NotchPressButton::make(environment.appearance, shelfTitle(action), shelfSymbol(action), row);
         button->setObjectName(action.id());
-        button->setSymbol(shelfSymbol(action), 12);
-        button->setText(shelfTitle(action));
-        button->setLabelFont(captionFont);
-        button->setPadding(10);
-        button->setBacking(NotchStyle::control(), 8);
+        button->setSymbolSize(12);
+        button->setFont(captionFont);
+        button->setLabelPadding(10);
+        button->setFill(NotchStyle::control(), 8);
         button->setFixedHeight(30);
         button->setToolTip(action.title());
         button->setAccessibleName(action.title());

@@ -20,7 +20,8 @@ namespace pierlane {
 
 class FileReveal;
 class NotchFileThumbnailDecoder;
-class NotchShelfButton;
+class NotchPressButton;
+class SystemAppearance;
 
 class NotchShelfFileDetail : public QWidget {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
         FileReveal* reveal = nullptr;
         std::function<QList<FileConversionCapability>()> capabilities;
         bool live = true;
+        // Increase Contrast and Reduce Motion for the buttons; none leaves
+        // them off.
+        SystemAppearance* appearance = nullptr;
     };
 
     NotchShelfFileDetail(const QUrl& url, std::function<void(const NotchFileAction&)> perform,
@@ -38,9 +42,9 @@ public:
 
     const QUrl& url() const { return m_url; }
     // The action buttons in their order.
-    const QList<NotchShelfButton*>& actionButtons() const { return m_buttons; }
+    const QList<NotchPressButton*>& actionButtons() const { return m_buttons; }
     // The file menu's button and its menu.
-    NotchShelfButton* fileMenuButton() const { return m_menu; }
+    NotchPressButton* fileMenuButton() const { return m_menu; }
     QMenu* fileMenu() const { return m_fileMenu; }
 
     // The short caption of an action's button ("JPEG 2000", "Word outline").
@@ -50,8 +54,8 @@ public:
 
 private:
     QUrl m_url;
-    QList<NotchShelfButton*> m_buttons;
-    NotchShelfButton* m_menu = nullptr;
+    QList<NotchPressButton*> m_buttons;
+    NotchPressButton* m_menu = nullptr;
     QMenu* m_fileMenu = nullptr;
 };
 

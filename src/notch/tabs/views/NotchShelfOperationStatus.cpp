@@ -2,7 +2,7 @@
 
 #include "notch/tabs/NotchDocumentExport.h"
 #include "notch/tabs/NotchStyle.h"
-#include "notch/tabs/views/NotchShelfButton.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "tools/conversion/FileConversionModel.h"
 
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 namespace pierlane {
 
 NotchShelfOperationStatus::NotchShelfOperationStatus(FileConversionModel* conversion, NotchDocumentExport* exporter,
-                                                     QWidget* parent)
+                                                     SystemAppearance* appearance, QWidget* parent)
     : QWidget(parent)
     , m_conversion(conversion)
     , m_export(exporter)
@@ -28,9 +28,8 @@ NotchShelfOperationStatus::NotchShelfOperationStatus(FileConversionModel* conver
     m_text->setPalette(palette);
     row->addWidget(m_text);
     row->addStretch(1);
-    m_cancel = new NotchShelfButton(this);
-    m_cancel->setText(QStringLiteral("Cancel"));
-    m_cancel->setLabelFont(font);
+    m_cancel = NotchPressButton::make(appearance, QStringLiteral("Cancel"), QString(), this);
+    m_cancel->setFont(font);
     row->addWidget(m_cancel);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_export)

@@ -15,18 +15,20 @@ namespace pierlane {
 
 class FileConversionModel;
 class NotchDocumentExport;
-class NotchShelfButton;
+class NotchPressButton;
+class SystemAppearance;
 
 class NotchShelfOperationStatus : public QWidget {
     Q_OBJECT
 
 public:
+    // `appearance` (none: every accessibility setting off) styles Cancel.
     NotchShelfOperationStatus(FileConversionModel* conversion, NotchDocumentExport* exporter,
-                              QWidget* parent = nullptr);
+                              SystemAppearance* appearance = nullptr, QWidget* parent = nullptr);
 
     // The text shown now; empty when the line is hidden.
     QString text() const;
-    NotchShelfButton* cancelButton() const { return m_cancel; }
+    NotchPressButton* cancelButton() const { return m_cancel; }
 
 private:
     void sync();
@@ -34,7 +36,7 @@ private:
     QPointer<FileConversionModel> m_conversion;
     QPointer<NotchDocumentExport> m_export;
     QLabel* m_text = nullptr;
-    NotchShelfButton* m_cancel = nullptr;
+    NotchPressButton* m_cancel = nullptr;
 };
 
 } // namespace pierlane

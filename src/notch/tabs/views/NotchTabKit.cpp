@@ -2,10 +2,15 @@
 
 #include "notch/tabs/NotchPressStyle.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pierlane {
 
@@ -14,10 +19,10 @@ QDateTime notchSampleDate()
     return QDateTime::fromSecsSinceEpoch(1'790'416'800, QTimeZone::utc());
 }
 
-QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent,
-                  int lines)
+namespace {
+
+void styleText(QLabel* label, double size, QFont::Weight weight, const QColor& color)
 {
-    auto* label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(qRound(size));
     font.setWeight(weight);
@@ -27,9 +32,131 @@ QLabel* notchText(const QString& text, double size, QFont::Weight weight, const 
     label->setPalette(palette);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setTextFormat(Qt::PlainText);
+}
+
+double widestDigit(const QFontMetricsF& metrics)
+{
+    double widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(digit)));
+    return widest;
+}
+
+} // namespace
+
+double NotchDigitsLabel::digitsWidth(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    const double cell = widestDigit(metrics);
+    double width = 0;
+    for (const QChar c : text)
+        width += c.isDigit() ? cell : metrics.horizontalAdvance(c);
+    return width;
+}
+
+NotchDigitsLabel::NotchDigitsLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
+{
+}
+
+void NotchDigitsLabel::setCountingText(const QString& text, bool countsDown, bool reduceMotion)
+{
+    if (text == this->text())
+        return;
+    const QString leaving = this->text();
+    setText(text);
+    if (reduceMotion || leaving.isEmpty() || leaving.size() != text.size()) {
+        if (m_roll)
+            m_roll->stop();
+        m_leaving.clear();
+        m_progress = 1;
+        update();
+        return;
+    }
+    if (!m_roll) {
+        m_roll = new QVariantAnimation(this);
+        m_roll->setStartValue(0.0);
+        m_roll->setEndValue(1.0);
+        m_roll->setDuration(int(transitionDuration * 1000));
+        m_roll->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_roll, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_progress = value.toDouble();
+            update();
+        });
+        connect(m_roll, &QVariantAnimation::finished, this, [this] {
+            m_leaving.clear();
+            m_progress = 1;
+            update();
+        });
+    }
+    m_roll->stop();
+    m_leaving = leaving;
+    m_countsDown = countsDown;
+    m_progress = 0;
+    m_roll->start();
+}
+
+QSize NotchDigitsLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return QSize(int(std::ceil(digitsWidth(font(), text()))) + margins.left() + margins.right(),
+                 int(std::ceil(QFontMetricsF(font()).height())) + margins.top() + margins.bottom());
+}
+
+void NotchDigitsLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetricsF metrics(font());
+    const double cell = widestDigit(metrics);
+    const QRectF box = QRectF(contentsRect());
+    const double width = digitsWidth(font(), text());
+    double x = box.left();
+    if (alignment() & Qt::AlignHCenter)
+        x += (box.width() - width) / 2;
+    else if (alignment() & Qt::AlignRight)
+        x += box.width() - width;
+    const int flags = int(Qt::AlignHCenter | (alignment() & Qt::AlignVertical_Mask)) | Qt::TextSingleLine;
+    const QString shown = text();
+    const bool rolling = m_progress < 1 && m_leaving.size() == shown.size();
+    // Counting down, the new digit comes from above and the old one leaves
+    // downward.
+    const double travel = box.height() * (m_countsDown ? 1 : -1);
+    painter.setClipRect(box);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
+        const double advance = c.isDigit() ? cell : metrics.horizontalAdvance(c);
+        const QRectF slot(x, box.top(), advance, box.height());
+        if (rolling && m_leaving.at(i) != c) {
+            painter.setOpacity(1 - m_progress);
+            painter.drawText(slot.translated(0, travel * m_progress), flags, QString(m_leaving.at(i)));
+            painter.setOpacity(m_progress);
+            painter.drawText(slot.translated(0, -travel * (1 - m_progress)), flags, QString(c));
+            painter.setOpacity(1);
+        } else {
+            painter.drawText(slot, flags, QString(c));
+        }
+        x += advance;
+    }
+}
+
+NotchDigitsLabel* notchDigits(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                              QWidget* parent)
+{
+    auto* label = new NotchDigitsLabel(text, parent);
+    styleText(label, size, weight, color);
+    return label;
+}
+
+QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent,
+                  int lines)
+{
+    auto* label = new QLabel(text, parent);
+    styleText(label, size, weight, color);
     if (lines > 1) {
         label->setWordWrap(true);
-        label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines + 2);
+        label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines + 2);
     }
     return label;
 }
@@ -37,6 +164,25 @@ QLabel* notchText(const QString& text, double size, QFont::Weight weight, const 
 NotchPressButton::NotchPressButton(SystemAppearance& appearance, const QString& text, const QString& symbol,
                                    QWidget* parent)
     : CompanionButton(appearance, NotchPressStyle::style(), parent)
+{
+    setLabel(text, symbol);
+}
+
+NotchPressButton::NotchPressButton(const QString& text, const QString& symbol, QWidget* parent)
+    : CompanionButton(NotchPressStyle::style(), parent)
+{
+    setLabel(text, symbol);
+}
+
+NotchPressButton* NotchPressButton::make(SystemAppearance* appearance, const QString& text, const QString& symbol,
+                                         QWidget* parent)
+{
+    if (appearance)
+        return new NotchPressButton(*appearance, text, symbol, parent);
+    return new NotchPressButton(text, symbol, parent);
+}
+
+void NotchPressButton::setLabel(const QString& text, const QString& symbol)
 {
     setText(text);
     setAccessibleName(text);

@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+class QVariantAnimation;
+
 namespace pierlane {
 
 class SystemAppearance;
@@ -30,13 +32,58 @@ QDateTime notchSampleDate();
 QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color,
                   QWidget* parent = nullptr, int lines = 1);
 
-// A control in the notch's press style. The label's ink is `ink`; a fill
-// (capsule or rounded rectangle of `radius`) is drawn under it when given.
+// A line of text whose digits keep one width: each digit is drawn centred
+// in a cell as wide as the font's widest digit, so a count or a clock that
+// changes keeps its place (the system font's tabular figures cannot be
+// asked for in this Qt). Other characters keep their own advance. A
+// counting text rolls the digits that changed to their new values: the old
+// digit leaves and the new one comes in from above when counting down (from
+// below when counting up), fading as they pass.
+class NotchDigitsLabel : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr double transitionDuration = 0.3;
+
+    explicit NotchDigitsLabel(const QString& text = {}, QWidget* parent = nullptr);
+    // The width `text` takes in `font` drawn this way.
+    static double digitsWidth(const QFont& font, const QString& text);
+    // Shows `text`, rolling the changed digits over transitionDuration; at
+    // once under `reduceMotion`, for a text of another length and for the
+    // first text.
+    void setCountingText(const QString& text, bool countsDown, bool reduceMotion);
+    // 0 ... 1 through the roll now; 1 when still.
+    double transitionProgress() const { return m_progress; }
+    // The text the roll leaves; empty when still.
+    const QString& leavingText() const { return m_leaving; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QVariantAnimation* m_roll = nullptr;
+    QString m_leaving;
+    bool m_countsDown = true;
+    double m_progress = 1;
+};
+
+// notchText's line with digits of one width.
+NotchDigitsLabel* notchDigits(const QString& text, double size, QFont::Weight weight, const QColor& color,
+                              QWidget* parent = nullptr);
+
+// A control in the notch's press style, the one button every tab and the
+// shelf draw their controls with. The label's ink is `ink`; a fill (capsule
+// or rounded rectangle of `radius`) is drawn under it when given.
 class NotchPressButton : public CompanionButton {
     Q_OBJECT
 public:
     NotchPressButton(SystemAppearance& appearance, const QString& text, const QString& symbol = {},
                      QWidget* parent = nullptr);
+    // Without the system's appearance (`appearance` null, as in a view built
+    // without a store): every accessibility setting off.
+    static NotchPressButton* make(SystemAppearance* appearance, const QString& text, const QString& symbol = {},
+                                  QWidget* parent = nullptr);
     void setInk(const QColor& ink);
     // `radius` absent: a capsule.
     void setFill(const QColor& fill, std::optional<double> radius = std::nullopt);
@@ -46,6 +93,9 @@ protected:
     void paintBackground(QPainter& painter, const QRectF& bounds) override;
 
 private:
+    NotchPressButton(const QString& text, const QString& symbol, QWidget* parent);
+    void setLabel(const QString& text, const QString& symbol);
+
     std::optional<QColor> m_fill;
     std::optional<double> m_radius;
 };

@@ -182,7 +182,7 @@ QWidget* NotchUsageContent::card(const TokenUsageAppSummary& app)
     top->addWidget(notchText(shortName(app.provider), 10, QFont::Medium, Qt::white, button));
     top->addStretch();
     const std::optional<TokenUsageCounts>& counts = app.snapshot.counts;
-    top->addWidget(usageMono(counts ? compactCount(counts->total) : QStringLiteral("—"), 10, QFont::Normal, Qt::white, button));
+    top->addWidget(notchDigits(counts ? compactCount(counts->total) : QStringLiteral("—"), 10, QFont::Normal, Qt::white, button));
     box->addLayout(top);
     const std::vector<TokenUsageTrendPoint> trend = app.snapshot.trend(QDateTime::currentDateTimeUtc());
     if (!trend.empty()) {

@@ -5,7 +5,7 @@
 #include "clipboard/views/ClipboardDragSource.h"
 #include "notch/tabs/NotchDocumentExport.h"
 #include "notch/tabs/views/NotchFileCard.h"
-#include "notch/tabs/views/NotchShelfButton.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "notch/tabs/views/NotchShelfFileDetail.h"
 #include "notch/tabs/views/NotchShelfOperationStatus.h"
 #include "platform/memory/MemoryFileReveal.h"
@@ -178,7 +178,7 @@ TEST(NotchShelfFileDetail, ShowsTheFilesActionsInOrderOrSaysThereAreNone)
             QUrl::fromLocalFile(QString::fromUtf8(row.path)),
             [&](const NotchFileAction& action) { performed.append(action.id()); }, {nullptr, nullptr, everyFormat, true});
         QStringList captions;
-        for (NotchShelfButton* button : detail.actionButtons())
+        for (NotchPressButton* button : detail.actionButtons())
             captions.append(button->text());
         EXPECT_EQ(captions, row.captions) << row.path;
         QStringList texts;

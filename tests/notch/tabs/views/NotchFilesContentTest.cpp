@@ -7,8 +7,10 @@
 #include "clipboard/notch/NotchCollectionStrip.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/tabs/views/NotchFileCard.h"
-#include "notch/tabs/views/NotchShelfButton.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "notch/tabs/views/NotchShelfFileDetail.h"
+#include "notch/tabs/views/NotchShelfOperationStatus.h"
+#include "platform/SystemAppearance.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -177,7 +179,7 @@ TEST_F(NotchFilesContentTest, ACardsOpenShowsTheDetailWithTheFilesActions)
     ASSERT_EQ(files.focusedURL(), file("d.pptx"));
     ASSERT_NE(files.detail(), nullptr);
     QStringList captions;
-    for (NotchShelfButton* button : files.detail()->actionButtons())
+    for (NotchPressButton* button : files.detail()->actionButtons())
         captions.append(button->text());
     EXPECT_EQ(captions, (QStringList{"PDF", "Word outline"}));
 }
@@ -258,4 +260,45 @@ TEST(NotchFilesContent, TakesInputOnlyWhenLiveOverALiveStore)
         files.setLive(c.live);
         EXPECT_EQ(files.isEnabled(), c.enabled);
     }
+}
+
+TEST(NotchFilesContent, EveryShelfControlFollowsTheStoresIncreasedContrast)
+{
+    MemorySystemAppearance appearance;
+    AppearanceSettings settings;
+    settings.increaseContrast = true;
+    appearance.set(settings);
+    testsupport::StoreHarness harness;
+    harness.appearance = &appearance;
+    DockStore& store = harness.make();
+    store.setShelf({file("a.png"), file("d.pptx")});
+    NotchFilesContent files(&store);
+    files.setLive(true);
+
+    const auto controls = [&files] {
+        QList<NotchPressButton*> buttons{files.clearButton(), files.backButton(), files.status()->cancelButton()};
+        for (NotchFileCard* card : files.cards())
+            buttons.append(card->badge());
+        if (files.detail()) {
+            buttons.append(files.detail()->fileMenuButton());
+            buttons.append(files.detail()->actionButtons());
+        }
+        return buttons;
+    };
+    const auto check = [&](const char* page, std::size_t count) {
+        SCOPED_TRACE(page);
+        const QList<NotchPressButton*> buttons = controls();
+        EXPECT_EQ(std::size_t(buttons.size()), count);
+        // The framed look of Increase Contrast, and its dimming of a
+        // disabled control: 0.65, not the 0.5 of the plain look.
+        for (NotchPressButton* button : buttons)
+            EXPECT_EQ(button->currentBorderOpacity(), 0.5) << button->text().toStdString();
+        files.setEnabled(false);
+        for (NotchPressButton* button : buttons)
+            EXPECT_DOUBLE_EQ(button->currentOpacity(), 0.65) << button->text().toStdString();
+        files.setEnabled(true);
+    };
+    check("list", 3 + 2);
+    files.setFocusedURL(file("d.pptx"));
+    check("detail", 3 + 1 + 2);
 }
