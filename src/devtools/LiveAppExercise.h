@@ -11,7 +11,7 @@
 // records the flags, says on standard error that they are not available, and
 // runs nothing.
 
-#include "devtools/NativeDockDisplaySampler.h"
+#include "devtools/stress/NativeDockDisplaySampler.h"
 #include "tools/voice/ScriptVoiceRecoveryProbe.h"
 
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "dock/view/DockMusicOverlay.h"
 
+#include "devtools/stress/NativeDockStressHooks.h"
 #include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/model/DockStore.h"
 #include "music/MusicLyricBoundary.h"
@@ -76,6 +77,9 @@ DockMusicOverlay::DockMusicOverlay(DockStore& store, NowPlayingService* nowPlayi
 void DockMusicOverlay::apply(const DockMusicLayout& layout, double drawingPhase, bool musicModePlaying,
                              bool dockVisible)
 {
+    // The dock stress probe follows each evaluation of the transition.
+    if (NativeDockStressHooks::musicPhase)
+        NativeDockStressHooks::musicPhase(drawingPhase);
     m_layout = layout;
     m_phase = drawingPhase;
     m_musicModePlaying = musicModePlaying;

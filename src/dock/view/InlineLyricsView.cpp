@@ -1,6 +1,6 @@
 #include "dock/view/InlineLyricsView.h"
 
-#include "devtools/NativeDockStressHooks.h"
+#include "devtools/stress/NativeDockStressHooks.h"
 #include "foundation/Animation.h"
 #include "music/views/InlineLyricLayerView.h"
 #include "music/views/LyricsImportMenu.h"

@@ -2,6 +2,7 @@
 
 #include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/view/DockMusicOverlay.h"
+#include "devtools/stress/NativeDockStressHooks.h"
 #include "dock/view/InlineLyricsView.h"
 #include "music/NowPlayingService.h"
 #include "widgets/kit/AccessibilityHiding.h"
@@ -299,3 +300,22 @@ TEST_F(DockMusicOverlayTest, MoveToNotchFollowsTheCompanionAndHandsTheMusicOver)
     const QList<std::pair<NotchActivity, bool>> expected{{NotchActivity::music, true}, {NotchActivity::usage, false}};
     EXPECT_EQ(calls, expected);
 }
+
+namespace pierlane {
+namespace {
+
+TEST_F(DockMusicOverlayTest, EveryEvaluationOfTheTransitionReportsItsPhaseToTheStressObserver)
+{
+    std::vector<double> phases;
+    NativeDockStressHooks::musicPhase = [&phases](double phase) { phases.push_back(phase); };
+    for (double phase : {0.0, 0.25, 0.25, 1.0})
+        apply(layout(), phase, true);
+    NativeDockStressHooks::musicPhase = nullptr;
+    // Repeated evaluations of one phase are reported each time.
+    EXPECT_EQ(phases, (std::vector<double>{0.0, 0.25, 0.25, 1.0}));
+    apply(layout(), 0.5, true);
+    EXPECT_EQ(phases.size(), 4u);
+}
+
+} // namespace
+} // namespace pierlane

@@ -1,6 +1,6 @@
 #include "dock/view/InlineLyricsView.h"
 
-#include "devtools/NativeDockStressHooks.h"
+#include "devtools/stress/NativeDockStressHooks.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/view/DockMusicOverlay.h"
 #include "music/LyricsService.h"
