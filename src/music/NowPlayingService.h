@@ -131,6 +131,11 @@ public:
     int stopCount() const { return m_stopCount; }
     // Token of the current run; replaced at each stop and stream end.
     const QUuid& generation() const { return m_generation; }
+    // One observation of the stream run `token` names: ignored unless it is
+    // the current generation; otherwise taken through the metadata
+    // continuity and the acceptance rules like an item the stream reported,
+    // its cover decoded when it changed.
+    void receiveCandidate(const std::optional<PlayingItem>& candidate, const QUuid& token);
     // A restart is scheduled after a stream end.
     bool reconnectScheduled() const { return m_reconnect.isActive(); }
 
@@ -195,7 +200,6 @@ private:
     void receiveChunk(const QByteArray& chunk, const QUuid& token);
     void ended(const QUuid& token);
     void connectionEnded();
-    void receiveCandidate(const std::optional<PlayingItem>& candidate, const QUuid& token);
     void processCandidate(const std::optional<PlayingItem>& candidate, const QUuid& token, bool preserveBrowserLease,
                           bool recheckBrowser);
     void publishCandidate(const std::optional<PlayingItem>& candidate, bool excluded, const QUuid& token);
