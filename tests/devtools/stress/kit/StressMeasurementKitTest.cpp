@@ -272,6 +272,29 @@ TEST(NativeDockStressContentionTest, ARunToItsDeadlineXorsTheWorkersSums)
     EXPECT_NE(contention.checksum(), NativeDockStressContention::workerSum(0, 0));
 }
 
+TEST(NativeDockStressContentionTest, TheWorkersMemoryLeavesTheProcessWithThem)
+{
+    const NativeDockResourceSnapshot before;
+    ASSERT_TRUE(before.residentMB);
+    double busiest = *before.residentMB;
+    {
+        NativeDockStressContention contention(0.4, 4);
+        contention.start();
+        QDeadlineTimer deadline(5000);
+        while (!contention.finished() && !deadline.hasExpired()) {
+            busiest = std::max(busiest, NativeDockResourceSnapshot().residentMB.value_or(0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(contention.finished());
+    }
+    // Two workers of 16 MiB each were resident while they ran...
+    EXPECT_GT(busiest, *before.residentMB + 16);
+    // ...and none of it stays once they finished.
+    const NativeDockResourceSnapshot after;
+    ASSERT_TRUE(after.residentMB);
+    EXPECT_LT(*after.residentMB, *before.residentMB + 4);
+}
+
 TEST(NativeDockMusicTimingTest, FollowsTheTransitionFromItsFirstIntermediateValue)
 {
     struct Step {
