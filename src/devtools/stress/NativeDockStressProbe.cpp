@@ -146,7 +146,6 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     visibility.pointer = m_environment.pointer;
     visibility.keyboard = m_environment.keyboard;
     visibility.observesSystemEvents = false;
-    visibility.windowRole = m_environment.windowRole;
     visibility.currentSpace = [](QScreen*) { return std::optional<DesktopSpace>(DesktopSpace{4, false}); };
     visibility.windowState = [](const WindowStateRequest&, std::function<void(WindowStateSnapshot)> done) {
         WindowStateSnapshot snapshot;

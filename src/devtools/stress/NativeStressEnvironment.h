@@ -33,8 +33,10 @@ struct NativeStressEnvironment {
     DockStoreEnvironment store;
     AppNotifications* notifications = nullptr; // required
     WindowCompositing* compositing = nullptr;
-    // Where the dock panel is and which desktop is current; absent: no
-    // window manager to ask, and every window counts as on the current one.
+    // Which desktop the window manager keeps the probe's panel on, and which
+    // one is current; absent: no window manager to ask, and every window
+    // counts as on the current one. Only read: the panel is a tool window of
+    // the probe's own, not the product's dock-type window.
     DockWindowRole* windowRole = nullptr;
     DesktopState* desktop = nullptr;
     PointerMonitor* pointer = nullptr;
