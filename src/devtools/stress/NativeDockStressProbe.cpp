@@ -92,7 +92,7 @@ int NativeDockStressProbe::run()
 void NativeDockStressProbe::applicationDidFinishLaunching()
 {
     // 1. The deadline.
-    m_watchdog.start(int(watchdogSeconds * 1000 * timeScale));
+    m_watchdog.start(int(watchdog * 1000));
     // 2. The screen.
     QScreen* target = screen ? screen() : nullptr;
     if (!target) {

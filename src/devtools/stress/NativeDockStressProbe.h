@@ -63,6 +63,9 @@ public:
     // Every wait of the schedule is multiplied by this (tests shorten the
     // run; the mode keeps 1).
     double timeScale = 1;
+    // Seconds until the watchdog ends a run that has not finished (tests
+    // shorten it; timeScale does not apply to it).
+    double watchdog = watchdogSeconds;
     // Where the report's lines go (standard output and error unless replaced).
     NativeStressReport lines{QStringLiteral("Dock stress")};
 

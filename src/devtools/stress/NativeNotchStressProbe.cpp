@@ -51,7 +51,7 @@ int NativeNotchStressProbe::run()
 void NativeNotchStressProbe::applicationDidFinishLaunching()
 {
     // 1. The deadline.
-    m_watchdog.start(int(watchdogSeconds * 1000 * timeScale));
+    m_watchdog.start(int(watchdog * 1000));
     // 2. The screen.
     QScreen* target = screen ? screen() : nullptr;
     if (!target) {

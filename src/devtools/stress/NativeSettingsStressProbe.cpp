@@ -79,7 +79,7 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
 {
     // 1.-2. The work deadline and the watchdog.
     m_deadline = nativeUptime() + workSeconds * timeScale;
-    m_watchdog.start(int(watchdogSeconds * 1000 * timeScale));
+    m_watchdog.start(int(watchdog * 1000));
     // 3. A screen and a suite of the probe's own.
     QScreen* target = screen ? screen() : nullptr;
     std::unique_ptr<UserDefaults> suite;

@@ -62,6 +62,9 @@ public:
 
     std::function<QScreen*()> screen;
     double timeScale = 1;
+    // Seconds until the watchdog ends a run that has not finished (tests
+    // shorten it; timeScale does not apply to it).
+    double watchdog = watchdogSeconds;
     NativeStressReport lines{QStringLiteral("Settings stress")};
 
     void applicationDidFinishLaunching();

@@ -174,6 +174,48 @@ TEST_F(StressProbesTest, SettingsProbeWithoutAScreenWritesAFailedReport)
     EXPECT_FALSE(QFileInfo::exists(probe.suiteFile()));
 }
 
+// A watchdog that fires while the schedule sleeps decides the report's
+// error; the cancelled schedule's own finish changes nothing after it.
+TEST_F(StressProbesTest, EachWatchdogEndsItsRunOnceWithItsDeadlineText)
+{
+    {
+        NativeDockStressProbe probe(reportPath(QStringLiteral("dock.json")), stressEnvironment());
+        capture(probe);
+        probe.watchdog = 0.4;
+        EXPECT_EQ(probe.run(), 1);
+        const QJsonObject report = read(reportPath(QStringLiteral("dock.json")));
+        EXPECT_EQ(report.value("error").toString(), "75-second fixture deadline exceeded");
+        // Before the first phase: complete, with empty lists.
+        EXPECT_TRUE(report.value("samples").toArray().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(probe.scratch()));
+    }
+    {
+        NativeNotchStressProbe probe(reportPath(QStringLiteral("notch.json")), stressEnvironment());
+        capture(probe);
+        probe.watchdog = 1.5;
+        EXPECT_EQ(probe.run(), 1);
+        const QJsonObject report = read(reportPath(QStringLiteral("notch.json")));
+        EXPECT_EQ(report.value("error").toString(), "65-second fixture deadline exceeded");
+        // The phase open when it fired is closed with what it had.
+        const QJsonArray rows = report.value("samples").toArray();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].toObject().value("phase").toString(), "idleBefore");
+    }
+    {
+        NativeSettingsStressProbe probe(reportPath(QStringLiteral("settings.json")), stressEnvironment());
+        capture(probe);
+        probe.watchdog = 0.5;
+        EXPECT_EQ(probe.run(), 1);
+        const QJsonObject report = read(reportPath(QStringLiteral("settings.json")));
+        EXPECT_EQ(report.value("error").toString(), "58-second deadline exceeded");
+        EXPECT_EQ(report.value("timersAndTasksCancelled"), QJsonValue(true));
+        EXPECT_EQ(report.value("windowClosed"), QJsonValue(true));
+    }
+    EXPECT_EQ(err, (QStringList{"Dock stress probe failed; report saved.", "Notch stress probe failed; report saved.",
+                                "Settings stress probe failed; report saved."}));
+    EXPECT_TRUE(out.isEmpty());
+}
+
 // A whole dock run on a shortened clock: the schedule's rows, transitions
 // and load reports, each with its keys.
 TEST_F(StressProbesTest, DockProbeRunsItsWholeScheduleInTwoLooks)
