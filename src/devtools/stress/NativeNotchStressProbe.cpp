@@ -2,6 +2,7 @@
 
 #include "devtools/stress/NativeNotchPreviewSeed.h"
 #include "devtools/stress/NativeToolsPreviewConfigure.h"
+#include "foundation/ProjectVersion.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchFrameAnimator.h"
 #include "notch/NotchHostingView.h"
@@ -336,7 +337,7 @@ QJsonObject NativeNotchStressProbe::buildReport(const std::optional<QString>& fa
     schedule.insert(QStringLiteral("contentionMaximumSecondsPerPhase"), 10);
     schedule.insert(QStringLiteral("playbackTransitions"), 7);
 
-    const QString version = QCoreApplication::applicationVersion();
+    const QString version = projectVersion();
     QJsonObject report;
     report.insert(QStringLiteral("harnessRevision"), revision);
     report.insert(QStringLiteral("fixture"),

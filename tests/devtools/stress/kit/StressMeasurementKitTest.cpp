@@ -168,6 +168,14 @@ TEST(NativeDockResourceSnapshotTest, ReadsTheProcessStatusInMebibytes)
     EXPECT_EQ(memory.peakResidentMB, 20.0);
     const char noResident[] = "Name:\tx\nVmSize:\t 100 kB\n";
     EXPECT_FALSE(NativeDockResourceSnapshot::parseStatus(noResident, long(sizeof noResident - 1)).residentMB);
+    // A figure no process can have is no reading; a last line without its
+    // line break still counts.
+    const char huge[] = "VmHWM:\t99999999999999999999999 kB\nVmRSS:\t 2048";
+    const auto hugeMemory = NativeDockResourceSnapshot::parseStatus(huge, long(sizeof huge - 1));
+    EXPECT_FALSE(hugeMemory.peakResidentMB);
+    EXPECT_EQ(hugeMemory.residentMB, 2.0);
+    const char keyOnly[] = "VmRSS:";
+    EXPECT_FALSE(NativeDockResourceSnapshot::parseStatus(keyOnly, long(sizeof keyOnly - 1)).residentMB);
 }
 
 TEST(NativeDockResourceSnapshotTest, TakesThisProcessReadings)
