@@ -55,8 +55,7 @@ QString lyricFixture()
 } // namespace
 
 NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnvironment environment, QObject* parent)
-    : QObject(parent)
-    , m_output(std::move(output))
+    : NativeStressRun(std::move(output), QStringLiteral("Dock stress"), watchdogSeconds, deadlineExceeded, parent)
     , m_environment(std::move(environment))
     , m_scratch(QDir::tempPath() + QStringLiteral("/PierLane-DockStress-")
                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
@@ -68,10 +67,6 @@ NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnviron
         done(std::nullopt);
     };
     m_store = std::make_unique<DockStore>(true, std::nullopt, m_environment.store);
-    screen = [] { return QGuiApplication::primaryScreen(); };
-    m_watchdog.setSingleShot(true);
-    m_watchdog.setTimerType(Qt::PreciseTimer);
-    connect(&m_watchdog, &QTimer::timeout, this, [this] { finish(deadlineExceeded); });
 }
 
 NativeDockStressProbe::~NativeDockStressProbe()
@@ -82,17 +77,10 @@ NativeDockStressProbe::~NativeDockStressProbe()
     delete m_panel;
 }
 
-int NativeDockStressProbe::run()
-{
-    QTimer::singleShot(0, this, [this] { applicationDidFinishLaunching(); });
-    const int status = QCoreApplication::exec();
-    return m_finished ? m_exitStatus : status;
-}
-
 void NativeDockStressProbe::applicationDidFinishLaunching()
 {
     // 1. The deadline.
-    m_watchdog.start(int(watchdog * 1000));
+    armWatchdog();
     // 2. The screen.
     QScreen* target = screen ? screen() : nullptr;
     if (!target) {
@@ -100,12 +88,8 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
         return;
     }
     // 3. The store, the track and the lyrics.
-    try {
-        seed();
-    } catch (const NativeStressTask::Failure& failure) {
-        finish(failure.message);
+    if (!measureWith([this] { seed(); }))
         return;
-    }
     // 4. The panel's frame, resting on the screen's bottom edge (top-left
     // coordinates here: its top is the bottom edge minus its height).
     const QRectF screenFrame = target->geometry();
@@ -266,20 +250,15 @@ void NativeDockStressProbe::setMusicMode(bool on)
 
 void NativeDockStressProbe::measure()
 {
-    try {
+    const bool completed = measureWith([this] {
         wait(1.5);
         runLook(QStringLiteral("solid"), DockAppearance::dark, DockMaterial::solid);
         // The liquid glass of newer systems is not drawn here: the second
         // look is the frosted one.
         runLook(QStringLiteral("frosted"), DockAppearance::light, DockMaterial::frosted);
-    } catch (const NativeStressTask::Cancelled&) {
-        finish(NativeStressTask::cancellationMessage);
-        return;
-    } catch (const NativeStressTask::Failure& failure) {
-        finish(failure.message);
-        return;
-    }
-    finish(std::nullopt);
+    });
+    if (completed)
+        finish(std::nullopt);
 }
 
 void NativeDockStressProbe::runLook(const QString& name, DockAppearance appearance, DockMaterial material)
@@ -384,12 +363,10 @@ bool NativeDockStressProbe::panelOnActiveDesktop() const
 void NativeDockStressProbe::endPhase()
 {
     const NativeDockResourceSnapshot end;
-    const double seconds = std::max(end.wall - m_phaseStart.wall, 0.001);
     QJsonObject row = m_sampler.metrics.report();
+    addResourceSpan(row, m_phaseStart, end);
     row.insert(QStringLiteral("phase"), m_phase);
-    row.insert(QStringLiteral("seconds"), seconds);
-    row.insert(QStringLiteral("cpuPercentOfOneCore"), (end.cpu - m_phaseStart.cpu) * 100.0 / seconds);
-    row.insert(QStringLiteral("residentMB"), end.residentMB ? QJsonValue(*end.residentMB) : QJsonValue());
+    row.insert(QStringLiteral("residentMB"), optionalNumber(end.residentMB));
     row.insert(QStringLiteral("peakResidentMB"), end.peakResidentMB);
     const bool ordered = m_panel && m_panel->isVisible();
     row.insert(QStringLiteral("dockOrdered"), ordered);
@@ -419,7 +396,7 @@ void NativeDockStressProbe::endTransition()
     row.insert(QStringLiteral("direction"), m_transitionTarget ? QStringLiteral("enter") : QStringLiteral("exit"));
     row.insert(QStringLiteral("observedForMS"), (nativeUptime() - *m_transitionStart) * 1000.0);
     row.insert(QStringLiteral("firstDisplayCallbackMS"),
-               m_firstDisplayDelay ? QJsonValue(*m_firstDisplayDelay) : QJsonValue());
+               optionalNumber(m_firstDisplayDelay));
     row.insert(QStringLiteral("modelReachedTarget"), m_store->musicModePlaying() == m_transitionTarget);
     m_transitionRows.append(row);
     m_transitionStart.reset();
@@ -431,8 +408,7 @@ QJsonObject NativeDockStressProbe::buildReport(const std::optional<QString>& fai
     QJsonObject report;
     report.insert(QStringLiteral("fixture"),
                   QStringLiteral("production DockView / DockHostingView / DockSurfaceView / DockVisibilityController"));
-    report.insert(QStringLiteral("status"), failure ? QStringLiteral("failed") : QStringLiteral("completed"));
-    report.insert(QStringLiteral("error"), failure ? QJsonValue(*failure) : QJsonValue());
+    addOutcome(report, failure);
     report.insert(QStringLiteral("captureStarted"), false);
     report.insert(QStringLiteral("syntheticTimedLyricLines"), syntheticLyricLines);
     report.insert(QStringLiteral("requestedDisplayRate"), NativeDockDisplaySampler::requestedRate);
@@ -456,13 +432,9 @@ QJsonObject NativeDockStressProbe::buildReport(const std::optional<QString>& fai
 
 void NativeDockStressProbe::finish(const std::optional<QString>& error)
 {
-    // 1. Once.
-    if (m_finished)
+    // 1.-2. Once: the task and the watchdog.
+    if (!beginFinishing())
         return;
-    m_finished = true;
-    // 2. The task and the watchdog.
-    m_task.cancel();
-    m_watchdog.stop();
     // 3. The sampler and the hooks.
     m_sampler.stop();
     NativeDockStressHooks::musicPhase = nullptr;
@@ -485,17 +457,15 @@ void NativeDockStressProbe::finish(const std::optional<QString>& error)
     m_store->stopServices();
     // 7.-9. The failure text, the report and its line.
     const std::optional<QString> failure = error ? error : NativeDockProbeCoverage::failure(m_rows);
-    m_report = buildReport(failure);
-    m_exitStatus = lines.finish(m_output, m_report);
+    endRun(buildReport(failure));
     // 10. The panel.
     if (m_panel) {
         m_panel->hide();
         m_panel->close();
     }
-    // 11. The scratch folder; a failed removal is ignored.
+    // 11. The scratch folder; a failed removal is ignored. The event loop
+    // ends once this returns.
     QDir(m_scratch).removeRecursively();
-    // 12. The end of the run.
-    QCoreApplication::exit(m_exitStatus);
 }
 
 } // namespace pierlane

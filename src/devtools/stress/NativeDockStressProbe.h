@@ -15,8 +15,7 @@
 #include "devtools/stress/NativeDockResourceSnapshot.h"
 #include "devtools/stress/NativeDockStressContention.h"
 #include "devtools/stress/NativeStressEnvironment.h"
-#include "devtools/stress/NativeStressReport.h"
-#include "devtools/stress/NativeStressTask.h"
+#include "devtools/stress/NativeStressRun.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,7 +38,7 @@ class DockSurfaceView;
 class DockVisibilityController;
 class LocalLyrics;
 
-class NativeDockStressProbe : public QObject {
+class NativeDockStressProbe : public NativeStressRun {
     Q_OBJECT
 
 public:
@@ -54,29 +53,12 @@ public:
     NativeDockStressProbe(QString output, NativeStressEnvironment environment, QObject* parent = nullptr);
     ~NativeDockStressProbe() override;
 
-    // Runs the probe in the application's event loop; answers the exit
-    // status (0 completed, 1 failed or the report not written).
-    int run();
 
-    // The screen the dock is shown on; the primary screen unless replaced.
-    std::function<QScreen*()> screen;
-    // Every wait of the schedule is multiplied by this (tests shorten the
-    // run; the mode keeps 1).
-    double timeScale = 1;
-    // Seconds until the watchdog ends a run that has not finished (tests
-    // shorten it; timeScale does not apply to it).
-    double watchdog = watchdogSeconds;
-    // Where the report's lines go (standard output and error unless replaced).
-    NativeStressReport lines{QStringLiteral("Dock stress")};
 
-    void applicationDidFinishLaunching();
-    // Stops everything, writes the report, removes the scratch folder and
-    // ends the event loop; only the first call does anything.
-    void finish(const std::optional<QString>& error);
+    void applicationDidFinishLaunching() override;
+    // Also removes the scratch folder.
+    void finish(const std::optional<QString>& error) override;
 
-    bool finished() const { return m_finished; }
-    const QJsonObject& report() const { return m_report; }
-    int exitStatus() const { return m_exitStatus; }
     const QString& scratch() const { return m_scratch; }
     DockStore& store() const { return *m_store; }
     QWidget* panel() const { return m_panel; }
@@ -95,7 +77,6 @@ private:
     bool panelOnActiveDesktop() const;
     QJsonObject buildReport(const std::optional<QString>& failure) const;
 
-    QString m_output;
     NativeStressEnvironment m_environment;
     QString m_scratch;
     std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the store's lyrics service
@@ -105,12 +86,9 @@ private:
     QPointer<DockHostingView> m_host;
     QPointer<DockSurfaceView> m_surface;
     std::unique_ptr<DockVisibilityController> m_visibility;
-    NativeStressTask m_task;
-    QTimer m_watchdog;
     QList<QMetaObject::Connection> m_subscriptions;
     QJsonArray m_rows;
     QJsonArray m_transitionRows;
-    bool m_finished = false;
     QString m_phase = QStringLiteral("setup");
     NativeDockResourceSnapshot m_phaseStart;
     std::optional<double> m_transitionStart;
@@ -123,8 +101,6 @@ private:
     QSet<qsizetype> m_lyricIndices;
     std::optional<double> m_firstLyricElapsed;
     std::optional<double> m_lastLyricElapsed;
-    QJsonObject m_report;
-    int m_exitStatus = 1;
 };
 
 } // namespace pierlane

@@ -22,17 +22,12 @@
 namespace pierlane {
 
 NativeNotchStressProbe::NativeNotchStressProbe(QString output, NativeStressEnvironment environment, QObject* parent)
-    : QObject(parent)
-    , m_output(std::move(output))
+    : NativeStressRun(std::move(output), QStringLiteral("Notch stress"), watchdogSeconds, deadlineExceeded, parent)
     , m_environment(std::move(environment))
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
     , m_presentation(std::make_unique<NotchPresentation>())
     , m_animator(std::make_unique<NotchFrameAnimator>())
 {
-    screen = [] { return QGuiApplication::primaryScreen(); };
-    m_watchdog.setSingleShot(true);
-    m_watchdog.setTimerType(Qt::PreciseTimer);
-    connect(&m_watchdog, &QTimer::timeout, this, [this] { finish(deadlineExceeded); });
 }
 
 NativeNotchStressProbe::~NativeNotchStressProbe()
@@ -42,17 +37,10 @@ NativeNotchStressProbe::~NativeNotchStressProbe()
     delete m_window;
 }
 
-int NativeNotchStressProbe::run()
-{
-    QTimer::singleShot(0, this, [this] { applicationDidFinishLaunching(); });
-    const int status = QCoreApplication::exec();
-    return m_finished ? m_exitStatus : status;
-}
-
 void NativeNotchStressProbe::applicationDidFinishLaunching()
 {
     // 1. The deadline.
-    m_watchdog.start(int(watchdog * 1000));
+    armWatchdog();
     // 2. The screen.
     QScreen* target = screen ? screen() : nullptr;
     if (!target) {
@@ -110,7 +98,7 @@ void NativeNotchStressProbe::pause(double milliseconds)
 
 void NativeNotchStressProbe::measure()
 {
-    try {
+    const bool completed = measureWith([this] {
         pause(1000);
         beginPhase(QStringLiteral("idleBefore"));
         pause(2000);
@@ -136,13 +124,9 @@ void NativeNotchStressProbe::measure()
         beginPhase(QStringLiteral("idleAfterPlayback"));
         pause(2000);
         endPhase();
-    } catch (const NativeStressTask::Cancelled&) {
-        finish(NativeStressTask::cancellationMessage);
+    });
+    if (!completed)
         return;
-    } catch (const NativeStressTask::Failure& failure) {
-        finish(failure.message);
-        return;
-    }
     if (m_responseFailures != 0)
         finish(QStringLiteral("%1 missing or invalid transition completions").arg(m_responseFailures));
     else
@@ -223,14 +207,9 @@ void NativeNotchStressProbe::endPhase()
         return;
     endTransition(false);
     const NativeDockResourceSnapshot end;
-    const double seconds = std::max(end.wall - m_phaseStart.wall, 0.001);
-    auto optionalNumber = [](const std::optional<double>& value) {
-        return value ? QJsonValue(*value) : QJsonValue();
-    };
     QJsonObject row = m_sampler.metrics.report();
+    addResourceSpan(row, m_phaseStart, end);
     row.insert(QStringLiteral("phase"), *m_phase);
-    row.insert(QStringLiteral("seconds"), seconds);
-    row.insert(QStringLiteral("cpuPercentOfOneCore"), (end.cpu - m_phaseStart.cpu) * 100.0 / seconds);
     row.insert(QStringLiteral("residentBeforeMB"), optionalNumber(m_phaseStart.residentMB));
     row.insert(QStringLiteral("residentAfterMB"), optionalNumber(end.residentMB));
     row.insert(QStringLiteral("residentDeltaMB"),
@@ -288,7 +267,7 @@ void NativeNotchStressProbe::request(QSizeF target, const QString& direction, co
     m_timing = NativeNotchTransitionTiming(nativeUptime(), from, target);
     prepare();
     const QPointer<NativeNotchStressProbe> self(this);
-    auto current = [self, tag] { return self && tag == self->m_generation && !self->m_finished; };
+    auto current = [self, tag] { return self && tag == self->m_generation && !self->finished(); };
     m_animator->animate(
         QRectF(QPointF(0, 0), from), QRectF(QPointF(0, 0), target), false,
         m_window && m_window->screen() ? m_window->screen() : nullptr, 1.0,
@@ -342,8 +321,7 @@ QJsonObject NativeNotchStressProbe::buildReport(const std::optional<QString>& fa
     report.insert(QStringLiteral("harnessRevision"), revision);
     report.insert(QStringLiteral("fixture"),
                   QStringLiteral("NotchSurface / NotchHostingView / NotchFrameAnimator; synthetic preview store"));
-    report.insert(QStringLiteral("status"), failure ? QStringLiteral("failed") : QStringLiteral("completed"));
-    report.insert(QStringLiteral("error"), failure ? QJsonValue(*failure) : QJsonValue());
+    addOutcome(report, failure);
     report.insert(QStringLiteral("captureStarted"), false);
     report.insert(QStringLiteral("screenStudioRunning"), NativeStressFacts::screenStudioRunning());
     report.insert(QStringLiteral("screenStudioRunningAtStart"), m_screenStudioAtStart);
@@ -388,12 +366,9 @@ QJsonObject NativeNotchStressProbe::buildReport(const std::optional<QString>& fa
 
 void NativeNotchStressProbe::finish(const std::optional<QString>& error)
 {
-    if (m_finished)
+    // 1. Once: the task and the watchdog.
+    if (!beginFinishing())
         return;
-    // 1. Once; the task and the watchdog.
-    m_finished = true;
-    m_task.cancel();
-    m_watchdog.stop();
     // 2. The phase open now, with what it has.
     endPhase();
     // 3. Whether the fixture had settled.
@@ -420,14 +395,12 @@ void NativeNotchStressProbe::finish(const std::optional<QString>& error)
     m_store->nowPlaying()->stop(false);
     m_store->stopServices();
     // 8.-10. The report and its line.
-    m_report = buildReport(failure, stoppedBefore, unmountedBefore, workersFinished);
-    m_exitStatus = lines.finish(m_output, m_report);
-    // 11. The window and the end of the run.
+    endRun(buildReport(failure, stoppedBefore, unmountedBefore, workersFinished));
+    // 11. The window; the event loop ends once this returns.
     if (m_window) {
         m_window->hide();
         m_window->close();
     }
-    QCoreApplication::exit(m_exitStatus);
 }
 
 } // namespace pierlane

@@ -15,8 +15,7 @@
 #include "devtools/stress/NativeDockStressContention.h"
 #include "devtools/stress/NativeNotchResponseMetrics.h"
 #include "devtools/stress/NativeStressEnvironment.h"
-#include "devtools/stress/NativeStressReport.h"
-#include "devtools/stress/NativeStressTask.h"
+#include "devtools/stress/NativeStressRun.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -39,7 +38,7 @@ namespace pierlane {
 class NotchFrameAnimator;
 class NotchPresentation;
 
-class NativeNotchStressProbe : public QObject {
+class NativeNotchStressProbe : public NativeStressRun {
     Q_OBJECT
 
 public:
@@ -59,21 +58,11 @@ public:
     NativeNotchStressProbe(QString output, NativeStressEnvironment environment, QObject* parent = nullptr);
     ~NativeNotchStressProbe() override;
 
-    int run();
 
-    std::function<QScreen*()> screen;
-    double timeScale = 1;
-    // Seconds until the watchdog ends a run that has not finished (tests
-    // shorten it; timeScale does not apply to it).
-    double watchdog = watchdogSeconds;
-    NativeStressReport lines{QStringLiteral("Notch stress")};
 
-    void applicationDidFinishLaunching();
-    void finish(const std::optional<QString>& error);
+    void applicationDidFinishLaunching() override;
+    void finish(const std::optional<QString>& error) override;
 
-    bool finished() const { return m_finished; }
-    const QJsonObject& report() const { return m_report; }
-    int exitStatus() const { return m_exitStatus; }
 
 private:
     void measure();
@@ -90,16 +79,12 @@ private:
     QJsonObject buildReport(const std::optional<QString>& failure, bool stoppedBefore, bool unmountedBefore,
                             bool workersFinished) const;
 
-    QString m_output;
     NativeStressEnvironment m_environment;
     std::unique_ptr<DockStore> m_store;
     std::unique_ptr<NotchPresentation> m_presentation;
     std::unique_ptr<NotchFrameAnimator> m_animator;
     NativeDockDisplaySampler m_sampler;
     QPointer<QWidget> m_window;
-    NativeStressTask m_task;
-    QTimer m_watchdog;
-    bool m_finished = false;
     int m_frames = 0;
     QJsonArray m_measurements;
     QJsonArray m_pressureReports;
@@ -114,8 +99,6 @@ private:
     int m_generation = 0;
     int m_responseFailures = 0;
     bool m_screenStudioAtStart = false;
-    QJsonObject m_report;
-    int m_exitStatus = 1;
 };
 
 } // namespace pierlane

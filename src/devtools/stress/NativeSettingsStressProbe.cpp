@@ -27,27 +27,17 @@ namespace {
 
 constexpr double requestLimitSeconds = 5;
 
-QJsonValue optionalNumber(const std::optional<double>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue();
-}
-
 } // namespace
 
 NativeSettingsStressProbe::NativeSettingsStressProbe(QString output, NativeStressEnvironment environment,
                                                      QObject* parent)
-    : QObject(parent)
-    , m_output(std::move(output))
+    : NativeStressRun(std::move(output), QStringLiteral("Settings stress"), watchdogSeconds, deadlineExceeded, parent)
     , m_environment(std::move(environment))
     , m_suiteName(QStringLiteral("PierLane.SettingsStress.")
                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
 {
     m_suiteFile = QDir::tempPath() + QLatin1Char('/') + m_suiteName + QStringLiteral(".ini");
-    screen = [] { return QGuiApplication::primaryScreen(); };
-    m_watchdog.setSingleShot(true);
-    m_watchdog.setTimerType(Qt::PreciseTimer);
-    connect(&m_watchdog, &QTimer::timeout, this, [this] { finish(deadlineExceeded); });
 }
 
 NativeSettingsStressProbe::~NativeSettingsStressProbe()
@@ -56,13 +46,6 @@ NativeSettingsStressProbe::~NativeSettingsStressProbe()
     m_detachedContainer.reset();
     m_defaults.reset();
     QFile::remove(m_suiteFile);
-}
-
-int NativeSettingsStressProbe::run()
-{
-    QTimer::singleShot(0, this, [this] { applicationDidFinishLaunching(); });
-    const int status = QCoreApplication::exec();
-    return m_finished ? m_exitStatus : status;
 }
 
 QString NativeSettingsStressProbe::surfaceWord(SettingsSurface surface)
@@ -79,7 +62,7 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
 {
     // 1.-2. The work deadline and the watchdog.
     m_deadline = nativeUptime() + workSeconds * timeScale;
-    m_watchdog.start(int(watchdog * 1000));
+    armWatchdog();
     // 3. A screen and a suite of the probe's own.
     QScreen* target = screen ? screen() : nullptr;
     std::unique_ptr<UserDefaults> suite;
@@ -155,7 +138,7 @@ void NativeSettingsStressProbe::select(const SettingsPageRoute& route)
 
 void NativeSettingsStressProbe::measure(double initialRequest)
 {
-    try {
+    const bool completed = measureWith([this, initialRequest] {
         const QString cold = QStringLiteral("coldAllPages");
         const QString repeated = QStringLiteral("repeated");
         // 1. The page the navigation shows from the start.
@@ -211,13 +194,9 @@ void NativeSettingsStressProbe::measure(double initialRequest)
         // 9. Still empty two seconds later.
         m_cleanupVerified = stopCheck();
         recordResources(QStringLiteral("idleAfterUnmount"), d);
-    } catch (const NativeStressTask::Cancelled&) {
-        finish(NativeStressTask::cancellationMessage);
+    });
+    if (!completed)
         return;
-    } catch (const NativeStressTask::Failure& failure) {
-        finish(failure.message);
-        return;
-    }
     // 10.
     finish(m_cleanupVerified ? std::nullopt : std::optional<QString>(notStopped));
 }
@@ -333,11 +312,9 @@ void NativeSettingsStressProbe::checkReaders()
 void NativeSettingsStressProbe::recordResources(const QString& phase, const NativeDockResourceSnapshot& before)
 {
     const NativeDockResourceSnapshot after;
-    const double seconds = std::max(after.wall - before.wall, 0.001);
     QJsonObject row;
+    addResourceSpan(row, before, after);
     row.insert(QStringLiteral("phase"), phase);
-    row.insert(QStringLiteral("seconds"), seconds);
-    row.insert(QStringLiteral("cpuPercentOfOneCore"), (after.cpu - before.cpu) * 100.0 / seconds);
     row.insert(QStringLiteral("residentBeforeMB"), optionalNumber(before.residentMB));
     row.insert(QStringLiteral("residentAfterMB"), optionalNumber(after.residentMB));
     row.insert(QStringLiteral("peakResidentMB"), after.peakResidentMB);
@@ -394,8 +371,7 @@ QJsonObject NativeSettingsStressProbe::buildReport(const std::optional<QString>&
     const bool agentsAfter = m_store->agentActivity() && m_store->agentActivity()->isActive();
     QJsonObject report;
     report.insert(QStringLiteral("harnessRevision"), revision);
-    report.insert(QStringLiteral("status"), failure ? QStringLiteral("failed") : QStringLiteral("completed"));
-    report.insert(QStringLiteral("error"), failure ? QJsonValue(*failure) : QJsonValue());
+    addOutcome(report, failure);
     report.insert(QStringLiteral("deadlineSeconds"), int(watchdogSeconds));
     report.insert(QStringLiteral("fixture"), QStringLiteral("Visible EditorView / SettingsNavigation / "
                                                             "SettingsPageContainer; DockStore(preview: true)"));
@@ -436,7 +412,7 @@ QJsonObject NativeSettingsStressProbe::buildReport(const std::optional<QString>&
     report.insert(QStringLiteral("sidebarCoverage"),
                   QStringLiteral("Optional in-process Ctrl+Alt+S; handled shortcut does not prove visual sidebar "
                                  "state"));
-    report.insert(QStringLiteral("timersAndTasksCancelled"), !m_taskRunning && !m_watchdog.isActive());
+    report.insert(QStringLiteral("timersAndTasksCancelled"), !m_taskRunning && !watchdogArmed());
     report.insert(QStringLiteral("windowClosed"), m_window.isNull());
     report.insert(QStringLiteral("operatingSystem"), m_environment.operatingSystem);
     report.insert(QStringLiteral("thermalState"), NativeStressFacts::thermalState(m_environment.thermal));
@@ -446,14 +422,10 @@ QJsonObject NativeSettingsStressProbe::buildReport(const std::optional<QString>&
 
 void NativeSettingsStressProbe::finish(const std::optional<QString>& error)
 {
-    // 1. Once.
-    if (m_finished)
+    // 1.-2. Once: the task and the watchdog.
+    if (!beginFinishing())
         return;
-    m_finished = true;
-    // 2. The task and the watchdog.
-    m_task.cancel();
     m_taskRunning = false;
-    m_watchdog.stop();
     // 3.
     checkReaders();
     // 4. The page host stopped and the window emptied.
@@ -479,11 +451,9 @@ void NativeSettingsStressProbe::finish(const std::optional<QString>& error)
     if (!failure && (!stopClean || !m_cleanupVerified || !configurationUnchanged || !m_readersStayedInactive))
         failure = invariantFailed;
     // 11.-13. The report and its line.
-    m_report = buildReport(failure, stopClean, configurationUnchanged);
-    m_exitStatus = lines.finish(m_output, m_report);
-    // 14.
+    endRun(buildReport(failure, stopClean, configurationUnchanged));
+    // 14. The event loop ends once this returns.
     m_container.clear();
-    QCoreApplication::exit(m_exitStatus);
 }
 
 } // namespace pierlane

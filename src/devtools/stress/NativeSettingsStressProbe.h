@@ -13,8 +13,7 @@
 
 #include "devtools/stress/NativeDockResourceSnapshot.h"
 #include "devtools/stress/NativeStressEnvironment.h"
-#include "devtools/stress/NativeStressReport.h"
-#include "devtools/stress/NativeStressTask.h"
+#include "devtools/stress/NativeStressRun.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsPageHost.h"
 
@@ -35,7 +34,7 @@ class QWidget;
 
 namespace pierlane {
 
-class NativeSettingsStressProbe : public QObject {
+class NativeSettingsStressProbe : public NativeStressRun {
     Q_OBJECT
 
 public:
@@ -58,21 +57,11 @@ public:
     NativeSettingsStressProbe(QString output, NativeStressEnvironment environment, QObject* parent = nullptr);
     ~NativeSettingsStressProbe() override;
 
-    int run();
 
-    std::function<QScreen*()> screen;
-    double timeScale = 1;
-    // Seconds until the watchdog ends a run that has not finished (tests
-    // shorten it; timeScale does not apply to it).
-    double watchdog = watchdogSeconds;
-    NativeStressReport lines{QStringLiteral("Settings stress")};
 
-    void applicationDidFinishLaunching();
-    void finish(const std::optional<QString>& error);
+    void applicationDidFinishLaunching() override;
+    void finish(const std::optional<QString>& error) override;
 
-    bool finished() const { return m_finished; }
-    const QJsonObject& report() const { return m_report; }
-    int exitStatus() const { return m_exitStatus; }
     const QString& suiteFile() const { return m_suiteFile; }
     DockStore& store() const { return *m_store; }
 
@@ -97,7 +86,6 @@ private:
     std::vector<SettingsPageRoute> cachedRoutes() const;
     QJsonObject buildReport(const std::optional<QString>& failure, bool stopClean, bool configurationUnchanged) const;
 
-    QString m_output;
     NativeStressEnvironment m_environment;
     QString m_suiteName;
     QString m_suiteFile;
@@ -110,11 +98,8 @@ private:
     bool m_containerFound = false;
     // The last poll found the page ready but the window not yet exposed.
     bool m_waitingForExposure = false;
-    NativeStressTask m_task;
-    QTimer m_watchdog;
     bool m_taskRunning = false;
     double m_deadline = 0;
-    bool m_finished = false;
     QJsonArray m_samples;
     QJsonArray m_resources;
     QMap<QString, std::vector<double>> m_latencies;
@@ -124,8 +109,6 @@ private:
     bool m_cleanupVerified = false;
     int m_sidebarShortcutsHandled = 0;
     std::optional<DockConfiguration> m_originalConfiguration;
-    QJsonObject m_report;
-    int m_exitStatus = 1;
 };
 
 } // namespace pierlane
