@@ -102,7 +102,7 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     const double dpr = target->devicePixelRatio();
     const double scale = std::isfinite(dpr) && dpr > 0 ? dpr : 1;
     const QRectF frame(roundToPixels(screenFrame.center().x() - width / 2, scale),
-                       roundToPixels(screenFrame.bottom() + 1 - height, scale), roundToPixels(width, scale),
+                       roundToPixels(screenFrame.bottom() - height, scale), roundToPixels(width, scale),
                        roundToPixels(height, scale));
 
     // 5. The panel: a tool window of its own that takes no focus.

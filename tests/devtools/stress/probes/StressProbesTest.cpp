@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -229,6 +232,13 @@ TEST_F(StressProbesTest, DockProbeRunsItsWholeScheduleInTwoLooks)
     ASSERT_FALSE(report.isEmpty());
     EXPECT_EQ(status, report.value("status").toString() == "completed" ? 0 : 1);
     EXPECT_FALSE(QFileInfo::exists(probe.scratch()));
+    // The immersive dock at 85 points, centred on the screen's bottom edge.
+    ASSERT_TRUE(probe.panel());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect panel = probe.panel()->geometry();
+    EXPECT_EQ(panel.height(), 85);
+    EXPECT_EQ(panel.bottom(), screen.bottom());
+    EXPECT_LE(std::abs(panel.center().x() - screen.center().x()), 1);
 
     const QJsonArray rows = report.value("samples").toArray();
     QStringList phases;
