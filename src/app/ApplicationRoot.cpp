@@ -278,6 +278,11 @@ AppDelegateEnvironment ApplicationRoot::toolDelegateBackends(UserDefaults& defau
     return environment;
 }
 
+std::unique_ptr<UserDefaults> ApplicationRoot::defaultsFile(const QString& path)
+{
+    return std::make_unique<SettingsUserDefaults>(path);
+}
+
 AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& defaults)
 {
     AppDelegateEnvironment environment = toolDelegateBackends(defaults);

@@ -219,6 +219,10 @@ public:
     // process that opens them without the dock: toolBackends() and
     // sessionDelegateBackends() start from it.
     static AppDelegateEnvironment toolDelegateBackends(UserDefaults& defaults);
+    // Preferences kept in the file at `path` (created when first written),
+    // the same backend as the user's own defaults: a suite of its own for a
+    // developer mode.
+    static std::unique_ptr<UserDefaults> defaultsFile(const QString& path);
     // Hands `environment` the focus timer's end notices through the
     // desktop's notification service on the session bus, scheduled only by
     // a copy that reaches that bus.

@@ -18,6 +18,7 @@
 #include "app/LiveDiagnostics.h"
 #include "app/NativeToolRenderMode.h"
 #include "app/NativeToolsPreviewMode.h"
+#include "app/StressProbeModes.h"
 #include "clipboard/ClipboardManagerLinkPreview.h"
 #include "dock/model/SystemMetricsService.h"
 #include "music/MediaHelper.h"
@@ -375,6 +376,13 @@ int PierLaneApp::run(int argc, char* argv[])
     // Before any application object: the report starts no user interface.
     if (request.mode == LaunchMode::permissionDiagnostics)
         return PermissionDiagnostics::run(sessionDiagnosticsSources());
+    // The stress probes, each until its report is written.
+    if (request.mode == LaunchMode::stressDock)
+        return stressProbeMode(argc, argv, StressProbeKind::dock, request.location);
+    if (request.mode == LaunchMode::stressSettings)
+        return stressProbeMode(argc, argv, StressProbeKind::settings, request.location);
+    if (request.mode == LaunchMode::stressNotch)
+        return stressProbeMode(argc, argv, StressProbeKind::notch, request.location);
     // The tools preview window, until it closes.
     if (request.mode == LaunchMode::previewNativeTools)
         return nativeToolsPreviewMode(argc, argv, request.location);

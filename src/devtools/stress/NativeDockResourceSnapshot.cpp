@@ -30,10 +30,15 @@ std::optional<double> kilobytesAfter(const char* text, long length, const char* 
             long i = long(keyLength);
             while (i < lineLength && (line[i] == ' ' || line[i] == '\t'))
                 ++i;
-            long long kilobytes = 0;
+            // No process holds more than 2^53 kB; a longer figure is no
+            // reading.
+            constexpr unsigned long long limit = 1ULL << 53;
+            unsigned long long kilobytes = 0;
             bool digits = false;
             while (i < lineLength && line[i] >= '0' && line[i] <= '9') {
-                kilobytes = kilobytes * 10 + (line[i] - '0');
+                kilobytes = kilobytes * 10 + unsigned(line[i] - '0');
+                if (kilobytes > limit)
+                    return std::nullopt;
                 digits = true;
                 ++i;
             }

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 namespace pierlane {
@@ -13,21 +16,44 @@ namespace {
 
 constexpr std::uint64_t multiplier = 6364136223846793005ULL;
 
-void sweep(std::vector<std::uint64_t>& buffer, std::uint64_t& state)
-{
-    for (std::size_t i = 0; i < buffer.size(); i += NativeDockStressContention::strideWords) {
-        state = state * multiplier + 1;
-        buffer[i] += state;
+// A worker's 16 MiB, mapped for it alone and unmapped when it finishes, so
+// that what the workers used leaves the process's resident size with them
+// (the allocator would keep a freed buffer of this size in its heap).
+class Buffer {
+public:
+    explicit Buffer(std::uint64_t seed)
+    {
+        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::bad_alloc();
+        m_words = static_cast<std::uint64_t*>(memory);
+        std::fill(m_words, m_words + NativeDockStressContention::bufferWords, seed);
     }
-}
+    ~Buffer() { ::munmap(m_words, bytes); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
 
-std::uint64_t sumOf(const std::vector<std::uint64_t>& buffer)
-{
-    std::uint64_t sum = 0;
-    for (std::uint64_t word : buffer)
-        sum += word;
-    return sum;
-}
+    void sweep(std::uint64_t& state)
+    {
+        for (std::size_t i = 0; i < NativeDockStressContention::bufferWords;
+             i += NativeDockStressContention::strideWords) {
+            state = state * multiplier + 1;
+            m_words[i] += state;
+        }
+    }
+
+    std::uint64_t sum() const
+    {
+        std::uint64_t total = 0;
+        for (std::size_t i = 0; i < NativeDockStressContention::bufferWords; ++i)
+            total += m_words[i];
+        return total;
+    }
+
+private:
+    static constexpr std::size_t bytes = NativeDockStressContention::bufferWords * sizeof(std::uint64_t);
+    std::uint64_t* m_words = nullptr;
+};
 
 int activeProcessorCount()
 {
@@ -70,17 +96,23 @@ void NativeDockStressContention::start()
 void NativeDockStressContention::work(const std::shared_ptr<Shared>& shared, int index, double deadline)
 {
     std::uint64_t state = std::uint64_t(index) + 1;
-    std::vector<std::uint64_t> buffer(bufferWords, state);
-    // The deadline and the stop flag are looked at once per pass.
-    while (nativeUptime() < deadline) {
-        {
-            const std::lock_guard<std::mutex> guard(shared->lock);
-            if (shared->stopped)
-                break;
+    std::uint64_t sum = 0;
+    try {
+        Buffer buffer(state);
+        // The deadline and the stop flag are looked at once per pass.
+        while (nativeUptime() < deadline) {
+            {
+                const std::lock_guard<std::mutex> guard(shared->lock);
+                if (shared->stopped)
+                    break;
+            }
+            buffer.sweep(state);
         }
-        sweep(buffer, state);
+        sum = buffer.sum();
+    } catch (const std::bad_alloc&) {
+        // Without its memory the worker does no work, but still counts as
+        // finished.
     }
-    const std::uint64_t sum = sumOf(buffer);
     const std::lock_guard<std::mutex> guard(shared->lock);
     shared->checksum ^= sum;
     shared->completed += 1;
@@ -126,10 +158,10 @@ QJsonObject NativeDockStressContention::report() const
 std::uint64_t NativeDockStressContention::workerSum(int index, int passes)
 {
     std::uint64_t state = std::uint64_t(index) + 1;
-    std::vector<std::uint64_t> buffer(bufferWords, state);
+    Buffer buffer(state);
     for (int pass = 0; pass < passes; ++pass)
-        sweep(buffer, state);
-    return sumOf(buffer);
+        buffer.sweep(state);
+    return buffer.sum();
 }
 
 } // namespace pierlane

@@ -826,6 +826,14 @@ WeatherService* DockStore::weather()
     return m_weather.get();
 }
 
+bool DockStore::replaceLyrics(std::unique_ptr<LyricsService> lyrics)
+{
+    if (m_lyrics || !lyrics)
+        return false;
+    m_lyrics = std::move(lyrics);
+    return true;
+}
+
 LyricsService* DockStore::lyrics()
 {
     if (!m_lyrics) {

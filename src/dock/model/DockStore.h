@@ -538,6 +538,10 @@ public:
     CalendarService* calendar();   // created on first access
     WeatherService* weather();     // created on first access
     LyricsService* lyrics();       // created on first access
+    // Hands the store a lyrics service of the caller's own (its local store
+    // and transport) before the first use; refused, answering false, once
+    // the store has made or been given one.
+    bool replaceLyrics(std::unique_ptr<LyricsService> lyrics);
     bool hasCalendar() const { return m_calendar != nullptr; }
     bool hasWeather() const { return m_weather != nullptr; }
     bool hasLyrics() const { return m_lyrics != nullptr; }

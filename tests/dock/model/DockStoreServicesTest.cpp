@@ -683,3 +683,25 @@ TEST_F(DockStoreFixture, AgentRepliesGoThroughTheConnectorItIsGivenWhichRestores
     EXPECT_EQ(connector->restores, 1) << "restored again when the pane came back";
     store.holdUsageVisibility(pane, false);
 }
+
+TEST_F(DockStoreFixture, ACallerMayHandTheStoreItsOwnLyricsServiceBeforeTheFirstUse)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    auto store = makeStore(true);
+    auto own = std::make_unique<LyricsService>(LyricsService::Options{}, scratch.path());
+    LyricsService* handed = own.get();
+    EXPECT_TRUE(store->replaceLyrics(std::move(own)));
+    EXPECT_EQ(store->lyrics(), handed);
+    EXPECT_EQ(store->lyrics()->directory(), scratch.path());
+    // Once the store has one, another is refused.
+    EXPECT_FALSE(store->replaceLyrics(std::make_unique<LyricsService>()));
+    EXPECT_EQ(store->lyrics(), handed);
+    EXPECT_FALSE(store->replaceLyrics(nullptr));
+
+    // A store that made its own already keeps it.
+    auto other = makeStore(true);
+    LyricsService* made = other->lyrics();
+    EXPECT_FALSE(other->replaceLyrics(std::make_unique<LyricsService>()));
+    EXPECT_EQ(other->lyrics(), made);
+}

@@ -168,6 +168,14 @@ TEST(NativeDockResourceSnapshotTest, ReadsTheProcessStatusInMebibytes)
     EXPECT_EQ(memory.peakResidentMB, 20.0);
     const char noResident[] = "Name:\tx\nVmSize:\t 100 kB\n";
     EXPECT_FALSE(NativeDockResourceSnapshot::parseStatus(noResident, long(sizeof noResident - 1)).residentMB);
+    // A figure no process can have is no reading; a last line without its
+    // line break still counts.
+    const char huge[] = "VmHWM:\t99999999999999999999999 kB\nVmRSS:\t 2048";
+    const auto hugeMemory = NativeDockResourceSnapshot::parseStatus(huge, long(sizeof huge - 1));
+    EXPECT_FALSE(hugeMemory.peakResidentMB);
+    EXPECT_EQ(hugeMemory.residentMB, 2.0);
+    const char keyOnly[] = "VmRSS:";
+    EXPECT_FALSE(NativeDockResourceSnapshot::parseStatus(keyOnly, long(sizeof keyOnly - 1)).residentMB);
 }
 
 TEST(NativeDockResourceSnapshotTest, TakesThisProcessReadings)
@@ -270,6 +278,29 @@ TEST(NativeDockStressContentionTest, ARunToItsDeadlineXorsTheWorkersSums)
     // the untouched seed (the run lasts a tenth of a second).
     EXPECT_NE(contention.checksum(), 0u);
     EXPECT_NE(contention.checksum(), NativeDockStressContention::workerSum(0, 0));
+}
+
+TEST(NativeDockStressContentionTest, TheWorkersMemoryLeavesTheProcessWithThem)
+{
+    const NativeDockResourceSnapshot before;
+    ASSERT_TRUE(before.residentMB);
+    double busiest = *before.residentMB;
+    {
+        NativeDockStressContention contention(0.4, 4);
+        contention.start();
+        QDeadlineTimer deadline(5000);
+        while (!contention.finished() && !deadline.hasExpired()) {
+            busiest = std::max(busiest, NativeDockResourceSnapshot().residentMB.value_or(0));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(contention.finished());
+    }
+    // Two workers of 16 MiB each were resident while they ran...
+    EXPECT_GT(busiest, *before.residentMB + 16);
+    // ...and none of it stays once they finished.
+    const NativeDockResourceSnapshot after;
+    ASSERT_TRUE(after.residentMB);
+    EXPECT_LT(*after.residentMB, *before.residentMB + 4);
 }
 
 TEST(NativeDockMusicTimingTest, FollowsTheTransitionFromItsFirstIntermediateValue)
