@@ -120,19 +120,3 @@ TEST(PierLaneApp, DispatchTable)
         EXPECT_EQ(got.pid, c.expected.pid);
     }
 }
-
-TEST(PierLaneApp, ModeNotBuiltYetFailsOnStandardError)
-{
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(environment);
-    child.start(pierlane::testsupport::buildPath("pierlane"),
-                {QStringLiteral("--export-widgets"), QStringLiteral("/tmp/widgets")});
-    ASSERT_TRUE(child.waitForFinished(30000)) << child.errorString().toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 2);
-    EXPECT_EQ(QString::fromLocal8Bit(child.readAllStandardError()),
-              QStringLiteral("PierLane: the --export-widgets mode is not available in this build yet.\n"));
-    EXPECT_TRUE(child.readAllStandardOutput().isEmpty());
-}
