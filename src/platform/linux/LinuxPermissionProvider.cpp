@@ -92,7 +92,11 @@ bool LinuxPermissionProvider::windowManagerAnswers()
     // Atoms nobody has interned yet cannot be set on any window.
     if (m_checkAtom == XCB_ATOM_NONE || m_clientListAtom == XCB_ATOM_NONE)
         return false;
-    const auto named = connection.property32(connection.root(), m_checkAtom, XCB_ATOM_WINDOW);
+    // Both of the root's properties in one round trip: the guide reads every
+    // 2.5 s, and each answer waited for wakes the reader.
+    const auto rootValues =
+        connection.properties32(connection.root(), {m_checkAtom, m_clientListAtom}, XCB_ATOM_WINDOW);
+    const auto& named = rootValues[0];
     if (!named || named->empty() || named->front() == XCB_WINDOW_NONE)
         return false;
     // A manager that left keeps its claim on the root window; the window it
@@ -101,7 +105,7 @@ bool LinuxPermissionProvider::windowManagerAnswers()
     const auto self = connection.property32(manager, m_checkAtom, XCB_ATOM_WINDOW);
     if (!self || self->empty() || self->front() != manager)
         return false;
-    return connection.property32(connection.root(), m_clientListAtom, XCB_ATOM_WINDOW).has_value();
+    return rootValues[1].has_value();
 }
 
 bool LinuxPermissionProvider::nameHasOwner(const QString& service)
