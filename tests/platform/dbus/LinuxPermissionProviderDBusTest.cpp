@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <future>
 #include <vector>
 
@@ -114,6 +116,35 @@ TEST(LinuxPermissionProviderDBus, ReadsFromWorkerThreadsAtOnce)
         reads.push_back(std::async(std::launch::async, [&provider] { return provider.notifications(); }));
     for (std::future<Status>& read : reads)
         EXPECT_EQ(read.get(), Status::authorized);
+}
+
+TEST(LinuxPermissionProviderDBus, WorkerReadsFollowTheOwnerWithoutAskingTheBus)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    XServer server(XServer::WindowManager::none);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    NotificationDaemon daemon(bus, server);
+    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+
+    LinuxPermissionProvider provider(onBus(bus.address()));
+    EXPECT_EQ(provider.notifications(), Status::authorized);
+    const auto fromWorker = [&provider] {
+        return std::async(std::launch::async, [&provider] { return provider.notifications(); }).get();
+    };
+
+    // With the bus frozen, a call could only run out its deadline and answer
+    // "not determined": the worker's read is the owner the bus announced.
+    const pid_t daemonProcess = pid_t(bus.processId());
+    ASSERT_GT(daemonProcess, 0);
+    ASSERT_EQ(::kill(daemonProcess, SIGSTOP), 0);
+    const Status frozen = fromWorker();
+    ::kill(daemonProcess, SIGCONT);
+    EXPECT_EQ(frozen, Status::authorized);
+
+    // The daemon leaves: the announcement reaches the worker's next reads.
+    daemon.stop();
+    EXPECT_TRUE(waitUntil([&] { return fromWorker() == Status::notDetermined; }, 15000));
 }
 
 TEST(LinuxPermissionProviderDBus, NoBusMeansNotDetermined)
