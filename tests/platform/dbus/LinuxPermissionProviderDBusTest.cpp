@@ -17,6 +17,7 @@
 #include <signal.h>
 
 #include <future>
+#include <memory>
 #include <vector>
 
 using namespace pierlane;
@@ -52,6 +53,21 @@ int nextConnectionNumber(const QString& address, const QString& name)
     QDBusConnection::disconnectFromBus(name);
     return number;
 }
+
+// A private bus on which dunst (drawing on a private Xvfb) owns the
+// notifications name.
+struct DaemonOnBus {
+    PrivateSessionBus bus;
+    XServer server{XServer::WindowManager::none};
+    std::unique_ptr<NotificationDaemon> daemon;
+
+    DaemonOnBus()
+    {
+        if (!bus.address().isEmpty() && !server.display().isEmpty())
+            daemon = std::make_unique<NotificationDaemon>(bus, server);
+    }
+    bool ready() const { return daemon && daemon->owned(); }
+};
 
 } // namespace
 
@@ -101,12 +117,9 @@ TEST(LinuxPermissionProviderDBus, NotificationsFollowTheDaemon)
 
 TEST(LinuxPermissionProviderDBus, ReadsFromWorkerThreadsAtOnce)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    XServer server(XServer::WindowManager::none);
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    NotificationDaemon daemon(bus, server);
-    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+    DaemonOnBus setup;
+    ASSERT_TRUE(setup.ready()) << "dbus-daemon, Xvfb or dunst did not start, or dunst did not take the name";
+    PrivateSessionBus& bus = setup.bus;
 
     // Reads on several threads at the same time take turns on the one
     // connection and all get their answer.
@@ -120,12 +133,10 @@ TEST(LinuxPermissionProviderDBus, ReadsFromWorkerThreadsAtOnce)
 
 TEST(LinuxPermissionProviderDBus, WorkerReadsFollowTheOwnerWithoutAskingTheBus)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    XServer server(XServer::WindowManager::none);
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    NotificationDaemon daemon(bus, server);
-    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+    DaemonOnBus setup;
+    ASSERT_TRUE(setup.ready()) << "dbus-daemon, Xvfb or dunst did not start, or dunst did not take the name";
+    PrivateSessionBus& bus = setup.bus;
+    NotificationDaemon& daemon = *setup.daemon;
 
     LinuxPermissionProvider provider(onBus(bus.address()));
     EXPECT_EQ(provider.notifications(), Status::authorized);
@@ -167,12 +178,9 @@ TEST(LinuxPermissionProviderDBus, NoBusMeansNotDetermined)
 
 TEST(LinuxPermissionProviderDBus, FindsTheSessionBusInTheEnvironment)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    XServer server(XServer::WindowManager::none);
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    NotificationDaemon daemon(bus, server);
-    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+    DaemonOnBus setup;
+    ASSERT_TRUE(setup.ready()) << "dbus-daemon, Xvfb or dunst did not start, or dunst did not take the name";
+    PrivateSessionBus& bus = setup.bus;
 
     {
         ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit());
