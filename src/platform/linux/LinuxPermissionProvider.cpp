@@ -6,9 +6,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -57,6 +59,7 @@ LinuxPermissionProvider::LinuxPermissionProvider(Endpoints endpoints, CaptureSou
     : m_endpoints(std::move(endpoints))
     , m_captureSources(std::move(captureSources))
     , m_openDisplay(std::move(openDisplay))
+    , m_home(QThread::currentThread())
 {
     if (!m_openDisplay) {
         m_openDisplay = [](const QString& display) {
@@ -70,6 +73,7 @@ LinuxPermissionProvider::LinuxPermissionProvider(Endpoints endpoints, CaptureSou
 
 LinuxPermissionProvider::~LinuxPermissionProvider()
 {
+    dropWatch();
     if (!m_busAddress.isEmpty())
         QDBusConnection::disconnectFromBus(m_busName);
 }
@@ -92,7 +96,11 @@ bool LinuxPermissionProvider::windowManagerAnswers()
     // Atoms nobody has interned yet cannot be set on any window.
     if (m_checkAtom == XCB_ATOM_NONE || m_clientListAtom == XCB_ATOM_NONE)
         return false;
-    const auto named = connection.property32(connection.root(), m_checkAtom, XCB_ATOM_WINDOW);
+    // Both of the root's properties in one round trip: the guide reads every
+    // 2.5 s, and each answer waited for wakes the reader.
+    const auto rootValues =
+        connection.properties32(connection.root(), {m_checkAtom, m_clientListAtom}, XCB_ATOM_WINDOW);
+    const auto& named = rootValues[0];
     if (!named || named->empty() || named->front() == XCB_WINDOW_NONE)
         return false;
     // A manager that left keeps its claim on the root window; the window it
@@ -101,7 +109,7 @@ bool LinuxPermissionProvider::windowManagerAnswers()
     const auto self = connection.property32(manager, m_checkAtom, XCB_ATOM_WINDOW);
     if (!self || self->empty() || self->front() != manager)
         return false;
-    return connection.property32(connection.root(), m_clientListAtom, XCB_ATOM_WINDOW).has_value();
+    return rootValues[1].has_value();
 }
 
 bool LinuxPermissionProvider::nameHasOwner(const QString& service)
@@ -115,6 +123,7 @@ bool LinuxPermissionProvider::nameHasOwner(const QString& service)
     // another bus, gets a new connection.
     QDBusConnection connection(m_busName);
     if (!m_busAddress.isEmpty() && (address != m_busAddress || !connection.isConnected())) {
+        dropWatch();
         QDBusConnection::disconnectFromBus(m_busName);
         m_busAddress.clear();
     }
@@ -124,14 +133,50 @@ bool LinuxPermissionProvider::nameHasOwner(const QString& service)
     }
     if (!connection.isConnected())
         return false;
+    const auto now = std::chrono::steady_clock::now();
+    // The guide's poll reads from a worker: the followed owner answers it
+    // without a call, which would wake the worker and the bus's thread.
+    if (m_watch && service == m_watchedService && QThread::currentThread() != m_home
+        && now - m_lastAsked < watchTrust)
+        return m_watchedOwned->load();
+    if (!m_watch && m_home) {
+        // Watched before the first call, so no change falls between the two.
+        m_watchedService = service;
+        m_watchedOwned = std::make_shared<std::atomic<bool>>(false);
+        m_watch = new QDBusServiceWatcher(service, connection, QDBusServiceWatcher::WatchForOwnerChange);
+        const std::shared_ptr<std::atomic<bool>> owned = m_watchedOwned;
+        QObject::connect(m_watch, &QDBusServiceWatcher::serviceOwnerChanged, m_watch,
+                         [owned](const QString&, const QString&, const QString& newOwner) {
+                             owned->store(!newOwner.isEmpty());
+                         });
+        if (m_watch->thread() != m_home)
+            m_watch->moveToThread(m_home);
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                        QStringLiteral("/org/freedesktop/DBus"),
                                                        QStringLiteral("org.freedesktop.DBus"),
                                                        QStringLiteral("NameHasOwner"));
     call << service;
     const QDBusMessage answer = connection.call(call, QDBus::Block, int(deadline.count()));
-    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+    const bool owned = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
         && answer.arguments().constFirst().toBool();
+    if (m_watch && service == m_watchedService) {
+        m_watchedOwned->store(owned);
+        m_lastAsked = now;
+    }
+    return owned;
+}
+
+void LinuxPermissionProvider::dropWatch()
+{
+    if (!m_watch)
+        return;
+    // It lives on the provider's thread; the last owner of the provider may
+    // be a worker.
+    m_watch->deleteLater();
+    m_watch = nullptr;
+    m_watchedService.clear();
+    m_watchedOwned.reset();
 }
 
 PermissionProvider::Status LinuxPermissionProvider::microphone()

@@ -15,17 +15,24 @@
 // asked over one connection each, opened at the first read and kept while
 // they answer (a connection that broke or let a reply run past its deadline
 // is replaced at the next read); each read gives up after a short deadline,
-// so it never hangs on a silent server. Reads may come from any thread, one
-// at a time. There are no privacy panes to open.
+// so it never hangs on a silent server. Once the notifications name was
+// asked for, the bus's announcements of its owner are followed on the thread
+// that made the provider, and reads from other threads take that answer
+// instead of a call (asked again at most every half minute). Reads may come
+// from any thread, one at a time. There are no privacy panes to open.
 
 #include "platform/PermissionProvider.h"
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+
+class QDBusServiceWatcher;
+class QThread;
 
 namespace pierlane {
 
@@ -46,6 +53,10 @@ public:
 
     // How long one read may wait for its server.
     static constexpr std::chrono::milliseconds deadline{2000};
+    // How long the followed owner of a name stands in for asking the bus: a
+    // change announced before the watch was in place is seen at the latest
+    // then.
+    static constexpr std::chrono::seconds watchTrust{30};
 
     // Said by requestNotifications() when no daemon takes notifications.
     static inline const QString noNotificationServiceText =
@@ -113,6 +124,8 @@ private:
     // changed; with m_displayLock held.
     X11ShortConnection& keptDisplay();
     bool nameHasOwner(const QString& service);
+    // With m_busLock held.
+    void dropWatch();
 
     Endpoints m_endpoints;
     CaptureSourceRead m_captureSources;
@@ -131,6 +144,15 @@ private:
     std::mutex m_busLock;
     QString m_busName;
     QString m_busAddress;
+    // The thread that made the provider, where the watch lives.
+    QThread* m_home = nullptr;
+    // The watch of the one name asked for on the kept connection, the owner
+    // it last saw (shared with the watch, which may outlive the provider by a
+    // turn of its thread's loop) and when the bus itself was last asked.
+    QDBusServiceWatcher* m_watch = nullptr;
+    QString m_watchedService;
+    std::shared_ptr<std::atomic<bool>> m_watchedOwned;
+    std::chrono::steady_clock::time_point m_lastAsked;
 };
 
 } // namespace pierlane

@@ -6,7 +6,9 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace pierlane {
 
@@ -131,17 +133,39 @@ QByteArray X11ShortConnection::atomName(xcb_atom_t atom)
 std::optional<std::vector<quint32>> X11ShortConnection::property32(xcb_window_t window, xcb_atom_t property,
                                                                    xcb_atom_t type, quint32 limit)
 {
-    if (!isOpen() || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
-        return std::nullopt;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(m_xcb, 0, window, property, type, 0, limit);
-    const auto answer = reply<xcb_get_property_reply_t>(cookie.sequence);
-    // A missing property answers type None; one of another type answers its
-    // own type and no value.
-    if (!answer || answer->type != type || answer->format != 32)
-        return std::nullopt;
-    const int count = xcb_get_property_value_length(answer.get()) / 4;
-    const auto* values = static_cast<const quint32*>(xcb_get_property_value(answer.get()));
-    return std::vector<quint32>(values, values + count);
+    return std::move(properties32(window, {property}, type, limit).front());
+}
+
+std::vector<std::optional<std::vector<quint32>>>
+X11ShortConnection::properties32(xcb_window_t window, const std::vector<xcb_atom_t>& properties, xcb_atom_t type,
+                                 quint32 limit)
+{
+    std::vector<std::optional<std::vector<quint32>>> values(properties.size());
+    if (!isOpen() || window == XCB_WINDOW_NONE)
+        return values;
+    // Every request goes out before the first answer is waited for: the
+    // server answers them together, and the reader sleeps once.
+    std::vector<std::optional<xcb_get_property_cookie_t>> cookies;
+    cookies.reserve(properties.size());
+    for (const xcb_atom_t property : properties) {
+        if (property == XCB_ATOM_NONE)
+            cookies.emplace_back();
+        else
+            cookies.emplace_back(xcb_get_property(m_xcb, 0, window, property, type, 0, limit));
+    }
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        if (!cookies[i])
+            continue;
+        const auto answer = reply<xcb_get_property_reply_t>(cookies[i]->sequence);
+        // A missing property answers type None; one of another type answers
+        // its own type and no value.
+        if (!answer || answer->type != type || answer->format != 32)
+            continue;
+        const int count = xcb_get_property_value_length(answer.get()) / 4;
+        const auto* first = static_cast<const quint32*>(xcb_get_property_value(answer.get()));
+        values[i] = std::vector<quint32>(first, first + count);
+    }
+    return values;
 }
 
 } // namespace pierlane

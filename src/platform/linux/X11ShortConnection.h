@@ -78,6 +78,11 @@ public:
     // property is missing, or the type or format differ.
     std::optional<std::vector<quint32>> property32(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                                    quint32 limit = 1);
+    // The same for several properties of one window, asked for together and
+    // so answered in one round trip; one entry per property, in order.
+    std::vector<std::optional<std::vector<quint32>>> properties32(xcb_window_t window,
+                                                                  const std::vector<xcb_atom_t>& properties,
+                                                                  xcb_atom_t type, quint32 limit = 1);
 
 private:
     void* waitForReply(unsigned int sequence);

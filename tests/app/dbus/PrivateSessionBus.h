@@ -50,6 +50,8 @@ public:
     ~PrivateSessionBus() { stop(m_daemon); }
 
     QString address() const { return m_address; }
+    // The bus daemon's process, for tests that freeze the bus.
+    qint64 processId() const { return m_daemon.processId(); }
 
     // Runs dbus-send on this bus and returns its reply text (empty on failure).
     QString send(const QStringList& arguments) const

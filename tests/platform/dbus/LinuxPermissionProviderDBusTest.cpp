@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <future>
+#include <memory>
 #include <vector>
 
 using namespace pierlane;
@@ -50,6 +53,21 @@ int nextConnectionNumber(const QString& address, const QString& name)
     QDBusConnection::disconnectFromBus(name);
     return number;
 }
+
+// A private bus on which dunst (drawing on a private Xvfb) owns the
+// notifications name.
+struct DaemonOnBus {
+    PrivateSessionBus bus;
+    XServer server{XServer::WindowManager::none};
+    std::unique_ptr<NotificationDaemon> daemon;
+
+    DaemonOnBus()
+    {
+        if (!bus.address().isEmpty() && !server.display().isEmpty())
+            daemon = std::make_unique<NotificationDaemon>(bus, server);
+    }
+    bool ready() const { return daemon && daemon->owned(); }
+};
 
 } // namespace
 
@@ -99,12 +117,9 @@ TEST(LinuxPermissionProviderDBus, NotificationsFollowTheDaemon)
 
 TEST(LinuxPermissionProviderDBus, ReadsFromWorkerThreadsAtOnce)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    XServer server(XServer::WindowManager::none);
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    NotificationDaemon daemon(bus, server);
-    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+    DaemonOnBus setup;
+    ASSERT_TRUE(setup.ready()) << "dbus-daemon, Xvfb or dunst did not start, or dunst did not take the name";
+    PrivateSessionBus& bus = setup.bus;
 
     // Reads on several threads at the same time take turns on the one
     // connection and all get their answer.
@@ -114,6 +129,33 @@ TEST(LinuxPermissionProviderDBus, ReadsFromWorkerThreadsAtOnce)
         reads.push_back(std::async(std::launch::async, [&provider] { return provider.notifications(); }));
     for (std::future<Status>& read : reads)
         EXPECT_EQ(read.get(), Status::authorized);
+}
+
+TEST(LinuxPermissionProviderDBus, WorkerReadsFollowTheOwnerWithoutAskingTheBus)
+{
+    DaemonOnBus setup;
+    ASSERT_TRUE(setup.ready()) << "dbus-daemon, Xvfb or dunst did not start, or dunst did not take the name";
+    PrivateSessionBus& bus = setup.bus;
+    NotificationDaemon& daemon = *setup.daemon;
+
+    LinuxPermissionProvider provider(onBus(bus.address()));
+    EXPECT_EQ(provider.notifications(), Status::authorized);
+    const auto fromWorker = [&provider] {
+        return std::async(std::launch::async, [&provider] { return provider.notifications(); }).get();
+    };
+
+    // With the bus frozen, a call could only run out its deadline and answer
+    // "not determined": the worker's read is the owner the bus announced.
+    const pid_t daemonProcess = pid_t(bus.processId());
+    ASSERT_GT(daemonProcess, 0);
+    ASSERT_EQ(::kill(daemonProcess, SIGSTOP), 0);
+    const Status frozen = fromWorker();
+    ::kill(daemonProcess, SIGCONT);
+    EXPECT_EQ(frozen, Status::authorized);
+
+    // The daemon leaves: the announcement reaches the worker's next reads.
+    daemon.stop();
+    EXPECT_TRUE(waitUntil([&] { return fromWorker() == Status::notDetermined; }, 15000));
 }
 
 TEST(LinuxPermissionProviderDBus, NoBusMeansNotDetermined)
@@ -136,12 +178,9 @@ TEST(LinuxPermissionProviderDBus, NoBusMeansNotDetermined)
 
 TEST(LinuxPermissionProviderDBus, FindsTheSessionBusInTheEnvironment)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
-    XServer server(XServer::WindowManager::none);
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    NotificationDaemon daemon(bus, server);
-    ASSERT_TRUE(daemon.owned()) << "dunst did not take the notifications name";
+    DaemonOnBus setup;
+    ASSERT_TRUE(setup.ready()) << "dbus-daemon, Xvfb or dunst did not start, or dunst did not take the name";
+    PrivateSessionBus& bus = setup.bus;
 
     {
         ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", bus.address().toLocal8Bit());
