@@ -23,6 +23,14 @@
 // application. Those two are the figures the goal compares with the
 // program's whole peak and time. BM_WarmRead is one read on an engine
 // already loaded, as the application's worker keeps it.
+//
+// BM_AfterHotKey is the screen capture's first read: the capture starts
+// making the recogniser ready when its hot key is pressed, while the user
+// drags out the area. Its child decodes the strip (the grabbed picture),
+// asks the service to prepare as the hot key does, and reports how long
+// the engine took to be ready (ours_ready_s, from the hot key) and how long
+// the read took once the area was chosen (ours_read_s, for a drag no
+// shorter than ours_ready_s), beside the program's whole run.
 
 #include "MeasuredChild.h"
 #include "platform/ModuleTextRecognizer.h"
@@ -102,7 +110,8 @@ Pictures& pictures()
 }
 
 // The child's own line: "#child <resident before the module> <peak>
-// <microseconds from there to the text>", the sizes in kilobytes.
+// <microseconds from there to the text> [<microseconds until ready>]", the
+// sizes in kilobytes.
 const char memoryMark[] = "#child ";
 
 QStringList nonBlankLines(const std::string& text)
@@ -118,6 +127,7 @@ struct ChildFigures {
     double baselineMegabytes = 0;
     double peakMegabytes = 0;
     double readSeconds = 0;
+    double readySeconds = 0;
 };
 
 ChildFigures childFigures(const std::string& text)
@@ -126,8 +136,9 @@ ChildFigures childFigures(const std::string& text)
         if (!line.startsWith(QLatin1String(memoryMark)))
             continue;
         const QStringList fields = line.mid(int(std::strlen(memoryMark))).split(QLatin1Char(' '));
-        if (fields.size() == 3)
-            return {fields[0].toDouble() / 1024.0, fields[1].toDouble() / 1024.0, fields[2].toDouble() / 1e6};
+        if (fields.size() == 3 || fields.size() == 4)
+            return {fields[0].toDouble() / 1024.0, fields[1].toDouble() / 1024.0, fields[2].toDouble() / 1e6,
+                    fields.value(3).toDouble() / 1e6};
     }
     return {};
 }
@@ -154,9 +165,10 @@ QString moduleFolder()
 
 std::string self;
 
-MeasuredChild ours(int which)
+// `mode`: "--recognize" (a file, cold) or "--after-hot-key".
+MeasuredChild ours(int which, const char* mode)
 {
-    return runMeasuredChild({self, "--recognize", pictures().path(which).toStdString()}, true);
+    return runMeasuredChild({self, mode, pictures().path(which).toStdString()}, true);
 }
 
 MeasuredChild program(int which)
@@ -166,14 +178,14 @@ MeasuredChild program(int which)
 
 // Each iteration reads the picture with ours, then with the program, so
 // that the machine's load falls on both alike.
-void BM_SideBySide(benchmark::State& state)
+void sideBySide(benchmark::State& state, const char* mode)
 {
     const int which = int(state.range(0));
-    std::vector<double> oursSeconds, programSeconds, readSeconds;
+    std::vector<double> oursSeconds, programSeconds, readSeconds, readySeconds;
     double oursPeak = 0, programPeak = 0, oursBaseline = 0, oursAbove = 0;
     bool same = true;
     for (auto _ : state) {
-        const MeasuredChild mine = ours(which);
+        const MeasuredChild mine = ours(which, mode);
         const MeasuredChild theirs = program(which);
         if (!mine.exitedZero || !theirs.exitedZero) {
             state.SkipWithError("a recognition failed");
@@ -186,6 +198,7 @@ void BM_SideBySide(benchmark::State& state)
         oursBaseline = std::max(oursBaseline, figures.baselineMegabytes);
         oursAbove = std::max(oursAbove, figures.peakMegabytes - figures.baselineMegabytes);
         readSeconds.push_back(figures.readSeconds);
+        readySeconds.push_back(figures.readySeconds);
         programPeak = std::max(programPeak, theirs.peakMegabytes);
         const QStringList reference = nonBlankLines(theirs.output);
         const QStringList read = nonBlankLines(mine.output);
@@ -201,6 +214,8 @@ void BM_SideBySide(benchmark::State& state)
     };
     state.counters["ours_s"] = median(oursSeconds);
     state.counters["ours_read_s"] = median(readSeconds);
+    if (std::strcmp(mode, "--after-hot-key") == 0)
+        state.counters["ours_ready_s"] = median(readySeconds);
     state.counters["tesseract_s"] = median(programSeconds);
     state.counters["ours_MB"] = oursPeak;
     state.counters["ours_baseline_MB"] = oursBaseline;
@@ -208,7 +223,18 @@ void BM_SideBySide(benchmark::State& state)
     state.counters["tesseract_MB"] = programPeak;
     state.counters["same_text"] = same ? 1 : 0;
 }
+
+void BM_SideBySide(benchmark::State& state)
+{
+    sideBySide(state, "--recognize");
+}
 BENCHMARK(BM_SideBySide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+
+void BM_AfterHotKey(benchmark::State& state)
+{
+    sideBySide(state, "--after-hot-key");
+}
+BENCHMARK(BM_AfterHotKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 void BM_WarmRead(benchmark::State& state)
 {
@@ -243,6 +269,33 @@ int recognize(const char* path)
     return 0;
 }
 
+// The capture's first read: the picture at hand, the engine prepared as
+// the hot key asks, then the read once the user has chosen the area.
+int recognizeAfterHotKey(const char* path)
+{
+    QImage picture(QString::fromLocal8Bit(path));
+    if (picture.isNull())
+        return 1;
+    ModuleTextRecognizer recognizer({moduleFolder()});
+    OCRService service(recognizer);
+    const long baseline = statusKilobytes("VmRSS");
+    const auto pressed = std::chrono::steady_clock::now();
+    service.prepare();
+    service.waitForDone();
+    const auto chosen = std::chrono::steady_clock::now();
+    const OCROutcome<OCRResult> outcome = service.recognizeImageNow(std::move(picture), OCRLimits{}, {}, nullptr);
+    const auto read = std::chrono::steady_clock::now();
+    const auto* result = std::get_if<OCRResult>(&outcome);
+    if (!result || !recognizer.isLoaded())
+        return 1;
+    const auto micros = [](auto span) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(span).count());
+    };
+    std::printf("%s\n%s%ld %ld %lld %lld\n", result->text.toUtf8().constData(), memoryMark, baseline,
+                statusKilobytes("VmHWM"), micros(read - chosen), micros(chosen - pressed));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -257,6 +310,10 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--recognize") == 0) {
         QCoreApplication application(argc, argv);
         return recognize(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--after-hot-key") == 0) {
+        QCoreApplication application(argc, argv);
+        return recognizeAfterHotKey(argv[2]);
     }
     self = "/proc/self/exe";
     char resolved[4096];

@@ -47,6 +47,12 @@ std::shared_ptr<TextRecognitionRequest> ModuleTextRecognizer::createRequest(cons
     return recognizer->createRequest(options);
 }
 
+void ModuleTextRecognizer::prepare(const TextRecognitionOptions& options)
+{
+    if (TextRecognizer* recognizer = m_recognizer.get())
+        recognizer->prepare(options);
+}
+
 bool ModuleTextRecognizer::isLoaded() const
 {
     return m_recognizer.isLoaded();

@@ -18,6 +18,8 @@ public:
     ~ModuleTextRecognizer() override;
 
     std::shared_ptr<TextRecognitionRequest> createRequest(const TextRecognitionOptions& options) override;
+    // Loads the module and has its recogniser make its engine ready.
+    void prepare(const TextRecognitionOptions& options) override;
 
     // Whether the module has been loaded (for checks that nothing is mapped
     // before the first request).

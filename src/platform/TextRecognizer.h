@@ -100,6 +100,12 @@ public:
     // A new request with `options`. Any thread; the request may be
     // performed on any thread and cancelled from any other.
     virtual std::shared_ptr<TextRecognitionRequest> createRequest(const TextRecognitionOptions& options) = 0;
+
+    // Makes ready what a first request with `options` needs (a backend's
+    // engine and its data), so that a request made while or after this
+    // runs starts reading at once. Blocks the calling thread; any thread;
+    // a recogniser with nothing to make ready does nothing.
+    virtual void prepare(const TextRecognitionOptions& options) { (void)options; }
 };
 
 } // namespace pierlane

@@ -78,6 +78,13 @@ TEST(ModuleTextRecognizer, TheFirstRequestLoadsTheModuleWhichReadsThePicture)
     EXPECT_EQ(result.observations.at(0).text, QStringLiteral("BEACON"));
 }
 
+TEST(ModuleTextRecognizer, PreparingLoadsTheModule)
+{
+    ModuleTextRecognizer recognizer({recognizerModuleFolder()});
+    recognizer.prepare({});
+    EXPECT_TRUE(recognizer.isLoaded());
+}
+
 TEST(ModuleTextRecognizer, WithoutTheModuleEveryRequestFailsAndSaysWhy)
 {
     QTemporaryDir folder;
@@ -86,6 +93,8 @@ TEST(ModuleTextRecognizer, WithoutTheModuleEveryRequestFailsAndSaysWhy)
     const TextRecognitionResult result = recognizer.createRequest({})->perform(wordPicture(QStringLiteral("BEACON")));
     EXPECT_EQ(result.status, TextRecognitionResult::Status::failed);
     EXPECT_EQ(result.errorDescription, QStringLiteral("Text recognition is not available."));
+    EXPECT_FALSE(recognizer.isLoaded());
+    recognizer.prepare({});
     EXPECT_FALSE(recognizer.isLoaded());
     // Cancelled, it says so rather than failing.
     auto request = recognizer.createRequest({});

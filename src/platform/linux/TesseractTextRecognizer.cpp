@@ -143,19 +143,68 @@ std::shared_ptr<TextRecognitionRequest> TesseractTextRecognizer::createRequest(c
     return std::make_shared<Request>(*this, options);
 }
 
+void TesseractTextRecognizer::prepare(const TextRecognitionOptions& options)
+{
+    const bool correction = options.usesLanguageCorrection;
+    {
+        std::lock_guard lock(m_mutex);
+        if (idleEngine(correction) != m_idle.end() || m_preparing[correction])
+            return;
+        m_preparing[correction] = true;
+    }
+    // Made outside the lock: requests of the other setting, and those that
+    // find an idle engine, go on meanwhile.
+    std::unique_ptr<Engine> engine = make(correction, nullptr);
+    {
+        std::lock_guard lock(m_mutex);
+        m_preparing[correction] = false;
+        if (engine && m_idle.size() < idleEngineLimit)
+            m_idle.push_back(std::move(engine));
+    }
+    m_prepared.notify_all();
+}
+
+std::size_t TesseractTextRecognizer::idleEngines() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_idle.size();
+}
+
+bool TesseractTextRecognizer::isPreparing() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_preparing[0] || m_preparing[1];
+}
+
+std::vector<std::unique_ptr<TesseractTextRecognizer::Engine>>::iterator
+TesseractTextRecognizer::idleEngine(bool languageCorrection)
+{
+    return std::find_if(m_idle.begin(), m_idle.end(),
+                        [languageCorrection](const auto& engine) { return engine->languageCorrection == languageCorrection; });
+}
+
 std::unique_ptr<TesseractTextRecognizer::Engine> TesseractTextRecognizer::borrow(bool languageCorrection,
                                                                                  QString* error)
 {
     {
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
-            if ((*it)->languageCorrection == languageCorrection) {
-                std::unique_ptr<Engine> engine = std::move(*it);
-                m_idle.erase(it);
-                return engine;
-            }
+        std::unique_lock lock(m_mutex);
+        auto idle = m_idle.end();
+        m_prepared.wait(lock, [&] {
+            idle = idleEngine(languageCorrection);
+            return idle != m_idle.end() || !m_preparing[languageCorrection];
+        });
+        if (idle != m_idle.end()) {
+            std::unique_ptr<Engine> engine = std::move(*idle);
+            m_idle.erase(idle);
+            return engine;
         }
     }
+    return make(languageCorrection, error);
+}
+
+std::unique_ptr<TesseractTextRecognizer::Engine> TesseractTextRecognizer::make(bool languageCorrection,
+                                                                               QString* error) const
+{
     auto engine = std::make_unique<Engine>();
     engine->languageCorrection = languageCorrection;
     engine->api = std::make_unique<tesseract::TessBaseAPI>();

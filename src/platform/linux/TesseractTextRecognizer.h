@@ -11,9 +11,14 @@
 // lines best when their letters are some 20 to 30 pixels high.
 // Language correction off loads no word lists, so a line is read from its
 // letters alone.
+//
+// prepare() makes an engine for its setting and keeps it idle, unless one is
+// idle already; a request that comes while that engine is being made waits
+// for it rather than loading the data a second time.
 
 #include "platform/TextRecognizer.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -32,6 +37,12 @@ public:
     ~TesseractTextRecognizer() override;
 
     std::shared_ptr<TextRecognitionRequest> createRequest(const TextRecognitionOptions& options) override;
+    void prepare(const TextRecognitionOptions& options) override;
+
+    // For checks: how many engines are idle, and whether prepare() is
+    // making one now.
+    std::size_t idleEngines() const;
+    bool isPreparing() const;
 
 private:
     class Request;
@@ -42,14 +53,22 @@ private:
         bool languageCorrection = true;
     };
 
-    // An idle engine for the setting, or a newly made one; none when the
-    // data cannot be loaded (`error` then says why).
+    // An idle engine for the setting (once one being prepared is made), or
+    // a newly made one; none when the data cannot be loaded (`error` then
+    // says why).
     std::unique_ptr<Engine> borrow(bool languageCorrection, QString* error);
     void giveBack(std::unique_ptr<Engine> engine);
+    std::unique_ptr<Engine> make(bool languageCorrection, QString* error) const;
+    // An idle engine for the setting; call with m_mutex held.
+    std::vector<std::unique_ptr<Engine>>::iterator idleEngine(bool languageCorrection);
 
     QString m_dataFolder;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_prepared;
     std::vector<std::unique_ptr<Engine>> m_idle;
+    // Per setting (index: language correction), whether prepare() is
+    // making an engine now.
+    bool m_preparing[2] = {false, false};
 };
 
 } // namespace pierlane

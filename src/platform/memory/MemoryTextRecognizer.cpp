@@ -113,6 +113,18 @@ std::vector<QImage> MemoryTextRecognizer::performedImages() const
     return m_images;
 }
 
+void MemoryTextRecognizer::prepare(const TextRecognitionOptions& options)
+{
+    std::lock_guard lock(m_mutex);
+    m_prepared.push_back(options);
+}
+
+std::vector<TextRecognitionOptions> MemoryTextRecognizer::preparedOptions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_prepared;
+}
+
 int MemoryTextRecognizer::cancelledRequests() const
 {
     std::lock_guard lock(m_mutex);

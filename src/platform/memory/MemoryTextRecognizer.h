@@ -23,6 +23,8 @@ public:
     using Script = std::function<TextRecognitionResult(const QImage& image)>;
 
     std::shared_ptr<TextRecognitionRequest> createRequest(const TextRecognitionOptions& options) override;
+    // Only recorded (preparedOptions()).
+    void prepare(const TextRecognitionOptions& options) override;
 
     void setScript(Script script);
     // On: perform() answers nothing until its request is cancelled, then
@@ -38,6 +40,8 @@ public:
 
     // The options of every request made, in order.
     std::vector<TextRecognitionOptions> requestedOptions() const;
+    // The options of every prepare(), in order.
+    std::vector<TextRecognitionOptions> preparedOptions() const;
     // The images performed on, in order (requests cancelled before they ran
     // are not among them).
     std::vector<QImage> performedImages() const;
@@ -55,6 +59,7 @@ private:
     bool m_holds = false;
     int m_held = 0;
     std::vector<TextRecognitionOptions> m_options;
+    std::vector<TextRecognitionOptions> m_prepared;
     std::vector<std::weak_ptr<TextRecognitionRequest>> m_requests;
     std::vector<QImage> m_images;
     int m_cancelled = 0;

@@ -101,6 +101,8 @@ OCRModel::DisplayRecognizer OCRModel::screenRecognizer(OCRScreenCapture& capture
 OCRModel::RegionRecognizer OCRModel::regionRecognizer(OCRScreenCapture& capture, RegionSelect select)
 {
     return [&capture, select = std::move(select)](Progress progress, Cancellation cancellation, Deliver deliver) {
+        // The recogniser loads while the user drags out the area.
+        capture.prepare();
         select(cancellation, [&capture, progress, cancellation, deliver](OCROutcome<OCRScreenSelection> chosen) {
             if (auto stop = stopOf<OCRResult>(chosen))
                 return deliver(*stop);

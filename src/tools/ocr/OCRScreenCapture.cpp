@@ -150,6 +150,7 @@ OCRScreenCapture::OCRScreenCapture(OCRCaptureSource& source, OCRService& service
 void OCRScreenCapture::recognize(const OCRScreenSelection& selection, OCRService::Progress progress,
                                  std::shared_ptr<TaskCancellation> cancellation, OCRService::Deliver deliver)
 {
+    prepare();
     const QList<OCRDisplayTarget> current = m_source.currentDisplays();
     const QList<quint32> leftOut = m_ownWindows ? m_ownWindows() : QList<quint32>();
     OCRCaptureSource* source = &m_source;
@@ -158,6 +159,11 @@ void OCRScreenCapture::recognize(const OCRScreenSelection& selection, OCRService
             return compose(selection, current, *source, leftOut, &token);
         },
         OCRLimits{}, std::move(progress), std::move(cancellation), std::move(deliver));
+}
+
+void OCRScreenCapture::prepare()
+{
+    m_service.prepare();
 }
 
 OCROutcome<QImage> OCRScreenCapture::compose(const OCRScreenSelection& selection,

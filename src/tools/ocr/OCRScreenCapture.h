@@ -68,9 +68,13 @@ public:
 
     // Reads the displays (main thread), then composes and recognises on the
     // recognition worker with the standard limits; `deliver` runs on the
-    // service's thread.
+    // service's thread. The recogniser's engine is made ready meanwhile
+    // (prepare()).
     void recognize(const OCRScreenSelection& selection, OCRService::Progress progress,
                    std::shared_ptr<TaskCancellation> cancellation, OCRService::Deliver deliver);
+    // Starts making the recogniser ready for a capture to come (an area
+    // the user is about to select). Main thread; returns at once.
+    void prepare();
 
     // The composed picture of `selection`, checked against the displays
     // `current` and those `source` offers, without the windows `leftOut`.

@@ -5,6 +5,14 @@
 
 namespace pierlane {
 
+namespace {
+
+// What the service asks of the recogniser: the accurate level with
+// language correction.
+const TextRecognitionOptions requestOptions{TextRecognitionLevel::accurate, true, 0};
+
+} // namespace
+
 OCRService::OCRService(TextRecognizer& recognizer, QObject* parent)
     : QObject(parent)
     , m_recognizer(recognizer)
@@ -110,7 +118,7 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(QImage image, const OCRLimit
         progress(OCRStage::recognizing);
 
     const std::shared_ptr<TextRecognitionRequest> request =
-        m_recognizer.createRequest({TextRecognitionLevel::accurate, true, 0});
+        m_recognizer.createRequest(requestOptions);
     TextRecognitionResult recognized;
     {
         // The recogniser stops at its next chance once the caller gives up.
@@ -135,8 +143,14 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(QImage image, const OCRLimit
     return OCRResult{std::get<QString>(text), width, height};
 }
 
+void OCRService::prepare()
+{
+    m_preparation.run([this] { m_recognizer.prepare(requestOptions); });
+}
+
 void OCRService::waitForDone()
 {
+    m_preparation.waitForDone();
     m_worker.waitForDone();
 }
 

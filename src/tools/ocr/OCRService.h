@@ -67,7 +67,14 @@ public:
     OCROutcome<OCRResult> recognizeImageNow(QImage image, const OCRLimits& limits, const Progress& progress,
                                             TaskCancellation* cancellation);
 
-    // Blocks until every request sent so far has finished.
+    // Has the recogniser make its engine ready on a thread of its own,
+    // beside the worker, so that a request made while the user selects an
+    // area or while a capture is composed starts reading at once. Returns
+    // at once; nothing is loaded before the first call.
+    void prepare();
+
+    // Blocks until every request sent so far, and every preparation, has
+    // finished.
     void waitForDone();
 
 private:
@@ -77,6 +84,8 @@ private:
     TextRecognizer& m_recognizer;
     const ImageCodecs* m_codecs = nullptr;
     SerialWorker m_worker;
+    // Declared last: gone first, waiting for a preparation under way.
+    SerialWorker m_preparation;
 };
 
 } // namespace pierlane

@@ -225,4 +225,58 @@ TEST(TesseractTextRecognizer, RequestsOnSeveralThreadsAtOnceEachReadTheirPicture
     EXPECT_EQ(again.observations.at(0).text, QStringLiteral("AGAIN"));
 }
 
+// A prepared engine waits idle; a request reads with it as with one of its
+// own, and a second prepare makes no other.
+TEST(TesseractTextRecognizer, APreparedEngineIsLentToTheNextRequest)
+{
+    const QImage word = picture(QSize(400, 120), {{QStringLiteral("HARBOUR"), {30, 30}, 44}});
+    const TextRecognitionResult fresh = read(word);
+    TesseractTextRecognizer recognizer;
+    EXPECT_EQ(recognizer.idleEngines(), 0u);
+    recognizer.prepare({});
+    EXPECT_EQ(recognizer.idleEngines(), 1u);
+    recognizer.prepare({});
+    EXPECT_EQ(recognizer.idleEngines(), 1u);
+    const TextRecognitionResult prepared = recognizer.createRequest({})->perform(word);
+    ASSERT_EQ(prepared.status, TextRecognitionResult::Status::succeeded);
+    ASSERT_EQ(prepared.observations.size(), 1);
+    EXPECT_EQ(prepared.observations.at(0).text, QStringLiteral("HARBOUR"));
+    EXPECT_EQ(prepared.observations, fresh.observations);
+    EXPECT_EQ(recognizer.idleEngines(), 1u);
+    // The other setting has engines of its own.
+    recognizer.prepare({TextRecognitionLevel::accurate, false, 0});
+    EXPECT_EQ(recognizer.idleEngines(), 2u);
+}
+
+// A request made while an engine is being prepared waits for that one
+// instead of loading the data a second time.
+TEST(TesseractTextRecognizer, ARequestDuringAPrepareTakesThePreparedEngine)
+{
+    TesseractTextRecognizer recognizer;
+    std::thread preparing([&] { recognizer.prepare({}); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!recognizer.isPreparing() && recognizer.idleEngines() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    const TextRecognitionResult result =
+        recognizer.createRequest({})->perform(picture(QSize(400, 120), {{QStringLiteral("LANTERN"), {30, 30}, 44}}));
+    preparing.join();
+    ASSERT_EQ(result.observations.size(), 1);
+    EXPECT_EQ(result.observations.at(0).text, QStringLiteral("LANTERN"));
+    EXPECT_EQ(recognizer.idleEngines(), 1u);
+}
+
+TEST(TesseractTextRecognizer, PreparingWithoutItsDataKeepsNothingAndRequestsSayWhy)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    TesseractTextRecognizer recognizer(empty.path());
+    recognizer.prepare({});
+    EXPECT_EQ(recognizer.idleEngines(), 0u);
+    EXPECT_FALSE(recognizer.isPreparing());
+    const TextRecognitionResult result =
+        recognizer.createRequest({})->perform(picture(QSize(320, 120), {{QStringLiteral("DATA"), {20, 20}, 40}}));
+    EXPECT_EQ(result.status, TextRecognitionResult::Status::failed);
+    EXPECT_EQ(result.errorDescription, QStringLiteral("The English text recognition data could not be loaded."));
+}
+
 } // namespace

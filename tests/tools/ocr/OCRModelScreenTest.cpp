@@ -128,4 +128,26 @@ TEST(OCRModelScreen, AnAreaSelectionGivenUpGrabsNothing)
     EXPECT_EQ(m.model->error(), std::nullopt);
 }
 
+// Both captures start making the recogniser ready with the options the
+// service reads with, an area before the user has chosen it (here: gave up).
+TEST(OCRModelScreen, ACaptureMakesTheRecogniserReadyBeforeItsPictureIsThere)
+{
+    const std::vector<TextRecognitionOptions> serviceOptions{{TextRecognitionLevel::accurate, true, 0}};
+    {
+        ScreenModel m;
+        m.model->captureRegionFromShortcut();
+        ASSERT_TRUE(m.finished());
+        m.service.waitForDone();
+        EXPECT_EQ(m.recognizer.preparedOptions(), serviceOptions);
+        EXPECT_TRUE(m.recognizer.performedImages().empty());
+    }
+    {
+        ScreenModel m;
+        m.model->captureFullScreen(m.displays.left);
+        ASSERT_TRUE(m.finished());
+        m.service.waitForDone();
+        EXPECT_EQ(m.recognizer.preparedOptions(), serviceOptions);
+    }
+}
+
 } // namespace
