@@ -8,8 +8,8 @@
 // (the figures a user's process monitor would show):
 //   ours     the discovery of recent logs, then every log read to its end
 //            with the largest byte budget (2 MiB) on a bounded pool (one
-//            thread per core, one live reader per thread), and the per-agent
-//            summary;
+//            thread per core, at most four, one live reader per thread),
+//            and the per-agent summary;
 //   serial   the same with one reader per log, all polled in turn on one
 //            thread until none is catching up;
 //   scan     a plain single-threaded simdjson scan that sums the usage keys
@@ -131,6 +131,9 @@ QJsonObject readOurs(const std::filesystem::path& tree, bool pooled)
     if (pooled) {
         TokenUsagePooledRead read;
         read.maximumMessages = 4096;
+        // PIERLANE_TOKEN_POOL_THREADS: a smaller pool, to see what each thread costs.
+        if (const char* threads = std::getenv("PIERLANE_TOKEN_POOL_THREADS"))
+            read.threads = std::atoi(threads);
         results = read.run(sources).value_or(std::vector<TokenUsageLogResult>{});
         rounds = read.threadsFor(sources.size()); // reported as the threads used
     } else {

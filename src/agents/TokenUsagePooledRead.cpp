@@ -42,7 +42,7 @@ bool readToEnd(const TokenUsagePooledRead& read, TokenUsageLogResult& result, co
 int TokenUsagePooledRead::threadsFor(size_t count) const
 {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int wanted = threads > 0 ? threads : cores;
+    const int wanted = threads > 0 ? threads : std::min(cores, maximumThreads);
     return int(std::min<size_t>(size_t(wanted), std::max<size_t>(count, 1)));
 }
 

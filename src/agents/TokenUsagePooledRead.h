@@ -22,9 +22,14 @@
 namespace pierlane {
 
 struct TokenUsagePooledRead {
+    // Past four threads a read of a large tree gains little time while every
+    // thread holds another reader (a few MB at its largest lines).
+    static constexpr int maximumThreads = 4;
+
     qint64 byteBudget = TokenUsageLogReader::maximumByteBudget;
     qint64 maximumMessages = TokenUsageLogReader::maximumMessageLimit;
-    // At most this many sources are read at once; 0 takes the machine's cores.
+    // At most this many sources are read at once; 0 takes the machine's
+    // cores, at most `maximumThreads`.
     int threads = 0;
     TokenUsageLogReader::Environment environment{};
 

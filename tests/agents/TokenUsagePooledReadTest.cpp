@@ -183,12 +183,13 @@ TEST_F(PooledReadFixture, ARaisedCancelFlagGivesNoResults)
     EXPECT_FALSE(pool(3).run(sources(), &cancelled));
 }
 
-TEST(TokenUsagePooledRead, UsesAtMostOneThreadPerSourceAndAtLeastOne)
+TEST(TokenUsagePooledRead, UsesAtMostOneThreadPerSourceAndAtLeastOneAndAtMostFourUnlessTold)
 {
     TokenUsagePooledRead read;
     read.threads = 4;
     EXPECT_EQ(read.threadsFor(10), 4);
     EXPECT_EQ(read.threadsFor(2), 2);
     EXPECT_EQ(read.threadsFor(0), 1);
-    EXPECT_EQ(TokenUsagePooledRead{}.threadsFor(10000), int(std::max(1u, std::thread::hardware_concurrency())));
+    // Without a number: the cores, but never more than four.
+    EXPECT_EQ(TokenUsagePooledRead{}.threadsFor(10000), std::min(4, int(std::max(1u, std::thread::hardware_concurrency()))));
 }
