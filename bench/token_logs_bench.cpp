@@ -126,38 +126,13 @@ QJsonObject readOurs(const std::filesystem::path& tree, bool pooled)
             sources.push_back({QUrl::fromLocalFile(QString::fromStdString(log.string())), TokenUsageSource::Kind::file,
                                provider});
     }
-    std::vector<TokenUsageLogResult> results;
-    int rounds = 0;
-    if (pooled) {
-        TokenUsagePooledRead read;
-        read.maximumMessages = 4096;
-        // PIERLANE_TOKEN_POOL_THREADS: a smaller pool, to see what each thread costs.
-        if (const char* threads = std::getenv("PIERLANE_TOKEN_POOL_THREADS"))
-            read.threads = std::atoi(threads);
-        results = read.run(sources).value_or(std::vector<TokenUsageLogResult>{});
-        rounds = read.threadsFor(sources.size()); // reported as the threads used
-    } else {
-        // One reader per log, all polled in turn until none is catching up.
-        std::vector<std::unique_ptr<TokenUsageLogReader>> readers;
-        for (const TokenUsageSource& source : sources) {
-            readers.push_back(
-                std::make_unique<TokenUsageLogReader>(source, TokenUsageLogReader::maximumByteBudget, qint64(4096)));
-            results.push_back({source});
-        }
-        for (bool catchingUp = true; catchingUp; ++rounds) {
-            catchingUp = false;
-            for (size_t i = 0; i < readers.size(); ++i) {
-                TokenUsagePollResult polled = readers[i]->poll();
-                if (auto* snapshot = std::get_if<TokenUsageSnapshot>(&polled)) {
-                    catchingUp = catchingUp || snapshot->catchingUp;
-                    results[i].snapshot = std::move(*snapshot);
-                    results[i].error.reset();
-                } else {
-                    results[i].error = QStringLiteral("unreadable");
-                }
-            }
-        }
-    }
+    TokenUsagePooledRead read;
+    read.maximumMessages = 4096;
+    // PIERLANE_TOKEN_POOL_THREADS: a smaller pool, to see what each thread costs.
+    if (const char* threads = std::getenv("PIERLANE_TOKEN_POOL_THREADS"))
+        read.threads = std::atoi(threads);
+    const std::vector<TokenUsageLogResult> results =
+        pooled ? read.run(sources).value_or(std::vector<TokenUsageLogResult>{}) : read.runInTurn(sources);
     QJsonObject out;
     for (const TokenUsageProvider provider : {TokenUsageProvider::codex, TokenUsageProvider::claude}) {
         const TokenUsageAppSummary summary = TokenUsageAnalytics::summarize(provider, results, true, false, false);
@@ -168,7 +143,7 @@ QJsonObject readOurs(const std::filesystem::path& tree, bool pooled)
         out.insert(QLatin1String(provider == TokenUsageProvider::codex ? "codex" : "claude"), agent);
     }
     out.insert(QStringLiteral("discovered"), found ? qint64(found->sources.size()) : -1);
-    out.insert(QLatin1String(pooled ? "threads" : "rounds"), rounds);
+    out.insert(QStringLiteral("threads"), pooled ? read.threadsFor(sources.size()) : 1);
     return out;
 }
 

@@ -78,4 +78,28 @@ std::optional<std::vector<TokenUsageLogResult>> TokenUsagePooledRead::run(const 
     return results;
 }
 
+std::vector<TokenUsageLogResult> TokenUsagePooledRead::runInTurn(const std::vector<TokenUsageSource>& sources) const
+{
+    std::vector<std::unique_ptr<TokenUsageLogReader>> readers;
+    std::vector<TokenUsageLogResult> results;
+    for (const TokenUsageSource& source : sources) {
+        readers.push_back(std::make_unique<TokenUsageLogReader>(source, byteBudget, maximumMessages, environment));
+        results.push_back({source});
+    }
+    for (bool catchingUp = true; catchingUp;) {
+        catchingUp = false;
+        for (size_t i = 0; i < readers.size(); ++i) {
+            TokenUsagePollResult polled = readers[i]->poll();
+            if (auto* snapshot = std::get_if<TokenUsageSnapshot>(&polled)) {
+                catchingUp = catchingUp || snapshot->catchingUp;
+                results[i].snapshot = std::move(*snapshot);
+                results[i].error.reset();
+            } else {
+                results[i].error = message(std::get<TokenUsagePollFailure>(polled));
+            }
+        }
+    }
+    return results;
+}
+
 } // namespace pierlane

@@ -16,6 +16,7 @@
 #include "agents/TokenUsageSource.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct TokenUsagePooledRead {
     // `cancelled` is raised (checked before every poll and inside each).
     std::optional<std::vector<TokenUsageLogResult>> run(const std::vector<TokenUsageSource>& sources,
                                                         const std::atomic<bool>* cancelled = nullptr) const;
+
+    // The same read on the calling thread alone, as the logs were read before
+    // the pool: one reader per source, all alive at once and polled in turn
+    // until none is catching up. `run` gives the same results.
+    std::vector<TokenUsageLogResult> runInTurn(const std::vector<TokenUsageSource>& sources) const;
 
     // The number of threads `run` uses for `count` sources.
     int threadsFor(size_t count) const;

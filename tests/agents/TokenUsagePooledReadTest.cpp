@@ -98,30 +98,10 @@ protected:
         return read;
     }
 
-    // The read one log after another: one reader per log, all polled in turn
-    // until none is catching up.
-    std::vector<TokenUsageLogResult> serialRead(const std::vector<TokenUsageSource>& list) const
+    // The read one log after another, on one thread.
+    static std::vector<TokenUsageLogResult> serialRead(const std::vector<TokenUsageSource>& list)
     {
-        std::vector<std::unique_ptr<TokenUsageLogReader>> readers;
-        std::vector<TokenUsageLogResult> results;
-        for (const TokenUsageSource& each : list) {
-            readers.push_back(std::make_unique<TokenUsageLogReader>(each, budget, 4096, environment()));
-            results.push_back({each});
-        }
-        for (bool catchingUp = true; catchingUp;) {
-            catchingUp = false;
-            for (size_t i = 0; i < readers.size(); ++i) {
-                TokenUsagePollResult polled = readers[i]->poll();
-                if (auto* snapshot = std::get_if<TokenUsageSnapshot>(&polled)) {
-                    catchingUp = catchingUp || snapshot->catchingUp;
-                    results[i].snapshot = std::move(*snapshot);
-                    results[i].error.reset();
-                } else {
-                    results[i].error = message(std::get<TokenUsagePollFailure>(polled));
-                }
-            }
-        }
-        return results;
+        return pool(1).runInTurn(list);
     }
 
     QTemporaryDir m_dir;
