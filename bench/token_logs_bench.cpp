@@ -3,16 +3,22 @@
 // and 40 Codex rollouts, about 320 MB, written once per run by
 // token_log_gen.py into a temporary folder of this program's own.
 //
-// Two readings of the same tree, each in a child process of its own so that
+// The readings of the same tree, each in a child process of its own so that
 // its wall time, processor time and peak resident memory are its own alone
 // (the figures a user's process monitor would show):
-//   ours  the discovery of recent logs, one log reader per log with the
-//         largest byte budget (2 MiB), all polled in turn until none is
-//         catching up, and the per-agent summary;
-//   scan  a plain single-threaded simdjson scan that sums the usage keys of
-//         every line with the same mapping, the floor of what reading these
-//         logs costs.
-// Before anything is timed, both readings must arrive at the token totals
+//   ours     the discovery of recent logs, then every log read to its end
+//            with the largest byte budget (2 MiB) on a bounded pool (one
+//            thread per core, at most four, one live reader per thread),
+//            and the per-agent summary;
+//   serial   the same with one reader per log, all polled in turn on one
+//            thread until none is catching up;
+//   scan     a plain single-threaded simdjson scan that sums the usage keys
+//            of every line with the same mapping, the floor of what reading
+//            these logs costs on one core;
+//   ccusage  the peer, `ccusage daily --json --offline` over the Claude Code
+//            logs (npm; found through PIERLANE_CCUSAGE or on PATH, skipped
+//            with a message where it cannot be had).
+// Before anything is timed, each reading must arrive at the token totals
 // the generator wrote; a difference fails the benchmark.
 //
 // Run it also on two cores: taskset -c 6,7 bench_token_logs
@@ -20,6 +26,7 @@
 #include "agents/TokenUsageAnalytics.h"
 #include "agents/TokenUsageDiscovery.h"
 #include "agents/TokenUsageLogReader.h"
+#include "agents/TokenUsagePooledRead.h"
 #include "EarlierBuild.h"
 #include "MeasuredChild.h"
 
@@ -34,6 +41,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -100,7 +108,7 @@ std::vector<std::filesystem::path> logsUnder(const std::filesystem::path& root)
 
 // --- the two readings, run in the child -----------------------------------
 
-QJsonObject readOurs(const std::filesystem::path& tree)
+QJsonObject readOurs(const std::filesystem::path& tree, bool pooled)
 {
     const QString home = QString::fromStdString(tree.string());
     const QHash<QString, QString> environment{{QStringLiteral("CODEX_HOME"), home + QStringLiteral("/codex")},
@@ -111,32 +119,20 @@ QJsonObject readOurs(const std::filesystem::path& tree)
     const std::optional<TokenUsageDiscoveryResult> found = discovery.scan();
     // Then every log of the tree, not only the 16 newest per agent the
     // service follows: the whole tree is what is compared.
-    std::vector<std::unique_ptr<TokenUsageLogReader>> readers;
-    std::vector<TokenUsageLogResult> results;
+    std::vector<TokenUsageSource> sources;
     for (const TokenUsageProvider provider : {TokenUsageProvider::codex, TokenUsageProvider::claude}) {
         const char* folder = provider == TokenUsageProvider::codex ? "codex" : "claude";
-        for (const std::filesystem::path& log : logsUnder(tree / folder)) {
-            const TokenUsageSource source{QUrl::fromLocalFile(QString::fromStdString(log.string())),
-                                          TokenUsageSource::Kind::file, provider};
-            readers.push_back(std::make_unique<TokenUsageLogReader>(source, TokenUsageLogReader::maximumByteBudget,
-                                                                    qint64(4096)));
-            results.push_back({source});
-        }
+        for (const std::filesystem::path& log : logsUnder(tree / folder))
+            sources.push_back({QUrl::fromLocalFile(QString::fromStdString(log.string())), TokenUsageSource::Kind::file,
+                               provider});
     }
-    int rounds = 0;
-    for (bool catchingUp = true; catchingUp; ++rounds) {
-        catchingUp = false;
-        for (size_t i = 0; i < readers.size(); ++i) {
-            TokenUsagePollResult polled = readers[i]->poll();
-            if (auto* snapshot = std::get_if<TokenUsageSnapshot>(&polled)) {
-                catchingUp = catchingUp || snapshot->catchingUp;
-                results[i].snapshot = std::move(*snapshot);
-                results[i].error.reset();
-            } else {
-                results[i].error = QStringLiteral("unreadable");
-            }
-        }
-    }
+    TokenUsagePooledRead read;
+    read.maximumMessages = 4096;
+    // PIERLANE_TOKEN_POOL_THREADS: a smaller pool, to see what each thread costs.
+    if (const char* threads = std::getenv("PIERLANE_TOKEN_POOL_THREADS"))
+        read.threads = std::atoi(threads);
+    const std::vector<TokenUsageLogResult> results =
+        pooled ? read.run(sources).value_or(std::vector<TokenUsageLogResult>{}) : read.runInTurn(sources);
     QJsonObject out;
     for (const TokenUsageProvider provider : {TokenUsageProvider::codex, TokenUsageProvider::claude}) {
         const TokenUsageAppSummary summary = TokenUsageAnalytics::summarize(provider, results, true, false, false);
@@ -147,7 +143,7 @@ QJsonObject readOurs(const std::filesystem::path& tree)
         out.insert(QLatin1String(provider == TokenUsageProvider::codex ? "codex" : "claude"), agent);
     }
     out.insert(QStringLiteral("discovered"), found ? qint64(found->sources.size()) : -1);
-    out.insert(QStringLiteral("rounds"), rounds);
+    out.insert(QStringLiteral("threads"), pooled ? read.threadsFor(sources.size()) : 1);
     return out;
 }
 
@@ -292,7 +288,7 @@ int runChild(const std::string& reading, const std::filesystem::path& tree)
 {
     // What the process holds before it reads: the program and its libraries.
     const qint64 before = statusKilobytes("VmRSS");
-    QJsonObject out = reading == "ours" ? readOurs(tree) : PlainScan().run(tree);
+    QJsonObject out = reading == "scan" ? PlainScan().run(tree) : readOurs(tree, reading == "ours");
     out.insert(QStringLiteral("startKilobytes"), before);
     const QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Compact);
     std::fwrite(text.data(), 1, size_t(text.size()), stdout);
@@ -347,10 +343,49 @@ std::string readPath(const char* name)
     return {};
 }
 
+// The peer: ccusage (npm), a reporting tool that reads Claude Code's logs.
+// PIERLANE_CCUSAGE names its program, or it is looked up on PATH; empty when
+// it cannot be had.
+std::string ccusageProgram()
+{
+    if (const char* named = std::getenv("PIERLANE_CCUSAGE"); named && *named)
+        return std::filesystem::exists(named) ? std::string(named) : std::string();
+    const char* path = std::getenv("PATH");
+    for (const QString& folder : QString::fromLocal8Bit(path ? path : "").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const std::filesystem::path candidate = std::filesystem::path(folder.toStdString()) / "ccusage";
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+// ccusage's daily report over the tree's Claude Code logs, its totals in the
+// summary's terms (input counts the cache reads and writes as the summary
+// does).
+ChildRun runCcusage(const std::string& program, const std::string& tree)
+{
+    ChildRun run;
+    const MeasuredChild child = runMeasuredChild(
+        {"/usr/bin/env", "CLAUDE_CONFIG_DIR=" + tree + "/claude", program, "daily", "--json", "--offline"}, true);
+    const QJsonObject totals =
+        QJsonDocument::fromJson(QByteArray::fromStdString(child.output)).object()[QLatin1String("totals")].toObject();
+    run.wallSeconds = child.wallSeconds;
+    run.cpuSeconds = child.cpuSeconds;
+    run.peakMegabytes = child.peakMegabytes;
+    run.ok = child.exitedZero && !totals.isEmpty();
+    const auto figure = [&](const char* key) { return qint64(totals[QLatin1String(key)].toDouble()); };
+    const qint64 read = figure("cacheReadTokens"), write = figure("cacheCreationTokens");
+    Totals claude{figure("inputTokens") + read + write, figure("outputTokens"), figure("totalTokens"), read, write, -1};
+    run.answer.insert(QStringLiteral("claude"), claude.toJson());
+    return run;
+}
+
 // Empty when both agents' totals in `answer` are the generator's.
 std::string differences(const std::string& reading, const QJsonObject& answer, const QJsonObject& expected)
 {
     for (const char* agent : {"claude", "codex"}) {
+        if (reading == "ccusage" && std::strcmp(agent, "codex") == 0)
+            continue; // ccusage reads Claude Code's logs only
         const Totals want = Totals::fromJson(expected[QLatin1String(agent)].toObject());
         const Totals got = Totals::fromJson(answer[QLatin1String(agent)].toObject());
         if (!(got == want))
@@ -387,7 +422,7 @@ struct Tree {
         }
         const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
         expected = QJsonDocument::fromJson(lines.last()).object();
-        for (const char* reading : {"ours", "scan"}) {
+        for (const char* reading : {"ours", "serial", "scan"}) {
             const ChildRun run = runReading(reading, path);
             if (!run.ok) {
                 error = std::string(reading) + " reading failed";
@@ -415,7 +450,8 @@ void measure(benchmark::State& state, const char* reading, const std::string& pr
     }
     double cpu = 0, peak = 0, wall = 0, added = 0;
     for (auto _ : state) {
-        const ChildRun run = runReading(reading, logs.path, program);
+        const ChildRun run = std::strcmp(reading, "ccusage") == 0 ? runCcusage(program, logs.path)
+                                                                   : runReading(reading, logs.path, program);
         if (!run.ok) {
             state.SkipWithError("the reading failed");
             return;
@@ -441,10 +477,12 @@ void measure(benchmark::State& state, const char* reading, const std::string& pr
 }
 
 void BM_TokenTreeOurs(benchmark::State& state) { measure(state, "ours"); }
+void BM_TokenTreeOursSerial(benchmark::State& state) { measure(state, "serial"); }
 void BM_TokenTreePlainScan(benchmark::State& state) { measure(state, "scan"); }
 
 // Run with --benchmark_enable_random_interleaving=true so that both see the same load.
 BENCHMARK(BM_TokenTreeOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_TokenTreeOursSerial)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_TokenTreePlainScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 } // namespace
@@ -464,11 +502,18 @@ int main(int argc, char** argv)
             ->Iterations(5)
             ->Repetitions(3);
     });
-    benchmark::AddCustomContext(
-        "ccusage_reported_elsewhere",
-        "not run here; as reported for ccusage 20.0.24 daily --json --offline on a tree of the same shape on another "
-        "machine: 0.38-0.52 s wall "
-        "(0.66-0.94 s under load), 0.9-1.1 CPU-s, 216-247 MB peak RSS on 8 cores; 0.55-0.75 s, 110-126 MB on 2");
+    // ccusage's daily report of the same tree, in the same run.
+    if (const std::string ccusage = ccusageProgram(); !ccusage.empty()) {
+        benchmark::RegisterBenchmark("BM_TokenTreeCcusage",
+                                     [ccusage](benchmark::State& state) { measure(state, "ccusage", ccusage); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5)
+            ->Repetitions(3);
+    } else {
+        std::fprintf(stderr, "ccusage not found (set PIERLANE_CCUSAGE or put it on PATH: npm install ccusage); "
+                             "BM_TokenTreeCcusage skipped\n");
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -17,4 +17,11 @@ QString message(TokenUsageReadError error)
     return {};
 }
 
+QString message(const TokenUsagePollFailure& failure)
+{
+    if (failure.error)
+        return message(*failure.error);
+    return QStringLiteral("Local log unavailable.");
+}
+
 } // namespace pierlane

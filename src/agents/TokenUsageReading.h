@@ -34,6 +34,10 @@ struct TokenUsagePollFailure {
     friend bool operator==(const TokenUsagePollFailure&, const TokenUsagePollFailure&) = default;
 };
 
+// The sentence stored for a failed poll: the reader's own failure, or
+// "Local log unavailable." for any other.
+QString message(const TokenUsagePollFailure& failure);
+
 using TokenUsagePollResult = std::variant<TokenUsageSnapshot, TokenUsagePollFailure>;
 
 // Raised by the caller to stop a poll early; shared between the caller and

@@ -22,13 +22,6 @@ TokenUsageAppSummary placeholder(TokenUsageProvider provider)
     return summary;
 }
 
-QString pollFailureText(const TokenUsagePollFailure& failure)
-{
-    if (failure.error)
-        return message(*failure.error);
-    return QStringLiteral("Local log unavailable.");
-}
-
 } // namespace
 
 TokenUsageService::DiscoverAll TokenUsageService::homeDiscovery()
@@ -361,7 +354,7 @@ void TokenUsageService::polled(quint64 id, std::vector<TokenUsageSource> order, 
             entry->result.snapshot = std::move(*snapshot);
             entry->result.error.reset();
         } else {
-            entry->result.error = pollFailureText(std::get<TokenUsagePollFailure>(result));
+            entry->result.error = message(std::get<TokenUsagePollFailure>(result));
         }
     }
     pollFrom(id, std::move(order), index + 1);
