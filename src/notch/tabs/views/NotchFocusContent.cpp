@@ -2,6 +2,7 @@
 
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchTabKit.h"
+#include "platform/SystemAppearance.h"
 #include "widgets/live/FocusService.h"
 
 #include <QHBoxLayout>
