@@ -31,6 +31,8 @@ QIcon namedIcon(const QString& name)
     if (name.isEmpty())
         return {};
     if (QDir::isAbsolutePath(name)) {
+        if (!QFileInfo(name).isFile())
+            return {};
         // Read by the format the name gives first: without one, the reader
         // asks every image plugin and so loads them all.
         QImageReader byName(name, QFileInfo(name).suffix().toLower().toLatin1());
