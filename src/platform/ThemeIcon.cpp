@@ -73,8 +73,10 @@ public:
 private:
     // The theme loader makes a scalable entry for an SVG file and a pixmap
     // entry for any other; a pixmap entry draws from its base picture, which
-    // it would otherwise load itself without a format.
-    static QIconLoaderEngineEntry* read(QIconLoaderEngineEntry* entry)
+    // it would otherwise load itself without a format. Qt does not export
+    // the entry types' run-time type information, so the undefined-behaviour
+    // checker's look at the object's dynamic type cannot be linked here.
+    __attribute__((no_sanitize("vptr"))) static QIconLoaderEngineEntry* read(QIconLoaderEngineEntry* entry)
     {
         const QByteArray format = QFileInfo(entry->filename).suffix().toLower().toLatin1();
         if (format == "svg")
