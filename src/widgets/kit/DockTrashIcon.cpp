@@ -1,5 +1,6 @@
 #include "widgets/kit/DockTrashIcon.h"
 
+#include "platform/ThemeIcon.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QPixmap>
@@ -8,7 +9,7 @@ namespace pierlane {
 
 QIcon DockTrashIcon::image(bool full)
 {
-    QIcon icon = QIcon::fromTheme(full ? fullName : emptyName);
+    QIcon icon = themeIcon(full ? fullName : emptyName);
     if (!icon.isNull())
         return icon;
     const QPixmap symbol = SymbolCatalog::pixmap(full ? QStringLiteral("trash.fill") : QStringLiteral("trash"), 64, Qt::gray);

@@ -1,6 +1,7 @@
 #include "widgets/utility/AppIconCache.h"
 
 #include "platform/DesktopEntry.h"
+#include "platform/ThemeIcon.h"
 
 #include <QCache>
 #include <QDir>
@@ -30,14 +31,22 @@ QIcon namedIcon(const QString& name)
     if (name.isEmpty())
         return {};
     if (QDir::isAbsolutePath(name)) {
-        const QImage picture = QImageReader(name).read();
+        if (!QFileInfo(name).isFile())
+            return {};
+        // Read by the format the name gives first: without one, the reader
+        // asks every image plugin and so loads them all.
+        QImageReader byName(name, QFileInfo(name).suffix().toLower().toLatin1());
+        byName.setAutoDetectImageFormat(false);
+        QImage picture = byName.read();
+        if (picture.isNull())
+            picture = QImageReader(name).read();
         return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
     }
-    QIcon icon = QIcon::fromTheme(name);
+    QIcon icon = themeIcon(name);
     if (icon.isNull()) {
         for (const char* suffix : {".png", ".svg", ".xpm"}) {
             if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) {
-                icon = QIcon::fromTheme(name.chopped(4));
+                icon = themeIcon(name.chopped(4));
                 break;
             }
         }
@@ -72,12 +81,12 @@ QIcon lookup(const QString& path)
             icon = namedIcon(entry->icon);
     } else if (!path.isEmpty()) {
         const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-        icon = QIcon::fromTheme(type.iconName());
+        icon = themeIcon(type.iconName());
         if (icon.isNull())
-            icon = QIcon::fromTheme(type.genericIconName());
+            icon = themeIcon(type.genericIconName());
     }
     if (icon.isNull())
-        icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+        icon = themeIcon(QStringLiteral("application-x-executable"));
     if (icon.isNull() || icon.pixmap(64).isNull())
         icon = placeholder();
     return icon;

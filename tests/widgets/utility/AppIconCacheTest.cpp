@@ -36,12 +36,49 @@ void writeIconFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
+// A PNG chunk: length, type, data and the CRC-32 of type and data.
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto appendWord = [&chunk](quint32 word) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char((word >> shift) & 0xff));
+    };
+    appendWord(quint32(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    chunk.append(body);
+    quint32 crc = 0xffffffffu;
+    for (const char byte : body) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    appendWord(crc ^ 0xffffffffu);
+    return chunk;
+}
+
+// A square PNG of one colour, written byte by byte: Qt's image writer asks
+// every image plugin whether it writes PNG, which would load them all before
+// the test that checks that drawing icons loads none.
 void writePicture(const QString& path, const QColor& colour, int side = 48)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage picture(side, side, QImage::Format_ARGB32);
-    picture.fill(colour);
-    ASSERT_TRUE(picture.save(path, "PNG"));
+    QByteArray header;
+    for (const int value : {side, side})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((value >> shift) & 0xff));
+    header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    QByteArray rows;
+    for (int y = 0; y < side; ++y) {
+        rows.append('\0'); // no filter
+        for (int x = 0; x < side; ++x) {
+            for (const int channel : {colour.red(), colour.green(), colour.blue(), colour.alpha()})
+                rows.append(char(channel));
+        }
+    }
+    // qCompress writes a zlib stream behind a four-byte length of its own.
+    const QByteArray compressed = qCompress(rows).mid(4);
+    writeIconFile(path, QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+                            + pngChunk("IDAT", compressed) + pngChunk("IEND", {}));
 }
 
 // A .desktop entry in the private data folder with the given Icon value
@@ -95,6 +132,41 @@ protected:
 };
 
 } // namespace
+
+// Qt reads an image file without a format by asking every image plugin
+// whether it reads it, which loads them all with the TIFF, WebP, MNG and JPEG
+// libraries behind them: a dock that draws only application icons must not
+// carry them. Theme icons, icon files and content-type icons are read here,
+// so this runs before anything else of the suite could read a picture.
+TEST_F(AppIconCacheTest, DrawingIconsLoadsNoImagePlugin)
+{
+    const auto imagePluginsLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+    };
+    ASSERT_FALSE(imagePluginsLoaded()) << "a plugin was loaded before the test";
+
+    const QString green = root() + QStringLiteral("/pictures/") + unique() + QStringLiteral(".png");
+    writePicture(green, QColor(10, 200, 30), 64);
+    const QString text = root() + QStringLiteral("/files/") + unique() + QStringLiteral(".txt");
+    writeIconFile(text, "plain words\n");
+
+    struct Case {
+        QString path;
+        QColor colour;
+    };
+    const std::vector<Case> cases = {
+        {desktopEntry(QStringLiteral("pierlane-sample")), blue},
+        {desktopEntry(green), QColor(10, 200, 30)},
+        {text, yellow},
+    };
+    for (const Case& c : cases) {
+        const QIcon icon = AppIconCache::image(c.path);
+        EXPECT_EQ(centre(icon), c.colour) << c.path.toStdString();
+        EXPECT_EQ(icon.pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48)) << c.path.toStdString();
+        EXPECT_FALSE(imagePluginsLoaded()) << c.path.toStdString();
+    }
+}
 
 TEST_F(AppIconCacheTest, DesktopEntryIconByThemeNameOrFile)
 {
