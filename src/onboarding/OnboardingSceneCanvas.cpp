@@ -140,7 +140,7 @@ QPixmap OnboardingCanvas::backdrop(const QSizeF& size, double pixelRatio)
 }
 
 void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content,
-                             const QPixmap* backdrop)
+                             const QPixmap* backdrop, int layers)
 {
     const double s = scale(target.size());
     if (s <= 0)
@@ -154,7 +154,7 @@ void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std:
     QPainterPath rounded;
     rounded.addRoundedRect(stage, cornerRadius, cornerRadius);
     painter.setClipPath(rounded, Qt::IntersectClip);
-    if (backdrop && !backdrop->isNull()) {
+    if ((layers & backdropLayer) && backdrop && !backdrop->isNull()) {
         // Drawn pixel for pixel where the stage lands: a scaled picture
         // would be resampled on every frame.
         const QRectF onDevice = painter.transform().mapRect(stage);
@@ -162,16 +162,18 @@ void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std:
         painter.resetTransform();
         painter.drawPixmap(QPointF(std::round(onDevice.left()), std::round(onDevice.top())), *backdrop);
         painter.restore();
-    } else {
+    } else if (layers & backdropLayer) {
         paintWallpaper(painter, stage);
         OnboardingMenuBar::paint(painter, designWidth);
     }
-    if (content)
-        content(painter);
-    painter.setClipping(false);
-    painter.setPen(QPen(whiteAt(0.14), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(stage.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    if (layers & contentLayer) {
+        if (content)
+            content(painter);
+        painter.setClipping(false);
+        painter.setPen(QPen(whiteAt(0.14), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(stage.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    }
     painter.restore();
 }
 

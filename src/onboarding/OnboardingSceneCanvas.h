@@ -37,8 +37,11 @@ double scale(const QSizeF& offered);
 // the stage's top left) scaled and centred in `target`. `backdrop`, when
 // given, is the wallpaper and menu bar already drawn by backdrop() for this
 // target's size: they never move, so a frame need not draw them again.
+// `layers` picks what is drawn of it: the backdrop (wallpaper and menu bar),
+// the content with the stage's edge over it, or both.
+enum Layer { backdropLayer = 1, contentLayer = 2, allLayers = backdropLayer | contentLayer };
 void paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content,
-           const QPixmap* backdrop = nullptr);
+           const QPixmap* backdrop = nullptr, int layers = allLayers);
 
 // The wallpaper and menu bar of a stage fitted in `size` points, at
 // `pixelRatio` device pixels a point, for paint().

@@ -13,6 +13,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -78,7 +79,7 @@ QString onboardingCaptionLabel(const OnboardingPlayback& playback)
 }
 
 void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
-                                const QPixmap* backdrop)
+                                const QPixmap* backdrop, int layers)
 {
     OnboardingCanvas::paint(painter, target, [scene, time](QPainter& p) {
         switch (scene) {
@@ -95,7 +96,7 @@ void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, Onboard
             OnboardingToolsScene::paint(p, time);
             break;
         }
-    }, backdrop);
+    }, backdrop, layers);
 }
 
 OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation, SystemAppearance& appearance,
@@ -310,26 +311,8 @@ void OnboardingTourView::paintCaption(QPainter& painter, const OnboardingPlaybac
     }
 }
 
-void OnboardingTourView::paintEvent(QPaintEvent* event)
+void OnboardingTourView::paintCard(QPainter& painter, const QRectF& card) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_solid) {
-        // Nothing composites the margin: the window is cut to the card.
-        painter.fillRect(rect(), QColor(14, 14, 16));
-    }
-    const double opacity = m_opacity->value();
-    if (opacity <= 0 || m_presentation.glass.isEmpty())
-        return;
-    const QRectF card = cardRect();
-    painter.setOpacity(opacity);
-    // Scaled about the anchor, in the view's unit coordinates.
-    const QPointF anchor(m_presentation.anchor.x() * width(), m_presentation.anchor.y() * height());
-    painter.translate(anchor);
-    painter.scale(cardScaleX(), cardScaleY());
-    painter.translate(-anchor);
-
-    // The backdrop.
     QPainterPath shape;
     shape.addRoundedRect(card, cardRadius, cardRadius);
     if (!m_solid) {
@@ -342,24 +325,102 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
     painter.setPen(QPen(whiteAt(0.14), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius - 0.5, cardRadius - 0.5);
+}
 
-    // The design layout, scaled uniformly to the stage.
-    painter.translate(card.topLeft());
-    painter.scale(m_presentation.scale, m_presentation.scale);
+void OnboardingTourView::refreshCanvasBackdrop()
+{
     const QSizeF stageOnScreen = sceneRect().size() * m_presentation.scale;
     const double ratio = devicePixelRatioF();
     if (m_canvasBackdropSize != stageOnScreen || m_canvasBackdrop.devicePixelRatio() != ratio) {
         m_canvasBackdrop = OnboardingCanvas::backdrop(stageOnScreen, ratio);
         m_canvasBackdropSize = stageOnScreen;
     }
-    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+}
+
+void OnboardingTourView::refreshStillLayers(const QRectF& card)
+{
+    refreshCanvasBackdrop();
+    const double ratio = devicePixelRatioF();
+    const double s = m_presentation.scale;
+    if (m_stillSize == size() && m_stillCardRect == card && m_stillScale == s && !m_stillCard.isNull()
+        && m_stillCard.devicePixelRatio() == ratio)
+        return;
+    m_stillSize = size();
+    m_stillCardRect = card;
+    m_stillScale = s;
+    // Drawn exactly as a frame draws them, so a copy of them is the same
+    // picture pixel for pixel.
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    QImage picture(pixels, m_solid ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_solid)
+            painter.fillRect(rect(), QColor(14, 14, 16));
+        paintCard(painter, card);
+    }
+    m_stillCard = QPixmap::fromImage(picture);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(card.topLeft());
+        painter.scale(s, s);
+        // A frame between scene changes drew the canvas with its content
+        // once over another: the second canvas hides all of the first but
+        // its edge, so this is the first without content and the second's
+        // backdrop, and the frame draws only the content and edge on it.
+        OnboardingCanvas::paint(painter, sceneRect(), {}, &m_canvasBackdrop);
+        OnboardingCanvas::paint(painter, sceneRect(), {}, &m_canvasBackdrop, OnboardingCanvas::backdropLayer);
+    }
+    m_stillCanvas = QPixmap::fromImage(std::move(picture));
+}
+
+void OnboardingTourView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double opacity = m_opacity->value();
+    const double fade = m_sceneFade->value();
+    const QRectF card = cardRect();
+    const bool still = !m_presentation.glass.isEmpty() && opacity >= 1 && cardScaleX() == 1 && cardScaleY() == 1;
+    if (still) {
+        // Grown in and fully shown: the card under the scene is a copy.
+        refreshStillLayers(card);
+        painter.drawPixmap(QPointF(0, 0), fade < 1 ? m_stillCard : m_stillCanvas);
+        painter.translate(card.topLeft());
+        painter.scale(m_presentation.scale, m_presentation.scale);
+        if (fade < 1)
+            OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(),
+                                       &m_canvasBackdrop);
+    } else {
+        if (m_solid) {
+            // Nothing composites the margin: the window is cut to the card.
+            painter.fillRect(rect(), QColor(14, 14, 16));
+        }
+        if (opacity <= 0 || m_presentation.glass.isEmpty())
+            return;
+        painter.setOpacity(opacity);
+        // Scaled about the anchor, in the view's unit coordinates.
+        const QPointF anchor(m_presentation.anchor.x() * width(), m_presentation.anchor.y() * height());
+        painter.translate(anchor);
+        painter.scale(cardScaleX(), cardScaleY());
+        painter.translate(-anchor);
+        paintCard(painter, card);
+
+        // The design layout, scaled uniformly to the stage.
+        painter.translate(card.topLeft());
+        painter.scale(m_presentation.scale, m_presentation.scale);
+        refreshCanvasBackdrop();
+        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+    }
 
     // A frame of the playback repaints the scene alone: the caption's text
     // is laid out only when its part of the card is drawn.
     const QRectF captionOnScreen = painter.transform().mapRect(
         QRectF(captionLeft, captionTop, designWidth - 2 * captionLeft, designHeight - captionTop));
     const bool caption = event->region().intersects(captionOnScreen.toAlignedRect());
-    const double fade = m_sceneFade->value();
     if (fade < 1) {
         // The scene and the caption cross-fade into the new ones.
         painter.setOpacity(opacity * (1 - fade));
@@ -368,7 +429,10 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
             paintCaption(painter, m_previous);
         painter.setOpacity(opacity * fade);
     }
-    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+    // Between scene changes the copy under the frame holds the backdrop.
+    const bool overStillCanvas = still && fade >= 1;
+    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop,
+                               overStillCanvas ? OnboardingCanvas::contentLayer : OnboardingCanvas::allLayers);
     if (caption)
         paintCaption(painter, m_playback);
 }

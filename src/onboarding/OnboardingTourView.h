@@ -8,6 +8,7 @@
 // Under no compositor the card is drawn solid and shown without fading.
 
 #include "onboarding/OnboardingPlayback.h"
+#include "onboarding/OnboardingSceneCanvas.h"
 
 #include <QPixmap>
 #include <QPointF>
@@ -68,8 +69,9 @@ QString onboardingCaptionLabel(const OnboardingPlayback& playback);
 namespace OnboardingSceneView {
 // Draws `scene` at `time` on the tour canvas in `target` (over the canvas's
 // `backdrop` when one is given).
+// `layers` as OnboardingCanvas::paint() takes them.
 void paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
-           const QPixmap* backdrop = nullptr);
+           const QPixmap* backdrop = nullptr, int layers = OnboardingCanvas::allLayers);
 } // namespace OnboardingSceneView
 
 class OnboardingTourView : public QWidget {
@@ -105,6 +107,9 @@ private:
     void showChildren();
     bool reduceMotion() const;
     void paintCaption(QPainter& painter, const OnboardingPlayback& playback) const;
+    void paintCard(QPainter& painter, const QRectF& card) const;
+    void refreshCanvasBackdrop();
+    void refreshStillLayers(const QRectF& card);
 
     OnboardingStagePresentation& m_presentation;
     SystemAppearance& m_appearance;
@@ -121,6 +126,15 @@ private:
     // The canvas's wallpaper and menu bar at the stage's size on screen.
     QPixmap m_canvasBackdrop;
     QSizeF m_canvasBackdropSize;
+    // The card grown in and fully shown never moves: its backing (the card
+    // alone) and, for the frames between scene changes, the card with the
+    // empty canvas on it, drawn once at the view's pixel ratio and copied
+    // under each frame instead of being filled afresh.
+    QPixmap m_stillCard;
+    QPixmap m_stillCanvas;
+    QSize m_stillSize;
+    QRectF m_stillCardRect;
+    double m_stillScale = 0;
 };
 
 } // namespace pierlane

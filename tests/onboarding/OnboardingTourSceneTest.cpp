@@ -10,7 +10,9 @@
 #include "onboarding/OnboardingSceneRecorder.h"
 #include "onboarding/OnboardingSceneTools.h"
 #include "onboarding/OnboardingStageGeometry.h"
+#include "onboarding/OnboardingTourControls.h"
 #include "onboarding/OnboardingTourView.h"
+#include "platform/SystemAppearance.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QImage>
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 using namespace pierlane;
 
@@ -347,4 +351,93 @@ TEST(OnboardingSceneViewTest, EachSceneDrawsSomethingOfItsOwnAtItsEnd)
     OnboardingSceneView::paint(painter, QRectF(0, 0, 0, 10), OnboardingScene::notch, 3);
     painter.end();
     EXPECT_EQ(copy, empty);
+}
+
+namespace {
+
+// A solid tour card, presented and grown in, at 1:1 on an 832 x 552 view.
+struct SolidTourCard {
+    MemorySystemAppearance appearance;
+    OnboardingPlayer player{false};
+    OnboardingStagePresentation presentation{player};
+    std::unique_ptr<OnboardingTourView> view;
+
+    explicit SolidTourCard(QSize size)
+    {
+        presentation.scale = 1;
+        presentation.glass = QSizeF(760, 480);
+        presentation.anchor = QPointF(0.5, -0.3);
+        presentation.collapsed = QSizeF(200.0 / 760, 32.0 / 480);
+        view = std::make_unique<OnboardingTourView>(presentation, appearance, std::function<void()>{}, true);
+        view->resize(size);
+        presentation.setPresented(true);
+    }
+
+    QImage picture(const QRegion& region = {}, QImage onto = {}) const
+    {
+        if (onto.isNull()) {
+            onto = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+            onto.fill(Qt::magenta);
+        }
+        // Drawn where it stands in the view.
+        const QRegion drawn = region.isEmpty() ? QRegion(view->rect()) : region;
+        view->render(&onto, drawn.boundingRect().topLeft(), drawn);
+        return onto;
+    }
+
+    // What a frame of the playback repaints: the scene's part of the card
+    // and the progress bar filling.
+    QRegion frameRegion() const
+    {
+        const QRectF card = view->cardRect();
+        const QRectF scene = OnboardingTourView::sceneRect();
+        return QRegion(QRectF(card.topLeft() + scene.topLeft(), scene.size()).toAlignedRect().adjusted(-1, -1, 1, 1))
+            + view->progressBar()->geometry();
+    }
+};
+
+} // namespace
+
+TEST(OnboardingTourViewTest, AFrameDrawnOverTheLastIsTheSamePictureAsOneDrawnAfresh)
+{
+    // The scenes move: a frame repaints only the scene over the one before
+    // it, and nothing of the earlier frame may show through.
+    for (const double step : {0.4, 1.7, 3.2}) {
+        SolidTourCard card(QSize(832, 552));
+        card.player.advance(0.2);
+        const QImage before = card.picture();
+        QImage over = before;
+        card.player.advance(step);
+        ASSERT_EQ(card.player.playback().index, 0) << "still the first scene, no cross-fade";
+        over = card.picture(card.frameRegion(), over);
+        const QImage fresh = card.picture();
+        EXPECT_EQ(over, fresh) << "after a step of " << step << " s";
+        EXPECT_NE(fresh, before) << "the scene moved in " << step << " s";
+        // Inside its rounded edge the stage is the scene at that moment,
+        // drawn alone.
+        const QRectF stage = QRectF(card.view->cardRect().topLeft() + OnboardingTourView::sceneRect().topLeft(),
+                                    OnboardingTourView::sceneRect().size());
+        QImage alone(card.view->size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::magenta);
+        {
+            QPainter painter(&alone);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QPixmap backdrop = OnboardingCanvas::backdrop(stage.size(), 1);
+            OnboardingSceneView::paint(painter, stage, card.player.playback().scene(), card.player.playback().sceneTime(),
+                                       &backdrop);
+        }
+        const QRect inside = stage.toRect().adjusted(20, 20, -20, -20);
+        EXPECT_EQ(fresh.copy(inside), alone.copy(inside)) << step;
+    }
+}
+
+TEST(OnboardingTourViewTest, AResizedCardIsDrawnAsACardMadeAtThatSize)
+{
+    SolidTourCard resized(QSize(832, 552));
+    resized.player.advance(1);
+    (void)resized.picture();
+    resized.view->resize(900, 600);
+    SolidTourCard made(QSize(900, 600));
+    made.player.advance(1);
+    EXPECT_EQ(resized.picture(), made.picture());
 }
