@@ -104,12 +104,19 @@ TEST(SymbolPictureCacheTest, AThemeSymbolTakesEachInkItIsPaintedIn)
 
 // The dock draws theme symbols from its first frame on: reading their files
 // must not load every image plugin (and the TIFF, WebP, MNG and JPEG
-// libraries they bring) into a dock that shows no such picture.
+// libraries they bring) into a dock that shows no such picture. A scalable
+// symbol is read by the SVG plugin, the one plugin of its own format.
 TEST(SymbolPictureCacheTest, AThemeSymbolLoadsNoImagePlugin)
 {
     const auto imagePluginsLoaded = [] {
         QFile maps(QStringLiteral("/proc/self/maps"));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+        if (!maps.open(QIODevice::ReadOnly))
+            return true;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            if (line.contains("/imageformats/") && !line.contains("/imageformats/libqsvg.so"))
+                return true;
+        }
+        return false;
     };
     ASSERT_FALSE(imagePluginsLoaded()) << "a plugin was loaded before the test";
     const QString symbol = themeSymbol();
