@@ -130,6 +130,14 @@ SettingsChoices::SettingsChoices(SystemAppearance& appearance, const QString& ti
         segment->setAccessibleName(title + QStringLiteral(": ") + labels[i]);
         segment->installEventFilter(this);
         connect(segment, &QAbstractButton::clicked, this, [this, i] { tapped(i); });
+        // A tap never changes a segment's state (the row decides), but a
+        // screen reader's toggle action sets it directly, without a click:
+        // that asks for the segment as a tap does, and the row then puts
+        // every segment back to the selection.
+        connect(segment, &QAbstractButton::toggled, this, [this, i] {
+            if (!m_refreshing)
+                tapped(i);
+        });
         row->addWidget(segment, 1);
         m_segments.append(segment);
     }
@@ -171,10 +179,12 @@ void SettingsChoices::refresh()
         selected.reset();
     const bool moved = selected != m_selected;
     m_selected = selected;
+    m_refreshing = true;
     for (int i = 0; i < m_segments.size(); ++i) {
         m_segments[i]->setChecked(m_selected == i);
         m_segments[i]->setAccessibleDescription(m_selected == i ? QStringLiteral("Selected") : QString());
     }
+    m_refreshing = false;
     if (moved)
         placeHighlight(true);
     update();

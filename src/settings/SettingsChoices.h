@@ -72,6 +72,8 @@ private:
     Choose m_choose;
     QList<QAbstractButton*> m_segments;
     std::optional<int> m_selected;
+    // Set while the row itself puts the segments to the selection.
+    bool m_refreshing = false;
     std::optional<int> m_hovered;
     bool m_snapshot = false;
     // The highlight's frame, from where it was to where it goes.

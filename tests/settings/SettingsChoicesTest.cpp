@@ -5,6 +5,8 @@
 
 #include "platform/SystemAppearance.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
@@ -63,6 +65,39 @@ TEST(SettingsChoicesTest, OnlyATapOnAnotherSegmentWritesItsValue)
         rig.control->segments().at(c.tapped)->click();
         EXPECT_EQ(rig.writes, c.writes) << c.name;
         EXPECT_EQ(rig.control->selectedIndex(), std::optional<int>(c.tapped)) << c.name;
+    }
+}
+
+// A screen reader chooses a segment through its accessible action, which
+// toggles the button without a click: it must choose as a tap does, and a
+// toggle of the selected segment must leave it selected.
+TEST(SettingsChoicesTest, TheScreenReadersToggleChoosesAsATapDoes)
+{
+    struct Case {
+        const char* name;
+        int toggled;
+        QList<Fruit> writes;
+        int selected;
+    };
+    const Case cases[] = {
+        {"another segment is chosen", 2, {Fruit::plum}, 2},
+        {"the selected segment stays selected", 1, {}, 1},
+    };
+    for (const Case& c : cases) {
+        ChoicesRig rig({.reduceMotion = true});
+        rig.control->refresh();
+        QAbstractButton* segment = rig.control->segments().at(c.toggled);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(segment);
+        ASSERT_NE(accessible, nullptr) << c.name;
+        QAccessibleActionInterface* actions = accessible->actionInterface();
+        ASSERT_NE(actions, nullptr) << c.name;
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction())) << c.name;
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rig.writes, c.writes) << c.name;
+        EXPECT_EQ(rig.control->selectedIndex(), std::optional<int>(c.selected)) << c.name;
+        for (int i = 0; i < rig.control->segments().size(); ++i)
+            EXPECT_EQ(rig.control->segments().at(i)->isChecked(), i == c.selected) << c.name << " segment " << i;
     }
 }
 
