@@ -9,6 +9,7 @@
 #include "dock/model/NotchPreferences.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "notch/NotchActions.h"
+#include "platform/UserDefaults.h"
 #include "settings/DeskToolsSettings.h"
 #include "settings/UpdatesSettings.h"
 #include "widgets/SettingsPageRegistry.h"
