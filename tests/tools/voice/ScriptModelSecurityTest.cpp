@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -148,17 +149,26 @@ TEST(ScriptModelSecurity, ParsingTakesTheWholeManifestOrNothing)
     EXPECT_TRUE(ScriptModelSecurity::parseManifest("").isEmpty());
 }
 
+// The package's files belong to the system, and only files of the user's own
+// verify: an install copies them first, so the check is made on copies, as
+// the install makes it, whoever runs the test.
 TEST(ScriptModelSecurity, TheShippedManifestNamesThePackagesModelFiles)
 {
     const ScriptModelSecurity security(ScriptModelSecurity::shippedManifest(), ScriptModelSecurity::shippedModelHost);
     const QString package = QStringLiteral("/usr/share/pocketsphinx/model/en-us/");
+    QTemporaryDir copies;
+    ASSERT_TRUE(copies.isValid());
+    ::chmod(QFile::encodeName(copies.path()).constData(), 0700);
     for (ScriptModelTier tier : ScriptModelTiers::allCases) {
         const std::optional<QList<ScriptModelAsset>> assets = security.assets(tier);
         ASSERT_TRUE(assets.has_value()) << qPrintable(ScriptModelTiers::rawValue(tier));
         for (const ScriptModelAsset& asset : *assets) {
             const QString path = asset.name == QLatin1String("cmudict-en-us.dict") ? package + asset.name
                                                                                    : package + "en-us/" + asset.name;
-            EXPECT_EQ(security.verify(asset, path), std::nullopt) << qPrintable(asset.name);
+            const QString copy = copies.filePath(ScriptModelTiers::rawValue(tier) + QLatin1Char('-') + asset.name);
+            ASSERT_TRUE(QFile::copy(path, copy)) << qPrintable(path);
+            ::chmod(QFile::encodeName(copy).constData(), 0600);
+            EXPECT_EQ(security.verify(asset, copy), std::nullopt) << qPrintable(asset.name);
         }
     }
 }
