@@ -7,6 +7,8 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <QApplication>
 #include <QIcon>
 
@@ -72,6 +74,10 @@ int nativeToolsPreviewMode(int argc, char* argv[], const QUrl& directory)
     // Outside a desktop that names its icon theme, Qt offers only hicolor.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     NativeToolsPreviewRoot root(ApplicationRoot::toolBackends());
+    // Ending the preview by a signal still ends it in order, so the mode's
+    // private settings folders go with it.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &app, [] { QCoreApplication::exit(0); });
     return NativeToolsPreview::run(directory, root.services());
 }
 
