@@ -79,18 +79,18 @@ NativeDockStressProbe::~NativeDockStressProbe()
 
 void NativeDockStressProbe::applicationDidFinishLaunching()
 {
-    // 1. The deadline.
+    // The deadline.
     armWatchdog();
-    // 2. The screen.
+    // The screen.
     QScreen* target = screen ? screen() : nullptr;
     if (!target) {
         finish(noDisplay);
         return;
     }
-    // 3. The store, the track and the lyrics.
+    // The store, the track and the lyrics.
     if (!measureWith([this] { seed(); }))
         return;
-    // 4. The panel's frame, resting on the screen's bottom edge (top-left
+    // The panel's frame, resting on the screen's bottom edge (top-left
     // coordinates here: its top is the bottom edge minus its height).
     const QRectF screenFrame = target->geometry();
     const DockConfiguration& configuration = m_store->configuration();
@@ -105,7 +105,7 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
                        roundToPixels(screenFrame.bottom() - height, scale), roundToPixels(width, scale),
                        roundToPixels(height, scale));
 
-    // 5. The panel: a tool window of its own that takes no focus.
+    // The panel: a tool window of its own that takes no focus.
     auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -115,7 +115,7 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     panel->setGeometry(frame.toRect());
     m_panel = panel;
 
-    // 6. The production dock inside its surface.
+    // The production dock inside its surface.
     auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
                               true);
     m_host = new DockHostingView(view);
@@ -124,7 +124,7 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     updateSurface();
     m_surface->mount(*panel);
 
-    // 7. The visibility controller, told that every display is on Space 4.
+    // The visibility controller, told that every display is on desktop 4.
     DockVisibilityEnvironment visibility;
     visibility.desktop = m_environment.desktop;
     visibility.pointer = m_environment.pointer;
@@ -145,23 +145,23 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
                                                               std::move(visibility), [](QScreen*) {});
     m_visibility->layout(target, frame, false, false);
 
-    // 8. Music mode restyles the surface.
+    // Music mode restyles the surface.
     const QPointer<NativeDockStressProbe> self(this);
     m_subscriptions.append(connect(m_store.get(), &DockStore::musicModeChanged, this, [self] {
         if (self)
             self->updateSurface();
     }, Qt::QueuedConnection));
-    // 9. The first display callback after a transition request.
+    // The first display callback after a transition request.
     m_sampler.didTick = [self] {
         if (self && self->m_transitionStart && !self->m_firstDisplayDelay)
             self->m_firstDisplayDelay = (nativeUptime() - *self->m_transitionStart) * 1000.0;
     };
-    // 10. The production music transition's evaluations.
+    // The production music transition's evaluations.
     NativeDockStressHooks::musicPhase = [self](double phase) {
         if (self && self->m_musicTiming)
             self->m_musicTiming->observe(phase, nativeUptime());
     };
-    // 11. The lyric timeline's evaluations while the music plays on screen.
+    // The lyric timeline's evaluations while the music plays on screen.
     NativeDockStressHooks::lyricFrame = [self](double elapsed, qsizetype index) {
         if (!self || !self->m_store->musicModePlaying() || !self->m_store->dockVisible())
             return;
@@ -171,9 +171,9 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
             self->m_firstLyricElapsed = elapsed;
         self->m_lastLyricElapsed = elapsed;
     };
-    // 12. The sampler.
+    // The sampler.
     m_sampler.start(target);
-    // 13. The measurement, on a later turn of the loop.
+    // The measurement, on a later turn of the loop.
     QTimer::singleShot(0, this, [self] {
         if (self)
             self->measure();
@@ -182,46 +182,46 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
 
 void NativeDockStressProbe::seed()
 {
-    // 1. The scratch folder.
+    // The scratch folder.
     if (!QDir().mkpath(m_scratch))
         throw NativeStressTask::Failure(QStringLiteral("The folder “%1” could not be created.").arg(m_scratch));
-    // 2. The immersive preset at 85 points.
+    // The immersive preset at 85 points.
     m_store->setConfiguration(DockConfiguration::immersive());
     DockConfiguration configuration = m_store->configuration();
     configuration.height = 85;
     m_store->setConfiguration(configuration);
-    // 3. No token usage in music mode.
+    // No token usage in music mode.
     m_store->setMusicModeTokenUsage(false);
-    // 4. The synthetic track.
+    // The synthetic track.
     NowPlayingService& nowPlaying = *m_store->nowPlaying();
     NativeNotchPreviewSeed::apply(nowPlaying, true);
-    // 5. It must be accepted and have a lyric key.
+    // It must be accepted and have a lyric key.
     const std::optional<PlayingItem> item = nowPlaying.item();
     const std::optional<LyricsQuery> query = LyricsQuery::from(item);
     if (!item || !query)
         throw NativeStressTask::Failure(playbackRejected);
-    // 6. The timed lyrics, one line every 2 seconds.
+    // The timed lyrics, one line every 2 seconds.
     const QString fixture = m_scratch + QStringLiteral("/fixture.lrc");
     if (const FileStatus written = AtomicFile::write(fixture, lyricFixture().toUtf8()); !written)
         throw NativeStressTask::Failure(written.error);
-    // 7. Imported into a local store in the scratch folder.
+    // Imported into a local store in the scratch folder.
     m_localLyrics = std::make_unique<LocalLyrics>(m_scratch + QStringLiteral("/lyrics"));
     const LyricsLocalStore::Imported imported = m_localLyrics->importFile(fixture, *query);
     if (!imported.result)
         throw NativeStressTask::Failure(imported.error);
-    // 8. The store's lyrics come from there, and never from the network.
+    // The store's lyrics come from there, and never from the network.
     LyricsService::Options options;
     options.cacheLimit = 32;
     options.local = m_localLyrics.get();
     options.transport = m_environment.store.lyricsTransport;
     m_store->replaceLyrics(std::make_unique<LyricsService>(std::move(options), m_localLyrics->directory()));
-    // 9. The track starts now, at its beginning.
+    // The track starts now, at its beginning.
     PlayingItem candidate = *item;
     candidate.elapsedTime = 0;
     candidate.timestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     candidate.playbackRate = 1;
     nowPlaying.receiveCandidate(candidate, nowPlaying.generation());
-    // 10. Its lyrics.
+    // Its lyrics.
     m_store->lyrics()->load(candidate, false);
 }
 
@@ -263,7 +263,7 @@ void NativeDockStressProbe::measure()
 
 void NativeDockStressProbe::runLook(const QString& name, DockAppearance appearance, DockMaterial material)
 {
-    // 1. The look.
+    // The look.
     DockConfiguration configuration = m_store->configuration();
     configuration.appearance = appearance;
     m_store->setConfiguration(configuration);
@@ -273,42 +273,42 @@ void NativeDockStressProbe::runLook(const QString& name, DockAppearance appearan
     setMusicMode(false);
     updateSurface();
     wait(1);
-    // 2. Idle.
+    // Idle.
     beginPhase(name + QStringLiteral(".idle"));
     wait(2);
     endPhase();
-    // 3. Entry and exit at a normal pace.
+    // Entry and exit at a normal pace.
     beginPhase(name + QStringLiteral(".entryExit"));
     for (int i = 0; i < 8; ++i)
         transition(i % 2 == 0, 0.65);
     endPhase();
-    // 4. Music mode on.
+    // Music mode on.
     setMusicMode(true);
     wait(0.5);
-    // 5. The lyric timeline.
+    // The lyric timeline.
     beginPhase(name + QStringLiteral(".timedLyrics"));
     wait(6);
     endPhase();
-    // 6. Rapid reversals, from exit, ending with enter.
+    // Rapid reversals, from exit, ending with enter.
     beginPhase(name + QStringLiteral(".rapidReversals"));
     for (int i = 0; i < 12; ++i)
         transition(i % 2 == 1, 0.14);
     endPhase();
-    // 7. Synthetic load.
+    // Synthetic load.
     m_contention = std::make_unique<NativeDockStressContention>(10);
     m_contention->start();
     setMusicMode(true);
     wait(0.5);
-    // 8. Lyrics under load.
+    // Lyrics under load.
     beginPhase(name + QStringLiteral(".contentionLyrics"));
     wait(3);
     endPhase();
-    // 9. Entry and exit under load, from exit.
+    // Entry and exit under load, from exit.
     beginPhase(name + QStringLiteral(".contentionEntryExit"));
     for (int i = 0; i < 6; ++i)
         transition(i % 2 == 1, 0.65);
     endPhase();
-    // 10. The load ends.
+    // The load ends.
     m_contention->stop();
     for (int round = 0; round < 50 && !m_contention->finished(); ++round)
         m_task.sleep(0.01);
@@ -316,7 +316,7 @@ void NativeDockStressProbe::runLook(const QString& name, DockAppearance appearan
     m_contention.reset();
     setMusicMode(false);
     wait(0.5);
-    // 11. Idle again.
+    // Idle again.
     beginPhase(name + QStringLiteral(".idleAfter"));
     wait(2);
     endPhase();
@@ -432,38 +432,38 @@ QJsonObject NativeDockStressProbe::buildReport(const std::optional<QString>& fai
 
 void NativeDockStressProbe::finish(const std::optional<QString>& error)
 {
-    // 1.-2. Once: the task and the watchdog.
+    // Once: the task and the watchdog.
     if (!beginFinishing())
         return;
-    // 3. The sampler and the hooks.
+    // The sampler and the hooks.
     m_sampler.stop();
     NativeDockStressHooks::musicPhase = nullptr;
     NativeDockStressHooks::lyricFrame = nullptr;
-    // 4. The load's workers end at their next pass.
+    // The load's workers end at their next pass.
     if (m_contention)
         m_contention->stop();
-    // 5. The visibility controller and the subscriptions.
+    // The visibility controller and the subscriptions.
     if (m_visibility)
         m_visibility->stop();
     for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
         disconnect(connection);
     m_subscriptions.clear();
-    // 6. The services.
+    // The services.
     if (m_store->hasLyrics()) {
         m_store->lyrics()->stopObservingPlayback();
         m_store->lyrics()->clear();
     }
     m_store->nowPlaying()->stop(false);
     m_store->stopServices();
-    // 7.-9. The failure text, the report and its line.
+    // The failure text, the report and its line.
     const std::optional<QString> failure = error ? error : NativeDockProbeCoverage::failure(m_rows);
     endRun(buildReport(failure));
-    // 10. The panel.
+    // The panel.
     if (m_panel) {
         m_panel->hide();
         m_panel->close();
     }
-    // 11. The scratch folder; a failed removal is ignored. The event loop
+    // The scratch folder; a failed removal is ignored. The event loop
     // ends once this returns.
     QDir(m_scratch).removeRecursively();
 }

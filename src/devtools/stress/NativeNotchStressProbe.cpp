@@ -39,19 +39,19 @@ NativeNotchStressProbe::~NativeNotchStressProbe()
 
 void NativeNotchStressProbe::applicationDidFinishLaunching()
 {
-    // 1. The deadline.
+    // The deadline.
     armWatchdog();
-    // 2. The screen.
+    // The screen.
     QScreen* target = screen ? screen() : nullptr;
     if (!target) {
         finish(noDisplay);
         return;
     }
-    // 3. No outside recorder is looked for here.
+    // No outside recorder is looked for here.
     m_screenStudioAtStart = NativeStressFacts::screenStudioRunning();
-    // 4. The notch at rest on the synthetic screen.
+    // The notch at rest on the synthetic screen.
     NativeToolsPreview::configure(*m_presentation, false);
-    // 5. The panel: a floating tool window that takes no focus, whose
+    // The panel: a floating tool window that takes no focus, whose
     // pointer actions change nothing.
     auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                             | Qt::WindowDoesNotAcceptFocus);
@@ -66,22 +66,22 @@ void NativeNotchStressProbe::applicationDidFinishLaunching()
     auto* host = new NotchHostingView(surface, window);
     host->setGeometry(window->rect());
     m_window = window;
-    // 6. The presentation follows the animator's activity.
+    // The presentation follows the animator's activity.
     const QPointer<NativeNotchStressProbe> self(this);
     m_animator->activityChanged = [self](bool active) {
         if (self)
             self->m_presentation->setIsAnimating(active);
     };
-    // 7. In front, whatever is active.
+    // In front, whatever is active.
     window->show();
     window->raise();
-    // 8. The sampler follows the transition in flight.
+    // The sampler follows the transition in flight.
     m_sampler.didTick = [self] {
         if (self && self->m_timing)
             self->m_timing->display(nativeUptime());
     };
     m_sampler.start(window->screen() ? window->screen() : target);
-    // 9. The measurement, on a later turn of the loop.
+    // The measurement, on a later turn of the loop.
     QTimer::singleShot(0, this, [self] {
         if (self)
             self->measure();
@@ -366,37 +366,37 @@ QJsonObject NativeNotchStressProbe::buildReport(const std::optional<QString>& fa
 
 void NativeNotchStressProbe::finish(const std::optional<QString>& error)
 {
-    // 1. Once: the task and the watchdog.
+    // Once: the task and the watchdog.
     if (!beginFinishing())
         return;
-    // 2. The phase open now, with what it has.
+    // The phase open now, with what it has.
     endPhase();
-    // 3. Whether the fixture had settled.
+    // Whether the fixture had settled.
     const bool stoppedBefore = !m_animator->isAnimating();
     const bool unmountedBefore = !m_presentation->contentVisible();
-    // 4. The sampler and the animator.
+    // The sampler and the animator.
     m_sampler.stop();
     m_animator->cancel();
     m_animator->activityChanged = nullptr;
-    // 5. The load.
+    // The load.
     bool workersFinished = true;
     if (m_contention) {
         m_contention->stop();
         m_pressureReports.append(m_contention->report());
         workersFinished = m_contention->finished();
     }
-    // 6. The final error.
+    // The final error.
     std::optional<QString> failure = error;
     if (!failure && (!stoppedBefore || !unmountedBefore || !workersFinished))
         failure = notSettled;
     if (!failure)
         failure = NativeNotchProbeCoverage::failure(m_measurements);
-    // 7. The services.
+    // The services.
     m_store->nowPlaying()->stop(false);
     m_store->stopServices();
-    // 8.-10. The report and its line.
+    // The report and its line.
     endRun(buildReport(failure, stoppedBefore, unmountedBefore, workersFinished));
-    // 11. The window; the event loop ends once this returns.
+    // The window; the event loop ends once this returns.
     if (m_window) {
         m_window->hide();
         m_window->close();

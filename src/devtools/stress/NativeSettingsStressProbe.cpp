@@ -60,10 +60,10 @@ QString NativeSettingsStressProbe::routeLabel(const SettingsPageRoute& route, QC
 
 void NativeSettingsStressProbe::applicationDidFinishLaunching()
 {
-    // 1.-2. The work deadline and the watchdog.
+    // The work deadline and the watchdog.
     m_deadline = nativeUptime() + workSeconds * timeScale;
     armWatchdog();
-    // 3. A screen and a suite of the probe's own.
+    // A screen and a suite of the probe's own.
     QScreen* target = screen ? screen() : nullptr;
     std::unique_ptr<UserDefaults> suite;
     if (target && m_environment.makeSuite && m_environment.settingsPages && !QFile::exists(m_suiteFile))
@@ -72,16 +72,16 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
         finish(unavailable);
         return;
     }
-    // 4. The standard configuration without shortcuts.
+    // The standard configuration without shortcuts.
     m_defaults = std::move(suite);
     m_store->setConfiguration(DockConfiguration::standard());
     DockConfiguration configuration = m_store->configuration();
     configuration.shortcuts.clear();
     m_store->setConfiguration(configuration);
     m_originalConfiguration = m_store->configuration();
-    // 5. The first request counts from before the window exists.
+    // The first request counts from before the window exists.
     const double initialRequest = nativeUptime();
-    // 6.-7. The window with the settings view, which takes no pointer input.
+    // The window with the settings view, which takes no pointer input.
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                             | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint
                                             | Qt::CustomizeWindowHint);
@@ -94,11 +94,11 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages),
                              window, m_store->appearance());
     m_window = window;
-    // 8. Shown and active.
+    // Shown and active.
     window->show();
     window->raise();
     window->activateWindow();
-    // 9. The measurement, on a later turn of the loop.
+    // The measurement, on a later turn of the loop.
     m_taskRunning = true;
     const QPointer<NativeSettingsStressProbe> self(this);
     QTimer::singleShot(0, this, [self, initialRequest] {
@@ -141,13 +141,13 @@ void NativeSettingsStressProbe::measure(double initialRequest)
     const bool completed = measureWith([this, initialRequest] {
         const QString cold = QStringLiteral("coldAllPages");
         const QString repeated = QStringLiteral("repeated");
-        // 1. The page the navigation shows from the start.
+        // The page the navigation shows from the start.
         mounted({SettingsSurface::dock, SettingsPage::widgets}, initialRequest, cold, true);
-        // 2. Idle.
+        // Idle.
         const NativeDockResourceSnapshot a;
         pause(2000);
         recordResources(QStringLiteral("idleBefore"), a);
-        // 3. Every page once.
+        // Every page once.
         const NativeDockResourceSnapshot b;
         for (SettingsSurface surface : {SettingsSurface::dock, SettingsSurface::notch}) {
             for (SettingsPage page : settingsPages(surface)) {
@@ -161,9 +161,9 @@ void NativeSettingsStressProbe::measure(double initialRequest)
                 pause(80);
             }
         }
-        // 4.
+        // The figures of the cold pass.
         recordResources(cold, b);
-        // 5.-7. Twelve cycles of eight requests, a shortcut before each.
+        // Twelve cycles of eight requests, a shortcut before each.
         const NativeDockResourceSnapshot c;
         const SettingsPageRoute cycle[] = {
             {SettingsSurface::dock, SettingsPage::layout},       {SettingsSurface::dock, SettingsPage::behavior},
@@ -186,18 +186,18 @@ void NativeSettingsStressProbe::measure(double initialRequest)
                 pause(80);
             }
         }
-        // 8. The page host stopped and unmounted.
+        // The page host stopped and unmounted.
         recordResources(repeated, c);
         unmount();
         const NativeDockResourceSnapshot d;
         pause(2000);
-        // 9. Still empty two seconds later.
+        // Still empty two seconds later.
         m_cleanupVerified = stopCheck();
         recordResources(QStringLiteral("idleAfterUnmount"), d);
     });
     if (!completed)
         return;
-    // 10.
+    // The run ends: failed when the page host did not stop.
     finish(m_cleanupVerified ? std::nullopt : std::optional<QString>(notStopped));
 }
 
@@ -422,37 +422,37 @@ QJsonObject NativeSettingsStressProbe::buildReport(const std::optional<QString>&
 
 void NativeSettingsStressProbe::finish(const std::optional<QString>& error)
 {
-    // 1.-2. Once: the task and the watchdog.
+    // Once: the task and the watchdog.
     if (!beginFinishing())
         return;
     m_taskRunning = false;
-    // 3.
+    // Whether a data reader started while the pages showed.
     checkReaders();
-    // 4. The page host stopped and the window emptied.
+    // The page host stopped and the window emptied.
     unmount();
-    // 5.-6.
+    // Whether the page host stopped, and whether the configuration came through unchanged.
     const bool stopClean = stopCheck();
     const bool configurationUnchanged =
         m_originalConfiguration.has_value() && *m_originalConfiguration == m_store->configuration();
-    // 7.
+    // The store's services end.
     m_store->stopServices();
-    // 8. The window.
+    // The window.
     if (m_window) {
         m_window->hide();
         m_window->close();
         m_window->deleteLater();
         m_window.clear();
     }
-    // 9. The suite.
+    // The suite.
     m_defaults.reset();
     QFile::remove(m_suiteFile);
-    // 10. The final error.
+    // The final error.
     std::optional<QString> failure = error;
     if (!failure && (!stopClean || !m_cleanupVerified || !configurationUnchanged || !m_readersStayedInactive))
         failure = invariantFailed;
-    // 11.-13. The report and its line.
+    // The report and its line.
     endRun(buildReport(failure, stopClean, configurationUnchanged));
-    // 14. The event loop ends once this returns.
+    // The event loop ends once this returns.
     m_container.clear();
 }
 
