@@ -18,6 +18,18 @@
 
 namespace pierlane {
 
+// The sound a stream delivers: interleaved 32-bit float at this rate with
+// this many channels. A rate or a channel count of 0 (sourceRate,
+// sourceChannels) asks for the source's own, which the server then neither
+// resamples nor remixes.
+struct SoundInputFormat {
+    static constexpr int sourceRate = 0;
+    static constexpr int sourceChannels = 0;
+
+    int sampleRate = 48000;
+    int channels = 2;
+};
+
 // One running stream of one source. Destroying it stops it.
 class SoundInputStream {
 public:
@@ -26,6 +38,9 @@ public:
     // The source's server name and its description for people.
     virtual QString source() const = 0;
     virtual QString description() const = 0;
+    // The rate and channel count the buffers come in: what open() asked
+    // for, with the source's own where it asked for those.
+    virtual SoundInputFormat format() const = 0;
     // Stops the stream. When it returns, the sink has returned from its
     // last call and is never called again. Calling it again does nothing.
     virtual void stop() = 0;
@@ -40,10 +55,7 @@ public:
     // (bootClockSeconds()) of its first frame.
     using Sink = std::function<void(const MediaAudioBuffer& buffer, double time)>;
 
-    struct Format {
-        int sampleRate = 48000;
-        int channels = 2;
-    };
+    using Format = SoundInputFormat;
 
     // The source names open() takes besides a source's own name.
     static inline const QString defaultMicrophone = QString();
@@ -51,7 +63,8 @@ public:
 
     virtual ~SoundInput() = default;
 
-    // Opens `source` and starts delivering its sound to `sink` as `format`.
+    // Opens `source` and starts delivering its sound to `sink` as `format`
+    // (the stream's format() tells what it came to).
     // `streamName` is what the sound server shows for the stream. Null, with
     // one sentence in `failure`, when there is no such source (no
     // microphone at all for defaultMicrophone) or it cannot be read.

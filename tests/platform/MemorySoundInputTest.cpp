@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace pierlane;
@@ -96,4 +97,85 @@ TEST(MemorySoundInput, AStreamCanEndByItselfAndSayWhy)
     EXPECT_EQ(input.running(), 1);
     next->stop();
     EXPECT_EQ(input.running(), 0);
+}
+
+TEST(MemorySoundInput, AStreamTakesTheSourcesOwnRateAndChannelsWhereItAsksForThem)
+{
+    struct Case {
+        const char* name;
+        SoundInput::Format asked;
+        int rate;
+        int channels;
+    };
+    // The source runs at 44100 Hz with one channel.
+    const Case cases[] = {
+        {"both its own", {SoundInput::Format::sourceRate, SoundInput::Format::sourceChannels}, 44100, 1},
+        {"its own rate, two channels", {SoundInput::Format::sourceRate, 2}, 44100, 2},
+        {"a rate of its own, the source's channels", {16000, SoundInput::Format::sourceChannels}, 16000, 1},
+        {"neither", {48000, 2}, 48000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySoundInput input;
+        input.setSources({{QStringLiteral("mic"), QStringLiteral("Microphone"), false, 44100, 1}});
+        std::mutex mutex;
+        int rate = 0;
+        int channels = 0;
+        int frames = 0;
+        QString failure;
+        std::unique_ptr<SoundInputStream> stream = input.open(
+            SoundInput::defaultMicrophone, c.asked, QStringLiteral("Test"),
+            [&](const MediaAudioBuffer& buffer, double) {
+                std::lock_guard lock(mutex);
+                rate = buffer.sampleRate;
+                channels = buffer.channels;
+                frames = buffer.frameCount;
+            },
+            &failure);
+        ASSERT_NE(stream, nullptr) << failure.toStdString();
+        EXPECT_EQ(stream->format().sampleRate, c.rate);
+        EXPECT_EQ(stream->format().channels, c.channels);
+        for (int waited = 0; waited < 3000; waited += 5) {
+            {
+                std::lock_guard lock(mutex);
+                if (frames > 0)
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        stream->stop();
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(rate, c.rate);
+        EXPECT_EQ(channels, c.channels);
+        // 20 ms buffers.
+        EXPECT_EQ(frames, c.rate / 50);
+    }
+}
+
+TEST(MemorySoundInput, AStreamOfAGivenLengthPlaysThatMuchThenFallsQuiet)
+{
+    MemorySoundInput input;
+    input.setSources({{QStringLiteral("mic"), QStringLiteral("Microphone"), false, 22050, 1}});
+    // 0.125 s: 2756 frames, six whole buffers of 441 and one of 110.
+    input.setLength(0.125);
+    std::atomic<int> frames {0};
+    std::atomic<int> buffers {0};
+    QString failure;
+    std::unique_ptr<SoundInputStream> stream = input.open(
+        SoundInput::defaultMicrophone, {SoundInput::Format::sourceRate, SoundInput::Format::sourceChannels},
+        QStringLiteral("Test"),
+        [&](const MediaAudioBuffer& buffer, double) {
+            frames += buffer.frameCount;
+            ++buffers;
+        },
+        &failure);
+    ASSERT_NE(stream, nullptr) << failure.toStdString();
+    for (int waited = 0; waited < 5000 && frames < 2756; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(frames.load(), 2756);
+    EXPECT_EQ(buffers.load(), 7);
+    EXPECT_EQ(input.running(), 1) << "quiet, not gone";
+    EXPECT_TRUE(stream->failure().isEmpty());
+    stream->stop();
 }

@@ -40,7 +40,104 @@ void onSource(pa_context*, const pa_source_info* info, int endOfList, void* user
     search->sources.append({name, description.isEmpty() ? name : description});
 }
 
+struct SpecSearch {
+    bool answered = false; // the lookup under way has its answer
+    std::optional<SampleSpec> spec;
+    QString defaultSource;
+};
+
+void onSpec(pa_context*, const pa_source_info* info, int endOfList, void* userdata)
+{
+    auto* search = static_cast<SpecSearch*>(userdata);
+    if (endOfList != 0) {
+        search->answered = true;
+        return;
+    }
+    if (info && !search->spec)
+        search->spec = SampleSpec{int(info->sample_spec.rate), int(info->sample_spec.channels)};
+}
+
+void onSpecServer(pa_context*, const pa_server_info* info, void* userdata)
+{
+    auto* search = static_cast<SpecSearch*>(userdata);
+    if (info && info->default_source_name)
+        search->defaultSource = QString::fromUtf8(info->default_source_name);
+    search->answered = true;
+}
+
 } // namespace
+
+std::optional<SampleSpec> sampleSpec(const QString& server, const QString& name, std::chrono::milliseconds deadline)
+{
+    pa_mainloop* loop = pa_mainloop_new();
+    if (!loop)
+        return std::nullopt;
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "PierLane");
+    SpecSearch search;
+    // The default source by its own name when the server does not take
+    // "@DEFAULT_SOURCE@" for one (or none was given).
+    const bool followsDefault = name.isEmpty() || name == QStringLiteral("@DEFAULT_SOURCE@");
+    enum class Step { connecting, byName, defaultName, byDefaultName, finished };
+    Step step = Step::connecting;
+    QByteArray asked = name.toUtf8();
+    if (context) {
+        const QByteArray address = server.toLocal8Bit();
+        if (pa_context_connect(context, address.isEmpty() ? nullptr : address.constData(), PA_CONTEXT_NOAUTOSPAWN,
+                               nullptr)
+            >= 0) {
+            const auto giveUp = std::chrono::steady_clock::now() + deadline;
+            pa_operation* operation = nullptr;
+            const auto start = [&](Step next) {
+                if (operation)
+                    pa_operation_unref(operation);
+                search.answered = false;
+                step = next;
+                if (next == Step::defaultName)
+                    operation = pa_context_get_server_info(context, onSpecServer, &search);
+                else
+                    operation = pa_context_get_source_info_by_name(context, asked.constData(), onSpec, &search);
+                if (!operation)
+                    step = Step::finished;
+            };
+            while (step != Step::finished) {
+                const pa_context_state_t state = pa_context_get_state(context);
+                if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+                    break;
+                if (step == Step::connecting && state == PA_CONTEXT_READY)
+                    start(asked.isEmpty() ? Step::defaultName : Step::byName);
+                else if (search.answered) {
+                    if (step == Step::byName && !search.spec && followsDefault)
+                        start(Step::defaultName);
+                    else if (step == Step::defaultName && !search.defaultSource.isEmpty()) {
+                        asked = search.defaultSource.toUtf8();
+                        start(Step::byDefaultName);
+                    } else
+                        step = Step::finished;
+                }
+                if (step == Step::finished)
+                    break;
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                    giveUp - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    break;
+                if (pa_mainloop_prepare(loop, int(left.count())) < 0 || pa_mainloop_poll(loop) < 0
+                    || pa_mainloop_dispatch(loop) < 0)
+                    break;
+            }
+            if (operation) {
+                if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+                    pa_operation_cancel(operation);
+                pa_operation_unref(operation);
+            }
+            pa_context_disconnect(context);
+        }
+        pa_context_unref(context);
+    }
+    pa_mainloop_free(loop);
+    if (!search.spec || search.spec->rate <= 0 || search.spec->channels <= 0)
+        return std::nullopt;
+    return search.spec;
+}
 
 std::optional<QList<CaptureDevice>> sources(const QString& server, std::chrono::milliseconds deadline)
 {

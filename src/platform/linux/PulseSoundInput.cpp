@@ -27,6 +27,11 @@ constexpr auto soundInputLookupDeadline = std::chrono::milliseconds(3000);
 // Buffers of this many per second: short enough for a level meter and for a
 // writer's interleaving, long enough to cost nothing.
 constexpr int soundInputBuffersPerSecond = 50;
+// What a stream asks for where it wants the source's own rate or channels
+// and the server does not tell them in time: the server converts to these.
+constexpr SoundInput::Format soundInputFallbackFormat {48000, 2};
+// The most channels a stream takes.
+constexpr int soundInputMostChannels = 8;
 // How far the count of frames read may stray from the time the buffers
 // arrive, less what the server still holds, before the stamps follow the
 // arrival again: sound was lost, or the two clocks drifted apart over a long
@@ -64,6 +69,7 @@ public:
 
     QString source() const override { return m_source; }
     QString description() const override { return m_description; }
+    SoundInput::Format format() const override { return m_format; }
 
     void stop() override
     {
@@ -191,7 +197,7 @@ PulseSoundInput::~PulseSoundInput() = default;
 std::unique_ptr<SoundInputStream> PulseSoundInput::open(const QString& source, const Format& format,
                                                         const QString& streamName, Sink sink, QString* failure)
 {
-    if (format.sampleRate <= 0 || format.channels < 1 || format.channels > 8) {
+    if (format.sampleRate < 0 || format.channels < 0 || format.channels > soundInputMostChannels) {
         if (failure)
             *failure = QStringLiteral("The sound format is not supported.");
         return nullptr;
@@ -217,13 +223,25 @@ std::unique_ptr<SoundInputStream> PulseSoundInput::open(const QString& source, c
             microphone = std::any_of(listed->begin(), listed->end(),
                                      [&](const CaptureDevice& device) { return device.id == source; });
     }
+    // The source's own rate and channels where they were asked for: the
+    // stream then reads what the source hears, unconverted.
+    SoundInput::Format opened = format;
+    if (format.sampleRate == SoundInput::Format::sourceRate || format.channels == SoundInput::Format::sourceChannels) {
+        const std::optional<PulseCaptureSources::SampleSpec> own
+            = PulseCaptureSources::sampleSpec(m_server, name, soundInputLookupDeadline);
+        if (format.sampleRate == SoundInput::Format::sourceRate)
+            opened.sampleRate = own ? own->rate : soundInputFallbackFormat.sampleRate;
+        if (format.channels == SoundInput::Format::sourceChannels)
+            opened.channels = own && own->channels <= soundInputMostChannels ? own->channels
+                                                                             : soundInputFallbackFormat.channels;
+    }
     pa_sample_spec spec {};
     spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = uint32_t(format.sampleRate);
-    spec.channels = uint8_t(format.channels);
+    spec.rate = uint32_t(opened.sampleRate);
+    spec.channels = uint8_t(opened.channels);
     pa_buffer_attr attributes {};
     attributes.maxlength = uint32_t(-1);
-    attributes.fragsize = uint32_t(std::max(1, format.sampleRate / soundInputBuffersPerSecond) * format.channels
+    attributes.fragsize = uint32_t(std::max(1, opened.sampleRate / soundInputBuffersPerSecond) * opened.channels
                                    * int(sizeof(float)));
     const QByteArray server = m_server.toUtf8();
     const QByteArray device = name.toUtf8();
@@ -241,7 +259,7 @@ std::unique_ptr<SoundInputStream> PulseSoundInput::open(const QString& source, c
                            .arg(description, QString::fromUtf8(pa_strerror(error)));
         return nullptr;
     }
-    return std::make_unique<PulseSoundInputStream>(input, name, description, format, std::move(sink),
+    return std::make_unique<PulseSoundInputStream>(input, name, description, opened, std::move(sink),
                                                    microphone ? std::optional<QString>(m_server) : std::nullopt);
 }
 

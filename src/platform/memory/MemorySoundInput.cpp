@@ -2,6 +2,7 @@
 
 #include "foundation/MonotonicClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -18,7 +19,7 @@ class MemorySoundInputStream : public SoundInputStream {
 public:
     MemorySoundInputStream(std::atomic<int>& running, std::shared_ptr<MemorySoundInput::Ending> ending,
                            MemorySoundInput::Source source, SoundInput::Format format, SoundInput::Sink sink,
-                           double frequency, double level)
+                           double frequency, double level, std::optional<double> length)
         : m_running(running)
         , m_ending(std::move(ending))
         , m_source(std::move(source))
@@ -26,6 +27,7 @@ public:
         , m_sink(std::move(sink))
         , m_frequency(frequency)
         , m_level(level)
+        , m_length(length)
     {
         {
             std::lock_guard lock(m_ending->mutex);
@@ -38,6 +40,7 @@ public:
 
     QString source() const override { return m_source.name; }
     QString description() const override { return m_source.description; }
+    SoundInput::Format format() const override { return m_format; }
 
     void stop() override
     {
@@ -67,11 +70,19 @@ private:
             std::chrono::duration<double>(double(frames) / double(m_format.sampleRate)));
         auto next = std::chrono::steady_clock::now() + interval;
         qint64 played = 0;
+        const std::optional<qint64> length
+            = m_length ? std::optional<qint64>(qint64(std::llround(*m_length * m_format.sampleRate))) : std::nullopt;
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);
                 if (m_wake.wait_until(lock, next, [&] { return m_stopped; }))
                     return;
+            }
+            if (length && played >= *length) {
+                // Quiet from here on, until stopped.
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stopped; });
+                return;
             }
             if (const std::optional<QString> why = endedBySource()) {
                 // Ended by itself: it no longer runs, and says why.
@@ -81,7 +92,8 @@ private:
                 --m_running;
                 return;
             }
-            for (int i = 0; i < frames; ++i) {
+            const int count = length ? int(std::min<qint64>(frames, *length - played)) : frames;
+            for (int i = 0; i < count; ++i) {
                 const double t = double(played + i) / double(m_format.sampleRate);
                 const auto value = float(m_level * std::sin(2 * std::numbers::pi * m_frequency * t));
                 for (int c = 0; c < m_format.channels; ++c)
@@ -91,10 +103,10 @@ private:
             buffer.format = MediaAudioBuffer::SampleFormat::f32;
             buffer.sampleRate = m_format.sampleRate;
             buffer.channels = m_format.channels;
-            buffer.frameCount = frames;
+            buffer.frameCount = count;
             buffer.data = samples.data();
-            m_sink(buffer, bootClockSeconds() - double(frames) / double(m_format.sampleRate));
-            played += frames;
+            m_sink(buffer, bootClockSeconds() - double(count) / double(m_format.sampleRate));
+            played += count;
             next += interval;
         }
     }
@@ -116,6 +128,7 @@ private:
     SoundInput::Sink m_sink;
     double m_frequency;
     double m_level;
+    std::optional<double> m_length;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopped = false;
@@ -169,7 +182,7 @@ std::unique_ptr<SoundInputStream> MemorySoundInput::open(const QString& source, 
             : QStringLiteral("The sound input “%1” could not be opened: No such entity").arg(source);
     else if (m_openFailures.contains(found->name))
         refusal = m_openFailures.value(found->name);
-    else if (format.sampleRate <= 0 || format.channels < 1)
+    else if (format.sampleRate < 0 || format.channels < 0)
         refusal = QStringLiteral("The sound format is not supported.");
     if (!refusal.isEmpty()) {
         m_opens.append(open);
@@ -179,8 +192,19 @@ std::unique_ptr<SoundInputStream> MemorySoundInput::open(const QString& source, 
     }
     open.opened = found->name;
     m_opens.append(open);
-    return std::make_unique<MemorySoundInputStream>(m_running, m_ending, *found, format, std::move(sink), m_frequency,
-                                                    m_level);
+    Format delivered = format;
+    if (delivered.sampleRate == Format::sourceRate)
+        delivered.sampleRate = found->sampleRate;
+    if (delivered.channels == Format::sourceChannels)
+        delivered.channels = found->channels;
+    return std::make_unique<MemorySoundInputStream>(m_running, m_ending, *found, delivered, std::move(sink),
+                                                    m_frequency, m_level, m_length);
+}
+
+void MemorySoundInput::setLength(std::optional<double> seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_length = seconds;
 }
 
 void MemorySoundInput::failStreams(const QString& failure)

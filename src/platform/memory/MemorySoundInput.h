@@ -2,8 +2,8 @@
 
 // Sound sources for tests: the sources the test names, each stream playing a
 // sine tone (or silence) in 20 ms buffers at the real pace on a thread of its
-// own. The default microphone is the first source that is not a monitor. It
-// keeps what each open() asked for and how many streams still run. A test
+// own, at the source's rate and channels when it asks for them. The default
+// microphone is the first source that is not a monitor. It keeps what each open() asked for and how many streams still run. A test
 // can make the running streams end by themselves, as a source that goes away
 // does: they stop delivering and report why.
 
@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace pierlane {
 
@@ -24,11 +25,15 @@ public:
         QString name;
         QString description;
         bool monitor = false;
+        // What the source runs at: a stream that asks for the source's own
+        // rate or channels gets these, any other is converted.
+        int sampleRate = 48000;
+        int channels = 2;
     };
     struct Open {
         QString source;  // as asked
         QString opened;  // the source it resolved to; empty when it failed
-        Format format;
+        Format format;   // as asked
         QString streamName;
     };
 
@@ -39,6 +44,9 @@ public:
     void setOpenFailure(const QString& source, const QString& failure);
     // The tone's frequency and level (0...1); level 0: silence.
     void setTone(double frequency, double level);
+    // Each stream opened from now on plays this many seconds of sound, then
+    // nothing more (a source gone quiet, still there); none: no end.
+    void setLength(std::optional<double> seconds);
 
     std::unique_ptr<SoundInputStream> open(const QString& source, const Format& format, const QString& streamName,
                                            Sink sink, QString* failure) override;
@@ -65,6 +73,7 @@ private:
     QMap<QString, QString> m_openFailures;
     double m_frequency = 440;
     double m_level = 0.5;
+    std::optional<double> m_length;
     QList<Open> m_opens;
     std::atomic<int> m_running {0};
 };

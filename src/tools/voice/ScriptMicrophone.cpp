@@ -62,7 +62,8 @@ std::shared_ptr<ScriptAudioBatcher> ScriptMicrophone::start(std::optional<Script
         batcher->append(ScriptAudioChunk{mono(buffer), double(buffer.sampleRate)});
     };
     QString why;
-    m_stream = m_input->open(SoundInput::defaultMicrophone, SoundInput::Format{sampleRate, channels},
+    m_stream = m_input->open(SoundInput::defaultMicrophone,
+                             SoundInput::Format{SoundInput::Format::sourceRate, SoundInput::Format::sourceChannels},
                              QStringLiteral("Voice following"), std::move(sink), &why);
     if (!m_stream) {
         // No source at all is the missing microphone; any other refusal is

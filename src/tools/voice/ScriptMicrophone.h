@@ -1,8 +1,10 @@
 #pragma once
 
 // The default microphone as mono chunks in a batcher: the sound server's
-// default source, read as 32-bit float, every buffer averaged over its
-// channels and appended on the capture thread. A stream that ends by itself
+// default source, read as 32-bit float at the source's own rate and with its
+// own channels (the recogniser takes any rate), every buffer averaged over
+// its channels and appended on the capture thread with the rate it came
+// at. A stream that ends by itself
 // (the source went away, the server stopped) finishes the batcher with
 // `inputChanged`. Main thread only; one per voice service, reused.
 
@@ -35,11 +37,6 @@ public:
 
     // The plain average of a buffer's channels, as floats.
     static std::vector<float> mono(const MediaAudioBuffer& buffer);
-
-    // The capture format asked of the sound server: float at its usual
-    // rate, two channels (a mono source is spread over both).
-    static constexpr int sampleRate = 48000;
-    static constexpr int channels = 2;
 
 private:
     SoundInput* m_input;

@@ -7,6 +7,7 @@
 #include "platform/linux/PulseSoundInput.h"
 
 #include "foundation/MonotonicClock.h"
+#include "support/PrivateSoundServer.h"
 #include "support/ToneSoundServer.h"
 
 #include <QTemporaryDir>
@@ -135,6 +136,63 @@ TEST(PulseSoundInput, ATonePlayedIntoTheOutputReachesTheMicrophoneAndTheMonitor)
         EXPECT_TRUE(heard.ordered);
         EXPECT_GT(heard.firstTime, opened - 1.0);
         EXPECT_LT(heard.lastTime, bootClockSeconds());
+    }
+}
+
+TEST(PulseSoundInput, AStreamAskingForTheSourcesOwnFormatOpensAtTheSourcesRate)
+{
+    // A sound card running at a rate of its own: a null output at that rate,
+    // a microphone remapped from its monitor, a tone played into it.
+    struct Case {
+        const char* name;
+        int rate;
+        int channels;
+        QString source;
+    };
+    const Case cases[] = {
+        {"the default microphone, stereo at 44100 Hz", 44100, 2, SoundInput::defaultMicrophone},
+        {"the default microphone, mono at 22050 Hz", 22050, 1, SoundInput::defaultMicrophone},
+        {"a microphone by name at 96000 Hz", 96000, 2, QStringLiteral("card_mic")},
+        {"the server's default source at 44100 Hz", 44100, 1, QStringLiteral("@DEFAULT_SOURCE@")},
+        {"the computer's sound at 44100 Hz", 44100, 2, SoundInput::defaultOutputMonitor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::PrivateSoundServer server;
+        ASSERT_TRUE(server.ready());
+        ASSERT_FALSE(server
+                         .pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                 QStringLiteral("sink_name=card"), QStringLiteral("rate=%1").arg(c.rate),
+                                 QStringLiteral("channels=%1").arg(c.channels)})
+                         .isEmpty());
+        ASSERT_FALSE(server
+                         .pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                 QStringLiteral("master=card.monitor"), QStringLiteral("source_name=card_mic")})
+                         .isEmpty());
+        ASSERT_TRUE(server.run({QStringLiteral("set-default-sink"), QStringLiteral("card")}));
+        ASSERT_TRUE(server.run({QStringLiteral("set-default-source"), QStringLiteral("card_mic")}));
+        PulseSoundInput input(server.address());
+        Heard heard;
+        QString failure;
+        std::unique_ptr<SoundInputStream> stream
+            = input.open(c.source, {SoundInput::Format::sourceRate, SoundInput::Format::sourceChannels},
+                         QStringLiteral("Test"), heard.sink(), &failure);
+        ASSERT_NE(stream, nullptr) << failure.toStdString();
+        EXPECT_EQ(stream->format().sampleRate, c.rate);
+        EXPECT_EQ(stream->format().channels, c.channels);
+        // The record stream the server shows runs at that rate too.
+        const QString streams = server.pactl({QStringLiteral("list"), QStringLiteral("source-outputs")});
+        EXPECT_TRUE(streams.contains(QStringLiteral("float32le %1ch %2Hz").arg(c.channels).arg(c.rate)))
+            << streams.toStdString();
+        for (int waited = 0; waited < 10000 && heard.count() < 3; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stream->stop();
+        std::lock_guard lock(heard.mutex);
+        ASSERT_GE(heard.buffers, 3);
+        EXPECT_EQ(heard.rate, c.rate);
+        EXPECT_EQ(heard.channels, c.channels);
+        // 20 ms buffers.
+        EXPECT_EQ(heard.frames, c.rate / 50);
     }
 }
 

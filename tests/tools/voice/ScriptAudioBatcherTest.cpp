@@ -107,7 +107,7 @@ TEST(ScriptMicrophone, CapturesTheDefaultMicrophoneUntilStopped)
 {
     MemorySoundInput input;
     input.setSources({{QStringLiteral("monitor"), QStringLiteral("Monitor"), true},
-                      {QStringLiteral("mic"), QStringLiteral("Microphone"), false}});
+                      {QStringLiteral("mic"), QStringLiteral("Microphone"), false, 32000, 2}});
     ScriptMicrophone microphone(&input);
     microphone.stop(); // never started: nothing happens
     std::optional<ScriptVoiceError> error;
@@ -119,7 +119,10 @@ TEST(ScriptMicrophone, CapturesTheDefaultMicrophoneUntilStopped)
     EXPECT_FALSE(batcher->next().ended);
     const std::vector<ScriptAudioChunk> chunks = batcher->drain();
     ASSERT_FALSE(chunks.empty());
-    EXPECT_EQ(chunks[0].sampleRate, double(ScriptMicrophone::sampleRate));
+    // The microphone's own rate, mono.
+    EXPECT_EQ(chunks[0].sampleRate, 32000.0);
+    EXPECT_EQ(input.opens()[0].format.sampleRate, SoundInput::Format::sourceRate);
+    EXPECT_EQ(input.opens()[0].format.channels, SoundInput::Format::sourceChannels);
     microphone.stop();
     EXPECT_TRUE(batcher->isFinished());
     EXPECT_EQ(input.running(), 0);

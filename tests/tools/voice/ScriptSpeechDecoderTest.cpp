@@ -1,9 +1,15 @@
 #include "tools/voice/ScriptSpeechDecoder.h"
 #include "tools/voice/ScriptModelTestFiles.h"
 
+#include "tools/voice/ScriptMicrophone.h"
+
+#include "platform/memory/MemorySoundInput.h"
 #include "platform/memory/MemoryStreamingSpeechRecognizer.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace pierlane;
 using namespace pierlane::voicetest;
@@ -179,6 +185,55 @@ TEST_F(Decoder, LateCleanupOfAnOlderSessionLeavesTheCurrentOne)
     decoder->release(session);
     EXPECT_EQ(decoder->loadedModel(), std::nullopt);
     EXPECT_EQ(recognizer.liveModels(), 0);
+}
+
+TEST_F(Decoder, TheMicrophoneReachesTheRecogniserAtItsOwnRate)
+{
+    // The recogniser hears one word in every quarter second of audio.
+    static const QStringList words = QStringLiteral("one two three four five six seven eight").split(u' ');
+    recognizer.setScript([](int, double seconds) -> std::vector<Line> {
+        const auto heard = qsizetype(seconds / 0.25 + 1e-6);
+        return {{words.mid(0, heard).join(u' '), 0.0f, 1, false}};
+    });
+    struct Case {
+        int rate;
+        int channels;
+    };
+    for (const Case& c : {Case{44100, 2}, Case{22050, 1}, Case{16000, 1}, Case{96000, 2}}) {
+        SCOPED_TRACE(c.rate);
+        MemorySoundInput input;
+        input.setSources({{QStringLiteral("mic"), QStringLiteral("Microphone"), false, c.rate, c.channels}});
+        // A second and a half of sound: six words.
+        input.setLength(1.5);
+        const auto frames = std::size_t(c.rate * 3 / 2);
+        ScriptMicrophone microphone(&input);
+        std::optional<ScriptVoiceError> error;
+        QString why;
+        const std::shared_ptr<ScriptAudioBatcher> batcher = microphone.start(&error, &why);
+        ASSERT_TRUE(batcher) << qPrintable(why);
+        std::vector<float> captured;
+        std::vector<double> rates;
+        for (int waited = 0; waited < 10'000 && captured.size() < frames; waited += 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const ScriptAudioChunk& chunk : batcher->drain()) {
+                captured.insert(captured.end(), chunk.samples.begin(), chunk.samples.end());
+                rates.push_back(chunk.sampleRate);
+            }
+        }
+        microphone.stop();
+        ASSERT_EQ(captured.size(), frames);
+        for (const double rate : rates)
+            EXPECT_EQ(rate, double(c.rate));
+
+        const auto decoder = make(12);
+        ASSERT_EQ(decoder->prepare(ScriptModelTier::better, {}, session), std::nullopt);
+        using E = ScriptVoiceEvent;
+        EXPECT_EQ(feed(*decoder, ScriptAudioChunk{captured, rates.empty() ? 0.0 : rates.front()}),
+                  (std::vector<E>{E::boundary(), E::transcript("one two three four five six")}));
+        ASSERT_FALSE(recognizer.fed().isEmpty());
+        EXPECT_EQ(recognizer.fed().last().sampleRate, c.rate);
+        EXPECT_EQ(recognizer.fed().last().samples, frames);
+    }
 }
 
 } // namespace
