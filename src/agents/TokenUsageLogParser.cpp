@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace pierlane {
 
@@ -23,7 +27,275 @@ constexpr size_t keptLineCapacity = 64 * 1024;
 
 static_assert(TokenUsageLogParser::readablePadding >= simdjson::SIMDJSON_PADDING);
 
+// A line longer than this has its long strings shortened as it arrives: the
+// line buffer and the decoder's buffers (several times the length of the
+// longest line decoded) would otherwise grow to the longest line, and the
+// bulk of a long line is the text of a message, a tool's output or an image,
+// which token usage never reads.
+constexpr size_t shortenedLineBytes = 64 * 1024;
+// A string value with more bytes than this between its quotes is shortened.
+constexpr size_t longStringBytes = 4096;
+// The members whose string values a record reads (see the decoders below),
+// at whatever depth: a value of one of them is never shortened, nor one
+// whose member name is written with escapes.
+constexpr std::array<std::string_view, 6> readStringMembers{"type", "timestamp", "sessionId", "id", "role",
+                                                            "session_id"};
+
 } // namespace
+
+// Shortens the long string values of one line as its bytes arrive, so that
+// the line is held shortened: a value no record reads loses its content, and
+// keeps only what would make the line fail to decode (a byte that is no
+// UTF-8 when the content was not UTF-8, a raw control character when it had
+// one). Member names, array items and everything outside strings are kept
+// byte for byte, so the line decodes to the same record, or fails as it
+// would have.
+class TokenUsageLogParser::LongStringShortener {
+public:
+    // Appends the line's next bytes to `out`, shortened.
+    void feed(std::string& out, std::string_view in)
+    {
+        size_t at = 0;
+        while (at < in.size()) {
+            if (!m_inString) {
+                const size_t quote = in.find('"', at);
+                const size_t upTo = quote == std::string_view::npos ? in.size() : quote + 1;
+                out.append(in.substr(at, upTo - at));
+                at = upTo;
+                if (quote != std::string_view::npos)
+                    open(out);
+                continue;
+            }
+            if (m_eliding) {
+                at = elide(out, in, at);
+                continue;
+            }
+            // Kept so far: copied up to the string's end, or for a value
+            // that may be shortened up to the length that decides it.
+            const size_t limit = m_shortenable ? std::min(in.size(), at + (longStringBytes + 1 - m_contentBytes))
+                                               : in.size();
+            size_t scan = at;
+            bool ended = false;
+            while (scan < limit) {
+                if (!m_escaped) {
+                    scan = nextSpecial(in, scan, limit);
+                    if (scan >= limit)
+                        break;
+                }
+                const char c = in[scan++];
+                if (m_escaped)
+                    m_escaped = false;
+                else if (c == '\\')
+                    m_escaped = true;
+                else if (c == '"') {
+                    ended = true;
+                    break;
+                }
+            }
+            out.append(in.substr(at, scan - at));
+            m_contentBytes += scan - at - (ended ? 1 : 0);
+            at = scan;
+            if (ended) {
+                close(out);
+                continue;
+            }
+            if (m_shortenable && m_contentBytes > longStringBytes) {
+                // Long: what is held of it is checked, then dropped.
+                check(std::string_view(out.data() + m_contentStart, out.size() - m_contentStart), true);
+                out.resize(m_contentStart);
+                m_eliding = true;
+            }
+        }
+    }
+
+private:
+    void open(const std::string& out)
+    {
+        m_inString = true;
+        m_escaped = false;
+        m_eliding = false;
+        m_contentStart = out.size();
+        m_contentBytes = 0;
+        m_badText = false;
+        m_control = false;
+        m_utf8Left = 0;
+        // A value follows its member's name and a colon.
+        size_t before = out.size() - 1;
+        while (before > 0 && std::string_view(" \t\r\n").find(out[before - 1]) != std::string_view::npos)
+            --before;
+        const bool value = before > 0 && out[before - 1] == ':';
+        m_shortenable = value && !m_nameRead;
+        m_nameRead = false;
+    }
+
+    // A string kept whole ends (its closing quote is in `out`): if it names
+    // a member, whether that member's value is read.
+    void close(const std::string& out)
+    {
+        m_inString = false;
+        const std::string_view content(out.data() + m_contentStart, out.size() - 1 - m_contentStart);
+        m_nameRead = content.find('\\') != std::string_view::npos
+                     || std::find(readStringMembers.begin(), readStringMembers.end(), content)
+                            != readStringMembers.end();
+    }
+
+    // The offset of the first quote or backslash in [from, to) of `in`; `to`
+    // when there is none.
+    static size_t nextSpecial(std::string_view in, size_t from, size_t to)
+    {
+        const char* start = in.data() + from;
+        const auto* quote = static_cast<const char*>(std::memchr(start, '"', to - from));
+        const size_t bound = quote ? size_t(quote - in.data()) : to;
+        const auto* backslash = static_cast<const char*>(std::memchr(start, '\\', bound - from));
+        return backslash ? size_t(backslash - in.data()) : bound;
+    }
+
+    // Drops the content of the open string up to its closing quote,
+    // checking it; the offset after what it took.
+    size_t elide(std::string& out, std::string_view in, size_t at)
+    {
+        const size_t start = at;
+        if (m_escaped) {
+            // The first byte is escaped, whatever it is.
+            m_escaped = false;
+            ++at;
+        }
+        for (;;) {
+            const auto* found = static_cast<const char*>(std::memchr(in.data() + at, '"', in.size() - at));
+            if (!found) {
+                // The string goes on: whether its last byte escapes the next.
+                size_t backslashes = 0;
+                while (in.size() - backslashes > at && in[in.size() - backslashes - 1] == '\\')
+                    ++backslashes;
+                m_escaped = backslashes % 2 == 1;
+                check(in.substr(start), true);
+                return in.size();
+            }
+            const auto quote = size_t(found - in.data());
+            size_t backslashes = 0;
+            while (quote - backslashes > at && in[quote - backslashes - 1] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 1) {
+                at = quote + 1; // an escaped quote: the text goes on
+                continue;
+            }
+            check(in.substr(start, quote - start), false);
+            if (m_utf8Left > 0)
+                m_badText = true;
+            if (m_badText)
+                out.push_back('\xff');
+            if (m_control)
+                out.push_back('\x01');
+            out.push_back('"');
+            m_inString = false;
+            m_eliding = false;
+            m_nameRead = false;
+            return quote + 1;
+        }
+    }
+
+    // Checks content bytes (no closing quote among them): UTF-8 and raw
+    // control characters. `cut`: more of the string follows, so the last
+    // character may be unfinished.
+    void check(std::string_view run, bool cut)
+    {
+        if (!m_control && hasControl(run))
+            m_control = true;
+        if (m_badText)
+            return;
+        size_t at = 0;
+        // The rest of a character begun before.
+        while (m_utf8Left > 0 && at < run.size())
+            utf8Byte(static_cast<unsigned char>(run[at++]));
+        size_t whole = run.size();
+        if (cut) {
+            for (size_t back = 1; back <= std::min<size_t>(3, run.size() - at); ++back) {
+                const auto byte = static_cast<unsigned char>(run[run.size() - back]);
+                if ((byte & 0xc0) == 0x80)
+                    continue;
+                const size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+                if (length > back)
+                    whole = run.size() - back;
+                break;
+            }
+        }
+        if (!simdjson::validate_utf8(run.data() + at, whole - at))
+            m_badText = true;
+        for (size_t i = whole; i < run.size(); ++i)
+            utf8Byte(static_cast<unsigned char>(run[i]));
+    }
+
+    // Whether a byte below 0x20 is among `run`, eight bytes at a time: a
+    // byte below n sets its top bit in (x - n per byte) & ~x, for n up to
+    // 0x80.
+    static bool hasControl(std::string_view run)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t tops = 0x8080808080808080ULL;
+        size_t at = 0;
+        for (; at + 8 <= run.size(); at += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, run.data() + at, 8);
+            if (((word - ones * 0x20) & ~word & tops) != 0)
+                return true;
+        }
+        for (; at < run.size(); ++at) {
+            if (static_cast<unsigned char>(run[at]) < 0x20)
+                return true;
+        }
+        return false;
+    }
+
+    // One byte of UTF-8 read on its own, at the start or the end of a run.
+    void utf8Byte(unsigned char byte)
+    {
+        if (m_badText)
+            return;
+        if (m_utf8Left > 0) {
+            if (byte < m_utf8Low || byte > m_utf8High)
+                m_badText = true;
+            --m_utf8Left;
+            m_utf8Low = 0x80;
+            m_utf8High = 0xbf;
+            return;
+        }
+        if (byte < 0x80)
+            return;
+        m_utf8Low = 0x80;
+        m_utf8High = 0xbf;
+        if (byte >= 0xc2 && byte <= 0xdf) {
+            m_utf8Left = 1;
+        } else if (byte >= 0xe0 && byte <= 0xef) {
+            m_utf8Left = 2;
+            if (byte == 0xe0)
+                m_utf8Low = 0xa0;
+            if (byte == 0xed)
+                m_utf8High = 0x9f;
+        } else if (byte >= 0xf0 && byte <= 0xf4) {
+            m_utf8Left = 3;
+            if (byte == 0xf0)
+                m_utf8Low = 0x90;
+            if (byte == 0xf4)
+                m_utf8High = 0x8f;
+        } else {
+            m_badText = true;
+        }
+    }
+
+    bool m_inString = false;
+    bool m_escaped = false;     // the byte before was an escaping backslash
+    bool m_shortenable = false; // the open string is a value no record reads
+    bool m_eliding = false;     // the open string's content is being dropped
+    bool m_nameRead = false;    // the last string kept names a member whose value is read
+    size_t m_contentStart = 0;
+    size_t m_contentBytes = 0;
+    bool m_badText = false; // not UTF-8
+    bool m_control = false;
+    int m_utf8Left = 0;
+    unsigned char m_utf8Low = 0x80;
+    unsigned char m_utf8High = 0xbf;
+};
+
 
 // The records of one log line, as far as token usage reads them.
 namespace tokenLogRecords {
@@ -330,7 +602,7 @@ void TokenUsageLogParser::appendBytes(std::string_view data, bool padded)
         const std::string_view segment = data.substr(at, end - at);
         bool taken = false;
         if (!m_discarding) {
-            if (qint64(m_pending.size()) + qint64(segment.size()) <= m_maximumLineBytes) {
+            if (m_pendingBytes + qint64(segment.size()) <= m_maximumLineBytes) {
                 // A whole line inside a padded chunk is decoded in place.
                 if (padded && feed != std::string_view::npos && m_pending.empty()) {
                     if (!segment.empty())
@@ -338,11 +610,13 @@ void TokenUsageLogParser::appendBytes(std::string_view data, bool padded)
                     at = feed + 1;
                     continue;
                 }
-                m_pending.append(segment);
+                hold(segment);
                 taken = true;
             } else {
                 m_pending.clear();
                 m_pending.shrink_to_fit();
+                m_pendingBytes = 0;
+                m_shortener.reset();
                 m_discarding = true;
                 ++m_snapshot.skippedLines;
             }
@@ -352,10 +626,31 @@ void TokenUsageLogParser::appendBytes(std::string_view data, bool padded)
         if (taken && !m_pending.empty())
             consume(m_pending, false);
         m_pending.clear();
+        m_pendingBytes = 0;
+        m_shortener.reset();
         m_discarding = false;
         at = feed + 1;
     }
     m_snapshot.partialLine = !m_pending.empty() || m_discarding;
+}
+
+void TokenUsageLogParser::hold(std::string_view segment)
+{
+    m_pendingBytes += qint64(segment.size());
+    if (m_shortener) {
+        m_shortener->feed(m_pending, segment);
+        return;
+    }
+    m_pending.append(segment);
+    if (m_pending.size() <= shortenedLineBytes)
+        return;
+    // Long enough to be shortened: what is held so far, then the rest as it
+    // comes.
+    m_shortener = std::make_unique<LongStringShortener>();
+    const std::string held = std::move(m_pending);
+    m_pending = std::string();
+    m_pending.reserve(shortenedLineBytes);
+    m_shortener->feed(m_pending, held);
 }
 
 void TokenUsageLogParser::consume(std::string_view line, bool padded)

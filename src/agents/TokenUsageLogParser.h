@@ -6,7 +6,9 @@
 // on several lines, so their messages are de-duplicated by id and summed here.
 //
 // The parser is fed the file's bytes in order, in chunks of any size, across
-// many reads, and keeps half a line between them. It never fails: unusable
+// many reads, and keeps half a line between them; a long line is kept with
+// its long strings (text the figures never read) shortened, so that neither
+// the line nor its decoding holds as much as the line's length. It never fails: unusable
 // lines are counted in `skippedLines` or ignored.
 
 #include "agents/TokenUsageProvider.h"
@@ -56,8 +58,12 @@ public:
 
 private:
     struct JsonLines;
+    class LongStringShortener;
 
     void appendBytes(std::string_view data, bool padded);
+    // Adds the next bytes of an unfinished line to `m_pending`, a long line
+    // with its long strings shortened.
+    void hold(std::string_view segment);
     // `line` is followed by readable padding when `padded`; otherwise it is
     // decoded from `m_pending`, padded there.
     void consume(std::string_view line, bool padded);
@@ -71,6 +77,9 @@ private:
     qint64 m_maximumLineBytes;
     qint64 m_maximumMessages;
     std::string m_pending;
+    // The bytes of the unfinished line as read, however it is held.
+    qint64 m_pendingBytes = 0;
+    std::unique_ptr<LongStringShortener> m_shortener; // while a long line is held
     bool m_discarding = false;
     std::unordered_map<std::string, TokenUsageCounts> m_messages;
     TokenUsageCounts m_claudeTotal;

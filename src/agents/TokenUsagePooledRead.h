@@ -24,7 +24,7 @@ namespace pierlane {
 
 struct TokenUsagePooledRead {
     // Past four threads a read of a large tree gains little time while every
-    // thread holds another reader (a few MB at its largest lines).
+    // thread holds another reader.
     static constexpr int maximumThreads = 4;
 
     qint64 byteBudget = TokenUsageLogReader::maximumByteBudget;

@@ -430,3 +430,86 @@ TEST(TokenUsageLogParser, PaddedChunksDecodeLinesWhereTheyLie)
         EXPECT_TRUE(snapshot.partialLine);
     }
 }
+
+TEST(TokenUsageLogParser, LongLinesDecodeAsTheirWholeText)
+{
+    // Lines far longer than a read's chunk, most of it text the figures never
+    // read: a message's content, a long key, long values where figures are.
+    const std::string usage = R"({"input_tokens":10,"output_tokens":1})";
+    const std::string text(100'000, 'a');
+    const auto withContent = [&](const std::string& content, const std::string& id = "m",
+                                 const std::string& session = "s1") {
+        return claudeMessage("2026-03-01T10:00:00Z", id.c_str(), usage, session.c_str(),
+                             R"("content":")" + content + R"(",)");
+    };
+    const std::string escapes = R"(\n\"\\\/\t\u00e9\ud83d\ude00)";
+    struct Case {
+        const char* name;
+        std::string line;
+        bool counted;
+        qint64 skipped;
+        std::optional<QString> session;
+        bool dated;
+    };
+    const std::vector<Case> cases{
+        {"plain text", withContent(text), true, 0, QStringLiteral("s1"), true},
+        {"escapes throughout", withContent(text + escapes + text + escapes), true, 0, QStringLiteral("s1"), true},
+        {"UTF-8 throughout", withContent(text + "\xc3\xa9\xf0\x9f\x98\x80" + text), true, 0, QStringLiteral("s1"),
+         true},
+        {"an escaped quote where a chunk could end", withContent(std::string(65'535, 'a') + R"(\")" + text), true, 0,
+         QStringLiteral("s1"), true},
+        {"a byte that is no UTF-8 deep in the text", withContent(text + "\xff" + text), false, 1, std::nullopt,
+         false},
+        {"a cut-off UTF-8 character at the end of the text", withContent(text + "\xe2\x82"), false, 1, std::nullopt,
+         false},
+        {"an unescaped control character deep in the text", withContent(text + "\x01" + text), false, 1,
+         std::nullopt, false},
+        {"an id of 5000 bytes", withContent(text, std::string(5000, 'i')), false, 0, std::nullopt, false},
+        {"a session id of 5000 bytes", withContent(text, "m", std::string(5000, 's')), true, 0, std::nullopt, true},
+        {"a type of 5000 bytes",
+         R"({"type":"assistant)" + std::string(5000, 'x') + R"(","content":")" + text
+             + R"(","message":{"id":"m","role":"assistant","usage":)" + usage + "}}",
+         false, 0, std::nullopt, false},
+        {"a key of 5000 bytes", withContent(text).insert(1, "\"" + std::string(5000, 'k') + "\":1,"), true, 0,
+         QStringLiteral("s1"), true},
+        {"a time with 5000 digits of a second",
+         R"({"type":"assistant","timestamp":"2026-03-01T10:00:00.)" + std::string(5000, '0') + R"(Z","content":")"
+             + text + R"(","sessionId":"s1","message":{"id":"m","role":"assistant","usage":)" + usage + "}}",
+         true, 0, QStringLiteral("s1"), true},
+        {"a time written with escapes and 5000 digits",
+         R"({"type":"assistant","timestamp":"\u0032\u00302\u0036-03-01T10:00:00.)" + std::string(5000, '0')
+             + R"(Z","sessionId":"s1","message":{"id":"m","role":"assistant","usage":)" + usage
+             + R"(},"content":")" + text + R"("})",
+         true, 0, QStringLiteral("s1"), true},
+        {"a text that is not a time where the time is",
+         R"({"type":"assistant","timestamp":")" + text + R"(","sessionId":"s1","message":{"id":"m","role":"assistant","usage":)"
+             + usage + "}}",
+         true, 0, QStringLiteral("s1"), false},
+        {"a long text where the sidechain flag is",
+         claudeMessage("2026-03-01T10:00:00Z", "m", usage, "s1", R"("isSidechain":")" + text + R"(",)"), false, 1,
+         std::nullopt, false},
+        {"a long text where a figure is",
+         claudeMessage("2026-03-01T10:00:00Z", "m", R"({"input_tokens":")" + text + R"(","output_tokens":1})"), false,
+         1, std::nullopt, false},
+        {"a control character in the last bytes of a text", withContent(text + "\x1f"), false, 1, std::nullopt,
+         false},
+        {"a string that never ends", withContent(text).substr(0, 80'000), false, 1, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In one piece, in pieces of a read's chunk and in small ones.
+        for (const size_t piece : {c.line.size() + 1, size_t(65'536), size_t(1000), size_t(7)}) {
+            SCOPED_TRACE(piece);
+            const std::string log = c.line + "\n";
+            TokenUsageLogParser parser(TokenUsageProvider::claude, TokenUsageLogParser::standardMaximumLineBytes, 4096);
+            for (size_t at = 0; at < log.size(); at += piece)
+                parser.append(std::string_view(log).substr(at, piece));
+            const TokenUsageSnapshot& snapshot = parser.snapshot();
+            EXPECT_EQ(snapshot.counts, c.counted ? std::optional<Counts>(Counts{10, 1, none, none, none, 11}) : std::nullopt);
+            EXPECT_EQ(snapshot.skippedLines, c.skipped);
+            EXPECT_EQ(snapshot.sessionID, c.session);
+            EXPECT_EQ(!snapshot.hourly.empty(), c.dated);
+            EXPECT_FALSE(snapshot.partialLine);
+        }
+    }
+}
