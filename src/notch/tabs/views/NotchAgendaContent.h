@@ -64,6 +64,8 @@ protected:
 private:
     QWidget* build();
     QWidget* eventRow(const NotchCompanionAgenda::Row& row, QWidget* parent);
+    // The height of every row of the list.
+    int rowHeight() const;
     void computeRows();
     void setActionError(const std::optional<QString>& error);
     void followTick();
