@@ -137,6 +137,13 @@ void NotchLazyStack::setKeys(const QStringList& keys, bool animated)
             widget->hide();
             widget->deleteLater();
         }
+    // Where the kept items stand before anything moves them (resizing the
+    // stack places them anew).
+    QHash<QWidget*, QPoint> from;
+    for (const QPointer<QWidget>& widget : std::as_const(items))
+        if (widget && !widget->isHidden())
+            from.insert(widget.data(), widget->pos());
+    m_glides.clear();
     m_keys = keys;
     m_items = items;
     fitToViewport();
@@ -148,8 +155,10 @@ void NotchLazyStack::setKeys(const QStringList& keys, bool animated)
         if (!widget)
             continue;
         const QRect target = placed(i, widget);
-        if (glides && !widget->isHidden() && widget->pos() != target.topLeft()) {
-            next.insert(widget, Glide{widget->pos(), target.topLeft()});
+        const auto start = from.constFind(widget);
+        if (glides && start != from.cend() && *start != target.topLeft()) {
+            next.insert(widget, Glide{*start, target.topLeft()});
+            widget->move(*start);
             widget->resize(target.size());
         } else {
             widget->setGeometry(target);
