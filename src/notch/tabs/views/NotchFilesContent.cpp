@@ -142,6 +142,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
     stack->addWidget(m_status);
 
     m_strip = new NotchCollectionStrip(NotchCollectionStrip::Fields{}, this);
+    m_strip->setAppearance(appearance);
     stack->addWidget(m_strip);
 
     if (m_store)
