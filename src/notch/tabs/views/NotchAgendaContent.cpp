@@ -209,6 +209,7 @@ QWidget* NotchAgendaContent::build()
         auto* stack = new NotchLazyStack(*scroll, list, [this, rows](int index, QWidget* parent) {
             return eventRow(rows.at(index), parent);
         });
+        stack->setAttribute(Qt::WA_TranslucentBackground);
         QStringList keys;
         keys.reserve(rows.size());
         for (int i = 0; i < rows.size(); ++i)

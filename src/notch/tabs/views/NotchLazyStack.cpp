@@ -15,7 +15,6 @@ NotchLazyStack::NotchLazyStack(QScrollArea& scroll, Layout layout, Factory facto
     , m_layout(layout)
     , m_factory(std::move(factory))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     m_scroll.setWidgetResizable(false);
     m_scroll.setWidget(this);
     m_scroll.viewport()->installEventFilter(this);
