@@ -1,6 +1,7 @@
 #include "notch/tabs/views/NotchLazyStack.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -19,7 +20,7 @@ NotchLazyStack::NotchLazyStack(QScrollArea& scroll, Layout layout, Factory facto
     m_scroll.setWidget(this);
     m_scroll.viewport()->installEventFilter(this);
     connect(&m_motion, &Animator::valueChanged, this, &NotchLazyStack::glide);
-    connect(&m_motion, &Animator::finished, this, [this] { m_glides.clear(); });
+    connect(&m_motion, &Animator::finished, this, &NotchLazyStack::settle);
     fitToViewport();
 }
 
@@ -117,6 +118,9 @@ QList<QWidget*> NotchLazyStack::builtItems() const
 
 void NotchLazyStack::setKeys(const QStringList& keys, bool animated)
 {
+    // A change in the middle of another starts from where things are.
+    endFades();
+    const QSet<QString> known(m_keys.cbegin(), m_keys.cend());
     // The widgets of the old list by key, in order, for equal keys.
     QHash<QString, QList<QWidget*>> kept;
     for (int i = 0; i < m_items.size(); ++i)
@@ -164,19 +168,28 @@ void NotchLazyStack::setKeys(const QStringList& keys, bool animated)
         }
     }
     m_glides = next;
-    if (m_glides.isEmpty()) {
+    // Entries new to the list fade in where they stand.
+    m_fresh.clear();
+    if (glides)
+        for (int i = 0; i < m_keys.size(); ++i)
+            if (!known.contains(m_keys.at(i)))
+                m_fresh.insert(i);
+    if (m_glides.isEmpty() && m_fresh.isEmpty()) {
         m_motion.jumpTo(1);
     } else {
         m_motion.jumpTo(0);
         m_motion.animateTo(1, m_ease);
+        // Resizing the stack may have made some of them already.
+        for (int i : std::as_const(m_fresh))
+            if (QWidget* widget = item(i))
+                fadeIn(i, widget);
     }
     follow();
 }
 
 void NotchLazyStack::clear()
 {
-    m_glides.clear();
-    m_motion.jumpTo(1);
+    settle();
     for (QPointer<QWidget>& widget : m_items) {
         if (widget) {
             widget->hide();
@@ -194,6 +207,39 @@ void NotchLazyStack::glide(double progress)
         const QPointF to(it->to);
         it.key()->move((from + (to - from) * progress).toPoint());
     }
+    for (const QPointer<QWidget>& widget : std::as_const(m_fading))
+        if (widget)
+            if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
+                fade->setOpacity(std::clamp(progress, 0.0, 1.0));
+}
+
+void NotchLazyStack::fadeIn(int index, QWidget* widget)
+{
+    if (!m_fresh.contains(index) || !m_motion.isRunning() || widget->graphicsEffect())
+        return;
+    auto* fade = new QGraphicsOpacityEffect(widget);
+    fade->setOpacity(std::clamp(m_motion.value(), 0.0, 1.0));
+    widget->setGraphicsEffect(fade);
+    m_fading.append(widget);
+}
+
+void NotchLazyStack::endFades()
+{
+    for (const QPointer<QWidget>& widget : std::as_const(m_fading))
+        if (widget)
+            widget->setGraphicsEffect(nullptr);
+    m_fading.clear();
+    m_fresh.clear();
+}
+
+void NotchLazyStack::settle()
+{
+    // At rest nothing is drawn through an effect.
+    if (m_motion.isRunning())
+        m_motion.jumpTo(1);
+    glide(1);
+    m_glides.clear();
+    endFades();
 }
 
 void NotchLazyStack::follow()
@@ -216,6 +262,7 @@ void NotchLazyStack::follow()
         if (!widget) {
             widget = m_factory(i, this);
             m_items[i] = widget;
+            fadeIn(i, widget);
         }
         if (!m_glides.contains(widget))
             widget->setGeometry(placed(i, widget));
@@ -249,10 +296,7 @@ void NotchLazyStack::resizeEvent(QResizeEvent* event)
 void NotchLazyStack::hideEvent(QHideEvent* event)
 {
     // Off screen nothing glides on: every item goes to its place now.
-    if (m_motion.isRunning())
-        m_motion.jumpTo(1);
-    glide(1);
-    m_glides.clear();
+    settle();
     QWidget::hideEvent(event);
 }
 

@@ -8,7 +8,8 @@
 // screen. Items are known by keys: when the list of keys changes, an item
 // whose key stays keeps its widget and, unless motion is reduced, glides
 // from its old place to its new one along the stack's ease-out; items whose
-// key went are deleted later (one of them may be handling its own event).
+// key went are deleted later (one of them may be handling its own event),
+// and new entries fade in along the same ease-out.
 // Main thread only.
 
 #include "foundation/Animation.h"
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QMargins>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -91,6 +93,10 @@ private:
     void follow();
     QRect placed(int index, QWidget* widget) const;
     void glide(double progress);
+    void fadeIn(int index, QWidget* widget);
+    void endFades();
+    // Ends the motion: every item at its place, drawn without an effect.
+    void settle();
 
     QScrollArea& m_scroll;
     Layout m_layout;
@@ -98,6 +104,8 @@ private:
     QStringList m_keys;
     QList<QPointer<QWidget>> m_items;
     QHash<QWidget*, Glide> m_glides;
+    QSet<int> m_fresh; // indices of entries the last change added
+    QList<QPointer<QWidget>> m_fading;
     Animator m_motion{0, this};
     EaseOut m_ease;
     bool m_reduceMotion = false;

@@ -311,6 +311,30 @@ TEST_P(NotchFilesMotionTest, CardsEaseToTheirNewPlacesWhenTheShelfChanges)
     EXPECT_FALSE(files->row()->motion().isRunning());
 }
 
+TEST_P(NotchFilesMotionTest, ANewCardFadesInAlongTheSameEase)
+{
+    const bool reduceMotion = GetParam();
+    store->setShelf({shelfFile("z.png"), shelfFile("a.png"), shelfFile("b.pdf"), shelfFile("c.txt"),
+                     shelfFile("d.pptx"), shelfFile("e.jpg")});
+    NotchFileCard* added = card(shelfFile("z.png"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->x(), 0);
+    if (reduceMotion) {
+        EXPECT_EQ(added->graphicsEffect(), nullptr);
+        EXPECT_EQ(card(shelfFile("a.png"))->x(), 94);
+        return;
+    }
+    clock.step(90);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(added->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_NEAR(fade->opacity(), easeHalf, 1e-5);
+    // The card it displaced makes way meanwhile.
+    EXPECT_EQ(card(shelfFile("a.png"))->x(), int(std::lround(94 * easeHalf)));
+    clock.step(90);
+    EXPECT_EQ(added->graphicsEffect(), nullptr);
+    EXPECT_EQ(card(shelfFile("a.png"))->x(), 94);
+}
+
 TEST_P(NotchFilesMotionTest, NothingKeepsMovingOnceTheTabIsClosed)
 {
     // A hovered card, the spring into a detail and back, and a shelf
