@@ -13,9 +13,12 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace pierlane {
 
@@ -75,6 +78,8 @@ void NotchAgendaContent::showEvent(QShowEvent* event)
     if (m_grid)
         m_grid->setDate(QDateTime::currentDateTime());
     followTick();
+    // Each time on screen the list starts at its top.
+    m_listFresh = true;
     m_rebuild->request();
 }
 
@@ -147,6 +152,7 @@ void NotchAgendaContent::open(const QUrl& url)
 
 QWidget* NotchAgendaContent::build()
 {
+    const bool fresh = std::exchange(m_listFresh, false);
     auto* body = new QWidget(this);
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
@@ -191,6 +197,11 @@ QWidget* NotchAgendaContent::build()
     if (m_preview) {
         column->addWidget(emptyLine());
     } else if (access && !m_rows.isEmpty()) {
+        // A redraw keeps the list where the user scrolled it.
+        int offset = 0;
+        if (QWidget* drawn = m_rebuild->content(); drawn && !fresh)
+            if (auto* list = drawn->findChild<QScrollArea*>(QStringLiteral("PierLane.Notch.Agenda.List")))
+                offset = list->verticalScrollBar()->value();
         auto* scroll = new QScrollArea(body);
         scroll->setObjectName(QStringLiteral("PierLane.Notch.Agenda.List"));
         scroll->setFrameShape(QFrame::NoFrame);
@@ -215,6 +226,16 @@ QWidget* NotchAgendaContent::build()
         for (int i = 0; i < rows.size(); ++i)
             keys.append(QString::number(i));
         stack->setKeys(keys, false);
+        if (offset > 0) {
+            // The range is known only once the new list is laid out.
+            QScrollBar* bar = scroll->verticalScrollBar();
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(bar, &QScrollBar::rangeChanged, bar, [bar, offset, once](int, int maximum) {
+                bar->setValue(std::min(offset, maximum));
+                if (maximum >= offset)
+                    QObject::disconnect(*once);
+            });
+        }
         column->addWidget(scroll, 1);
     } else if (access && m_service.refreshingCalendar()) {
         column->addWidget(notchText(QStringLiteral("…"), 12, QFont::Normal, NotchStyle::secondary(), body));

@@ -682,6 +682,26 @@ TEST_F(NotchTabViewsFixture, AgendaMakesOnlyTheRowsOnScreenAndKeepsItsRowsThroug
     EXPECT_FALSE(drawn);
     EXPECT_NE(named<QScrollArea>(&tab, QStringLiteral("PierLane.Notch.Agenda.List")), nullptr);
     EXPECT_EQ(tab.rows().constData(), rows);
+    // A redraw keeps the list where it was scrolled; coming on screen again
+    // starts it at the top.
+    const auto currentList = [&] { return named<QScrollArea>(&tab, QStringLiteral("PierLane.Notch.Agenda.List")); };
+    ASSERT_TRUE(waitUntil([&] { return listShown(tab); }));
+    currentList()->verticalScrollBar()->setValue(300);
+    ASSERT_EQ(currentList()->verticalScrollBar()->value(), 300);
+    const QPointer<QScrollArea> scrolled = currentList();
+    emit service.refreshingCalendarChanged(false);
+    ASSERT_TRUE(waitUntil([&] { return !scrolled && listShown(tab); }));
+    EXPECT_EQ(currentList()->verticalScrollBar()->value(), 300);
+    list = currentList();
+    // Row 6 begins at 6 × 48 points.
+    EXPECT_TRUE(made().contains(QStringLiteral("Open Event 06 in Calendar")));
+    EXPECT_FALSE(made().contains(QStringLiteral("Open Event 00 in Calendar")));
+    tab.hide();
+    tab.show();
+    const QPointer<QScrollArea> before = currentList();
+    ASSERT_TRUE(waitUntil([&] { return !before && listShown(tab); }));
+    EXPECT_EQ(currentList()->verticalScrollBar()->value(), 0);
+
     // New events do.
     calendar->setEvents(events(3));
     service.refresh();
