@@ -127,6 +127,13 @@ NotchCollectionStrip::NotchCollectionStrip(Fields fields, QWidget* parent)
     rebuild();
 }
 
+void NotchCollectionStrip::setAppearance(SystemAppearance* appearance)
+{
+    m_appearance = appearance;
+    for (NotchStripButton* button : findChildren<NotchStripButton*>())
+        button->setAppearance(appearance);
+}
+
 void NotchCollectionStrip::setFields(Fields fields)
 {
     m_fields = std::move(fields);
@@ -169,6 +176,7 @@ void NotchCollectionStrip::rebuild()
         for (NotchActivity tab : switcherTabs()) {
             const bool own = tab == f.activity;
             auto* button = new NotchStripButton(collectionSymbol(tab), this);
+            button->setAppearance(m_appearance);
             button->setObjectName(identifier + QLatin1Char('.') + rawValue(tab));
             button->setFont(digits(11, QFont::Medium));
             button->setCountText(own ? QString::number(f.count) : QString());
@@ -228,6 +236,7 @@ NotchStripButton* NotchCollectionStrip::actionButton(const QString& symbol, cons
                                                      const QString& help, const QString& label, const QString& name)
 {
     auto* button = new NotchStripButton(symbol, this);
+    button->setAppearance(m_appearance);
     button->setObjectName(name);
     button->setFixedFrame(actionFrame);
     button->setEnabled(enabled);
@@ -260,9 +269,12 @@ void NotchCollectionStrip::paintEvent(QPaintEvent*)
 NotchStripButton::NotchStripButton(const QString& symbol, QWidget* parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
+    , m_feedback(new NotchPressFeedback(*this))
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
+    for (auto signal : {&QAbstractButton::pressed, &QAbstractButton::released})
+        connect(this, signal, this, [this] { m_feedback->follow(m_hovered, isDown()); });
 }
 
 void NotchStripButton::setAccessibilityValue(const QString& value)
@@ -292,9 +304,9 @@ void NotchStripButton::paintEvent(QPaintEvent*)
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
         painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, 0.12f));
     }
-    NotchPressStyle::paintSurface(painter, box, NotchPressStyle::surfaceOpacity(isEnabled(), m_hovered));
+    NotchPressStyle::paintSurface(painter, box, m_feedback->surfaceOpacity());
     QColor ink = NotchPressStyle::content();
-    ink.setAlphaF(float(NotchPressStyle::opacity(isEnabled(), isDown())));
+    ink.setAlphaF(float(m_feedback->opacity()));
     const double side = NotchCollectionStrip::symbolSize;
     const QFontMetrics metrics = fontMetrics();
     const double content =
@@ -311,15 +323,30 @@ void NotchStripButton::paintEvent(QPaintEvent*)
 void NotchStripButton::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
-    update();
+    m_feedback->follow(m_hovered, isDown());
     QAbstractButton::enterEvent(event);
 }
 
 void NotchStripButton::leaveEvent(QEvent* event)
 {
     m_hovered = false;
-    update();
+    m_feedback->follow(m_hovered, isDown());
     QAbstractButton::leaveEvent(event);
+}
+
+void NotchStripButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        m_feedback->follow(m_hovered, isDown());
+    QAbstractButton::changeEvent(event);
+}
+
+void NotchStripButton::hideEvent(QHideEvent* event)
+{
+    // A button that comes back does not start in the hover state.
+    m_hovered = false;
+    m_feedback->reset();
+    QAbstractButton::hideEvent(event);
 }
 
 namespace NotchShelfSelection {

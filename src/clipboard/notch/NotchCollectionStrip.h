@@ -10,6 +10,7 @@
 // Also here: the pure removal of selected files from the notch shelf.
 
 #include "dock/model/NotchActivity.h"
+#include "notch/tabs/NotchPressStyle.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -25,6 +26,7 @@ class QLabel;
 namespace pierlane {
 
 class NotchStripButton;
+class SystemAppearance;
 
 class NotchCollectionStrip : public QWidget {
     Q_OBJECT
@@ -62,6 +64,9 @@ public:
 
     const Fields& fields() const { return m_fields; }
     void setFields(Fields fields);
+    // Reduce Motion for the buttons' feedback; none: motion is not reduced.
+    // `appearance` outlives the strip.
+    void setAppearance(SystemAppearance* appearance);
 
     // The buttons as shown now (switcher first, then the actions).
     QList<QAbstractButton*> buttons() const;
@@ -81,6 +86,7 @@ private:
                                    const QString& label, const QString& name);
 
     Fields m_fields;
+    SystemAppearance* m_appearance = nullptr;
     QHBoxLayout* m_row = nullptr;
     QWidget* m_countView = nullptr;
     QLabel* m_selection = nullptr;
@@ -106,13 +112,18 @@ public:
     void setAccessibilityValue(const QString& value);
     QString accessibilityValue() const { return m_value; }
     void setFixedFrame(QSize frame) { m_frame = frame; }
+    void setAppearance(SystemAppearance* appearance) { m_feedback->setAppearance(appearance); }
+    // The eased hover and press, as drawn now.
+    const NotchPressFeedback& feedback() const { return *m_feedback; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QString m_symbol;
@@ -121,6 +132,7 @@ private:
     bool m_highlighted = false;
     bool m_hovered = false;
     QSize m_frame;
+    NotchPressFeedback* m_feedback;
 };
 
 namespace NotchShelfSelection {

@@ -1,7 +1,13 @@
 #include "notch/tabs/NotchPressStyle.h"
 
+#include "foundation/Animation.h"
+#include "platform/SystemAppearance.h"
+
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace pierlane {
 
@@ -24,6 +30,80 @@ void NotchPressStyle::paintSurface(QPainter& painter, const QRectF& bounds, doub
     QPainterPath path;
     path.addRoundedRect(bounds, CompanionControlStyle::cornerRadius, CompanionControlStyle::cornerRadius);
     painter.fillPath(path, fill);
+}
+
+NotchPressFeedback::NotchPressFeedback(QWidget& control)
+    : QObject(&control)
+    , m_control(control)
+    , m_hover(new Animator(0, this))
+    , m_press(new Animator(0, this))
+{
+    for (Animator* animator : {m_hover, m_press})
+        connect(animator, &Animator::valueChanged, &m_control, qOverload<>(&QWidget::update));
+}
+
+void NotchPressFeedback::setAppearance(SystemAppearance* appearance)
+{
+    if (appearance == m_appearance)
+        return;
+    disconnect(m_settings);
+    m_appearance = appearance;
+    if (m_appearance)
+        m_settings = connect(m_appearance, &SystemAppearance::settingsChanged, this,
+                             [this] { follow(m_hovered, m_pressed); });
+    follow(m_hovered, m_pressed);
+}
+
+void NotchPressFeedback::follow(bool hovered, bool pressed)
+{
+    m_hovered = hovered;
+    m_pressed = pressed;
+    const bool reduceMotion = m_appearance && m_appearance->reduceMotion();
+    m_hover->setReduceMotion(reduceMotion);
+    m_press->setReduceMotion(reduceMotion);
+    // A disabled control shows its disabled look at once.
+    if (!m_control.isEnabled()) {
+        m_hover->jumpTo(0);
+        m_press->jumpTo(0);
+        m_control.update();
+        return;
+    }
+    m_hover->animateTo(hovered ? 1 : 0, EaseOut{NotchPressStyle::hoverDuration});
+    m_press->animateTo(pressed ? 1 : 0, EaseOut{NotchPressStyle::pressDuration});
+    m_control.update();
+}
+
+void NotchPressFeedback::reset()
+{
+    m_hovered = false;
+    m_pressed = false;
+    m_hover->jumpTo(0);
+    m_press->jumpTo(0);
+    m_control.update();
+}
+
+double NotchPressFeedback::hover() const
+{
+    return std::clamp(m_hover->value(), 0.0, 1.0);
+}
+
+double NotchPressFeedback::press() const
+{
+    return std::clamp(m_press->value(), 0.0, 1.0);
+}
+
+double NotchPressFeedback::opacity() const
+{
+    if (!m_control.isEnabled())
+        return CompanionControlStyle::opacity(false, false, false);
+    const double resting = CompanionControlStyle::opacity(true, false, false);
+    const double pressed = CompanionControlStyle::opacity(true, true, false);
+    return resting + (pressed - resting) * press();
+}
+
+bool NotchPressFeedback::isMoving() const
+{
+    return m_hover->isRunning() || m_press->isRunning();
 }
 
 } // namespace pierlane

@@ -11,6 +11,7 @@
 #include "widgets/kit/CompanionControlStyle.h"
 
 #include <QColor>
+#include <QObject>
 
 class QPainter;
 class QRectF;
@@ -18,6 +19,7 @@ class QWidget;
 
 namespace pierlane {
 
+class Animator;
 class SystemAppearance;
 
 struct NotchPressStyle {
@@ -46,6 +48,41 @@ struct NotchPressStyle {
     }
     // Draws the hover surface of a self-drawn control behind its label.
     static void paintSurface(QPainter& painter, const QRectF& bounds, double opacity);
+};
+
+// The hover and press feedback of a control that draws itself in the press
+// style, eased as the style's buttons ease it: a change of the active hover
+// over hoverDuration, of pressed-while-enabled over pressDuration, both at
+// once under Reduce Motion, and a disabled control drops both at once. Every
+// step repaints the control.
+class NotchPressFeedback : public QObject {
+public:
+    explicit NotchPressFeedback(QWidget& control);
+    // Reduce Motion comes from `appearance`; none: motion is not reduced.
+    // `appearance` outlives the feedback.
+    void setAppearance(SystemAppearance* appearance);
+    // The pointer is over the control, and it is held down.
+    void follow(bool hovered, bool pressed);
+    // Neither hovered nor pressed, at once (a control that left the screen).
+    void reset();
+
+    // 0 ... 1 as drawn now.
+    double hover() const;
+    double press() const;
+    // The hover surface's fill and the control's opacity as drawn now
+    // (without Increase Contrast).
+    double surfaceOpacity() const { return CompanionControlStyle::surfaceOpacity(hover(), false); }
+    double opacity() const;
+    bool isMoving() const;
+
+private:
+    QWidget& m_control;
+    SystemAppearance* m_appearance = nullptr;
+    Animator* m_hover;
+    Animator* m_press;
+    QMetaObject::Connection m_settings;
+    bool m_hovered = false;
+    bool m_pressed = false;
 };
 
 } // namespace pierlane

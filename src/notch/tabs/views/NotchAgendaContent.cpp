@@ -1,6 +1,7 @@
 #include "notch/tabs/views/NotchAgendaContent.h"
 
 #include "notch/tabs/NotchStyle.h"
+#include "notch/tabs/views/NotchLazyStack.h"
 #include "notch/tabs/views/NotchMonthGrid.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/DefaultApplications.h"
@@ -8,10 +9,16 @@
 #include "widgets/live/CalendarService.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace pierlane {
 
@@ -71,6 +78,8 @@ void NotchAgendaContent::showEvent(QShowEvent* event)
     if (m_grid)
         m_grid->setDate(QDateTime::currentDateTime());
     followTick();
+    // Each time on screen the list starts at its top.
+    m_listFresh = true;
     m_rebuild->request();
 }
 
@@ -143,6 +152,7 @@ void NotchAgendaContent::open(const QUrl& url)
 
 QWidget* NotchAgendaContent::build()
 {
+    const bool fresh = std::exchange(m_listFresh, false);
     auto* body = new QWidget(this);
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
@@ -187,21 +197,45 @@ QWidget* NotchAgendaContent::build()
     if (m_preview) {
         column->addWidget(emptyLine());
     } else if (access && !m_rows.isEmpty()) {
+        // A redraw keeps the list where the user scrolled it.
+        int offset = 0;
+        if (QWidget* drawn = m_rebuild->content(); drawn && !fresh)
+            if (auto* list = drawn->findChild<QScrollArea*>(QStringLiteral("PierLane.Notch.Agenda.List")))
+                offset = list->verticalScrollBar()->value();
         auto* scroll = new QScrollArea(body);
+        scroll->setObjectName(QStringLiteral("PierLane.Notch.Agenda.List"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidgetResizable(true);
         scroll->viewport()->setAutoFillBackground(false);
-        auto* list = new QWidget;
-        list->setAttribute(Qt::WA_TranslucentBackground);
-        auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(12);
-        for (const NotchCompanionAgenda::Row& entry : m_rows)
-            rows->addWidget(eventRow(entry, list));
-        rows->addStretch();
-        scroll->setWidget(list);
+        scroll->setAutoFillBackground(false);
+        // Every event of the week may be listed: only the rows on screen
+        // are made, each as it scrolls into view.
+        NotchLazyStack::Layout list;
+        list.orientation = Qt::Vertical;
+        list.extent = rowHeight();
+        list.spacing = 12;
+        list.fillAcross = true;
+        const QList<NotchCompanionAgenda::Row> rows = m_rows;
+        auto* stack = new NotchLazyStack(*scroll, list, [this, rows](int index, QWidget* parent) {
+            return eventRow(rows.at(index), parent);
+        });
+        stack->setAttribute(Qt::WA_TranslucentBackground);
+        QStringList keys;
+        keys.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            keys.append(QString::number(i));
+        stack->setKeys(keys, false);
+        if (offset > 0) {
+            // The range is known only once the new list is laid out.
+            QScrollBar* bar = scroll->verticalScrollBar();
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(bar, &QScrollBar::rangeChanged, bar, [bar, offset, once](int, int maximum) {
+                bar->setValue(std::min(offset, maximum));
+                if (maximum >= offset)
+                    QObject::disconnect(*once);
+            });
+        }
         column->addWidget(scroll, 1);
     } else if (access && m_service.refreshingCalendar()) {
         column->addWidget(notchText(QStringLiteral("…"), 12, QFont::Normal, NotchStyle::secondary(), body));
@@ -228,6 +262,18 @@ QWidget* NotchAgendaContent::build()
     column->addStretch();
     row->addLayout(column, 1);
     return body;
+}
+
+int NotchAgendaContent::rowHeight() const
+{
+    // The event button's two lines, 4 apart, or the row's least height.
+    QFont first = font();
+    first.setPixelSize(10);
+    first.setWeight(QFont::Medium);
+    QFont second = font();
+    second.setPixelSize(12);
+    second.setWeight(QFont::Medium);
+    return std::max(36, QFontMetrics(first).height() + 4 + QFontMetrics(second).height());
 }
 
 QWidget* NotchAgendaContent::eventRow(const NotchCompanionAgenda::Row& entry, QWidget* parent)

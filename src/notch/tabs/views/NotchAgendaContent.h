@@ -64,6 +64,8 @@ protected:
 private:
     QWidget* build();
     QWidget* eventRow(const NotchCompanionAgenda::Row& row, QWidget* parent);
+    // The height of every row of the list.
+    int rowHeight() const;
     void computeRows();
     void setActionError(const std::optional<QString>& error);
     void followTick();
@@ -76,6 +78,8 @@ private:
     std::optional<QString> m_actionError;
     bool m_visible = false;
     bool m_live = true;
+    // The next list starts at its top (the tab just came on screen).
+    bool m_listFresh = true;
     QTimer m_minute{this};
     NotchMonthGrid* m_grid = nullptr;
     NotchRebuild* m_rebuild;

@@ -5,6 +5,7 @@
 #include "notch/tabs/views/NotchFileThumbnailView.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/FileReveal.h"
+#include "platform/SystemAppearance.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace pierlane {
 
 namespace {
@@ -33,6 +37,9 @@ constexpr double thumbnailRadius = 9;
 constexpr int thumbnailInset = 4;
 constexpr int badgeInset = 3;
 constexpr int nameHeight = 14;
+constexpr double highlightOpacity = 0.055;
+constexpr double liftPoints = 1;
+constexpr double checkSize = 9;
 
 QString nameOf(const QUrl& url)
 {
@@ -122,6 +129,9 @@ NotchFileCard::NotchFileCard(const QUrl& url, bool selected, Actions actions, En
     m_thumbnail = new NotchFileThumbnailView(url, m_environment.decoder, m_environment.live, button);
 
     m_badge = NotchPressButton::make(m_environment.appearance, QString(), QString(), this);
+    // The badge draws its own disc, so that its press feedback moves it.
+    m_badge->setLabelPainter([this](QPainter& painter, const QRectF& rect, const QColor&) { paintBadge(painter, rect); },
+                             QSize(badgeSide + 2 * badgeInset, badgeSide + 2 * badgeInset));
     connect(m_badge, &QAbstractButton::clicked, this, [this] {
         if (m_actions.toggleSelection)
             m_actions.toggleSelection();
@@ -139,8 +149,37 @@ NotchFileCard::NotchFileCard(const QUrl& url, bool selected, Actions actions, En
     palette.setColor(QPalette::WindowText, Qt::white);
     m_name->setPalette(palette);
 
+    connect(&m_hover, &Animator::valueChanged, this, [this] {
+        layoutParts();
+        update();
+    });
+    if (m_environment.appearance)
+        connect(m_environment.appearance, &SystemAppearance::settingsChanged, this, [this] { followHover(); });
     syncSelection();
     layoutParts();
+}
+
+bool NotchFileCard::reduceMotion() const
+{
+    return m_environment.appearance ? m_environment.appearance->reduceMotion() : m_environment.reduceMotion;
+}
+
+double NotchFileCard::currentHighlight() const
+{
+    return highlightOpacity * std::clamp(m_hover.value(), 0.0, 1.0);
+}
+
+double NotchFileCard::currentLift() const
+{
+    return reduceMotion() ? 0 : liftPoints * std::clamp(m_hover.value(), 0.0, 1.0);
+}
+
+void NotchFileCard::followHover()
+{
+    m_hover.setReduceMotion(reduceMotion());
+    m_hover.animateTo(m_hovered ? 1 : 0, hoverEase());
+    layoutParts();
+    update();
 }
 
 QColor NotchFileCard::borderColour(bool selected, bool increasedContrast)
@@ -167,6 +206,7 @@ void NotchFileCard::syncSelection()
     m_badge->setChecked(m_selected);
     // The selected trait of the whole card.
     setAccessibleDescription(m_selected ? QStringLiteral("Selected") : QString());
+    m_badge->update();
     m_thumbnailButton->update();
     update();
 }
@@ -184,7 +224,7 @@ void NotchFileCard::resizeEvent(QResizeEvent*)
 void NotchFileCard::layoutParts()
 {
     // Lifted by a point while hovered, unless motion is reduced.
-    const int lift = m_hovered && !m_environment.reduceMotion ? 1 : 0;
+    const int lift = int(std::lround(currentLift()));
     const QRect thumbnail(padding, padding - lift, contentWidth, thumbnailHeight);
     m_thumbnailButton->setGeometry(thumbnail);
     m_thumbnail->setGeometry(QRect(QPoint(), thumbnail.size()).adjusted(thumbnailInset, thumbnailInset,
@@ -198,35 +238,48 @@ void NotchFileCard::layoutParts()
 void NotchFileCard::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
-    layoutParts();
-    update();
+    followHover();
     QWidget::enterEvent(event);
 }
 
 void NotchFileCard::leaveEvent(QEvent* event)
 {
     m_hovered = false;
-    layoutParts();
-    update();
+    followHover();
     QWidget::leaveEvent(event);
+}
+
+void NotchFileCard::hideEvent(QHideEvent* event)
+{
+    // A card that comes back (scrolled away and back, the notch reopened)
+    // does not start highlighted, and nothing moves off screen.
+    m_hovered = false;
+    m_hover.jumpTo(0);
+    QWidget::hideEvent(event);
 }
 
 void NotchFileCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered) {
+    if (const double highlight = currentHighlight(); highlight > 0) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
-        painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.055f));
+        painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, float(highlight)));
     }
-    // The badge: a dark disc, its ring brighter when selected, the check
-    // mark inside.
-    const QRectF badge = QRectF(m_badge->geometry()).adjusted(badgeInset, badgeInset, -badgeInset, -badgeInset);
-    painter.setOpacity(m_badge->currentOpacity());
+}
+
+void NotchFileCard::paintBadge(QPainter& painter, const QRectF& rect) const
+{
+    // A dark disc, its ring brighter when selected, the check mark inside.
+    const QRectF badge = rect.adjusted(badgeInset, badgeInset, -badgeInset, -badgeInset);
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.8f));
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, m_selected ? 0.7f : 0.3f), 1));
     painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (m_selected)
+        PierLaneIcon::paint(painter,
+                            QRectF(badge.center() - QPointF(checkSize / 2, checkSize / 2), QSizeF(checkSize, checkSize)),
+                            QStringLiteral("checkmark"), checkSize, Qt::white);
 }
 
 QMenu* NotchFileCard::buildMenu(QWidget* parent)

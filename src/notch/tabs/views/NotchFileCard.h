@@ -6,6 +6,7 @@
 // programs. The card owns nothing of the shelf: the tab gives it the file,
 // whether it is selected and what to call. Main thread only.
 
+#include "foundation/Animation.h"
 #include "notch/tabs/NotchFileAction.h"
 
 #include <QUrl>
@@ -68,6 +69,14 @@ public:
     bool selected() const { return m_selected; }
     void setSelected(bool selected);
     bool hovered() const { return m_hovered; }
+    // The hover highlight eases in and out; under Reduce Motion it comes and
+    // goes at once and the card is not lifted.
+    static EaseOut hoverEase() { return EaseOut{0.14}; }
+    // As drawn now: the highlight's opacity (white at 5.5 % when fully
+    // hovered), how many points the card is lifted, and the motion between.
+    double currentHighlight() const;
+    double currentLift() const;
+    Animator& hoverMotion() { return m_hover; }
     void setDragRunner(DragRunner runner) { m_runDrag = std::move(runner); }
 
     QWidget* thumbnailButton() const { return m_thumbnailButton; }
@@ -96,11 +105,15 @@ protected:
     void leaveEvent(QEvent*) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     friend class NotchFileCardThumbnailButton;
     void layoutParts();
     void syncSelection();
+    void followHover();
+    bool reduceMotion() const;
+    void paintBadge(QPainter& painter, const QRectF& rect) const;
     QPixmap dragImage() const;
 
     QUrl m_url;
@@ -108,6 +121,7 @@ private:
     Actions m_actions;
     Environment m_environment;
     bool m_hovered = false;
+    Animator m_hover{0, this};
     DragRunner m_runDrag;
     QWidget* m_thumbnailButton = nullptr;
     NotchFileThumbnailView* m_thumbnail = nullptr;

@@ -4,6 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFileCard.h"
+#include "notch/tabs/views/NotchLazyStack.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "notch/tabs/views/NotchShelfFileDetail.h"
 #include "notch/tabs/views/NotchShelfOperationStatus.h"
@@ -12,12 +13,16 @@
 #include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/PierLaneIcon.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pierlane {
 
@@ -113,11 +118,12 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
-    m_row = new QWidget(scroll);
-    m_rowLayout = new QHBoxLayout(m_row);
-    m_rowLayout->setContentsMargins(0, 3, 0, 3);
-    m_rowLayout->setSpacing(6);
-    scroll->setWidget(m_row);
+    NotchLazyStack::Layout row;
+    row.orientation = Qt::Horizontal;
+    row.extent = NotchFileCard::contentWidth + 2 * NotchFileCard::padding;
+    row.spacing = 6;
+    row.margins = QMargins(0, 3, 0, 3);
+    m_stack = new NotchLazyStack(*scroll, row, [this](int index, QWidget* parent) { return makeCard(index, parent); });
     m_middle->addWidget(scroll);
 
     m_detailPage = new QWidget(m_middle);
@@ -136,12 +142,32 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
     stack->addWidget(m_status);
 
     m_strip = new NotchCollectionStrip(NotchCollectionStrip::Fields{}, this);
+    m_strip->setAppearance(appearance);
     stack->addWidget(m_strip);
 
     if (m_store)
         connect(m_store, &DockStore::shelfChanged, this, &NotchFilesContent::shelfChanged);
+    const bool reduceMotion = m_store && m_store->appearance().reduceMotion();
+    m_stack->setMotion(shelfEase(), reduceMotion);
+    m_pageMotion.setReduceMotion(reduceMotion);
+    connect(&m_pageMotion, &Animator::valueChanged, this, &NotchFilesContent::movePage);
+    connect(&m_pageMotion, &Animator::finished, this, &NotchFilesContent::settlePage);
+    if (m_store)
+        connect(&m_store->appearance(), &SystemAppearance::settingsChanged, this, [this] {
+            const bool reduce = m_store->appearance().reduceMotion();
+            m_stack->setMotion(shelfEase(), reduce);
+            m_pageMotion.setReduceMotion(reduce);
+        });
     syncEnabled();
     rebuild();
+}
+
+QList<NotchFileCard*> NotchFilesContent::cards() const
+{
+    QList<NotchFileCard*> cards;
+    for (QWidget* item : m_stack->builtItems())
+        cards.append(static_cast<NotchFileCard*>(item));
+    return cards;
 }
 
 void NotchFilesContent::syncEnabled()
@@ -191,7 +217,7 @@ void NotchFilesContent::toggle(const QUrl& url)
 {
     if (!m_selection.remove(url))
         m_selection.insert(url);
-    for (NotchFileCard* card : std::as_const(m_cards))
+    for (NotchFileCard* card : cards())
         card->setSelected(m_selection.contains(card->url()));
     syncStrip();
 }
@@ -201,7 +227,7 @@ void NotchFilesContent::toggleAll()
     const QList<QUrl> shelf = m_store ? m_store->shelf() : QList<QUrl>{};
     const QSet<QUrl> all(shelf.begin(), shelf.end());
     m_selection = m_selection == all ? QSet<QUrl>{} : all;
-    for (NotchFileCard* card : std::as_const(m_cards))
+    for (NotchFileCard* card : cards())
         card->setSelected(m_selection.contains(card->url()));
     syncStrip();
 }
@@ -224,7 +250,9 @@ void NotchFilesContent::exitCommand()
     }
     m_selection.clear();
     setError(std::nullopt);
-    rebuild();
+    for (NotchFileCard* card : cards())
+        card->setSelected(false);
+    syncStrip();
 }
 
 void NotchFilesContent::perform(const QUrl& url, const NotchFileAction& action)
@@ -251,26 +279,19 @@ void NotchFilesContent::shelfChanged()
     m_selection.intersect(present);
     if (m_focused && !present.contains(*m_focused))
         m_focused.reset();
-    rebuild();
+    rebuild(true);
 }
 
-void NotchFilesContent::rebuild()
+void NotchFilesContent::rebuild(bool shelfMoved)
 {
     const QList<QUrl> shelf = m_store ? m_store->shelf() : QList<QUrl>{};
-    // Later, not now: the view that asked for this (a card's menu, its
-    // button) may be handling its own event still.
-    for (QWidget* old : std::as_const(m_cards)) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_cards.clear();
+    // Later, not now: the view that asked for this (the detail's button)
+    // may be handling its own event still.
     if (m_detail) {
         m_detail->hide();
         m_detail->deleteLater();
         m_detail = nullptr;
     }
-    while (QLayoutItem* item = m_rowLayout->takeAt(0))
-        delete item;
 
     const bool live = m_live && m_store && !m_store->isPreview();
     NotchFileCard::Environment environment;
@@ -284,27 +305,30 @@ void NotchFilesContent::rebuild()
         environment.increasedContrast = m_store->appearance().increaseContrast();
     }
     environment.live = live;
+    m_cardEnvironment = environment;
 
-    switch (state()) {
+    const State state = this->state();
+    const std::optional<State> before = m_shownState;
+    m_shownState = state;
+    QStringList keys;
+    if (state == State::list)
+        for (const QUrl& url : shelf)
+            keys.append(url.toString(QUrl::FullyEncoded));
+    // Cards that stay on the shelf keep their place in the row's memory and
+    // glide; anything else starts the row afresh.
+    const bool keep = shelfMoved && before == State::list && state == State::list;
+    if (!keep)
+        m_stack->setKeys({}, false);
+    m_rowShelf = state == State::list ? shelf : QList<QUrl>{};
+    m_stack->setKeys(keys, keep);
+    for (NotchFileCard* card : cards())
+        card->setSelected(m_selection.contains(card->url()));
+
+    switch (state) {
     case State::empty:
         m_middle->setCurrentIndex(emptyPage);
         break;
     case State::list:
-        for (const QUrl& url : shelf) {
-            NotchFileCard::Actions actions;
-            actions.open = [this, url] { setFocusedURL(url); };
-            actions.toggleSelection = [this, url] { toggle(url); };
-            actions.remove = [this, url] {
-                if (m_store)
-                    m_store->setShelf(NotchShelfSelection::removing({url}, m_store->shelf()));
-            };
-            actions.perform = [this, url](const NotchFileAction& action) { perform(url, action); };
-            auto* card = new NotchFileCard(url, m_selection.contains(url), actions, environment, m_row);
-            card->setFixedSize(card->sizeHint());
-            m_rowLayout->addWidget(card, 0, Qt::AlignVCenter);
-            m_cards.append(card);
-        }
-        m_rowLayout->addStretch(1);
         m_middle->setCurrentIndex(listPage);
         break;
     case State::detail: {
@@ -320,8 +344,71 @@ void NotchFilesContent::rebuild()
         break;
     }
     }
+
+    // Into a file's detail and back: the page that comes in springs in.
+    const bool focusMoved = before && *before != state && state != State::empty
+                            && (*before == State::detail || state == State::detail);
+    settlePage();
+    if (focusMoved && isVisible() && !m_pageMotion.reduceMotion()) {
+        m_movingPage = m_middle->currentWidget();
+        m_movingPage->setGraphicsEffect(new QGraphicsOpacityEffect(m_movingPage));
+        m_pageMotion.jumpTo(0);
+        movePage(0);
+        m_pageMotion.animateTo(1, focusSpring());
+    }
     syncHeader();
     syncStrip();
+}
+
+NotchFileCard* NotchFilesContent::makeCard(int index, QWidget* parent)
+{
+    const QUrl url = m_rowShelf.value(index);
+    NotchFileCard::Actions actions;
+    actions.open = [this, url] { setFocusedURL(url); };
+    actions.toggleSelection = [this, url] { toggle(url); };
+    actions.remove = [this, url] {
+        if (m_store)
+            m_store->setShelf(NotchShelfSelection::removing({url}, m_store->shelf()));
+    };
+    actions.perform = [this, url](const NotchFileAction& action) { perform(url, action); };
+    auto* card = new NotchFileCard(url, m_selection.contains(url), actions, m_cardEnvironment, parent);
+    card->setFixedSize(card->sizeHint());
+    return card;
+}
+
+void NotchFilesContent::movePage(double progress)
+{
+    if (!m_movingPage)
+        return;
+    const double p = std::clamp(progress, 0.0, 1.0);
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_movingPage->graphicsEffect()))
+        effect->setOpacity(p);
+    // The detail also grows from 0.97 of its size, held at its top edge.
+    if (m_movingPage == m_detailPage) {
+        const double scale = 0.97 + 0.03 * p;
+        const int sideInset = int(std::lround(m_detailPage->width() * (1 - scale) / 2));
+        const int bottomInset = int(std::lround(m_detailPage->height() * (1 - scale)));
+        m_detailPage->layout()->setContentsMargins(sideInset, 0, sideInset, bottomInset);
+    }
+}
+
+void NotchFilesContent::settlePage()
+{
+    if (m_movingPage) {
+        m_movingPage->setGraphicsEffect(nullptr);
+        if (m_movingPage == m_detailPage)
+            m_detailPage->layout()->setContentsMargins(0, 0, 0, 0);
+        m_movingPage = nullptr;
+    }
+    if (m_pageMotion.isRunning())
+        m_pageMotion.jumpTo(1);
+}
+
+void NotchFilesContent::hideEvent(QHideEvent* event)
+{
+    // A closed notch keeps nothing moving.
+    settlePage();
+    QWidget::hideEvent(event);
 }
 
 void NotchFilesContent::syncHeader()

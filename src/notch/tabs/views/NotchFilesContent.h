@@ -10,6 +10,8 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchActivity.h"
+#include "foundation/Animation.h"
+#include "notch/tabs/views/NotchFileCard.h"
 
 #include <QPointer>
 #include <QSet>
@@ -20,14 +22,13 @@
 #include <functional>
 #include <optional>
 
-class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 
 namespace pierlane {
 
 class NotchCollectionStrip;
-class NotchFileCard;
+class NotchLazyStack;
 class NotchPressButton;
 class NotchShelfFileDetail;
 class NotchShelfOperationStatus;
@@ -67,8 +68,19 @@ public:
     // Runs `action` on `url` and keeps its outcome in the error line.
     void perform(const QUrl& url, const NotchFileAction& action);
 
-    // The cards in shelf order, the detail when one shows, and the parts.
-    QList<NotchFileCard*> cards() const { return m_cards; }
+    // How the tab moves: the way into a file's detail and back springs, the
+    // cards ease to their places when the shelf changes; neither under
+    // Reduce Motion.
+    static Spring focusSpring() { return Spring{0.28, 0.9}; }
+    static EaseOut shelfEase() { return EaseOut{0.18}; }
+
+    // The cards built so far, in shelf order: a card is made only once it
+    // scrolls into view. The row they stand in, the detail when one shows,
+    // and the parts.
+    QList<NotchFileCard*> cards() const;
+    NotchLazyStack* row() const { return m_stack; }
+    // The spring of the page coming in after a change of the focused file.
+    Animator& pageMotion() { return m_pageMotion; }
     NotchShelfFileDetail* detail() const { return m_detail; }
     NotchPressButton* clearButton() const { return m_clear; }
     NotchPressButton* backButton() const { return m_back; }
@@ -77,10 +89,16 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void shelfChanged();
-    void rebuild();
+    // Shows the state's page; `shelfMoved` keeps the cards that stay on the
+    // shelf and lets them ease to their new places.
+    void rebuild(bool shelfMoved = false);
+    NotchFileCard* makeCard(int index, QWidget* parent);
+    void movePage(double progress);
+    void settlePage();
     void syncHeader();
     void syncStrip();
     void syncEnabled();
@@ -96,11 +114,14 @@ private:
     PierLaneIcon* m_headerIcon = nullptr;
     NotchPressButton* m_clear = nullptr;
     QStackedWidget* m_middle = nullptr;
-    QWidget* m_row = nullptr;
-    QHBoxLayout* m_rowLayout = nullptr;
+    NotchLazyStack* m_stack = nullptr;
+    QList<QUrl> m_rowShelf; // the shelf the row's cards stand for
+    NotchFileCard::Environment m_cardEnvironment;
     QWidget* m_detailPage = nullptr;
     NotchShelfFileDetail* m_detail = nullptr;
-    QList<NotchFileCard*> m_cards;
+    std::optional<State> m_shownState;
+    QWidget* m_movingPage = nullptr;
+    Animator m_pageMotion{1, this};
     QLabel* m_errorLabel = nullptr;
     NotchShelfOperationStatus* m_status = nullptr;
     NotchCollectionStrip* m_strip = nullptr;

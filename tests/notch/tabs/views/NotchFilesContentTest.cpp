@@ -6,13 +6,21 @@
 
 #include "clipboard/notch/NotchCollectionStrip.h"
 #include "dock/model/ProfileTestSupport.h"
+#include "notch/tabs/NotchFileThumbnailDecoder.h"
 #include "notch/tabs/views/NotchFileCard.h"
+#include "notch/tabs/views/NotchFileThumbnailView.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "notch/tabs/views/NotchShelfFileDetail.h"
 #include "notch/tabs/views/NotchShelfOperationStatus.h"
 #include "platform/SystemAppearance.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QMutex>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -47,12 +55,22 @@ QStringList cardNames(const NotchFilesContent& files)
     return names;
 }
 
+// Room for six cards of 88 points 6 apart.
+void showWide(NotchFilesContent& files)
+{
+    files.resize(560, 170);
+    files.show();
+}
+
 class NotchFilesContentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         store.setShelf({file("a.png"), file("b.pdf"), file("c.txt"), file("d.pptx"), file("e.jpg")});
         files.setLive(true);
+        // On screen and wide enough for every card: the row makes only the
+        // cards in view.
+        showWide(files);
     }
 
     testsupport::StoreHarness harness;
@@ -274,6 +292,7 @@ TEST(NotchFilesContent, EveryShelfControlFollowsTheStoresIncreasedContrast)
     store.setShelf({file("a.png"), file("d.pptx")});
     NotchFilesContent files(&store);
     files.setLive(true);
+    showWide(files);
 
     const auto controls = [&files] {
         QList<NotchPressButton*> buttons{files.clearButton(), files.backButton(), files.status()->cancelButton()};
@@ -301,4 +320,98 @@ TEST(NotchFilesContent, EveryShelfControlFollowsTheStoresIncreasedContrast)
     check("list", 3 + 2);
     files.setFocusedURL(file("d.pptx"));
     check("detail", 3 + 1 + 2);
+}
+
+namespace {
+
+// The files the decoder was asked to preview, in the order it was asked,
+// over the real decoder (the check runs on its worker).
+struct RecordingDecoder {
+    QMutex mutex;
+    QStringList asked;
+    NotchFileThumbnailDecoder decoder{NotchFileThumbnailDecoderSettings{nullptr, [this](const QUrl& url) {
+                                                                             QMutexLocker lock(&mutex);
+                                                                             asked.append(url.fileName());
+                                                                             return true;
+                                                                         }}};
+    QStringList takeAsked()
+    {
+        decoder.waitForDone();
+        QMutexLocker lock(&mutex);
+        return std::exchange(asked, {});
+    }
+};
+
+QStringList names(const char* stem, int from, int to)
+{
+    QStringList list;
+    for (int i = from; i <= to; ++i)
+        list.append(QStringLiteral("%1%2.png").arg(QString::fromLatin1(stem)).arg(i, 2, 10, QLatin1Char('0')));
+    return list;
+}
+
+} // namespace
+
+TEST(NotchFilesContent, CardsAndTheirPreviewsAreMadeOnlyAsTheyScrollIntoView)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QList<QUrl> shelf;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const QString& name : names("f", 0, 39)) {
+        ASSERT_TRUE(picture.save(dir.filePath(name)));
+        shelf.append(QUrl::fromLocalFile(dir.filePath(name)));
+    }
+    RecordingDecoder recorder;
+    testsupport::StoreHarness harness;
+    DockStore& store = harness.make();
+    store.fileThumbnails = &recorder.decoder;
+    store.setShelf(shelf);
+    NotchFilesContent files(&store);
+    files.setLive(true);
+    // Nothing is made before the tab is on screen.
+    EXPECT_TRUE(files.cards().isEmpty());
+
+    // Cards of 88 points, 6 apart: a view of 400 points shows the first four
+    // whole and the fifth in part.
+    files.resize(400, 170);
+    files.show();
+    auto* scroll = files.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_EQ(scroll->viewport()->width(), 400);
+    EXPECT_EQ(recorder.takeAsked().join(u' '), names("f", 0, 4).join(u' '));
+    QStringList made;
+    for (NotchFileCard* card : files.cards())
+        made.append(card->url().fileName());
+    EXPECT_EQ(made.join(u' '), names("f", 0, 4).join(u' '));
+    // The previews of those cards arrive.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (NotchFileCard* card : files.cards())
+            if (!card->thumbnail()->image())
+                return false;
+        return true;
+    }));
+
+    // Scrolled to the eleventh card (10 × 94 points): cards 10 to 14 are
+    // asked for now, those left behind leave the screen and let go of their
+    // previews.
+    scroll->horizontalScrollBar()->setValue(940);
+    EXPECT_EQ(recorder.takeAsked().join(u' '), names("f", 10, 14).join(u' '));
+    for (NotchFileCard* card : files.cards()) {
+        const int index = int(shelf.indexOf(card->url()));
+        const bool inView = index >= 10 && index <= 14;
+        EXPECT_EQ(card->isVisible(), inView) << index;
+        if (!inView)
+            EXPECT_FALSE(card->thumbnail()->image().has_value()) << index;
+    }
+    // Nothing between was ever made.
+    for (NotchFileCard* card : files.cards()) {
+        const int index = int(shelf.indexOf(card->url()));
+        EXPECT_TRUE(index <= 4 || index >= 10) << index;
+    }
+
+    // To the end: the last five.
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    EXPECT_EQ(recorder.takeAsked().join(u' '), names("f", 35, 39).join(u' '));
 }

@@ -21,6 +21,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -46,6 +49,13 @@ CalendarEventSnapshot wordsEvent(const QDateTime& start, const QDateTime& end, b
     event.endDate = end;
     event.isAllDay = allDay;
     return event;
+}
+
+// The agenda's list is on screen, laid out in the tab.
+bool listShown(QWidget& tab)
+{
+    auto* list = tab.findChild<QScrollArea*>(QStringLiteral("PierLane.Notch.Agenda.List"));
+    return list && list->isVisible() && list->viewport()->height() > 0;
 }
 
 } // namespace
@@ -579,8 +589,10 @@ TEST_F(NotchTabViewsFixture, AgendaRowsCarryTheirDayTimeAndLinks)
         return true;
     };
     NotchAgendaContent tab(service, false, calendarStore.appearance(), hands);
+    // Tall enough for all four rows: the list makes only the rows on screen.
+    tab.resize(520, 320);
     tab.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return listShown(tab); }));
     ASSERT_EQ(tab.rows().size(), 4);
     QStringList events;
     QStringList links;
@@ -600,4 +612,98 @@ TEST_F(NotchTabViewsFixture, AgendaRowsCarryTheirDayTimeAndLinks)
         if (b->objectName() == QStringLiteral("PierLane.Notch.Agenda.Link") && b->text() == QStringLiteral("Join"))
             b->click();
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://zoom.us/j/42"))}));
+}
+
+TEST_F(NotchTabViewsFixture, AgendaMakesOnlyTheRowsOnScreenAndKeepsItsRowsThroughARedraw)
+{
+    auto calendar = std::make_shared<MemoryCalendarStore>();
+    calendar->setAccess(CalendarStore::Kind::events, CalendarStore::Access::full);
+    const QDateTime now = QDateTime::currentDateTime();
+    auto events = [&](int count) {
+        std::vector<CalendarStore::Event> made;
+        for (int i = 0; i < count; ++i) {
+            CalendarStore::Event event;
+            event.eventIdentifier = event.calendarItemIdentifier = QStringLiteral("e%1").arg(i);
+            event.title = QStringLiteral("Event %1").arg(i, 2, 10, QLatin1Char('0'));
+            event.startDate = now.addSecs(3600 * (i + 1));
+            event.endDate = event.startDate.addSecs(1800);
+            made.push_back(event);
+        }
+        return made;
+    };
+    calendar->setEvents(events(30));
+    DockStore::Environment withCalendar = environment();
+    withCalendar.calendarStore = calendar;
+    DockStore calendarStore(false, documentPath(), withCalendar);
+    CalendarService& service = *calendarStore.calendar();
+    service.refresh();
+    ASSERT_TRUE(waitUntil([&] { return service.upcomingEvents().size() == 30; }));
+    NotchAgendaContent tab(service, false, calendarStore.appearance(), {});
+    tab.resize(520, 200);
+    tab.show();
+    ASSERT_TRUE(waitUntil([&] { return listShown(tab); }));
+    ASSERT_EQ(tab.rows().size(), 30);
+
+    auto* list = named<QScrollArea>(&tab, QStringLiteral("PierLane.Notch.Agenda.List"));
+    ASSERT_NE(list, nullptr);
+    const auto made = [&] {
+        QStringList titles;
+        for (QAbstractButton* b : list->findChildren<QAbstractButton*>())
+            if (b->objectName() == QStringLiteral("PierLane.Notch.Agenda.Event"))
+                titles << b->accessibleName();
+        titles.sort();
+        return titles;
+    };
+    const auto titles = [](int from, int to) {
+        QStringList list;
+        for (int i = from; i <= to; ++i)
+            list << QStringLiteral("Open Event %1 in Calendar").arg(i, 2, 10, QLatin1Char('0'));
+        return list;
+    };
+    // Rows 36 points high and 12 apart: as many as reach into the view.
+    const int height = list->viewport()->height();
+    ASSERT_GT(height, 0);
+    const int shown = (height - 1) / 48 + 1;
+    ASSERT_LT(shown, 30);
+    EXPECT_EQ(made(), titles(0, shown - 1));
+
+    // Scrolled to the end, the last rows are made as they come into view.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(made().contains(QStringLiteral("Open Event 29 in Calendar")));
+    EXPECT_LT(made().size(), 30);
+
+    // A redraw (the service starts refreshing) draws the same rows again
+    // without working them out anew.
+    const NotchCompanionAgenda::Row* rows = tab.rows().constData();
+    const QPointer<QScrollArea> drawn = list;
+    emit service.refreshingCalendarChanged(true);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(drawn);
+    EXPECT_NE(named<QScrollArea>(&tab, QStringLiteral("PierLane.Notch.Agenda.List")), nullptr);
+    EXPECT_EQ(tab.rows().constData(), rows);
+    // A redraw keeps the list where it was scrolled; coming on screen again
+    // starts it at the top.
+    const auto currentList = [&] { return named<QScrollArea>(&tab, QStringLiteral("PierLane.Notch.Agenda.List")); };
+    ASSERT_TRUE(waitUntil([&] { return listShown(tab); }));
+    currentList()->verticalScrollBar()->setValue(300);
+    ASSERT_EQ(currentList()->verticalScrollBar()->value(), 300);
+    const QPointer<QScrollArea> scrolled = currentList();
+    emit service.refreshingCalendarChanged(false);
+    ASSERT_TRUE(waitUntil([&] { return !scrolled && listShown(tab); }));
+    EXPECT_EQ(currentList()->verticalScrollBar()->value(), 300);
+    list = currentList();
+    // Row 6 begins at 6 × 48 points.
+    EXPECT_TRUE(made().contains(QStringLiteral("Open Event 06 in Calendar")));
+    EXPECT_FALSE(made().contains(QStringLiteral("Open Event 00 in Calendar")));
+    tab.hide();
+    tab.show();
+    const QPointer<QScrollArea> before = currentList();
+    ASSERT_TRUE(waitUntil([&] { return !before && listShown(tab); }));
+    EXPECT_EQ(currentList()->verticalScrollBar()->value(), 0);
+
+    // New events do.
+    calendar->setEvents(events(3));
+    service.refresh();
+    ASSERT_TRUE(waitUntil([&] { return tab.rows().size() == 3; }));
 }
