@@ -1,12 +1,15 @@
 #include "notch/tabs/views/NotchLazyStack.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace pierlane {
 
@@ -277,6 +280,16 @@ bool NotchLazyStack::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_scroll.viewport() && event->type() == QEvent::Resize) {
         fitToViewport();
         follow();
+    }
+    // Most mice have only a vertical wheel, and a row has no vertical bar to
+    // take it: the wheel moves the row along instead, as it does over a
+    // horizontal scroll bar.
+    if (watched == m_scroll.viewport() && event->type() == QEvent::Wheel
+        && m_layout.orientation == Qt::Horizontal) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (std::abs(delta.y()) > std::abs(delta.x()))
+            return QCoreApplication::sendEvent(m_scroll.horizontalScrollBar(), wheel);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -15,12 +15,14 @@
 #include "platform/SystemAppearance.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMutex>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -414,4 +416,46 @@ TEST(NotchFilesContent, CardsAndTheirPreviewsAreMadeOnlyAsTheyScrollIntoView)
     // To the end: the last five.
     scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
     EXPECT_EQ(recorder.takeAsked().join(u' '), names("f", 35, 39).join(u' '));
+}
+
+TEST(NotchFilesContent, AVerticalWheelMovesTheRowAlong)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QList<QUrl> shelf;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const QString& name : names("w", 0, 19)) {
+        ASSERT_TRUE(picture.save(dir.filePath(name)));
+        shelf.append(QUrl::fromLocalFile(dir.filePath(name)));
+    }
+    testsupport::StoreHarness harness;
+    DockStore& store = harness.make();
+    store.setShelf(shelf);
+    NotchFilesContent files(&store);
+    files.setLive(true);
+    files.resize(400, 170);
+    files.show();
+    auto* scroll = files.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+
+    // One notch of a plain mouse wheel, turned towards the user, as it
+    // reaches the row's viewport (a card takes no wheel, so Qt passes a real
+    // one up to it).
+    const auto turn = [&](int notches) {
+        QWidget* target = scroll->viewport();
+        const QPointF at(10, 10);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    };
+    turn(-1);
+    const int moved = bar->value();
+    EXPECT_GT(moved, 0);
+    // Turned back, the row returns to its start.
+    turn(1);
+    EXPECT_EQ(bar->value(), 0);
 }
