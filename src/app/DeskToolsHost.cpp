@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
+#include "recorder/capture/RecordingSession.h"
 #include "recorder/views/VideoEditFileDialogPanels.h"
 
 #include "clipboard/views/ClipboardManagerWindowController.h"
@@ -101,7 +102,7 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
     auto host = std::make_unique<DeskToolsHost>(std::move(recorder), environment.appearance,
         environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), environment.digests);
     // The launch clears what recovery writes killed midway left behind.
-    host->recorder().editor().sweepRecoveryFolder();
+    VideoEditModel::sweepRecoveryFolder(host->m_recorderServices.editor);
     host->buildTeleprompter(environment, store);
     return host;
 }
@@ -109,7 +110,7 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
 DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance,
     Pasteboard* pasteboard, TextRecognitionServices textRecognition, PDFWorkbenchServices pdfWorkbench,
     MessageDigests* digests)
-    : m_recorder(std::make_unique<RecorderWindowController>(std::move(recorder)))
+    : m_recorderServices(std::move(recorder))
     , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard, digests))
     , m_fileShelf(std::make_unique<FileShelfWindowController>())
 {
@@ -121,6 +122,35 @@ DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, System
     buildTextRecognition(std::move(textRecognition), pasteboard);
     // Text recognition made an appearance of its own when none was given.
     buildPDFWorkbench(pdfWorkbench, appearance ? appearance : m_ownAppearance.get(), privacy);
+    followRecordingSession();
+}
+
+void DeskToolsHost::followRecordingSession()
+{
+    RecordingSession* session = m_recorderServices.session;
+    Q_ASSERT(session);
+    m_recordingWatch = std::make_unique<QObject>();
+    // A take started elsewhere (the notch, the script reader) and a saved
+    // recording are the window's to follow; a quit with neither leaves it
+    // unmade.
+    const auto check = [this, session] {
+        if (session->phase() != RecordingPhase::idle || session->originalURL())
+            recorder();
+    };
+    QObject::connect(session, &RecordingSession::phaseChanged, m_recordingWatch.get(), check);
+    QObject::connect(session, &RecordingSession::changed, m_recordingWatch.get(), check);
+    check();
+}
+
+RecorderWindowController& DeskToolsHost::recorder()
+{
+    if (!m_recorder && !m_recorderReleased) {
+        // From here on the controller follows the session itself.
+        m_recordingWatch.reset();
+        m_recorder = std::make_unique<RecorderWindowController>(m_recorderServices);
+    }
+    Q_ASSERT(m_recorder);
+    return *m_recorder;
 }
 
 void DeskToolsHost::buildPDFWorkbench(PDFWorkbenchServices services, SystemAppearance* appearance,
@@ -267,12 +297,14 @@ DeskToolsHost::~DeskToolsHost() = default;
 
 void DeskToolsHost::showRecorder()
 {
-    if (m_recorder)
-        m_recorder->show();
+    if (!m_recorderReleased)
+        recorder().show();
 }
 
 void DeskToolsHost::releaseRecorder()
 {
+    m_recorderReleased = true;
+    m_recordingWatch.reset();
     m_recorder.reset();
 }
 

@@ -132,7 +132,11 @@ public:
     bool pdfWorkbenchBusy() const override;
     void pdfWorkbenchImport(const QList<QUrl>& urls) override;
 
-    RecorderWindowController& recorder() const { return *m_recorder; }
+    // The recorder window's controller, made the first time it is needed:
+    // the recorder is shown or asked for, or its session has a take under
+    // way or a recording to open (the window follows it from then on).
+    RecorderWindowController& recorder();
+    bool recorderMade() const { return m_recorder != nullptr; }
     // Closes the recorder window and its controller ahead of the services it
     // observes (the session, the camera); showRecorder() then does nothing.
     void releaseRecorder();
@@ -162,7 +166,14 @@ private:
     void buildTeleprompter(const AppDelegateEnvironment& environment, DockStore& store);
     void buildPDFWorkbench(PDFWorkbenchServices services, SystemAppearance* appearance,
                            OverlayPrivacyController* privacy);
+    // Makes the recorder's controller once its session needs the window.
+    void followRecordingSession();
 
+    // The recorder's window and its editor are made on first use: a dock at
+    // rest carries neither.
+    RecorderWindowController::Services m_recorderServices;
+    bool m_recorderReleased = false;
+    std::unique_ptr<QObject> m_recordingWatch;
     std::unique_ptr<RecorderWindowController> m_recorder;
     // Text recognition, in the order it is built.
     std::unique_ptr<AppNotifications> m_ownNotifications;

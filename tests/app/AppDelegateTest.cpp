@@ -34,6 +34,8 @@
 #include <time.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -491,6 +493,56 @@ TEST_F(AppDelegateTest, TheLaunchClearsTheRecoveryFolderOfWhatKilledWritesLeft)
     make();
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(abandoned); }));
     EXPECT_TRUE(QFileInfo::exists(live)) << "a folder a moment old may be a write under way";
+}
+
+// The recorder's window and its editor cost a dock at rest memory and its
+// start time: they are made when the recorder is opened or its session has
+// something for the window to follow, and not before.
+TEST_F(AppDelegateTest, TheRecorderWindowIsMadeWhenTheRecorderIsFirstNeeded)
+{
+    const auto recorderWindows = [] {
+        int found = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("recorder.window"))
+                ++found;
+        return found;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(AppDelegate&)> act;
+        int windows;
+    };
+    const std::vector<Case> cases{
+        {"a dock at rest", [](AppDelegate&) {}, 0},
+        {"opening the recorder", [](AppDelegate& delegate) { delegate.deskTools().showRecorder(); }, 1},
+        {"a take counting down from elsewhere",
+         [](AppDelegate& delegate) { delegate.store().recording().setStateForTesting(RecordingPhase::countdown); }, 1},
+        {"a take that failed",
+         [](AppDelegate& delegate) { delegate.store().recording().setStateForTesting(RecordingPhase::failed); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppDelegate& delegate = make();
+        QTest::qWait(50);
+        c.act(delegate);
+        QTest::qWait(20);
+        EXPECT_EQ(recorderWindows(), c.windows);
+        if (std::string(c.name) == "opening the recorder")
+            EXPECT_TRUE(delegate.deskTools().recorder().window()->isVisible());
+        m_application->destroyDelegate();
+        EXPECT_EQ(recorderWindows(), 0) << "the window goes with the shell";
+    }
+}
+
+// Quitting a dock whose recorder was never opened asks nothing and makes no
+// recorder window on the way out.
+TEST_F(AppDelegateTest, QuitWithoutTheRecorderEverOpenedMakesNoRecorderWindow)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationShouldTerminate();
+    ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
+    EXPECT_EQ(m_replies, QList<bool>{true});
+    EXPECT_FALSE(delegate.deskTools().recorderMade());
 }
 
 TEST_F(AppDelegateTest, ATakeThatNeverFinishesTimesOutIntoTheQuestion)

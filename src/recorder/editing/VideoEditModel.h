@@ -275,6 +275,10 @@ public:
     // Clears the recovery copy's folder of what recovery writes killed
     // midway left there, behind any write under way: once a launch.
     void sweepRecoveryFolder();
+    // The same sweep for the editors made over `services`, before any is
+    // made (so no write of theirs can be under way), on a thread of Qt's
+    // pool.
+    static void sweepRecoveryFolder(const Services& services);
     // The file suffix of project documents ("pierlaneproject").
     static QString projectFileSuffix();
 

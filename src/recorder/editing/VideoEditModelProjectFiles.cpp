@@ -383,6 +383,11 @@ void VideoEditModel::sweepRecoveryFolder()
         [](VideoEditTask::Outcome<int>) {});
 }
 
+void VideoEditModel::sweepRecoveryFolder(const Services& services)
+{
+    QThreadPool::globalInstance()->start([store = makeProjectStore(services)] { store.sweepRecoveryFolder(); });
+}
+
 bool VideoEditModel::writeRecoveryNow()
 {
     cancelRecoveryWrite();

@@ -31,8 +31,9 @@ QString readoutProcText(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    // procfs files report no size; these are small.
-    return QString::fromLatin1(file.read(1024 * 1024));
+    // procfs files report no size: read as the text comes, not into a
+    // megabyte's buffer for each reading of a few hundred bytes.
+    return QString::fromLatin1(file.readAll());
 }
 
 // One reading of a text readout through the snapshot worker; `publish` runs

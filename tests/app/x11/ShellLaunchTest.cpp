@@ -251,6 +251,44 @@ TEST_F(ShellLaunchTest, DockWindowRestsBottomCentredAndTheWatchdogRestoresAfterS
         << "recovery file still there: " << QFile::exists(recoveryFile());
 }
 
+// The libraries only a feature in use needs load on its first use: a dock of
+// a user who finished the welcome, come to rest, maps none of them. Its own
+// symbols (the trash's) are theme icons read through the SVG image plugin,
+// the one image plugin it draws with.
+TEST_F(ShellLaunchTest, ADockAtRestMapsNoLibraryOnlyAFeatureInUseNeeds)
+{
+    const QString settings = m_home.path() + QStringLiteral("/config/PierLane");
+    ASSERT_TRUE(QDir().mkpath(settings));
+    {
+        QFile defaults(settings + QStringLiteral("/defaults.ini"));
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write("[General]\nguidedOnboardingVersion=1\n");
+    }
+    start();
+    XConnection x(m_server.display());
+    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<DockWindow> dock = x.dockWindow();
+        return dock && dock->frame.y() + dock->frame.height() <= 768;
+    }, 20000)) << m_app.readAllStandardError().toStdString();
+    // The services that start one turn after the launch have started.
+    ASSERT_TRUE(waitUntil([&] { return handedOff(); }, 20000));
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_app.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QByteArray file = line.mid(line.indexOf('/'));
+        if (line.indexOf('/') < 0)
+            continue;
+        for (const char* library : {"/libpulse", "/libsndfile", "/libsecret", "/libical", "/pierlane_"})
+            EXPECT_FALSE(file.contains(library)) << file.toStdString();
+        if (file.contains("/plugins/imageformats/"))
+            EXPECT_TRUE(file.endsWith("/libqsvg.so")) << file.toStdString();
+    }
+    ::kill(static_cast<pid_t>(m_app.processId()), SIGTERM);
+    EXPECT_TRUE(m_app.waitForFinished(10000));
+}
+
 TEST_F(ShellLaunchTest, SigtermQuitsInOrderRestoringTheSystemDockAndSaving)
 {
     start();
