@@ -125,6 +125,7 @@ NotchClipboardContent::NotchClipboardContent(ClipboardManagerService& service, b
     buildClipList();
     list->addWidget(m_clipList);
     m_strip = new NotchCollectionStrip({}, m_list);
+    m_strip->setAppearance(m_environment.appearance);
     list->addWidget(m_strip);
     list->addStretch();
     m_body->addWidget(m_list);

@@ -2,6 +2,7 @@
 
 #include "notch/tabs/NotchPressStyle.h"
 #include "notch/tabs/NotchStyle.h"
+#include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
 
@@ -133,6 +134,28 @@ void NotchCollectionStrip::setFields(Fields fields)
     rebuild();
 }
 
+void NotchCollectionStrip::setAppearance(SystemAppearance* appearance)
+{
+    if (appearance == m_appearance)
+        return;
+    if (m_appearance)
+        disconnect(m_appearance, nullptr, this, nullptr);
+    m_appearance = appearance;
+    if (m_appearance) {
+        connect(m_appearance, &SystemAppearance::settingsChanged, this, [this] {
+            for (QAbstractButton* button : std::as_const(m_buttons))
+                static_cast<NotchStripButton*>(button)->setIncreasedContrast(increasedContrast());
+        });
+    }
+    for (QAbstractButton* button : std::as_const(m_buttons))
+        static_cast<NotchStripButton*>(button)->setIncreasedContrast(increasedContrast());
+}
+
+bool NotchCollectionStrip::increasedContrast() const
+{
+    return m_appearance && m_appearance->increaseContrast();
+}
+
 QList<QAbstractButton*> NotchCollectionStrip::buttons() const
 {
     return m_buttons;
@@ -221,6 +244,8 @@ void NotchCollectionStrip::rebuild()
         m_buttons.append(actionButton(QStringLiteral("square.grid.2x2"), f.openLibrary, true,
                                       QStringLiteral("Open clipboard library"),
                                       QStringLiteral("Open clipboard library"), libraryIdentifier));
+    for (QAbstractButton* button : std::as_const(m_buttons))
+        static_cast<NotchStripButton*>(button)->setIncreasedContrast(increasedContrast());
     updateGeometry();
 }
 
@@ -292,9 +317,10 @@ void NotchStripButton::paintEvent(QPaintEvent*)
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
         painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, 0.12f));
     }
-    NotchPressStyle::paintSurface(painter, box, NotchPressStyle::surfaceOpacity(isEnabled(), m_hovered));
+    NotchPressStyle::paintSurface(painter, box,
+                                  NotchPressStyle::surfaceOpacity(isEnabled(), m_hovered, m_increasedContrast));
     QColor ink = NotchPressStyle::content();
-    ink.setAlphaF(float(NotchPressStyle::opacity(isEnabled(), isDown())));
+    ink.setAlphaF(float(currentOpacity()));
     const double side = NotchCollectionStrip::symbolSize;
     const QFontMetrics metrics = fontMetrics();
     const double content =
@@ -306,6 +332,25 @@ void NotchStripButton::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(left + side + labelSpacing, 0, box.width(), box.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_countText);
     }
+    NotchPressStyle::paintBorder(painter, box, currentBorderOpacity());
+}
+
+void NotchStripButton::setIncreasedContrast(bool increasedContrast)
+{
+    if (increasedContrast == m_increasedContrast)
+        return;
+    m_increasedContrast = increasedContrast;
+    update();
+}
+
+double NotchStripButton::currentOpacity() const
+{
+    return NotchPressStyle::opacity(isEnabled(), isDown(), m_increasedContrast);
+}
+
+std::optional<double> NotchStripButton::currentBorderOpacity() const
+{
+    return NotchPressStyle::borderOpacity(isEnabled(), m_hovered, m_increasedContrast);
 }
 
 void NotchStripButton::enterEvent(QEnterEvent* event)

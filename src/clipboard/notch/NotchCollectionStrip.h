@@ -13,11 +13,13 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -25,6 +27,7 @@ class QLabel;
 namespace pierlane {
 
 class NotchStripButton;
+class SystemAppearance;
 
 class NotchCollectionStrip : public QWidget {
     Q_OBJECT
@@ -62,6 +65,9 @@ public:
 
     const Fields& fields() const { return m_fields; }
     void setFields(Fields fields);
+    // The system's appearance whose Increase Contrast the buttons follow as
+    // it changes; none: off. `appearance` outlives the strip.
+    void setAppearance(SystemAppearance* appearance);
 
     // The buttons as shown now (switcher first, then the actions).
     QList<QAbstractButton*> buttons() const;
@@ -80,7 +86,10 @@ private:
     NotchStripButton* actionButton(const QString& symbol, const Action& action, bool enabled, const QString& help,
                                    const QString& label, const QString& name);
 
+    bool increasedContrast() const;
+
     Fields m_fields;
+    QPointer<SystemAppearance> m_appearance;
     QHBoxLayout* m_row = nullptr;
     QWidget* m_countView = nullptr;
     QLabel* m_selection = nullptr;
@@ -106,6 +115,12 @@ public:
     void setAccessibilityValue(const QString& value);
     QString accessibilityValue() const { return m_value; }
     void setFixedFrame(QSize frame) { m_frame = frame; }
+    // The press style's Increase Contrast look.
+    void setIncreasedContrast(bool increasedContrast);
+    // As drawn now: the whole button's opacity and the contrast border's
+    // (none without Increase Contrast).
+    double currentOpacity() const;
+    std::optional<double> currentBorderOpacity() const;
 
     QSize sizeHint() const override;
 
@@ -120,6 +135,7 @@ private:
     QString m_value;
     bool m_highlighted = false;
     bool m_hovered = false;
+    bool m_increasedContrast = false;
     QSize m_frame;
 };
 
