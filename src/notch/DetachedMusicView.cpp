@@ -69,9 +69,28 @@ void DetachedMusicHeaderButton::paintEvent(QPaintEvent*)
     }
     QColor ink(Qt::white);
     // Pressed and disabled dim as the notch's other small controls do.
-    const double opacity = m_inkOpacity * NotchPressStyle::opacity(isEnabled(), isDown());
+    const double opacity = m_inkOpacity * currentOpacity();
     ink.setAlphaF(float(opacity));
     SymbolCatalog::paint(painter, QRectF(rect()), m_symbol, m_symbolSize, ink);
+    NotchPressStyle::paintBorder(painter, QRectF(rect()), currentBorderOpacity());
+}
+
+void DetachedMusicHeaderButton::setIncreasedContrast(bool increasedContrast)
+{
+    if (increasedContrast == m_increasedContrast)
+        return;
+    m_increasedContrast = increasedContrast;
+    update();
+}
+
+double DetachedMusicHeaderButton::currentOpacity() const
+{
+    return NotchPressStyle::opacity(isEnabled(), isDown(), m_increasedContrast);
+}
+
+std::optional<double> DetachedMusicHeaderButton::currentBorderOpacity() const
+{
+    return NotchPressStyle::borderOpacity(isEnabled(), m_hovered, m_increasedContrast);
 }
 
 // ---- The player ----
@@ -205,6 +224,8 @@ void DetachedMusicView::updateLive()
     environment.reduceTransparency = settings.reduceTransparency;
     environment.increaseContrast = settings.increaseContrast;
     m_music->setEnvironment(environment);
+    for (DetachedMusicHeaderButton* button : {m_close, m_lyricsButton, m_return})
+        button->setIncreasedContrast(settings.increaseContrast);
     if (m_lyricsView) {
         m_lyricsView->setLive(contentLive());
         m_lyricsView->setReduceMotion(settings.reduceMotion);

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -38,6 +39,13 @@ public:
     // The symbol's white opacity.
     double inkOpacity() const { return m_inkOpacity; }
     void setInkOpacity(double opacity);
+    // The press style's Increase Contrast look: no dimming while pressed,
+    // less while disabled, and the contrast border.
+    void setIncreasedContrast(bool increasedContrast);
+    // As drawn now: the press style's opacity (before the ink's own) and its
+    // contrast border (none without Increase Contrast).
+    double currentOpacity() const;
+    std::optional<double> currentBorderOpacity() const;
 
     QSize sizeHint() const override { return m_frame; }
 
@@ -51,6 +59,7 @@ private:
     int m_symbolSize = 12;
     QSize m_frame;
     double m_inkOpacity = 1.0;
+    bool m_increasedContrast = false;
     bool m_hovered = false;
 };
 

@@ -1,5 +1,6 @@
 #include "notch/NotchContentView.h"
 
+#include "clipboard/notch/NotchCollectionStrip.h"
 #include "clipboard/notch/NotchClipboardContent.h"
 #include "dock/model/DeskTools.h"
 #include "dock/model/DockStore.h"
@@ -194,6 +195,8 @@ void NotchContentView::buildTab()
             },
             this);
         files->setLive(m_live);
+        // The strip's buttons follow Increase Contrast as the shelf's do.
+        files->strip()->setAppearance(&m_store.appearance());
         m_tab = files;
         m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
         m_tab->show();

@@ -136,6 +136,14 @@ void NotchMusicButton::setReduceMotion(bool reduceMotion)
     follow(Cause::other);
 }
 
+void NotchMusicButton::setIncreasedContrast(bool increasedContrast)
+{
+    if (increasedContrast == m_increasedContrast)
+        return;
+    m_increasedContrast = increasedContrast;
+    follow(Cause::other);
+}
+
 void NotchMusicButton::setAccessibleValue(const QString& value)
 {
     if (value == m_accessibleValue)
@@ -154,7 +162,14 @@ double NotchMusicButton::targetOpacity() const
 {
     if (m_style == Style::music)
         return 1.0;
-    return NotchPressStyle::opacity(interactive(), isDown());
+    return NotchPressStyle::opacity(interactive(), isDown(), m_increasedContrast);
+}
+
+std::optional<double> NotchMusicButton::currentBorderOpacity() const
+{
+    if (m_style == Style::music)
+        return std::nullopt;
+    return NotchPressStyle::borderOpacity(interactive(), m_hovered, m_increasedContrast);
 }
 
 void NotchMusicButton::setHovered(bool hovered)
@@ -265,7 +280,8 @@ void NotchMusicButton::paintEvent(QPaintEvent*)
 
     p.setOpacity(m_opacity.value());
     if (m_style == Style::press)
-        NotchPressStyle::paintSurface(p, bounds, NotchPressStyle::surfaceOpacity(interactive(), m_hovered));
+        NotchPressStyle::paintSurface(p, bounds,
+                                      NotchPressStyle::surfaceOpacity(interactive(), m_hovered, m_increasedContrast));
     if (text().isEmpty()) {
         const double fade = m_symbolFade.value();
         const double opacity = p.opacity();
@@ -275,17 +291,21 @@ void NotchMusicButton::paintEvent(QPaintEvent*)
         }
         p.setOpacity(opacity * fade);
         SymbolCatalog::paint(p, bounds.translated(m_symbolOffset, 0), m_symbol, m_symbolSize, m_ink);
-        return;
+        p.setOpacity(opacity);
+    } else {
+        // A title that does not fit is cut with an ellipsis; the width is
+        // measured the way the label's natural size is.
+        const QFontMetrics metrics(m_font);
+        const int symbolWidth =
+            m_symbol.isEmpty() ? 0 : int(std::lround(m_symbolSize)) + SymbolCatalog::labelSpacing;
+        const int available = std::max(0, width() - symbolWidth);
+        const QString shown = metrics.horizontalAdvance(text()) <= available
+                                  ? text()
+                                  : metrics.elidedText(text(), Qt::ElideRight, available);
+        SymbolCatalog::paintLabel(p, bounds, m_font, m_symbol, int(std::lround(m_symbolSize)), shown, m_ink);
     }
-    // A title that does not fit is cut with an ellipsis; the width is
-    // measured the way the label's natural size is.
-    const QFontMetrics metrics(m_font);
-    const int symbolWidth = m_symbol.isEmpty() ? 0 : int(std::lround(m_symbolSize)) + SymbolCatalog::labelSpacing;
-    const int available = std::max(0, width() - symbolWidth);
-    const QString shown = metrics.horizontalAdvance(text()) <= available
-                              ? text()
-                              : metrics.elidedText(text(), Qt::ElideRight, available);
-    SymbolCatalog::paintLabel(p, bounds, m_font, m_symbol, int(std::lround(m_symbolSize)), shown, m_ink);
+    // The contrast border lies over the label.
+    NotchPressStyle::paintBorder(p, bounds, currentBorderOpacity());
 }
 
 } // namespace pierlane

@@ -98,6 +98,10 @@ public:
     void setLive(bool live);
     bool live() const { return m_live; }
     void setReduceMotion(bool reduceMotion);
+    // Increase Contrast, for a button in the press style: the stronger
+    // hover surface, the border, no dimming while pressed.
+    void setIncreasedContrast(bool increasedContrast);
+    bool increasedContrast() const { return m_increasedContrast; }
 
     // What assistive technologies read as the button's value.
     void setAccessibleValue(const QString& value);
@@ -111,6 +115,9 @@ public:
     double currentOpacity() const { return m_opacity.value(); }
     // The press style's content opacity for the present state.
     double targetOpacity() const;
+    // The press style's contrast border as drawn now; none for a music
+    // button and without Increase Contrast.
+    std::optional<double> currentBorderOpacity() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -140,6 +147,7 @@ private:
     std::optional<QSize> m_frame;
     bool m_live = true;
     bool m_reduceMotion = false;
+    bool m_increasedContrast = false;
     bool m_hovered = false;
     bool m_wasInteractive = false;
     QString m_accessibleValue;

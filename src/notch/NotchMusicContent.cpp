@@ -721,6 +721,7 @@ void NotchMusicContent::refresh()
             continue;
         button->setLive(live);
         button->setReduceMotion(m_environment.reduceMotion);
+        button->setIncreasedContrast(m_environment.increaseContrast);
     }
 
     // Status area.

@@ -17,6 +17,7 @@
 #include "notch/NotchPresentation.h"
 #include "notch/tabs/NotchCutoutRow.h"
 #include "notch/tabs/NotchStyle.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/kit/AccessibilityHiding.h"
@@ -242,7 +243,7 @@ protected:
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(right, Qt::AlignCenter, QString::number(m_store.shelf().size()));
+        NotchDigitsLabel::paintDigits(painter, right, Qt::AlignCenter, QString::number(m_store.shelf().size()));
     }
 
 private:

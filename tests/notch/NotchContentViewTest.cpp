@@ -19,10 +19,13 @@
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
 #include "notch/NotchMusicContent.h"
+#include "notch/NotchNavigation.h"
+#include "platform/SystemAppearance.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "recorder/capture/RecordingSession.h"
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -34,6 +37,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace pierlane;
 using pierlane::testsupport::DockStoreFixture;
@@ -485,4 +489,35 @@ TEST_F(NotchContentViewFixture, DetachPostsOnlyWhileLiveAndNotAPreviewStore)
             EXPECT_EQ(objects.front().value<QObject*>(), shown);
         }
     }
+}
+
+TEST_F(NotchContentViewFixture, TheCollectionStripsButtonsFollowTheStoresIncreaseContrast)
+{
+    auto& appearance = static_cast<MemorySystemAppearance&>(store->appearance());
+    store->setShelf({QUrl::fromLocalFile(QStringLiteral("/srv/shelf/a.png"))});
+    for (NotchActivity activity : {NotchActivity::files, NotchActivity::clipboard}) {
+        SCOPED_TRACE(NotchNavigation::displayTitle(activity).toStdString());
+        appearance.set(AppearanceSettings{});
+        NotchContentView view(*store, *preferences, activity, [](NotchActivity) {}, nullptr, true, *teleprompter);
+        view.resize(432, 196);
+        view.show();
+        NotchCollectionStrip* strip = view.tabView()->findChild<NotchCollectionStrip*>();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_FALSE(strip->buttons().isEmpty());
+        const auto borders = [strip] {
+            QList<std::optional<double>> found;
+            for (QAbstractButton* button : strip->buttons())
+                found.append(static_cast<NotchStripButton*>(button)->currentBorderOpacity());
+            return found;
+        };
+        for (const std::optional<double>& border : borders())
+            EXPECT_EQ(border, std::nullopt);
+        // Turned on while the tab shows: the framed look at once.
+        AppearanceSettings contrast;
+        contrast.increaseContrast = true;
+        appearance.set(contrast);
+        for (const std::optional<double>& border : borders())
+            EXPECT_EQ(border, std::optional<double>(0.5));
+    }
+    appearance.set(AppearanceSettings{});
 }

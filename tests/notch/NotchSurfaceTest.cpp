@@ -9,12 +9,14 @@
 #include "notch/NotchNavigation.h"
 #include "notch/NotchOutline.h"
 #include "notch/NotchPresentation.h"
+#include "notch/tabs/NotchCutoutRow.h"
 #include "widgets/kit/NotchEntranceEffect.h"
 #include "platform/SystemAppearance.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/capture/RecordingTakeCapture.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "support/ProportionalDigits.h"
 #include "support/StagedFileCapture.h"
 
 #include <QImage>
@@ -632,4 +634,32 @@ TEST_F(NotchSurfaceFixture, RestingNotchCountsDownAndTimesTheSessionsTake)
         ASSERT_NE(entry, shown.cend()) << time.toStdString();
         EXPECT_EQ(entry->tip, tip) << time.toStdString();
     }
+}
+
+TEST_F(NotchSurfaceFixture, TheShelfIndicatorsCountGivesEachDigitOneWidth)
+{
+    const std::optional<QFont> font = testsupport::proportionalDigitsFont(12);
+    if (!font)
+        GTEST_SKIP() << "no installed font whose digits differ in width";
+    setReduceMotion(true);
+    const auto files = [&](int count) {
+        QList<QUrl> made;
+        for (int i = 0; i < count; ++i)
+            made.append(QUrl::fromLocalFile(folder.path() + QStringLiteral("/%1.txt").arg(i)));
+        return made;
+    };
+    store->setShelf(files(10));
+    presentation.setActivity(NotchActivity::home);
+    ASSERT_EQ(surface->shownSideContent(), NotchSideContentChoice::shelfSummary);
+    QWidget* summary = surface->sideContentView();
+    // The count is drawn in its view's font.
+    summary->setFont(*font);
+    const QImage ten = summary->grab().toImage();
+    store->setShelf(files(17));
+    const QImage seventeen = summary->grab().toImage();
+    // "10" and "17" differ in their second digit only: the 1 keeps its cell
+    // left of the middle of the count's column whatever digit follows it.
+    const QRectF count = NotchCutoutRow::columns(QRectF(summary->rect()), 8, presentation.cutoutWidth()).second;
+    const int first = testsupport::firstDifferingColumn(ten, seventeen);
+    EXPECT_GE(first, int(count.center().x()) - 1);
 }

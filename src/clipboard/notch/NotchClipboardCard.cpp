@@ -184,14 +184,17 @@ private:
 // The round mark control at the tile's corner.
 class MarkControl : public QAbstractButton {
 public:
-    MarkControl(bool marked, QWidget* parent)
+    MarkControl(bool marked, bool increasedContrast, QWidget* parent)
         : QAbstractButton(parent)
         , m_marked(marked)
+        , m_increasedContrast(increasedContrast)
     {
         setFixedSize(22 + 2 * cardPadding, 22 + 2 * cardPadding);
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
     }
+
+    double drawnOpacity() const { return NotchPressStyle::opacity(isEnabled(), isDown(), m_increasedContrast); }
 
     void setMarked(bool marked)
     {
@@ -206,7 +209,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(NotchPressStyle::opacity(isEnabled(), isDown()));
+        painter.setOpacity(drawnOpacity());
         const QRectF circle(cardPadding, cardPadding, 22, 22);
         painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.8f));
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, m_marked ? 0.7f : 0.3f), 1));
@@ -218,6 +221,7 @@ protected:
 
 private:
     bool m_marked;
+    bool m_increasedContrast;
 };
 
 } // namespace
@@ -313,7 +317,7 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
     m_dragSource = source;
 
     if (m_actions.toggleSelection) {
-        auto* mark = new MarkControl(marked, this);
+        auto* mark = new MarkControl(marked, m_look.increasedContrast, this);
         mark->setObjectName(objectName() + QStringLiteral(".Select"));
         connect(mark, &QAbstractButton::clicked, this, [this] {
             if (m_actions.toggleSelection)
@@ -357,6 +361,11 @@ void NotchClipboardCard::applyState()
         m_mark->setAccessibleName((m_marked ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + m_item.title());
         m_mark->setAccessibleDescription(m_marked ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
     }
+}
+
+double NotchClipboardCard::markOpacity() const
+{
+    return m_mark ? static_cast<MarkControl*>(m_mark)->drawnOpacity() : 1.0;
 }
 
 double NotchClipboardCard::lift() const

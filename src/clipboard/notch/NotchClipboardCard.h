@@ -77,6 +77,9 @@ public:
 
     QAbstractButton* tile() const { return m_tile; }
     QAbstractButton* markControl() const { return m_mark; }
+    // The mark control's opacity as drawn now (the press style's); 1
+    // without a mark control.
+    double markOpacity() const;
     QLabel* titleLine() const { return m_title; }
     // The text the tile shows for a text clip; empty otherwise.
     QString excerpt() const { return m_excerpt; }

@@ -2,6 +2,7 @@
 
 #include "notch/tabs/NotchPressStyle.h"
 #include "notch/tabs/NotchStyle.h"
+#include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
 
@@ -127,17 +128,19 @@ NotchCollectionStrip::NotchCollectionStrip(Fields fields, QWidget* parent)
     rebuild();
 }
 
-void NotchCollectionStrip::setAppearance(SystemAppearance* appearance)
-{
-    m_appearance = appearance;
-    for (NotchStripButton* button : findChildren<NotchStripButton*>())
-        button->setAppearance(appearance);
-}
-
 void NotchCollectionStrip::setFields(Fields fields)
 {
     m_fields = std::move(fields);
     rebuild();
+}
+
+void NotchCollectionStrip::setAppearance(SystemAppearance* appearance)
+{
+    // Each button follows the appearance's Reduce Motion and Increase
+    // Contrast itself, as they change.
+    m_appearance = appearance;
+    for (QAbstractButton* button : std::as_const(m_buttons))
+        static_cast<NotchStripButton*>(button)->setAppearance(appearance);
 }
 
 QList<QAbstractButton*> NotchCollectionStrip::buttons() const
@@ -306,7 +309,7 @@ void NotchStripButton::paintEvent(QPaintEvent*)
     }
     NotchPressStyle::paintSurface(painter, box, m_feedback->surfaceOpacity());
     QColor ink = NotchPressStyle::content();
-    ink.setAlphaF(float(m_feedback->opacity()));
+    ink.setAlphaF(float(currentOpacity()));
     const double side = NotchCollectionStrip::symbolSize;
     const QFontMetrics metrics = fontMetrics();
     const double content =
@@ -318,6 +321,17 @@ void NotchStripButton::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(left + side + labelSpacing, 0, box.width(), box.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_countText);
     }
+    NotchPressStyle::paintBorder(painter, box, currentBorderOpacity());
+}
+
+double NotchStripButton::currentOpacity() const
+{
+    return m_feedback->opacity();
+}
+
+std::optional<double> NotchStripButton::currentBorderOpacity() const
+{
+    return m_feedback->borderOpacity();
 }
 
 void NotchStripButton::enterEvent(QEnterEvent* event)

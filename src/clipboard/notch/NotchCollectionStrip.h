@@ -14,11 +14,13 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -64,8 +66,9 @@ public:
 
     const Fields& fields() const { return m_fields; }
     void setFields(Fields fields);
-    // Reduce Motion for the buttons' feedback; none: motion is not reduced.
-    // `appearance` outlives the strip.
+    // The system's appearance whose Reduce Motion and Increase Contrast the
+    // buttons follow as they change; none: neither. `appearance` outlives the
+    // strip.
     void setAppearance(SystemAppearance* appearance);
 
     // The buttons as shown now (switcher first, then the actions).
@@ -112,9 +115,14 @@ public:
     void setAccessibilityValue(const QString& value);
     QString accessibilityValue() const { return m_value; }
     void setFixedFrame(QSize frame) { m_frame = frame; }
+    // Reduce Motion and Increase Contrast come from `appearance`.
     void setAppearance(SystemAppearance* appearance) { m_feedback->setAppearance(appearance); }
     // The eased hover and press, as drawn now.
     const NotchPressFeedback& feedback() const { return *m_feedback; }
+    // As drawn now: the whole button's opacity and the contrast border's
+    // (none without Increase Contrast).
+    double currentOpacity() const;
+    std::optional<double> currentBorderOpacity() const;
 
     QSize sizeHint() const override;
 

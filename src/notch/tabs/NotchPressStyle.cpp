@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QWidget>
 
 #include <algorithm>
@@ -30,6 +31,22 @@ void NotchPressStyle::paintSurface(QPainter& painter, const QRectF& bounds, doub
     QPainterPath path;
     path.addRoundedRect(bounds, CompanionControlStyle::cornerRadius, CompanionControlStyle::cornerRadius);
     painter.fillPath(path, fill);
+}
+
+void NotchPressStyle::paintBorder(QPainter& painter, const QRectF& bounds, std::optional<double> opacity)
+{
+    if (!opacity)
+        return;
+    QColor ink = content();
+    ink.setAlphaF(float(*opacity));
+    // Stroked inside the edge: the line's centre lies half a width in.
+    const double half = CompanionControlStyle::borderWidth / 2;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ink, CompanionControlStyle::borderWidth));
+    painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), CompanionControlStyle::cornerRadius - half,
+                            CompanionControlStyle::cornerRadius - half);
+    painter.restore();
 }
 
 NotchPressFeedback::NotchPressFeedback(QWidget& control)
@@ -92,12 +109,28 @@ double NotchPressFeedback::press() const
     return std::clamp(m_press->value(), 0.0, 1.0);
 }
 
+bool NotchPressFeedback::increasedContrast() const
+{
+    return m_appearance && m_appearance->increaseContrast();
+}
+
+double NotchPressFeedback::surfaceOpacity() const
+{
+    return CompanionControlStyle::surfaceOpacity(hover(), increasedContrast());
+}
+
+std::optional<double> NotchPressFeedback::borderOpacity() const
+{
+    return CompanionControlStyle::borderOpacity(hover(), increasedContrast());
+}
+
 double NotchPressFeedback::opacity() const
 {
+    const bool contrast = increasedContrast();
     if (!m_control.isEnabled())
-        return CompanionControlStyle::opacity(false, false, false);
-    const double resting = CompanionControlStyle::opacity(true, false, false);
-    const double pressed = CompanionControlStyle::opacity(true, true, false);
+        return CompanionControlStyle::opacity(false, false, contrast);
+    const double resting = CompanionControlStyle::opacity(true, false, contrast);
+    const double pressed = CompanionControlStyle::opacity(true, true, contrast);
     return resting + (pressed - resting) * press();
 }
 

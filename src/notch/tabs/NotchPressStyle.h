@@ -3,15 +3,18 @@
 // The press feedback every control inside the notch shares: the companion
 // control style with a white hover surface, no padding and no minimum height.
 // It leaves the label's own look alone and adds only the hover surface, the
-// hover brightness, the press shrink and the opacities (0.5 disabled, 0.65
-// under Increase Contrast; 0.88 while pressed, not under Increase Contrast),
-// so controls of very different shapes react alike. Controls that draw
-// themselves use the same figures through the helpers below.
+// hover brightness, the press shrink, the opacities (0.5 disabled, 0.65
+// under Increase Contrast; 0.88 while pressed, not under Increase Contrast)
+// and the contrast border, so controls of very different shapes react
+// alike. Controls that draw themselves use the same figures through the
+// helpers below.
 
 #include "widgets/kit/CompanionControlStyle.h"
 
 #include <QColor>
 #include <QObject>
+
+#include <optional>
 
 class QPainter;
 class QRectF;
@@ -33,21 +36,30 @@ struct NotchPressStyle {
 
     // The content's colour before the state's opacity is applied.
     static QColor content() { return QColor(255, 255, 255); }
-    // The whole control's opacity (without Increase Contrast). `enabled` is
-    // the control's enabled flag together with the host's live flag. The
-    // pointer plays no part: hover shows as the surface and a brightness.
-    static double opacity(bool enabled, bool pressed)
+    // The whole control's opacity. `enabled` is the control's enabled flag
+    // together with the host's live flag. The pointer plays no part: hover
+    // shows as the surface and a brightness.
+    static double opacity(bool enabled, bool pressed, bool increasedContrast)
     {
-        return CompanionControlStyle::opacity(enabled, pressed, false);
+        return CompanionControlStyle::opacity(enabled, pressed, increasedContrast);
     }
     // The hover surface's fill opacity: only under an active hover (enabled
     // and hovered).
-    static double surfaceOpacity(bool enabled, bool hovered, bool increasedContrast = false)
+    static double surfaceOpacity(bool enabled, bool hovered, bool increasedContrast)
     {
         return CompanionControlStyle::surfaceOpacity(enabled && hovered ? 1 : 0, increasedContrast);
     }
+    // The contrast border's opacity, stronger under an active hover; none
+    // without Increase Contrast.
+    static std::optional<double> borderOpacity(bool enabled, bool hovered, bool increasedContrast)
+    {
+        return CompanionControlStyle::borderOpacity(enabled && hovered ? 1 : 0, increasedContrast);
+    }
     // Draws the hover surface of a self-drawn control behind its label.
     static void paintSurface(QPainter& painter, const QRectF& bounds, double opacity);
+    // Draws the contrast border of a self-drawn control over its label, just
+    // inside its edge; nothing when `opacity` is absent.
+    static void paintBorder(QPainter& painter, const QRectF& bounds, std::optional<double> opacity);
 };
 
 // The hover and press feedback of a control that draws itself in the press
@@ -58,8 +70,8 @@ struct NotchPressStyle {
 class NotchPressFeedback : public QObject {
 public:
     explicit NotchPressFeedback(QWidget& control);
-    // Reduce Motion comes from `appearance`; none: motion is not reduced.
-    // `appearance` outlives the feedback.
+    // Reduce Motion and Increase Contrast come from `appearance`; none:
+    // neither. `appearance` outlives the feedback.
     void setAppearance(SystemAppearance* appearance);
     // The pointer is over the control, and it is held down.
     void follow(bool hovered, bool pressed);
@@ -69,10 +81,13 @@ public:
     // 0 ... 1 as drawn now.
     double hover() const;
     double press() const;
-    // The hover surface's fill and the control's opacity as drawn now
-    // (without Increase Contrast).
-    double surfaceOpacity() const { return CompanionControlStyle::surfaceOpacity(hover(), false); }
+    // The hover surface's fill and the control's opacity as drawn now.
+    double surfaceOpacity() const;
     double opacity() const;
+    // The contrast border's opacity as drawn now; none without Increase
+    // Contrast.
+    std::optional<double> borderOpacity() const;
+    bool increasedContrast() const;
     bool isMoving() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "tools/views/FileShelfWindowContent.h"
 
+#include "clipboard/notch/NotchCollectionStrip.h"
 #include "dock/model/DockStore.h"
 #include "notch/tabs/views/NotchFilesContent.h"
 #include "tools/FileShelfDrop.h"
@@ -79,6 +80,9 @@ FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent
 
     m_files = new NotchFilesContent(store, this);
     m_files->setLive(true);
+    // The strip's buttons follow Increase Contrast as the shelf's do.
+    if (store)
+        m_files->strip()->setAppearance(&store->appearance());
     stack->addWidget(m_files, 1);
 
     m_refusals = secondaryLine(QString(), 11, this);

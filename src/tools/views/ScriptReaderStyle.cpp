@@ -1,6 +1,7 @@
 #include "tools/views/ScriptReaderStyle.h"
 
 #include "dock/model/TeleprompterModel.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "widgets/kit/DeskToolStyle.h"
 
 #include <QPainter>
@@ -121,7 +122,8 @@ void ScriptAppearancePreview::paintEvent(QPaintEvent*)
     QFont count = font();
     count.setPixelSize(10);
     painter.setFont(count);
-    painter.drawText(QRectF(0, 0, bounds.width(), 14), Qt::AlignRight | Qt::AlignVCenter, linesText());
+    NotchDigitsLabel::paintDigits(painter, QRectF(0, 0, bounds.width(), 14), Qt::AlignRight | Qt::AlignVCenter,
+                                  linesText());
     // The card: a miniature notch, square-ish at the top, round below.
     const QRectF card(0, 24, bounds.width(), bounds.height() - 24);
     QPainterPath shape;

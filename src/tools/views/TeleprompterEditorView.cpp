@@ -2,6 +2,7 @@
 
 #include "dock/model/ScriptTextLimit.h"
 #include "dock/model/TeleprompterModel.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "tools/views/ScriptReaderStyle.h"
 #include "tools/views/ScriptReadingControls.h"
 #include "tools/voice/ScriptModelStore.h"
@@ -101,7 +102,7 @@ TeleprompterEditorView::TeleprompterEditorView(TeleprompterModel& model, ScriptM
     sectionRow->setContentsMargins(24, 16, 24, 12);
     sectionRow->setSpacing(10);
     sectionRow->addWidget(makeScriptSectionLabel(QStringLiteral("Your script"), this));
-    m_words = ScriptReaderStyle::label(QString(), 11, QFont::Normal, ScriptReaderStyle::secondary(), this);
+    m_words = notchDigits(QString(), 11, QFont::Normal, ScriptReaderStyle::secondary(), this);
     sectionRow->addWidget(m_words);
     sectionRow->addStretch(1);
     CompanionControlStyle importStyle;

@@ -1,6 +1,7 @@
 #include "tools/views/TeleprompterReadingView.h"
 
 #include "dock/model/TeleprompterModel.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "platform/SystemAppearance.h"
 #include "tools/views/ScriptReaderStyle.h"
 #include "tools/views/ScriptReadingControls.h"
@@ -158,7 +159,7 @@ TeleprompterReadingView::TeleprompterReadingView(TeleprompterModel& model, Scrip
     });
     header->addWidget(pill);
     header->addStretch(1);
-    m_counter = ScriptReaderStyle::label(QString(), 10, QFont::Normal, ScriptReaderStyle::secondary(), this);
+    m_counter = notchDigits(QString(), 10, QFont::Normal, ScriptReaderStyle::secondary(), this);
     header->addWidget(m_counter);
     CompanionButton* privacy = symbolButton(appearance, QStringLiteral("eye.slash"),
                                             QStringLiteral("Recording and meeting privacy"), this);

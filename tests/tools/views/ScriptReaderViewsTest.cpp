@@ -9,10 +9,13 @@
 #include "tools/views/TeleprompterReadingView.h"
 #include "tools/voice/ScriptModelStore.h"
 #include "tools/voice/ScriptVoiceProviding.h"
+#include "support/ProportionalDigits.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTest>
@@ -368,4 +371,50 @@ TEST_F(ScriptReaderViewsTest, TheProgressFillRunsOverAFifthOfASecondOrJumpsUnder
         EXPECT_GE(timer.elapsed(), 150) << "about 0.22 s";
         EXPECT_GT(between, 0) << "passes through the values between";
     }
+}
+
+TEST_F(ScriptReaderViewsTest, TheReadersCountersGiveEachDigitOneWidth)
+{
+    const std::optional<QFont> font = testsupport::proportionalDigitsFont(11);
+    if (!font)
+        GTEST_SKIP() << "no installed font whose digits differ in width";
+    const QFont before = QApplication::font();
+    QApplication::setFont(*font);
+    const auto label = [](QWidget& root, const QString& ending) {
+        for (QLabel* found : root.findChildren<QLabel*>())
+            if (found->text().endsWith(ending))
+                return found;
+        return static_cast<QLabel*>(nullptr);
+    };
+    const auto words = [](int count) {
+        QStringList made;
+        for (int i = 0; i < count; ++i)
+            made.append(QStringLiteral("word"));
+        return made.join(u' ') + u'.';
+    };
+    {
+        // "<n> words" keeps its width from 10 to 17.
+        TeleprompterEditorView editor(model, models, appearance, false, [] {}, [] {});
+        model.setScript(words(10));
+        QLabel* count = label(editor, QStringLiteral(" words"));
+        ASSERT_NE(count, nullptr);
+        ASSERT_EQ(count->text(), QStringLiteral("10 words"));
+        const QSize ten = count->sizeHint();
+        model.setScript(words(17));
+        ASSERT_EQ(count->text(), QStringLiteral("17 words"));
+        EXPECT_EQ(count->sizeHint(), ten);
+    }
+    {
+        // The sentence counter keeps its width from "1 / 1" to "1 / 7".
+        model.setMode(ScriptReadingMode::voice);
+        model.setScript(QStringLiteral("One."));
+        auto view = readingView();
+        QLabel* counter = label(*view, QStringLiteral(" / 1"));
+        ASSERT_NE(counter, nullptr);
+        const QSize one = counter->sizeHint();
+        model.setScript(QStringLiteral("One. Two. Three. Four. Five. Six. Seven."));
+        ASSERT_EQ(counter->text(), QStringLiteral("1 / 7"));
+        EXPECT_EQ(counter->sizeHint(), one);
+    }
+    QApplication::setFont(before);
 }

@@ -176,8 +176,9 @@ void NotchFocusContent::rebuild()
                 font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
                 painter.setFont(font);
                 painter.setPen(ink);
-                painter.drawText(QRectF(rect.left(), rect.top() + 14, rect.width(), rect.height() - 14),
-                                 Qt::AlignHCenter | Qt::AlignTop, number);
+                NotchDigitsLabel::paintDigits(painter,
+                                              QRectF(rect.left(), rect.top() + 14, rect.width(), rect.height() - 14),
+                                              Qt::AlignHCenter | Qt::AlignTop, number);
             },
             QSize(14, 28));
         tick->setFixedHeight(28);

@@ -6,12 +6,14 @@
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/ScreenCapturePermission.h"
+#include "platform/SystemAppearance.h"
 #include "recorder/capture/RecordingLastUsed.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/editor/kit/RecorderStyle.h"
 #include "widgets/kit/PierLaneIcon.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -98,19 +100,19 @@ NotchRecordingContent::NotchRecordingContent(DockStore& store, bool preview, QWi
     : QWidget(parent)
     , m_store(store)
     , m_preview(preview)
-    , m_rebuild(new NotchRebuild(this, [this] { return build(); }))
 {
     setObjectName(QStringLiteral("PierLane.Notch.Recording"));
     setAttribute(Qt::WA_TranslucentBackground);
+    build();
     RecordingSession& session = m_store.recording();
-    connect(&session, &RecordingSession::phaseChanged, m_rebuild, &NotchRebuild::request);
-    connect(&session, &RecordingSession::changed, m_rebuild, &NotchRebuild::request);
+    connect(&session, &RecordingSession::phaseChanged, this, &NotchRecordingContent::refresh);
+    connect(&session, &RecordingSession::changed, this, &NotchRecordingContent::refresh);
     RecordingOptions& options = m_store.recordingOptions();
     for (auto signal : {&RecordingOptions::hideNotchChanged, &RecordingOptions::followMouseChanged,
                         &RecordingOptions::autoZoomChanged, &RecordingOptions::microphoneChanged,
                         &RecordingOptions::systemAudioChanged, &RecordingOptions::cameraChanged})
-        connect(&options, signal, m_rebuild, &NotchRebuild::request);
-    m_rebuild->now();
+        connect(&options, signal, this, &NotchRecordingContent::refresh);
+    refresh();
 }
 
 NotchRecordingPresentation NotchRecordingContent::state() const
@@ -142,22 +144,162 @@ void NotchRecordingContent::startOrSetup()
         tools->showRecorder();
 }
 
-QWidget* NotchRecordingContent::build()
-{
-    const NotchRecordingPresentation shown = state();
-    RecordingSession& session = m_store.recording();
-    const RecordingPhase phase = session.phase();
-    const bool active = NotchRecordingPresentation::active(phase);
-    SystemAppearance& appearance = m_store.appearance();
+namespace {
 
-    auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
+void setInk(QWidget* widget, const QColor& ink)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+NotchPressButton* NotchRecordingContent::makePill(const QString& text, const QString& symbol,
+                                                  std::optional<QColor> tint, bool fixed, std::function<void()> action)
+{
+    auto* button = new NotchPressButton(m_store.appearance(), text, symbol, this);
+    button->setFontSize(11, QFont::DemiBold);
+    button->setLabelPadding(fixed ? 12 : 8);
+    button->setFixedHeight(30);
+    if (tint) {
+        QColor fill = *tint;
+        fill.setAlphaF(0.2f);
+        button->setFill(fill);
+        button->setInk(*tint);
+    } else {
+        button->setFill(NotchStyle::control());
+    }
+    connect(button, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
+        if (!m_preview)
+            action();
+    });
+    return button;
+}
+
+void NotchRecordingContent::build()
+{
+    SystemAppearance& appearance = m_store.appearance();
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addStretch();
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
+    m_symbol = new PierLaneIcon(QStringLiteral("record.circle"), 20, this);
+    header->addWidget(m_symbol);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    m_title = notchText(QString(), 12, QFont::DemiBold, Qt::white, this);
+    m_title->setObjectName(QStringLiteral("PierLane.Notch.Recording.Title"));
+    texts->addWidget(m_title);
+    m_subtitle = notchText(QString(), 10, QFont::Normal, NotchStyle::secondary(), this);
+    m_subtitle->setObjectName(QStringLiteral("PierLane.Notch.Recording.Subtitle"));
+    texts->addWidget(m_subtitle);
+    header->addLayout(texts, 1);
+    header->addSpacing(6);
+    m_microphone = new PierLaneIcon(QStringLiteral("mic.fill"), 10, this);
+    m_microphone->setAccessibleName(QStringLiteral("Microphone recording"));
+    setInk(m_microphone, recordingRed);
+    header->addWidget(m_microphone);
+    m_camera = new PierLaneIcon(QStringLiteral("camera.fill"), 10, this);
+    m_camera->setAccessibleName(QStringLiteral("Camera recording"));
+    setInk(m_camera, recordingRed);
+    header->addWidget(m_camera);
+    m_timer = notchDigits(QString(), 15, QFont::Medium, Qt::white, this);
+    QFont mono = m_timer->font();
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamily(QStringLiteral("monospace"));
+    m_timer->setFont(mono);
+    m_timer->setObjectName(QStringLiteral("PierLane.Notch.Recording.Timer"));
+    header->addWidget(m_timer);
+    column->addLayout(header);
+
+    m_options = new QWidget(this);
+    m_options->setAttribute(Qt::WA_TranslucentBackground);
+    auto* tiles = new QHBoxLayout(m_options);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
+    RecordingOptions& options = m_store.recordingOptions();
+    const struct {
+        QString title;
+        const char* symbol;
+        std::function<bool()> on;
+        std::function<void()> flip;
+    } entries[] = {
+        {QStringLiteral("Hide notch"), "rectangle.topthird.inset.filled", [&options] { return options.hideNotch(); },
+         [&options] { options.setHideNotch(!options.hideNotch()); }},
+        {QStringLiteral("Follow mouse"), "cursorarrow.motionlines", [&options] { return options.followMouse(); },
+         [&options] { options.setFollowMouse(!options.followMouse()); }},
+        {QStringLiteral("Auto zoom"), "plus.magnifyingglass", [&options] { return options.autoZoom(); },
+         [&options] { options.setAutoZoom(!options.autoZoom()); }},
+    };
+    for (const auto& entry : entries) {
+        auto* tile = new NotchPressButton(appearance, QString(), QString(), m_options);
+        const QString tileTitle = entry.title;
+        const QString tileSymbol = QString::fromLatin1(entry.symbol);
+        // The tile draws the option as it is at each paint.
+        tile->setLabelPainter(
+            [tileTitle, tileSymbol, on = entry.on](QPainter& painter, const QRectF& rect, const QColor&) {
+                const bool isOn = on();
+                const QColor ink = isOn ? QColor(Qt::white) : NotchStyle::secondary();
+                PierLaneIcon::paint(painter, QRectF(rect.left(), rect.top() + 8, rect.width(), 18), tileSymbol, 16, ink);
+                QFont font = painter.font();
+                font.setPixelSize(10);
+                font.setWeight(QFont::Medium);
+                painter.setFont(font);
+                painter.setPen(ink);
+                painter.drawText(QRectF(rect.left(), rect.top() + 33, rect.width(), 14), Qt::AlignCenter, tileTitle);
+                if (isOn) {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(recordingMint);
+                    painter.drawEllipse(QRectF(rect.right() - 11, rect.top() + 7, 4, 4));
+                }
+            },
+            QSize(60, 57));
+        tile->setFixedHeight(57);
+        tile->setAccessibleName(tileTitle);
+        connect(tile, &QAbstractButton::clicked, this, entry.flip);
+        tiles->addWidget(tile, 1);
+        m_tiles.append(tile);
+    }
+    column->addWidget(m_options);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    const auto source = [this] {
+        if (m_store.deskTools)
+            m_store.deskTools->showRecorder();
+    };
+    const auto stop = [this] { m_store.recording().stop(); };
+    m_pills = {
+        makePill(QStringLiteral("Record"), QStringLiteral("record.circle"), recordingRed, false, [this] { startOrSetup(); }),
+        makePill(QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"), recordingRed, false, [this] { startOrSetup(); }),
+        makePill(QStringLiteral("Stop"), QStringLiteral("stop.fill"), recordingRed, false, stop),
+        makePill(QStringLiteral("Cancel"), QStringLiteral("xmark"), recordingRed, false, stop),
+        makePill(QStringLiteral("Discard"), QStringLiteral("trash"), recordingOrange, true,
+                 [this] { m_store.recording().discard(); }),
+        makePill(QStringLiteral("Open Settings"), QStringLiteral("gearshape"), std::nullopt, false,
+                 [this] {
+                     if (PermissionMonitor* permissions = m_store.permissions(); permissions && permissions->screenCapture())
+                         permissions->screenCapture()->openSettings();
+                 }),
+        makePill(QStringLiteral("Choose source"), QStringLiteral("rectangle.on.rectangle"), std::nullopt, false, source),
+    };
+    for (NotchPressButton* pill : std::as_const(m_pills))
+        actions->addWidget(pill, pill == m_pills.at(int(Pill::discard)) ? 0 : 1);
+    column->addLayout(actions);
+    column->addStretch();
+}
+
+void NotchRecordingContent::refresh()
+{
+    const NotchRecordingPresentation shown = state();
+    RecordingSession& session = m_store.recording();
+    const RecordingPhase phase = session.phase();
+    const bool active = NotchRecordingPresentation::active(phase);
+
     QString symbol = QStringLiteral("record.circle");
     QColor symbolInk = Qt::white;
     if (shown.isFailure) {
@@ -167,150 +309,52 @@ QWidget* NotchRecordingContent::build()
         symbol = QStringLiteral("record.circle.fill");
         symbolInk = recordingRed;
     }
-    auto* icon = new PierLaneIcon(symbol, 20, body);
-    QPalette iconPalette = icon->palette();
-    iconPalette.setColor(QPalette::WindowText, symbolInk);
-    icon->setPalette(iconPalette);
-    header->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    QLabel* title = notchText(shown.title, 12, QFont::DemiBold, Qt::white, body);
-    title->setObjectName(QStringLiteral("PierLane.Notch.Recording.Title"));
-    texts->addWidget(title);
+    m_symbol->setSymbol(symbol);
+    setInk(m_symbol, symbolInk);
+    m_title->setText(shown.title);
     const bool alarming = shown.isFailure || shown.isWarning;
-    QLabel* subtitle = notchText(shown.subtitle, 10, QFont::Normal, alarming ? recordingOrange : NotchStyle::secondary(),
-                                 body, alarming ? 4 : 1);
-    subtitle->setObjectName(QStringLiteral("PierLane.Notch.Recording.Subtitle"));
-    texts->addWidget(subtitle);
-    header->addLayout(texts, 1);
-    header->addSpacing(6);
-    if (shown.showsMicrophone) {
-        auto* mic = new PierLaneIcon(QStringLiteral("mic.fill"), 10, body);
-        mic->setAccessibleName(QStringLiteral("Microphone recording"));
-        mic->setPalette(iconPalette);
-        QPalette red = mic->palette();
-        red.setColor(QPalette::WindowText, recordingRed);
-        mic->setPalette(red);
-        header->addWidget(mic);
-    }
-    if (shown.showsCamera) {
-        auto* camera = new PierLaneIcon(QStringLiteral("camera.fill"), 10, body);
-        camera->setAccessibleName(QStringLiteral("Camera recording"));
-        QPalette red = camera->palette();
-        red.setColor(QPalette::WindowText, recordingRed);
-        camera->setPalette(red);
-        header->addWidget(camera);
-    }
+    m_subtitle->setText(shown.subtitle);
+    setInk(m_subtitle, alarming ? recordingOrange : NotchStyle::secondary());
+    m_subtitle->setWordWrap(alarming);
+    m_subtitle->setMaximumHeight(alarming ? QFontMetrics(m_subtitle->font()).lineSpacing() * 4 + 2 : QWIDGETSIZE_MAX);
+    m_microphone->setVisible(shown.showsMicrophone);
+    m_camera->setVisible(shown.showsCamera);
+    m_timer->setVisible(shown.showsTimer);
     if (shown.showsTimer) {
-        QLabel* timer = notchText(RecorderStyle::timecode(session.elapsedSeconds()), 15, QFont::Medium, Qt::white, body);
-        QFont mono = timer->font();
-        mono.setStyleHint(QFont::Monospace);
-        mono.setFamily(QStringLiteral("monospace"));
-        timer->setFont(mono);
-        timer->setObjectName(QStringLiteral("PierLane.Notch.Recording.Timer"));
-        header->addWidget(timer);
-    }
-    column->addLayout(header);
-
-    if (!shown.isFailure) {
-        RecordingOptions& options = m_store.recordingOptions();
-        auto* tiles = new QHBoxLayout;
-        tiles->setSpacing(8);
-        const struct {
-            QString title;
-            const char* symbol;
-            bool on;
-            std::function<void()> flip;
-        } entries[] = {
-            {QStringLiteral("Hide notch"), "rectangle.topthird.inset.filled", options.hideNotch(),
-             [&options] { options.setHideNotch(!options.hideNotch()); }},
-            {QStringLiteral("Follow mouse"), "cursorarrow.motionlines", options.followMouse(),
-             [&options] { options.setFollowMouse(!options.followMouse()); }},
-            {QStringLiteral("Auto zoom"), "plus.magnifyingglass", options.autoZoom(),
-             [&options] { options.setAutoZoom(!options.autoZoom()); }},
-        };
-        for (const auto& entry : entries) {
-            auto* tile = new NotchPressButton(appearance, QString(), QString(), body);
-            const QString tileTitle = entry.title;
-            const QString tileSymbol = QString::fromLatin1(entry.symbol);
-            const bool on = entry.on;
-            tile->setLabelPainter(
-                [tileTitle, tileSymbol, on](QPainter& painter, const QRectF& rect, const QColor&) {
-                    const QColor ink = on ? QColor(Qt::white) : NotchStyle::secondary();
-                    PierLaneIcon::paint(painter, QRectF(rect.left(), rect.top() + 8, rect.width(), 18), tileSymbol, 16, ink);
-                    QFont font = painter.font();
-                    font.setPixelSize(10);
-                    font.setWeight(QFont::Medium);
-                    painter.setFont(font);
-                    painter.setPen(ink);
-                    painter.drawText(QRectF(rect.left(), rect.top() + 33, rect.width(), 14), Qt::AlignCenter, tileTitle);
-                    if (on) {
-                        painter.setPen(Qt::NoPen);
-                        painter.setBrush(recordingMint);
-                        painter.drawEllipse(QRectF(rect.right() - 11, rect.top() + 7, 4, 4));
-                    }
-                },
-                QSize(60, 57));
-            tile->setFill(on ? QColor::fromRgbF(1, 1, 1, 0.16f) : NotchStyle::control(), 10);
-            tile->setFixedHeight(57);
-            tile->setAccessibleName(tileTitle);
-            tile->setAccessibleDescription(on ? QStringLiteral("On") : QStringLiteral("Off"));
-            tile->setToolTip(active ? QStringLiteral("Change before starting a recording") : tileTitle);
-            tile->setEnabled(!active && !m_preview);
-            connect(tile, &QAbstractButton::clicked, this, entry.flip);
-            tiles->addWidget(tile, 1);
-        }
-        column->addLayout(tiles);
+        // The elapsed time rolls its changed digits upward as it counts,
+        // unless motion is reduced.
+        m_timer->setCountingText(RecorderStyle::timecode(session.elapsedSeconds()), false,
+                                 m_store.appearance().reduceMotion());
     }
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    const bool stopping = phase == RecordingPhase::stopping;
-    auto pill = [&](const QString& text, const QString& pillSymbol, std::optional<QColor> tint, bool fixed,
-                    std::function<void()> action) {
-        auto* button = new NotchPressButton(appearance, text, pillSymbol, body);
-        button->setFontSize(11, QFont::DemiBold);
-        button->setLabelPadding(fixed ? 12 : 8);
-        button->setFixedHeight(30);
-        if (tint) {
-            QColor fill = *tint;
-            fill.setAlphaF(0.2f);
-            button->setFill(fill);
-            button->setInk(*tint);
-        } else {
-            button->setFill(NotchStyle::control());
-        }
-        button->setEnabled(!stopping);
-        connect(button, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
-            if (!m_preview)
-                action();
-        });
-        actions->addWidget(button, fixed ? 0 : 1);
+    m_options->setVisible(!shown.isFailure);
+    const RecordingOptions& options = m_store.recordingOptions();
+    const bool on[] = {options.hideNotch(), options.followMouse(), options.autoZoom()};
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        NotchPressButton* tile = m_tiles.at(i);
+        tile->setFill(on[i] ? QColor::fromRgbF(1, 1, 1, 0.16f) : NotchStyle::control(), 10);
+        tile->setAccessibleDescription(on[i] ? QStringLiteral("On") : QStringLiteral("Off"));
+        tile->setToolTip(active ? QStringLiteral("Change before starting a recording") : tile->accessibleName());
+        tile->setEnabled(!active && !m_preview);
+        tile->update();
+    }
+
+    const auto pill = [this](Pill which) { return m_pills.at(int(which)); };
+    const bool offersSource = !shown.showsOpenSettings
+                              && (shown.primary == Primary::record || shown.primary == Primary::retry
+                                  || shown.primary == Primary::cancel);
+    const bool visible[] = {
+        shown.primary == Primary::record, shown.primary == Primary::retry, shown.primary == Primary::stop,
+        shown.primary == Primary::cancel, shown.showsDiscard,           shown.showsOpenSettings,
+        offersSource,
     };
-    switch (shown.primary) {
-    case Primary::record: pill(QStringLiteral("Record"), QStringLiteral("record.circle"), recordingRed, false, [this] { startOrSetup(); }); break;
-    case Primary::retry: pill(QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"), recordingRed, false, [this] { startOrSetup(); }); break;
-    case Primary::stop: pill(QStringLiteral("Stop"), QStringLiteral("stop.fill"), recordingRed, false, [this] { m_store.recording().stop(); }); break;
-    case Primary::cancel: pill(QStringLiteral("Cancel"), QStringLiteral("xmark"), recordingRed, false, [this] { m_store.recording().stop(); }); break;
-    case Primary::none: break;
+    const QString sourceText = active ? QStringLiteral("Open recorder") : QStringLiteral("Choose source");
+    pill(Pill::source)->setText(sourceText);
+    pill(Pill::source)->setAccessibleName(sourceText);
+    const bool stopping = phase == RecordingPhase::stopping;
+    for (int i = 0; i < m_pills.size(); ++i) {
+        m_pills.at(i)->setVisible(visible[i]);
+        m_pills.at(i)->setEnabled(!stopping);
     }
-    if (shown.showsDiscard)
-        pill(QStringLiteral("Discard"), QStringLiteral("trash"), recordingOrange, true, [this] { m_store.recording().discard(); });
-    if (shown.showsOpenSettings) {
-        pill(QStringLiteral("Open Settings"), QStringLiteral("gearshape"), std::nullopt, false, [this] {
-            if (PermissionMonitor* permissions = m_store.permissions(); permissions && permissions->screenCapture())
-                permissions->screenCapture()->openSettings();
-        });
-    } else if (shown.primary == Primary::record || shown.primary == Primary::retry || shown.primary == Primary::cancel) {
-        pill(active ? QStringLiteral("Open recorder") : QStringLiteral("Choose source"),
-             QStringLiteral("rectangle.on.rectangle"), std::nullopt, false, [this] {
-                 if (m_store.deskTools)
-                     m_store.deskTools->showRecorder();
-             });
-    }
-    column->addLayout(actions);
-    column->addStretch();
-    return body;
 }
-
 } // namespace pierlane

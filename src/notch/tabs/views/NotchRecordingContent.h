@@ -6,20 +6,28 @@
 // recorder window to choose a source, opens the screen-recording settings
 // when a failure is a permission problem, and flips three capture options.
 // It keeps no state: each redraw derives one presentation from the session
-// and the options; the elapsed time follows the session's own updates.
+// and the options; the elapsed time follows the session's own updates. The
+// tab's controls are made once and a redraw changes only what the new
+// presentation changes, so the timer can roll its digits as it counts.
 
 #include "recorder/capture/RecordingPhase.h"
 
+#include <QColor>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QLabel;
+
 namespace pierlane {
 
 class DockStore;
-class NotchRebuild;
+class NotchDigitsLabel;
+class NotchPressButton;
+class PierLaneIcon;
 
 struct NotchRecordingPresentation {
     enum class Primary { record, retry, stop, cancel, none };
@@ -63,11 +71,25 @@ public:
     void startOrSetup();
 
 private:
-    QWidget* build();
+    enum class Pill { record, retry, stop, cancel, discard, openSettings, source };
+
+    void build();
+    // Brings every control to the session's and the options' state now.
+    void refresh();
+    NotchPressButton* makePill(const QString& text, const QString& symbol, std::optional<QColor> tint, bool fixed,
+                               std::function<void()> action);
 
     DockStore& m_store;
     bool m_preview;
-    NotchRebuild* m_rebuild;
+    PierLaneIcon* m_symbol = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    PierLaneIcon* m_microphone = nullptr;
+    PierLaneIcon* m_camera = nullptr;
+    NotchDigitsLabel* m_timer = nullptr;
+    QWidget* m_options = nullptr;
+    QList<NotchPressButton*> m_tiles;
+    QList<NotchPressButton*> m_pills; // in the order of Pill
 };
 
 } // namespace pierlane

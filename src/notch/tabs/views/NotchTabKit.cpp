@@ -103,42 +103,59 @@ QSize NotchDigitsLabel::sizeHint() const
                  int(std::ceil(QFontMetricsF(font()).height())) + margins.top() + margins.bottom());
 }
 
-void NotchDigitsLabel::paintEvent(QPaintEvent*)
+namespace {
+
+// Each digit centred in the widest digit's cell; while `progress` < 1 the
+// digits that differ from `leaving` roll from the old to the new value.
+void drawDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& shown,
+                const QString& leaving, double progress, bool countsDown)
 {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(painter.font());
     const double cell = widestDigit(metrics);
-    const QRectF box = QRectF(contentsRect());
-    const double width = digitsWidth(font(), text());
+    const double width = NotchDigitsLabel::digitsWidth(painter.font(), shown);
     double x = box.left();
-    if (alignment() & Qt::AlignHCenter)
+    if (alignment & Qt::AlignHCenter)
         x += (box.width() - width) / 2;
-    else if (alignment() & Qt::AlignRight)
+    else if (alignment & Qt::AlignRight)
         x += box.width() - width;
-    const int flags = int(Qt::AlignHCenter | (alignment() & Qt::AlignVertical_Mask)) | Qt::TextSingleLine;
-    const QString shown = text();
-    const bool rolling = m_progress < 1 && m_leaving.size() == shown.size();
+    const int flags = int(Qt::AlignHCenter | (alignment & Qt::AlignVertical_Mask)) | Qt::TextSingleLine;
+    const bool rolling = progress < 1 && leaving.size() == shown.size();
     // Counting down, the new digit comes from above and the old one leaves
     // downward.
-    const double travel = box.height() * (m_countsDown ? 1 : -1);
-    painter.setClipRect(box);
+    const double travel = box.height() * (countsDown ? 1 : -1);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QChar c = shown.at(i);
         const double advance = c.isDigit() ? cell : metrics.horizontalAdvance(c);
         const QRectF slot(x, box.top(), advance, box.height());
-        if (rolling && m_leaving.at(i) != c) {
-            painter.setOpacity(1 - m_progress);
-            painter.drawText(slot.translated(0, travel * m_progress), flags, QString(m_leaving.at(i)));
-            painter.setOpacity(m_progress);
-            painter.drawText(slot.translated(0, -travel * (1 - m_progress)), flags, QString(c));
-            painter.setOpacity(1);
+        if (rolling && leaving.at(i) != c) {
+            const double opacity = painter.opacity();
+            painter.setOpacity(opacity * (1 - progress));
+            painter.drawText(slot.translated(0, travel * progress), flags, QString(leaving.at(i)));
+            painter.setOpacity(opacity * progress);
+            painter.drawText(slot.translated(0, -travel * (1 - progress)), flags, QString(c));
+            painter.setOpacity(opacity);
         } else {
             painter.drawText(slot, flags, QString(c));
         }
         x += advance;
     }
+}
+
+} // namespace
+
+void NotchDigitsLabel::paintDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text)
+{
+    drawDigits(painter, box, alignment, text, QString(), 1, true);
+}
+
+void NotchDigitsLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QRectF box = QRectF(contentsRect());
+    painter.setClipRect(box);
+    drawDigits(painter, box, alignment(), text(), m_leaving, m_progress, m_countsDown);
 }
 
 NotchDigitsLabel* notchDigits(const QString& text, double size, QFont::Weight weight, const QColor& color,

@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+class QRectF;
 class QVariantAnimation;
 
 namespace pierlane {
@@ -47,6 +49,9 @@ public:
     explicit NotchDigitsLabel(const QString& text = {}, QWidget* parent = nullptr);
     // The width `text` takes in `font` drawn this way.
     static double digitsWidth(const QFont& font, const QString& text);
+    // Draws `text` this way in the painter's font and pen, placed in `box`
+    // by `alignment`: for controls that paint their own numbers.
+    static void paintDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
     // Shows `text`, rolling the changed digits over transitionDuration; at
     // once under `reduceMotion`, for a text of another length and for the
     // first text.
@@ -55,6 +60,8 @@ public:
     double transitionProgress() const { return m_progress; }
     // The text the roll leaves; empty when still.
     const QString& leavingText() const { return m_leaving; }
+    // Whether the last roll counted down (the new digit from above).
+    bool countsDown() const { return m_countsDown; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

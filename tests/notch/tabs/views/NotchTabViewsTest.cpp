@@ -4,6 +4,7 @@
 #include "notch/tabs/views/NotchHomeContent.h"
 #include "notch/tabs/views/NotchMonthGrid.h"
 #include "notch/tabs/views/NotchRecordingContent.h"
+#include "notch/tabs/views/NotchTabKit.h"
 #include "notch/tabs/views/NotchUsageContent.h"
 
 #include "agents/TokenUsageService.h"
@@ -14,6 +15,8 @@
 #include "platform/memory/MemoryCaptureDevices.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/SystemAppearance.h"
+#include "recorder/capture/RecordingSession.h"
+#include "support/ProportionalDigits.h"
 #include "support/TestEnvironment.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/FocusService.h"
@@ -24,6 +27,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -706,4 +710,142 @@ TEST_F(NotchTabViewsFixture, AgendaMakesOnlyTheRowsOnScreenAndKeepsItsRowsThroug
     calendar->setEvents(events(3));
     service.refresh();
     ASSERT_TRUE(waitUntil([&] { return tab.rows().size() == 3; }));
+}
+
+TEST_F(NotchTabViewsFixture, RecordingTimerCountsUpInPlaceAndChangesAtOnceUnderReduceMotion)
+{
+    auto& appearance = static_cast<MemorySystemAppearance&>(store->appearance());
+    RecordingSession& session = store->recording();
+    const struct {
+        const char* name;
+        bool reduceMotion;
+        bool rolls;
+    } cases[] = {
+        {"with motion", false, true},
+        {"under reduce motion", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppearanceSettings settings;
+        settings.reduceMotion = c.reduceMotion;
+        appearance.set(settings);
+        session.setStateForTesting(RecordingPhase::recording);
+        session.setElapsedSecondsForTesting(61.25);
+        NotchRecordingContent tab(*store, false);
+        tab.show();
+        QCoreApplication::processEvents();
+        auto* timer = named<NotchDigitsLabel>(&tab, QStringLiteral("PierLane.Notch.Recording.Timer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->text(), QStringLiteral("01:01.25"));
+        QList<QPointer<QWidget>> before;
+        for (QWidget* child : tab.findChildren<QWidget*>())
+            before.append(child);
+
+        // Each publication of the elapsed time changes the timer's text, and
+        // nothing of the tab is made anew.
+        session.setElapsedSecondsForTesting(62.5);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QWidget>& child : before)
+            EXPECT_FALSE(child.isNull());
+        EXPECT_EQ(named<NotchDigitsLabel>(&tab, QStringLiteral("PierLane.Notch.Recording.Timer")), timer);
+        EXPECT_EQ(timer->text(), QStringLiteral("01:02.50"));
+        if (c.rolls) {
+            // Counting up: the changed digits roll from the old time.
+            EXPECT_EQ(timer->leavingText(), QStringLiteral("01:01.25"));
+            EXPECT_FALSE(timer->countsDown());
+            EXPECT_LT(timer->transitionProgress(), 1);
+        } else {
+            EXPECT_TRUE(timer->leavingText().isEmpty());
+            EXPECT_DOUBLE_EQ(timer->transitionProgress(), 1);
+        }
+
+        // Saving the take: the same controls, with the actions row empty and
+        // the timer still shown.
+        session.setStateForTesting(RecordingPhase::stopping);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QWidget>& child : before)
+            EXPECT_FALSE(child.isNull());
+        EXPECT_TRUE(timer->isVisible());
+        QStringList buttons;
+        for (QAbstractButton* b : tab.findChildren<QAbstractButton*>())
+            if (!b->text().isEmpty() && b->isVisible())
+                buttons << b->text();
+        EXPECT_TRUE(buttons.isEmpty()) << buttons.join(u',').toStdString();
+        session.setStateForTesting(RecordingPhase::idle);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(timer->isVisible());
+    }
+}
+
+TEST_F(NotchTabViewsFixture, RecordingButtonsFollowThePhaseInOneTab)
+{
+    RecordingSession& session = store->recording();
+    NotchRecordingContent tab(*store, false);
+    tab.show();
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        QStringList buttons;
+        for (QAbstractButton* b : tab.findChildren<QAbstractButton*>())
+            if (!b->text().isEmpty() && b->isVisible())
+                buttons << b->text();
+        return buttons;
+    };
+    const struct {
+        RecordingPhase phase;
+        std::optional<QString> error;
+        QStringList buttons;
+        bool tilesShown;
+    } cases[] = {
+        {RecordingPhase::countdown, std::nullopt, {"Cancel", "Open recorder"}, true},
+        {RecordingPhase::recording, std::nullopt, {"Stop", "Discard"}, true},
+        {RecordingPhase::failed, QStringLiteral("The disk is full."), {"Retry", "Choose source"}, false},
+        {RecordingPhase::idle, std::nullopt, {"Record", "Choose source"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons.join(u',').toStdString());
+        session.setStateForTesting(c.phase, c.error);
+        EXPECT_EQ(shown(), c.buttons);
+        int tiles = 0;
+        for (QAbstractButton* b : tab.findChildren<QAbstractButton*>())
+            if (b->text().isEmpty() && b->isVisible())
+                ++tiles;
+        EXPECT_EQ(tiles, c.tilesShown ? 3 : 0);
+    }
+}
+
+TEST_F(NotchTabViewsFixture, TheFocusRulersNumbersGiveEachDigitOneWidth)
+{
+    const std::optional<QFont> font = testsupport::proportionalDigitsFont(10);
+    if (!font)
+        GTEST_SKIP() << "no installed font whose digits differ in width";
+    const QFont before = QApplication::font();
+    QApplication::setFont(*font);
+    FocusService& focus = *store->focus();
+    focus.reset(25);
+    {
+        NotchFocusContent tab(focus, store->appearance(), true);
+        // Fourteen ticks of 30 points each.
+        tab.resize(14 * 30, 300);
+        tab.show();
+        QCoreApplication::processEvents();
+        auto tick = [&](int minutes) {
+            for (QAbstractButton* b : tab.findChildren<QAbstractButton*>())
+                if (b->accessibleName() == QStringLiteral("Set focus duration to %1 minutes").arg(minutes))
+                    return b;
+            return static_cast<QAbstractButton*>(nullptr);
+        };
+        ASSERT_NE(tick(10), nullptr);
+        ASSERT_NE(tick(70), nullptr);
+        ASSERT_EQ(tick(10)->size(), tick(70)->size());
+        const QImage ten = tick(10)->grab().toImage();
+        const QImage seventy = tick(70)->grab().toImage();
+        // "10" and "70" differ in their first digit only: the 0 keeps its
+        // cell right of the middle whatever digit stands before it.
+        const int last = testsupport::lastDifferingColumn(ten, seventy);
+        EXPECT_GE(last, 0);
+        EXPECT_LE(last, tick(10)->width() / 2 + 1);
+    }
+    QApplication::setFont(before);
 }
