@@ -94,6 +94,19 @@ int conversionThreads(int width, int height, bool live)
     return std::clamp(av_cpu_count(), 1, 8);
 }
 
+// x264's frame threads for a live take. Its own choice, one and a half for
+// every core, is made for throughput: each thread holds pictures of its
+// own (about 20 MB at 1080p), and a take only has to keep up with the
+// screen. Six threads for a 1080p picture's worth of pixels encode it
+// several times faster than it comes, with room for a busy machine, and
+// leave the file as it was (fewer frame threads never lower the quality).
+int liveEncoderThreads(int width, int height)
+{
+    constexpr int64_t picture = int64_t(1920) * 1080;
+    const int64_t forSize = (int64_t(width) * height * 6 + picture - 1) / picture;
+    return int(std::clamp<int64_t>(forSize, 2, std::max(2, av_cpu_count() * 3 / 2)));
+}
+
 // One job for the encoding thread.
 struct Job {
     enum class Kind { video, audio, end };
@@ -214,6 +227,8 @@ public:
                                                         : FfmpegMediaFileEncoder::offlinePreset,
                     0);
         av_dict_set(&options, "forced-idr", "1", 0);
+        if (settings.expectsMediaDataInRealTime)
+            m_video->thread_count = liveEncoderThreads(m_video->width, m_video->height);
         const int opened = avcodec_open2(m_video, codec, &options);
         av_dict_free(&options);
         if (opened < 0) {
