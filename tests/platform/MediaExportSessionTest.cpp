@@ -6,8 +6,11 @@
 #include "platform/memory/MemoryMediaAudioTimeStretch.h"
 #include "platform/memory/MemoryMediaFileEncoder.h"
 
+#include <QColor>
 #include <QFileInfo>
+#include <QPoint>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +21,9 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace pierlane;

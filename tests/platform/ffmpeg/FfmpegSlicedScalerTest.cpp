@@ -11,11 +11,13 @@ extern "C" {
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace pierlane;
 
-namespace {
+// Named: the test program's files are compiled together.
+namespace slicedscalertest {
 
 constexpr int width = 64;
 constexpr int height = 96;
@@ -147,4 +149,4 @@ TEST(FfmpegSlicedScaler, AConversionLibswscaleDoesNotKnowIsRefused)
     EXPECT_FALSE(scaler.scale(source, strides, target, strides));
 }
 
-} // namespace
+} // namespace slicedscalertest
