@@ -65,23 +65,11 @@ qint64 processCpuNs(qint64 pid)
     return total;
 }
 
-// The Xvfb process serving the bench's display: its program is Xvfb and its
-// first argument the display.
+// The Xvfb process serving the bench's display (started with -displayfd,
+// so its arguments do not name the display).
 qint64 serverPid()
 {
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
-        if (arguments.size() > 1 && arguments[0].endsWith("Xvfb") && arguments[1] == benchServer->display().toUtf8())
-            return pid;
-    }
-    return -1;
+    return benchServer->processId();
 }
 
 struct Ended {
