@@ -32,6 +32,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -64,23 +65,11 @@ qint64 processCpuNs(qint64 pid)
     return total;
 }
 
-// The Xvfb process serving the bench's display: its program is Xvfb and its
-// first argument the display.
+// The Xvfb process serving the bench's display (started with -displayfd,
+// so its arguments do not name the display).
 qint64 serverPid()
 {
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
-        if (arguments.size() > 1 && arguments[0].endsWith("Xvfb") && arguments[1] == benchServer->display().toUtf8())
-            return pid;
-    }
-    return -1;
+    return benchServer->processId();
 }
 
 struct Ended {
@@ -332,9 +321,16 @@ void BM_CaptureEncodeOurTakeMinute(benchmark::State& state)
     }
 }
 
+// The peer's x264 presets: the one our live takes use, and the fastest
+// there is (less work for a lower quality at the same bit rate), so that
+// what the lighter encoding would save shows in the same run.
+constexpr std::array<const char*, 2> peerPresets{FfmpegMediaFileEncoder::realTimePreset, "ultrafast"};
+
 void BM_CaptureEncodeX11Grab(benchmark::State& state)
 {
     const Scene scene = Scene(state.range(0));
+    const char* preset = peerPresets[std::size_t(state.range(1))];
+    state.SetLabel(preset);
     const Program video = scene == Scene::motion ? motion() : Program();
     QThread::msleep(captureWarmUpMs);
     const QString bitRate = QString::number(RecordingWriter::videoBitRate(1920, 1080));
@@ -347,7 +343,7 @@ void BM_CaptureEncodeX11Grab(benchmark::State& state)
              QStringLiteral("-video_size"), QStringLiteral("1920x1080"), QStringLiteral("-i"), benchServer->display(),
              QStringLiteral("-vf"), QStringLiteral("scale=out_color_matrix=bt709:out_range=tv,format=yuv420p"),
              QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-             QString::fromLatin1(FfmpegMediaFileEncoder::realTimePreset), QStringLiteral("-b:v"), bitRate,
+             QString::fromLatin1(preset), QStringLiteral("-b:v"), bitRate,
              QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("120"),
              QStringLiteral("-forced-idr"), QStringLiteral("1"), QStringLiteral("-force_key_frames"),
              QStringLiteral("expr:gte(t,n_forced*1)"), QStringLiteral("-color_primaries"), QStringLiteral("bt709"),
@@ -374,9 +370,10 @@ BENCHMARK(BM_CaptureX11Grab)->Arg(int(Scene::motion))->Iterations(1)->Unit(bench
 BENCHMARK(BM_CaptureOurStream)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureX11Grab)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureEncodeOurTake)->Arg(int(Scene::motion))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CaptureEncodeX11Grab)->Arg(int(Scene::motion))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureEncodeX11Grab)->Args({int(Scene::motion), 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureEncodeX11Grab)->Args({int(Scene::motion), 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureEncodeOurTake)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CaptureEncodeX11Grab)->Arg(int(Scene::still))->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureEncodeX11Grab)->Args({int(Scene::still), 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureEncodeOurTakeMinute)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -109,9 +109,20 @@ class StandardVideoCompositor : public MediaVideoCompositor {
 public:
     void startRequest(std::shared_ptr<MediaVideoCompositionRequest> request) override
     {
-        QImage frame = request->newFrame();
         const auto* instruction
             = dynamic_cast<const MediaVideoCompositionInstruction*>(request->videoCompositionInstruction().get());
+        // One opaque picture that fills the frame as it stands is the frame
+        // itself: clearing, filling and drawing it again would only copy it.
+        if (instruction && instruction->layerInstructions().size() == 1) {
+            const MediaVideoCompositionLayerInstruction& layer = instruction->layerInstructions().front();
+            const std::optional<QImage> picture = request->sourceFrame(layer.trackID());
+            if (picture && picture->size() == request->renderSize() && picture->format() == QImage::Format_RGB32
+                && layer.transform(request->compositionTime()).isIdentity()) {
+                request->finish(*picture);
+                return;
+            }
+        }
+        QImage frame = request->newFrame();
         if (instruction) {
             frame.fill(instruction->backgroundColor());
             QPainter painter(&frame);

@@ -6,8 +6,11 @@
 #include "platform/memory/MemoryMediaAudioTimeStretch.h"
 #include "platform/memory/MemoryMediaFileEncoder.h"
 
+#include <QColor>
 #include <QFileInfo>
+#include <QPoint>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +21,9 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace pierlane;
@@ -284,6 +289,80 @@ TEST_F(MediaExportSessionTest, AFileAssetPlaysWholeWithItsTransform)
     EXPECT_EQ(picture.pixel(5, 5), qRgb(0, 0, 0));
     EXPECT_EQ(picture.pixel(12, 2), qRgb(255, 255, 255));
 }
+
+// One layer and its picture, as the standard composing draws them: the
+// picture at the layer's transform over the background colour.
+// In a case's points: the colour of the source frame shown.
+constexpr QRgb ownColour = 0;
+
+struct OneLayerCase {
+    const char* name;
+    QSize pictureSize;
+    QTransform transform;
+    // Points of the 320 x 180 frame and the colour each must have.
+    std::vector<std::pair<QPoint, QRgb>> expected;
+    friend void PrintTo(const OneLayerCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class MediaExportSessionOneLayer : public MediaExportSessionTest,
+                                   public testing::WithParamInterface<OneLayerCase> {};
+
+TEST_P(MediaExportSessionOneLayer, ThePictureIsDrawnAtItsTransformOverTheBackground)
+{
+    const OneLayerCase& c = GetParam();
+    MemoryMediaAssetReader::File file;
+    file.duration = atSeconds(1);
+    MemoryMediaAssetReader::Video picture;
+    picture.size = c.pictureSize;
+    file.video = picture;
+    reader.addFile("/media/layer.mp4", file);
+    const std::shared_ptr<const MediaFileAsset> layerClip = reader.loadAsset("/media/layer.mp4");
+    auto instruction = std::make_shared<MediaVideoCompositionInstruction>();
+    instruction->setTimeRange({atSeconds(0), layerClip->duration()});
+    instruction->setBackgroundColor(QColor(200, 30, 40));
+    MediaVideoCompositionLayerInstruction layer(layerClip->tracks(MediaType::video).front().trackID);
+    layer.setTransform(c.transform, atSeconds(0));
+    instruction->setLayerInstructions({layer});
+    MediaVideoComposition video;
+    video.renderSize = QSize(320, 180);
+    video.frameDuration = MediaTime::fromRational(1, 30);
+    video.instructions = {instruction};
+    MediaExportSession session(layerClip, reader, timeStretch, encoder);
+    session.setVideoComposition(video);
+    session.setTimeRange(spanOf(0, 0.1));
+    ASSERT_TRUE(run(session));
+    ASSERT_EQ(session.status(), MediaExportSession::Status::completed) << session.errorDescription().toStdString();
+    const auto events = encoder.lastRecord().eventsOf(Kind::appendVideo);
+    ASSERT_EQ(events.size(), 3u);
+    for (std::size_t frame = 0; frame < events.size(); ++frame) {
+        const auto& event = events[frame];
+        ASSERT_EQ(QSize(event.width, event.height), QSize(320, 180));
+        const QImage drawn(reinterpret_cast<const uchar*>(event.data.constData()), event.width, event.height,
+                           event.width * 4, QImage::Format_RGB32);
+        for (const auto& [point, colour] : c.expected) {
+            const QRgb wanted = colour == ownColour ? MemoryMediaAssetReader::frameColour(int(frame)) : colour;
+            EXPECT_EQ(drawn.pixel(point), wanted) << "frame " << frame << " at " << point.x() << ", " << point.y();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MediaExportSessionOneLayer,
+    testing::Values(
+        // The frame's own size, unmoved: the picture is the frame, its white
+        // corner square (22 pixels) at the top left.
+        OneLayerCase{"fillsTheFrame", QSize(320, 180), QTransform(),
+                     {{QPoint(2, 2), qRgb(255, 255, 255)}, {QPoint(21, 21), qRgb(255, 255, 255)},
+                      {QPoint(319, 179), ownColour}}},
+        // Smaller: the background shows right of it and beneath it.
+        OneLayerCase{"smallerThanTheFrame", QSize(160, 90), QTransform(),
+                     {{QPoint(2, 2), qRgb(255, 255, 255)}, {QPoint(100, 60), ownColour},
+                      {QPoint(200, 40), qRgb(200, 30, 40)}, {QPoint(40, 120), qRgb(200, 30, 40)}}},
+        // The frame's size but moved down by 20: the background above it.
+        OneLayerCase{"movedDown", QSize(320, 180), QTransform::fromTranslate(0, 20),
+                     {{QPoint(2, 2), qRgb(200, 30, 40)}, {QPoint(2, 19), qRgb(200, 30, 40)},
+                      {QPoint(2, 22), qRgb(255, 255, 255)}, {QPoint(300, 170), ownColour}}}),
+    [](const testing::TestParamInfo<OneLayerCase>& info) { return info.param.name; });
 
 TEST_F(MediaExportSessionTest, CancellingMidWayLeavesNoFile)
 {

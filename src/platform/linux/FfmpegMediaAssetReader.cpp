@@ -2,6 +2,7 @@
 
 #include "platform/linux/FfmpegDescriptorOutput.h"
 #include "platform/linux/FfmpegScalerImage.h"
+#include "platform/linux/FfmpegSlicedScaler.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -430,9 +431,11 @@ public:
             && (size.width() > settings.maximumSize.width() || size.height() > settings.maximumSize.height()))
             size = size.scaled(settings.maximumSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         m_outputSize = size;
+        // The conversion to RGB costs about what the decoding does: it is
+        // shared out the same way.
+        m_scaler.setThreads(m_decoder.codec()->thread_count);
         seek(start);
     }
-    ~FfmpegVideoFrameReader() override { sws_freeContext(m_scaler); }
 
     std::optional<MediaDecodedVideoFrame> nextFrame() override
     {
@@ -659,20 +662,29 @@ private:
         QImage image = ffmpegScalerImage(m_outputSize, format);
         if (image.isNull())
             throw MediaAssetError(Kind::damaged, QStringLiteral("out of memory for a picture"));
-        m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-                                        m_outputSize.width(), m_outputSize.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC,
-                                        nullptr, nullptr, nullptr);
-        if (!m_scaler)
+        bool fresh = false;
+        SwsContext* scaler = m_scaler.prepare({frame->width, frame->height, AVPixelFormat(frame->format),
+                                               m_outputSize.width(), m_outputSize.height(), AV_PIX_FMT_BGRA,
+                                               SWS_BICUBIC},
+                                              &fresh);
+        if (!scaler)
             throw MediaAssetError(Kind::damaged, QStringLiteral("no conversion from %1")
                                                      .arg(QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(frame->format)))));
         const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
         if (descriptor && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB)) {
-            sws_setColorspaceDetails(m_scaler, sws_getCoefficients(swsMatrix(frame)), isFullRange(frame) ? 1 : 0,
-                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            const int matrix = swsMatrix(frame);
+            const int fullRange = isFullRange(frame) ? 1 : 0;
+            if (fresh || matrix != m_scalerMatrix || fullRange != m_scalerFullRange) {
+                sws_setColorspaceDetails(scaler, sws_getCoefficients(matrix), fullRange,
+                                         sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+                m_scalerMatrix = matrix;
+                m_scalerFullRange = fullRange;
+            }
         }
         uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
         int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-        sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        if (!m_scaler.scale(frame->data, frame->linesize, planes, strides))
+            throw MediaAssetError(Kind::damaged, QStringLiteral("out of memory for a picture"));
         return image;
     }
 
@@ -681,7 +693,10 @@ private:
     MediaTime m_end = MediaTime::invalid();
     MediaTime m_frameDuration;
     QSize m_outputSize;
-    SwsContext* m_scaler = nullptr;
+    FfmpegSlicedScaler m_scaler;
+    // The colour details the scaler was set for.
+    int m_scalerMatrix = -1;
+    int m_scalerFullRange = -1;
     std::deque<std::pair<int64_t, FramePointer>> m_queue;
     // Pictures done with, in order, up to the settings' bytes; they and the
     // queue are one run of pictures without a gap.

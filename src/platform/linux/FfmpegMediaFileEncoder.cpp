@@ -2,6 +2,7 @@
 
 #include "foundation/FileDescriptor.h"
 #include "platform/linux/FfmpegDescriptorOutput.h"
+#include "platform/linux/FfmpegSlicedScaler.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
@@ -77,6 +79,33 @@ bool isRgb(MediaVideoFrame::PixelFormat format)
 }
 
 using FramePointer = FfmpegFramePointer;
+
+// Threads for the conversion of each picture to the encoder's format. Live
+// pictures come a frame's spacing apart and the caller only has to keep up:
+// a thread for each 1080p picture's worth of pixels keeps a conversion to a
+// few milliseconds at any size without waking threads for nothing. Offline
+// every picture waits for its conversion on its way to the encoder, whose
+// own threads would otherwise wait too: as many as help.
+int conversionThreads(int width, int height, bool live)
+{
+    constexpr int64_t picturePerThread = int64_t(1920) * 1080;
+    if (live)
+        return int(std::clamp<int64_t>((int64_t(width) * height + picturePerThread - 1) / picturePerThread, 1, 8));
+    return std::clamp(av_cpu_count(), 1, 8);
+}
+
+// x264's frame threads for a live take. Its own choice, one and a half for
+// every core, is made for throughput: each thread holds pictures of its
+// own (about 20 MB at 1080p), and a take only has to keep up with the
+// screen. Six threads for a 1080p picture's worth of pixels encode it
+// several times faster than it comes, with room for a busy machine, and
+// leave the file as it was (fewer frame threads never lower the quality).
+int liveEncoderThreads(int width, int height)
+{
+    constexpr int64_t picture = int64_t(1920) * 1080;
+    const int64_t forSize = (int64_t(width) * height * 6 + picture - 1) / picture;
+    return int(std::clamp<int64_t>(forSize, 2, std::max(2, av_cpu_count() * 3 / 2)));
+}
 
 // One job for the encoding thread.
 struct Job {
@@ -198,6 +227,8 @@ public:
                                                         : FfmpegMediaFileEncoder::offlinePreset,
                     0);
         av_dict_set(&options, "forced-idr", "1", 0);
+        if (settings.expectsMediaDataInRealTime)
+            m_video->thread_count = liveEncoderThreads(m_video->width, m_video->height);
         const int opened = avcodec_open2(m_video, codec, &options);
         av_dict_free(&options);
         if (opened < 0) {
@@ -210,6 +241,7 @@ public:
             return fail(QStringLiteral("Unsupported video format."), false);
         }
         m_videoStream->time_base = videoTimeBase;
+        m_scaler.setThreads(conversionThreads(m_video->width, m_video->height, settings.expectsMediaDataInRealTime));
         m_keyFrameInterval = av_rescale_q(int64_t(settings.keyFrameIntervalSeconds * 1e6), AVRational{1, 1000000},
                                           videoTimeBase);
         return true;
@@ -314,24 +346,20 @@ public:
         if (!m_sessionStart.isNumeric())
             m_sessionStart = presentationTime;
         const AVPixelFormat source = avPixelFormat(frame.format);
-        SwsContext* scaler = sws_getCachedContext(m_scaler, m_video->width, m_video->height, source, m_video->width,
-                                                  m_video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                                  nullptr);
-        if (!scaler) {
-            m_scaler = nullptr;
-            return fail(QStringLiteral("The picture's format cannot be converted."), true);
-        }
         const int sourceFullRange = isRgb(frame.format) ? 1 : int(frame.fullRange);
-        // A new context may reuse the old one's address: the format tells.
-        if (scaler != m_scaler || m_scalerFormat != source || m_scalerFullRange != sourceFullRange) {
+        bool fresh = false;
+        SwsContext* scaler = m_scaler.prepare({m_video->width, m_video->height, source, m_video->width,
+                                               m_video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR},
+                                              &fresh);
+        if (!scaler)
+            return fail(QStringLiteral("The picture's format cannot be converted."), true);
+        if (fresh || m_scalerFullRange != sourceFullRange) {
             // Pictures become BT.709 video range, as the stream is tagged. A
             // camera's YUV pictures keep their matrix; only the range changes.
             sws_setColorspaceDetails(scaler, sws_getCoefficients(isRgb(frame.format) ? SWS_CS_ITU709 : SWS_CS_ITU601),
                                      sourceFullRange, sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-            m_scalerFormat = source;
             m_scalerFullRange = sourceFullRange;
         }
-        m_scaler = scaler;
         FramePointer picture(av_frame_alloc());
         if (!picture)
             return fail(QStringLiteral("Out of memory."), true);
@@ -346,7 +374,8 @@ public:
             return fail(QStringLiteral("Out of memory."), true);
         const uint8_t* planes[4] = {frame.planes[0], frame.planes[1], frame.planes[2], nullptr};
         const int strides[4] = {frame.strides[0], frame.strides[1], frame.strides[2], 0};
-        sws_scale(m_scaler, planes, strides, 0, m_video->height, picture->data, picture->linesize);
+        if (!m_scaler.scale(planes, strides, picture->data, picture->linesize))
+            return fail(QStringLiteral("The picture's format cannot be converted."), true);
 
         Job job;
         job.kind = Job::Kind::video;
@@ -782,8 +811,6 @@ private:
             releaseAudio(*audio);
         m_audio.clear();
         avcodec_free_context(&m_video);
-        sws_freeContext(m_scaler);
-        m_scaler = nullptr;
         ffmpegFreeFormatAndOutput(m_format, m_io);
     }
 
@@ -798,9 +825,9 @@ private:
     MediaVideoTrackSettings m_videoSettings;
     AVCodecContext* m_video = nullptr;
     AVStream* m_videoStream = nullptr;
-    SwsContext* m_scaler = nullptr;
-    // The source the scaler's colour tables were set for.
-    AVPixelFormat m_scalerFormat = AV_PIX_FMT_NONE;
+    // Made with the video track, when its size is known.
+    FfmpegSlicedScaler m_scaler;
+    // The source range the scaler's colour tables were set for.
     int m_scalerFullRange = -1;
     int64_t m_keyFrameInterval = 90000;
     std::vector<std::unique_ptr<AudioTrack>> m_audio;

@@ -10,7 +10,8 @@
 // one index, moved before the media when the file is finished; the muxer
 // then reads the file back through its path.
 //
-// A writer converts each picture on the calling thread and hands it to an
+// A writer converts each picture on the calling thread (an offline writer's
+// and a large live one's in bands on helper threads too) and hands it to an
 // encoding thread of its own, which encodes, muxes and writes in order; the
 // tracks are "not ready" while that thread is behind (a few pictures, a
 // second or so of sound), so a live caller drops rather than queues. Sound is
@@ -27,7 +28,8 @@
 // session.
 //
 // The encoder settings a live take uses are the ones here: the "veryfast"
-// x264 preset at the average bit rate asked for.
+// x264 preset at the average bit rate asked for, with x264's frame threads
+// set by the picture's size rather than by the processor's cores.
 
 #include "platform/MediaFileWriter.h"
 

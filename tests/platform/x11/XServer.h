@@ -139,6 +139,8 @@ public:
     }
 
     QString display() const { return m_display; }
+    // The Xvfb process's id (0 when it is not running).
+    qint64 processId() const { return m_xvfb.processId(); }
     bool windowManagerRunning() const { return m_openbox.state() == QProcess::Running; }
 
     // This process's environment on the server's display, without a session
