@@ -175,6 +175,9 @@ static void BM_StripPaintFrame(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     };
+    // The first two frames make the kept pictures (a still glow is kept
+    // from its second frame on).
+    paintFrame();
     paintFrame();
     const int rendersBefore = stripFaceRenders(*bench.view);
     const long long picturesBefore = WidgetFaceCache::totalRenders();

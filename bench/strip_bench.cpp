@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QWidget>
 
 #include <memory>
@@ -21,6 +22,13 @@
 using namespace pierlane;
 
 namespace {
+
+// What one turn of the dock's event loop does between two clock ticks.
+void turnEventLoop()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 const QDateTime kStart = QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00.000Z"), Qt::ISODateWithMs);
 
@@ -79,13 +87,15 @@ void BM_StripTickWithinLine(benchmark::State& state)
         strip.view->tick();
         benchmark::DoNotOptimize(strip.view->activeIndex());
         if (step == 0) {
-            // Lets the replaced fill animations go, as the event loop does.
+            // A turn of the event loop: what the ticks posted is delivered and
+            // what they let go is deleted (outside a running loop
+            // processEvents alone would keep every deferred deletion).
             state.PauseTiming();
-            QCoreApplication::processEvents();
+            turnEventLoop();
             state.ResumeTiming();
         }
     }
-    QCoreApplication::processEvents();
+    turnEventLoop();
 }
 BENCHMARK(BM_StripTickWithinLine)->Unit(benchmark::kMicrosecond);
 
@@ -100,9 +110,10 @@ void BM_StripTickNextLine(benchmark::State& state)
         strip.view->tick();
         benchmark::DoNotOptimize(strip.view->activeIndex());
         state.PauseTiming();
-        QCoreApplication::processEvents();
+        turnEventLoop();
         state.ResumeTiming();
     }
+    turnEventLoop();
 }
 BENCHMARK(BM_StripTickNextLine)->Unit(benchmark::kMicrosecond);
 

@@ -74,10 +74,19 @@ void AlbumAmbientCanvas::draw(QPainter& painter, const QRectF& rect) const
 {
     if (!paint)
         return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * layerOpacity());
+    fillGradient(painter, rect);
+    painter.restore();
+}
+
+void AlbumAmbientCanvas::fillGradient(QPainter& painter, const QRectF& rect) const
+{
+    if (!paint)
+        return;
     const double a = baseOpacity();
     painter.save();
     painter.setPen(Qt::NoPen);
-    painter.setOpacity(painter.opacity() * layerOpacity());
     if (!source) {
         QLinearGradient gradient(rect.left(), rect.top(), rect.right(), rect.top());
         gradient.setColorAt(0, withOpacity(paint->primary, a));

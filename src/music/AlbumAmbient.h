@@ -81,6 +81,9 @@ struct AlbumAmbientCanvas {
 
     // Draws the glow filling `rect`, the canvas's whole size.
     void draw(QPainter& painter, const QRectF& rect) const;
+    // The glow's gradient filling `rect` at the painter's opacity, without
+    // the layer opacity that draw() applies.
+    void fillGradient(QPainter& painter, const QRectF& rect) const;
 
     friend bool operator==(const AlbumAmbientCanvas&, const AlbumAmbientCanvas&) = default;
 };

@@ -22,6 +22,8 @@
 #include "dock/view/NativeMaterial.h"
 #include "foundation/Animation.h"
 #include "foundation/StandardizedPath.h"
+#include "music/AlbumAmbient.h"
+#include "music/DockAlbumAmbient.h"
 #include "music/NowPlayingService.h"
 #include "onboarding/DockOnboardingFlow.h"
 #include "onboarding/DockPermissionNotice.h"
@@ -31,6 +33,7 @@
 #include "tools/views/FileConversionPanel.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/LayerOpacity.h"
+#include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QApplication>
@@ -84,11 +87,54 @@ protected:
             painter.setOpacity(std::clamp(tintOpacity, 0.0, 1.0));
             painter.fillRect(bounds, WidgetStyle::surface());
         }
-        if (glow.paint && glowOpacity > 0) {
-            painter.setOpacity(std::clamp(glowOpacity, 0.0, 1.0));
-            glow.draw(painter, bounds);
+        const double shown = glow.paint && glowOpacity > 0 ? glow.opacity() : 0;
+        if (!(shown > 0)) {
+            // No glow: its picture's memory goes too.
+            m_lastGlow.reset();
+            m_gradient = {};
+            return;
         }
+        // The same opacities in the same order as the glow's own drawing, so
+        // that its kept gradient lands the values filled straight.
+        const AlbumAmbientCanvas canvas = glow.canvas();
+        painter.setOpacity(std::clamp(glowOpacity, 0.0, 1.0));
+        painter.setOpacity(painter.opacity() * shown);
+        painter.setOpacity(painter.opacity() * canvas.layerOpacity());
+        // A glow that moves (music mode coming in) is filled straight: its
+        // picture would be made for one frame only.
+        GlowKey key{canvas};
+        const bool steady = m_lastGlow && *m_lastGlow == key;
+        m_lastGlow = std::move(key);
+        if (!steady) {
+            canvas.fillGradient(painter, bounds);
+            return;
+        }
+        m_gradient.paint(painter, bounds, *m_lastGlow,
+                         [&canvas](QPainter& picture, const QRectF& area) { canvas.fillGradient(picture, area); });
     }
+
+private:
+    // What the glow's gradient is made from, compared exactly.
+    struct GlowKey {
+        AlbumAmbientCanvas canvas;
+
+        friend bool operator==(const GlowKey& a, const GlowKey& b)
+        {
+            const auto sameSource = [](const std::optional<QPointF>& x, const std::optional<QPointF>& y) {
+                return x.has_value() == y.has_value() && (!x || (x->x() == y->x() && x->y() == y->y()));
+            };
+            return a.canvas.paint == b.canvas.paint && sameSource(a.canvas.source, b.canvas.source)
+                && a.canvas.strength == b.canvas.strength && a.canvas.reachScale == b.canvas.reachScale;
+        }
+    };
+
+    // The gradient at full opacity, kept while the glow stays still: the
+    // radial gradient is otherwise worked out afresh for every pixel of the
+    // strip on every frame. Drawn at the glow's opacity the picture lands the
+    // values the gradient filled straight does (within one level where the
+    // raster engine's steps through the gradient start elsewhere).
+    KeyedFaceCache<GlowKey> m_gradient;
+    std::optional<GlowKey> m_lastGlow; // what the last frame showed
 };
 
 // How a popover goes away by itself.

@@ -138,6 +138,51 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
     view.reset();
 }
 
+// While a track with album colours plays, the glow behind the strip stays
+// still from frame to frame: from its second frame on it is drawn from its
+// kept gradient, landing the values filled straight on the first (the
+// raster engine's steps through a radial gradient may differ by one level
+// where a run of pixels starts elsewhere).
+TEST(DockViewPaintTest, TheStillGlowDrawnFromItsKeptGradientLooksTheSameAsFilledStraight)
+{
+    MemorySystemAppearance appearance;
+    appearance.set({true, true, false, false}); // dark, motion reduced
+    StoreHarness harness;
+    harness.appearance = &appearance;
+    DockStore& store = harness.make();
+    store.setOnboardingVisible(false);
+    DockConfiguration configuration = store.configuration();
+    configuration.widgets = {stripWidget(WidgetKind::clock, 120), stripWidget(WidgetKind::music, 240),
+                             stripWidget(WidgetKind::battery, 96)};
+    configuration.shortcuts = {};
+    configuration.autoWidth = false;
+    configuration.widthLimit = 900;
+    store.setConfiguration(configuration);
+    auto view = std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1000, false);
+    view->setDefaults(&harness.defaults);
+    view->show();
+
+    for (const qreal ratio : {2.0, 1.0}) {
+        SCOPED_TRACE(ratio);
+        store.nowPlaying()->setPalette(std::nullopt);
+        const QImage unlit = paintedStrip(*view, ratio);
+        store.nowPlaying()->setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
+        store.nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+
+        const QImage first = paintedStrip(*view, ratio);
+        ASSERT_GT(largestPixelDifference(first, unlit), 0) << "the glow shows";
+        const long long pictures = WidgetFaceCache::totalRenders();
+        const QImage kept = paintedStrip(*view, ratio);
+        EXPECT_EQ(WidgetFaceCache::totalRenders(), pictures + 1) << "the glow's gradient is kept, nothing else drawn afresh";
+        const QImage again = paintedStrip(*view, ratio);
+        EXPECT_EQ(WidgetFaceCache::totalRenders(), pictures + 1);
+
+        EXPECT_LE(largestPixelDifference(kept, first), 1);
+        EXPECT_LE(largestPixelDifference(again, first), 1);
+    }
+    view.reset();
+}
+
 // Two running applications (one frontmost later), a clock, a battery, a
 // utility face, a photo tile and the music widget on a segmented strip.
 struct ChangingStrip {

@@ -10,11 +10,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -595,6 +597,52 @@ TEST_F(InlineLyricsViewTest, LinesAreBuiltOnlyWithinReachOfTheVisiblePart)
     EXPECT_EQ(view->lineButton(0), nullptr);
     EXPECT_TRUE(line(150).active);
     EXPECT_EQ(view->lineButton(150)->x(), 4);
+}
+
+// A long play on the dock: every tick of the clock while a line is sung
+// moves its fill, and each new line moves the track. Whatever a tick makes is
+// gone once the event loop has turned, so the strip holds the same objects of
+// its own all along, and each built line no more than its drawn line and the
+// one animation of its fill.
+TEST_F(InlineLyricsViewTest, ALongPlayLeavesNothingBehindOnceTheLoopTurns)
+{
+    showLines(manyLines(80), track(0, 1.0, 400.0));
+    const auto loopTurn = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // The strip's objects outside its built lines.
+    const auto stripObjects = [this] {
+        QSet<const QObject*> lines;
+        for (qsizetype i = 0; i < 80; ++i) {
+            if (const QAbstractButton* button = view->lineButton(i))
+                lines.insert(button);
+        }
+        qsizetype count = 0;
+        for (const QObject* object : view->findChildren<QObject*>()) {
+            const QObject* above = object;
+            while (above && above != view && !lines.contains(above))
+                above = above->parent();
+            count += above == view ? 1 : 0;
+        }
+        return count;
+    };
+    at(0.05);
+    loopTurn();
+    const qsizetype own = stripObjects();
+
+    // 30 seconds in 50 ms ticks: eight lines, each sung for 4 seconds.
+    for (int tick = 2; tick <= 600; ++tick) {
+        at(tick * 0.05);
+        loopTurn();
+        ASSERT_EQ(stripObjects(), own) << "tick " << tick;
+        for (qsizetype i = 0; i < 80; ++i) {
+            if (const QAbstractButton* button = view->lineButton(i)) {
+                ASSERT_LE(button->findChildren<QObject*>().size(), 2) << "line " << i << " at tick " << tick;
+            }
+        }
+    }
+    EXPECT_EQ(view->activeIndex(), 7);
 }
 
 // ---- Seeking by a click ----
