@@ -19,6 +19,8 @@
 
 #include <QAbstractButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -128,9 +130,14 @@ TEST_F(NotchControlsContrast, EverySelfDrawnControlFollowsTheSystemsIncreaseCont
             if (probe.border)
                 EXPECT_EQ((*probe.border)(), c.border);
             if (probe.readsDown) {
-                probe.button->setDown(true);
+                // Held down by the pointer, as a user presses it.
+                if (probe.button->size().isEmpty())
+                    probe.button->resize(probe.button->sizeHint());
+                QTest::mousePress(probe.button, Qt::LeftButton, {}, probe.button->rect().center());
+                ASSERT_TRUE(probe.button->isDown());
                 EXPECT_DOUBLE_EQ(probe.opacity(), c.pressed);
-                probe.button->setDown(false);
+                // Let go outside it, so that nothing is clicked.
+                QTest::mouseRelease(probe.button, Qt::LeftButton, {}, QPoint(-5, -5));
             }
             probe.button->setEnabled(false);
             EXPECT_DOUBLE_EQ(probe.opacity(), c.disabled);
