@@ -12,9 +12,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <optional>
+
 namespace pierlane {
 
 struct PermissionMonitor::Reading {
+    std::optional<bool> screenPreflight; // asked along, when the checker let it
     bool accessibility = false;
     AccessState microphone = AccessState::notRequested;
     AccessState calendar = AccessState::notRequested;
@@ -40,6 +43,9 @@ PermissionMonitor::~PermissionMonitor()
 {
     // Results still on their way belong to a generation nobody waits for.
     ++m_generation;
+    // The worker goes with the monitor, and the checker's answer with it.
+    if (m_screenRead && m_screenCapture)
+        m_screenCapture->abandonQuietRead(*m_screenRead);
 }
 
 AccessState PermissionMonitor::deviceAccess(PermissionProvider::Status status)
@@ -175,9 +181,15 @@ void PermissionMonitor::refresh(bool userInitiated)
 
 void PermissionMonitor::beginRead()
 {
-    // The checker runs its own preflight; its answer reaches the snapshot
+    // The checker's preflight runs in this read, on its worker, when the
+    // checker lets it (each poll then wakes one thread, and answers once);
+    // otherwise the checker runs its own. Its answer reaches the snapshot
     // through the subscription, or at the latest when this read ends.
-    screenCapture()->refresh();
+    ScreenCapturePermission* checker = screenCapture();
+    std::optional<ScreenCapturePermission::QuietRead> screenRead = checker->beginQuietRead();
+    if (!screenRead)
+        checker->refresh();
+    m_screenRead = screenRead ? std::optional<qint64>(screenRead->revision) : std::nullopt;
     m_reading = true;
     if (!m_worker) {
         m_worker = std::make_unique<SerialWorker>();
@@ -186,9 +198,13 @@ void PermissionMonitor::beginRead()
     const quint64 generation = m_generation;
     std::shared_ptr<PermissionProvider> provider = m_provider;
     QPointer<PermissionMonitor> self(this);
+    std::function<bool()> preflight = screenRead ? screenRead->preflight : std::function<bool()>();
+    const std::optional<qint64> screenRevision = m_screenRead;
     m_worker->submit(
-        [provider] {
+        [provider, preflight] {
             Reading reading;
+            if (preflight)
+                reading.screenPreflight = preflight();
             reading.accessibility = provider->windowAccess();
             reading.microphone = deviceAccess(provider->microphone());
             reading.calendar = eventAccess(provider->calendar());
@@ -196,9 +212,14 @@ void PermissionMonitor::beginRead()
             reading.notifications = notificationAccess(provider->notifications());
             return reading;
         },
-        [self, generation](const Reading& reading) {
-            if (self)
-                self->finishRead(generation, reading);
+        [self, generation, screenRevision](const Reading& reading) {
+            if (!self)
+                return;
+            if (screenRevision && reading.screenPreflight && self->m_screenCapture)
+                self->m_screenCapture->finishQuietRead(*screenRevision, *reading.screenPreflight);
+            if (self->m_screenRead == screenRevision)
+                self->m_screenRead.reset();
+            self->finishRead(generation, reading);
         });
 }
 

@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -123,6 +124,8 @@ private:
     // The session's workspace, whose wake re-reads the permissions.
     QPointer<Workspace> m_workspace;
     std::unique_ptr<SerialWorker> m_worker;
+    // The checker's revision whose preflight the read in flight asks along.
+    std::optional<qint64> m_screenRead;
     PermissionSnapshot m_snapshot;
     bool m_checking = false;
     bool m_reading = false;
