@@ -25,6 +25,10 @@ constexpr double shadowCornerReach = 1.28;
 constexpr qsizetype shadowCacheBytes = 8 * 1024 * 1024;
 // Shadows laid out at their painted size: the frames of a full dock.
 constexpr qsizetype laidOutCacheBytes = 8 * 1024 * 1024;
+// Rows copied at once: Qt hands a fill of 96 spans or more to its painting
+// threads, and a clipped copy makes a span for each clip rectangle a row
+// crosses.
+constexpr int laidOutBandRows = 16;
 
 // A picture's key: the style, the ratio, and on each axis where the shape
 // starts within its first pixel and how long the picture's shape is (the
@@ -330,7 +334,13 @@ void NinePatchShadow::paint(QPainter& painter, const QRectF& shape, const Style&
                 whole = nullptr;
         }
         if (whole) {
-            painter.drawImage(QPointF(across.start / ratio, down.start / ratio), *whole);
+            // In bands of a few rows: Qt splits a fill of many spans (a
+            // clipped copy has one or more a row) over its threads too.
+            for (int row = 0; row < whole->height(); row += laidOutBandRows) {
+                const int rows = std::min(laidOutBandRows, whole->height() - row);
+                painter.drawImage(QPointF(across.start / ratio, (down.start + row) / ratio), *whole,
+                                  QRectF(0, row, whole->width(), rows));
+            }
             return;
         }
     }

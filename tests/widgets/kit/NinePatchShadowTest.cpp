@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -217,10 +218,21 @@ TEST_F(NinePatchShadowTest, RepaintingTallFramesWakesNoOtherThread)
         QImage image(QSize(400, 300) * frame.ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(frame.ratio);
         image.fill(Qt::transparent);
+        // The first paint blurs the style's picture once; the repaints after
+        // it are what a dock does all day.
+        {
+            QPainter painter(&image);
+            NinePatchShadow::paint(painter, frame.shape, NinePatchShadow::Style{frame.cornerRadius, frame.blurRadius,
+                                                                                color});
+        }
         const std::map<QString, long long> before = threadSwitches();
         const long long ownBefore = ownVoluntarySwitches();
         for (int i = 0; i < repaints; ++i) {
             QPainter painter(&image);
+            // A widget's repaint is clipped to the area to repaint, which
+            // is seldom one rectangle.
+            if (i % 2 == 1)
+                painter.setClipRegion(QRegion(0, 0, 400, 150) + QRegion(100, 150, 200, 150));
             NinePatchShadow::paint(painter, frame.shape, NinePatchShadow::Style{frame.cornerRadius, frame.blurRadius,
                                                                                 color});
         }
