@@ -75,23 +75,19 @@ void ScreenCapturePermission::refresh()
 
 std::optional<ScreenCapturePermission::QuietRead> ScreenCapturePermission::beginQuietRead()
 {
-    if (!m_blockingPreflight || m_hasCheck || m_checking)
+    if (!m_blockingPreflight || m_checking)
         return std::nullopt;
-    m_hasCheck = true;
     return QuietRead{m_blockingPreflight, m_revision};
 }
 
 void ScreenCapturePermission::finishQuietRead(qint64 revision, bool preflight)
 {
-    if (revision != m_revision || !m_hasCheck)
+    if (revision != m_revision || m_checking)
         return;
-    takePreflight(preflight);
-}
-
-void ScreenCapturePermission::abandonQuietRead(qint64 revision)
-{
-    if (revision == m_revision)
-        m_hasCheck = false;
+    if (preflight)
+        setAllowed(true);
+    else if (!m_verifiedInProcess)
+        setAllowed(false);
 }
 
 void ScreenCapturePermission::takePreflight(bool preflight)

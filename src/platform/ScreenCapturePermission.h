@@ -90,8 +90,10 @@ public:
     void refresh();
     // The same quiet re-read for an owner that reads on a worker of its own,
     // so that one thread wakes for both: the blocking preflight to run there
-    // and the revision its answer belongs to. Nothing while a check runs or
-    // with probes of the caller's own (refresh() is the way then).
+    // and the revision its answer belongs to. It holds nothing up (an owner
+    // may drop the answer when it changes nothing). Nothing while the user
+    // watches a check or with probes of the caller's own (refresh() is the
+    // way then).
     struct QuietRead {
         std::function<bool()> preflight;
         qint64 revision = 0;
@@ -100,8 +102,6 @@ public:
     // That read's answer, on this object's thread: taken as refresh()'s
     // would be, unless something superseded the read meanwhile.
     void finishQuietRead(qint64 revision, bool preflight);
-    // That read will not answer (its worker went): a later refresh() runs.
-    void abandonQuietRead(qint64 revision);
     // The full check with the user watching; does nothing while checking.
     void verify();
     // Right before a capture: answers whether to go ahead and the text to

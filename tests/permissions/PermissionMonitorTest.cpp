@@ -633,3 +633,41 @@ TEST(PermissionMonitorReads, TheScreenIsAskedOnTheReadsOwnWorker)
     monitor.refresh(false);
     EXPECT_TRUE(waitUntil([&] { return !monitor.isReading() && !monitor.snapshot().screenRecording; }));
 }
+
+// The guide's poll reads every 2.5 s and mostly finds what it found before:
+// such a read ends on its worker without the main thread turning, and a
+// read that finds a change is still handed over and published.
+TEST_F(MonitorFixture, AnAutomaticReadThatFindsNothingNewEndsOnItsWorker)
+{
+    provider->setWindowAccess(true);
+    auto* monitor = makeMonitor();
+    monitor->start();
+    ASSERT_TRUE(settled(*monitor));
+    ASSERT_TRUE(monitor->snapshot().accessibility);
+    const int published = snapshotSpy->count();
+
+    for (int read = 0; read < 3; ++read) {
+        SCOPED_TRACE(read);
+        const int finished = provider->finished;
+        monitor->refresh(false);
+        // No events are processed here: only the worker can end the read.
+        for (int i = 0; i < 300 && monitor->isReading(); ++i)
+            QThread::msleep(10);
+        EXPECT_FALSE(monitor->isReading());
+        EXPECT_EQ(provider->finished, finished + 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(snapshotSpy->count(), published);
+
+    provider->setMicrophone(Status::authorized);
+    monitor->refresh(false);
+    ASSERT_TRUE(settled(*monitor));
+    EXPECT_EQ(monitor->snapshot().microphone, AccessState::allowed);
+    EXPECT_EQ(snapshotSpy->count(), published + 1);
+
+    // The user's own recheck is always answered, with `checking` until then.
+    monitor->refresh(true);
+    EXPECT_TRUE(monitor->checking());
+    ASSERT_TRUE(waitUntil([&] { return !monitor->checking(); }));
+    EXPECT_FALSE(monitor->isReading());
+}
