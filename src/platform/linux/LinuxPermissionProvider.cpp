@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -116,13 +117,26 @@ bool LinuxPermissionProvider::windowManagerAnswers()
     // Atoms nobody has interned yet cannot be set on any window.
     if (m_checkAtom == XCB_ATOM_NONE || m_clientListAtom == XCB_ATOM_NONE)
         return false;
+    xcb_connection_t* x = connection.xcb();
+    const xcb_window_t root = connection.root();
     // The guide reads every 2.5 s, and each answer waited for wakes the
-    // reader: the whole read is one round trip. With the root's two
+    // reader. The display tells of every change to the root's properties
+    // and to the manager's window found last, unasked; while it has told of
+    // none, the last answer stands and the read waits for nothing.
+    if (m_answerKept && !displayToldOfChange(connection)) {
+        m_soundServerAsked = std::chrono::steady_clock::now();
+        return m_keptAnswer;
+    }
+    m_answerKept = false;
+    if (!m_followingRoot) {
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+        m_followingRoot = true;
+    }
+    // Otherwise the whole read is one round trip: with the root's two
     // properties go the claim of the manager the last read found, and
     // whether a sound server published itself on the display (for the
     // microphone's read that follows), until one has.
-    xcb_connection_t* x = connection.xcb();
-    const xcb_window_t root = connection.root();
     const xcb_window_t known = m_manager;
     const auto rootCheck = xcb_get_property(x, 0, root, m_checkAtom, XCB_ATOM_WINDOW, 0, 1);
     const auto rootClients = xcb_get_property(x, 0, root, m_clientListAtom, XCB_ATOM_WINDOW, 0, 1);
@@ -146,24 +160,49 @@ bool LinuxPermissionProvider::windowManagerAnswers()
         m_soundServerAsked = std::chrono::steady_clock::now();
     }
 
-    if (!named || *named == XCB_WINDOW_NONE) {
-        m_manager = XCB_WINDOW_NONE;
-        return false;
+    const bool answer = [&] {
+        if (!named || *named == XCB_WINDOW_NONE) {
+            m_manager = XCB_WINDOW_NONE;
+            return false;
+        }
+        // A manager that left keeps its claim on the root window; the
+        // window it named is gone then (or belongs to someone else and
+        // names nothing).
+        const xcb_window_t manager = *named;
+        std::optional<xcb_window_t> self = knownNames;
+        if (manager != known) {
+            // Followed before its claim is read, so no change falls between.
+            const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(x, manager, XCB_CW_EVENT_MASK, &mask);
+            const auto claim = connection.property32(manager, m_checkAtom, XCB_ATOM_WINDOW);
+            self = claim && !claim->empty() ? std::optional<xcb_window_t>(claim->front()) : std::nullopt;
+        }
+        if (!self || *self != manager) {
+            m_manager = XCB_WINDOW_NONE;
+            return false;
+        }
+        m_manager = manager;
+        return clientList;
+    }();
+    // An answer the display did not fully give (no reply in time) is asked
+    // again next time.
+    m_answerKept = connection.usable();
+    m_keptAnswer = answer;
+    return answer;
+}
+
+bool LinuxPermissionProvider::displayToldOfChange(X11ShortConnection& connection)
+{
+    if (!connection.usable())
+        return true;
+    // Reads what arrived without waiting: a property that changed, a
+    // window that went, or an error of a window asked about.
+    bool told = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection.xcb())) {
+        told = true;
+        std::free(event);
     }
-    // A manager that left keeps its claim on the root window; the window it
-    // named is gone then (or belongs to someone else and names nothing).
-    const xcb_window_t manager = *named;
-    std::optional<xcb_window_t> self = knownNames;
-    if (manager != known) {
-        const auto claim = connection.property32(manager, m_checkAtom, XCB_ATOM_WINDOW);
-        self = claim && !claim->empty() ? std::optional<xcb_window_t>(claim->front()) : std::nullopt;
-    }
-    if (!self || *self != manager) {
-        m_manager = XCB_WINDOW_NONE;
-        return false;
-    }
-    m_manager = manager;
-    return clientList;
+    return told || xcb_connection_has_error(connection.xcb());
 }
 
 bool LinuxPermissionProvider::nameHasOwner(const QString& service)
@@ -323,6 +362,8 @@ X11ShortConnection& LinuxPermissionProvider::keptDisplay()
         m_manager = XCB_WINDOW_NONE;
         m_soundServerNamed = false;
         m_soundServerAsked.reset();
+        m_followingRoot = false;
+        m_answerKept = false;
     }
     m_display->renewBudget(deadline);
     return *m_display;

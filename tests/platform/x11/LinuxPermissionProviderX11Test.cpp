@@ -256,10 +256,10 @@ TEST(LinuxPermissionProviderX11, OnlyACompleteClaimCountsAsAWindowManager)
 }
 
 // The guide's poll reads window access and then the microphone, which asks
-// the display whether a sound server published itself there: each poll
-// waits for the display once, and a server that publishes itself is found
-// by the next poll.
-TEST(LinuxPermissionProviderX11, APollWaitsForTheDisplayOnce)
+// the display whether a sound server published itself there: while nothing
+// changes on the display a poll waits for no answer at all, and a server
+// that publishes itself is found by the next poll.
+TEST(LinuxPermissionProviderX11, APollOfAnUnchangedDisplayWaitsForNoAnswer)
 {
     for (const char* system : {"/run/pulse/native", "/var/run/pulse/native"}) {
         if (QFileInfo::exists(QString::fromLatin1(system)))
@@ -295,8 +295,8 @@ TEST(LinuxPermissionProviderX11, APollWaitsForTheDisplayOnce)
         EXPECT_TRUE(provider.windowAccess());
         EXPECT_EQ(provider.microphone(), PermissionProvider::Status::notDetermined);
     }
-    // One answer waited for per poll, and a little for anything else.
-    EXPECT_LE(ownVoluntarySwitches() - before, polls + 2);
+    // Nothing waited for but a stray wait of the thread itself.
+    EXPECT_LE(ownVoluntarySwitches() - before, 2);
     EXPECT_EQ(asked, 0);
 
     writer.setRootString("PULSE_SERVER", QByteArrayLiteral("unix:/elsewhere/native"));
