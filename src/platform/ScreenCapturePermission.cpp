@@ -31,6 +31,7 @@ ScreenCapturePermission::ScreenCapturePermission(PermissionSettingsHandoff& hand
     // answers count, and a superseded verification still has to end.
     m_worker->begin();
     SerialWorker* worker = m_worker.get();
+    m_blockingPreflight = [capture] { return capture->preflight(); };
     m_preflight = [worker, capture](std::function<void(bool)> answer) {
         worker->submit([capture] { return capture->preflight(); }, std::move(answer));
     };
@@ -68,12 +69,34 @@ void ScreenCapturePermission::refresh()
     m_preflight([self, revision](bool preflight) {
         if (!self || self->m_revision != revision)
             return;
-        if (preflight)
-            self->setAllowed(true);
-        else if (!self->m_verifiedInProcess)
-            self->setAllowed(false);
-        self->m_hasCheck = false;
+        self->takePreflight(preflight);
     });
+}
+
+std::optional<ScreenCapturePermission::QuietRead> ScreenCapturePermission::beginQuietRead()
+{
+    if (!m_blockingPreflight || m_checking)
+        return std::nullopt;
+    return QuietRead{m_blockingPreflight, m_revision};
+}
+
+void ScreenCapturePermission::finishQuietRead(qint64 revision, bool preflight)
+{
+    if (revision != m_revision || m_checking)
+        return;
+    if (preflight)
+        setAllowed(true);
+    else if (!m_verifiedInProcess)
+        setAllowed(false);
+}
+
+void ScreenCapturePermission::takePreflight(bool preflight)
+{
+    if (preflight)
+        setAllowed(true);
+    else if (!m_verifiedInProcess)
+        setAllowed(false);
+    m_hasCheck = false;
 }
 
 void ScreenCapturePermission::verify()

@@ -88,6 +88,20 @@ public:
     // Quietly re-reads the preflight; never shows `checking`, never changes
     // `detail`. Does nothing while a check runs.
     void refresh();
+    // The same quiet re-read for an owner that reads on a worker of its own,
+    // so that one thread wakes for both: the blocking preflight to run there
+    // and the revision its answer belongs to. It holds nothing up (an owner
+    // may drop the answer when it changes nothing). Nothing while the user
+    // watches a check or with probes of the caller's own (refresh() is the
+    // way then).
+    struct QuietRead {
+        std::function<bool()> preflight;
+        qint64 revision = 0;
+    };
+    std::optional<QuietRead> beginQuietRead();
+    // That read's answer, on this object's thread: taken as refresh()'s
+    // would be, unless something superseded the read meanwhile.
+    void finishQuietRead(qint64 revision, bool preflight);
     // The full check with the user watching; does nothing while checking.
     void verify();
     // Right before a capture: answers whether to go ahead and the text to
@@ -112,6 +126,7 @@ signals:
 
 private:
     void supersede();
+    void takePreflight(bool preflight);
     void setAllowed(bool allowed);
     void setChecking(bool checking);
     void setDetail(const QString& detail);
@@ -121,6 +136,9 @@ private:
     std::unique_ptr<SerialWorker> m_worker; // only for the default probes
     Preflight m_preflight;
     Verifier m_verifier;
+    // The default probes' preflight itself, for a quiet read on another
+    // worker; empty with probes of the caller's own.
+    std::function<bool()> m_blockingPreflight;
 
     bool m_allowed = false;
     bool m_checking = false;

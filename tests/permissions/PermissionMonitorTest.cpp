@@ -4,12 +4,14 @@
 #include "platform/AppNotifications.h"
 #include "platform/Workspace.h"
 #include "platform/memory/MemoryPermissionProvider.h"
+#include "platform/memory/MemoryScreenCapture.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
 
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -81,6 +83,49 @@ struct ScreenCheck {
                 answer(preflight);
         },
         [](std::function<void(std::optional<ScreenCaptureError>)> done) { done(std::nullopt); });
+};
+
+// A screen and a provider that note the threads they are asked on.
+class ThreadNotingScreen : public MemoryScreenCapture {
+public:
+    bool preflight() override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            threads.push_back(QThread::currentThread());
+        }
+        return MemoryScreenCapture::preflight();
+    }
+    std::vector<QThread*> asked()
+    {
+        QMutexLocker lock(&mutex);
+        return threads;
+    }
+
+private:
+    QMutex mutex;
+    std::vector<QThread*> threads;
+};
+
+class ThreadNotingProvider : public MemoryPermissionProvider {
+public:
+    bool windowAccess() override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            threads.push_back(QThread::currentThread());
+        }
+        return MemoryPermissionProvider::windowAccess();
+    }
+    std::vector<QThread*> asked()
+    {
+        QMutexLocker lock(&mutex);
+        return threads;
+    }
+
+private:
+    QMutex mutex;
+    std::vector<QThread*> threads;
 };
 
 class MonitorFixture : public ::testing::Test {
@@ -551,4 +596,78 @@ TEST_F(MonitorFixture, ARefreshBeforeStartDoesNotFollowTheChecker)
     ASSERT_TRUE(settled(*monitor));
     screen.checker->recordCaptureAccess(false);
     EXPECT_EQ(notices.size(), 2u);
+}
+
+// Each read of the permissions, the guide's 2.5 s poll among them, asks the
+// display's screen-recording preflight on the read's own worker, so a poll
+// wakes one worker thread and answers the main thread once.
+TEST(PermissionMonitorReads, TheScreenIsAskedOnTheReadsOwnWorker)
+{
+    AppNotifications notifications;
+    PermissionSettingsHandoff handoff;
+    auto screen = std::make_shared<ThreadNotingScreen>();
+    screen->setPreflight(true);
+    auto provider = std::make_shared<ThreadNotingProvider>();
+    PermissionMonitor monitor(handoff, notifications, false, provider);
+    ASSERT_TRUE(monitor.checkScreenCaptureOn(screen));
+    monitor.start();
+    ASSERT_TRUE(waitUntil([&] { return !monitor.isReading() && monitor.snapshot().screenRecording; }));
+    for (int i = 0; i < 3; ++i) {
+        monitor.refresh(false);
+        ASSERT_TRUE(waitUntil([&] { return !monitor.isReading(); }));
+    }
+    EXPECT_TRUE(monitor.snapshot().screenRecording);
+
+    const std::vector<QThread*> reads = provider->asked();
+    const std::vector<QThread*> preflights = screen->asked();
+    ASSERT_EQ(reads.size(), 4u);
+    ASSERT_EQ(preflights.size(), 4u);
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(reads[i], QThread::currentThread());
+        EXPECT_EQ(preflights[i], reads[i]);
+    }
+
+    // A display that stops letting us capture is seen by the next read.
+    screen->setPreflight(false);
+    monitor.refresh(false);
+    EXPECT_TRUE(waitUntil([&] { return !monitor.isReading() && !monitor.snapshot().screenRecording; }));
+}
+
+// The guide's poll reads every 2.5 s and mostly finds what it found before:
+// such a read ends on its worker without the main thread turning, and a
+// read that finds a change is still handed over and published.
+TEST_F(MonitorFixture, AnAutomaticReadThatFindsNothingNewEndsOnItsWorker)
+{
+    provider->setWindowAccess(true);
+    auto* monitor = makeMonitor();
+    monitor->start();
+    ASSERT_TRUE(settled(*monitor));
+    ASSERT_TRUE(monitor->snapshot().accessibility);
+    const int published = snapshotSpy->count();
+
+    for (int read = 0; read < 3; ++read) {
+        SCOPED_TRACE(read);
+        const int finished = provider->finished;
+        monitor->refresh(false);
+        // No events are processed here: only the worker can end the read.
+        for (int i = 0; i < 300 && monitor->isReading(); ++i)
+            QThread::msleep(10);
+        EXPECT_FALSE(monitor->isReading());
+        EXPECT_EQ(provider->finished, finished + 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(snapshotSpy->count(), published);
+
+    provider->setMicrophone(Status::authorized);
+    monitor->refresh(false);
+    ASSERT_TRUE(settled(*monitor));
+    EXPECT_EQ(monitor->snapshot().microphone, AccessState::allowed);
+    EXPECT_EQ(snapshotSpy->count(), published + 1);
+
+    // The user's own recheck is always answered, with `checking` until then.
+    monitor->refresh(true);
+    EXPECT_TRUE(monitor->checking());
+    ASSERT_TRUE(waitUntil([&] { return !monitor->checking(); }));
+    EXPECT_FALSE(monitor->isReading());
 }

@@ -12,14 +12,35 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <atomic>
+#include <optional>
+
 namespace pierlane {
 
 struct PermissionMonitor::Reading {
+    // The checker's preflight asked along, when it let the read ask, and
+    // the checker's revision it answers.
+    std::optional<bool> screenPreflight;
+    std::optional<qint64> screenRevision;
     bool accessibility = false;
     AccessState microphone = AccessState::notRequested;
     AccessState calendar = AccessState::notRequested;
     AccessState reminders = AccessState::notRequested;
     AccessState notifications = AccessState::notRequested;
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+// What the read in flight and its worker share. `word` holds the read's
+// number and its phase (the low two bits): idle, quiet (its result may be
+// dropped when it equals the last one handed over) or wanted (it is handed
+// over whatever it is). The last reading handed over is the worker's alone.
+struct PermissionMonitor::ReadState {
+    static constexpr quint64 idle = 0;
+    static constexpr quint64 quiet = 1;
+    static constexpr quint64 wanted = 2;
+    static constexpr quint64 phases = 3;
+    std::atomic<quint64> word{0};
+    std::optional<Reading> handedOver;
 };
 
 PermissionMonitor::PermissionMonitor(PermissionSettingsHandoff& handoff, AppNotifications& notifications, bool preview,
@@ -33,6 +54,7 @@ PermissionMonitor::PermissionMonitor(PermissionSettingsHandoff& handoff, AppNoti
     , m_provider(provider ? std::move(provider) : std::make_shared<MemoryPermissionProvider>())
     , m_screenCapture(std::move(screenCapture))
     , m_workspace(workspace)
+    , m_readState(std::make_shared<ReadState>())
 {
 }
 
@@ -140,7 +162,9 @@ void PermissionMonitor::start()
 void PermissionMonitor::stop()
 {
     ++m_generation;
-    m_reading = false;
+    m_readState->word.store(++m_readNumber << 2);
+    // Whatever the dropped read hands over is not taken: the next one is.
+    m_handOverNext = true;
     m_userReadQueued = false;
     setChecking(false);
     for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions))
@@ -158,54 +182,93 @@ void PermissionMonitor::refresh(bool userInitiated)
 {
     if (m_preview)
         return;
-    if (m_reading) {
+    quint64 word = m_readState->word.load();
+    if ((word & ReadState::phases) != ReadState::idle) {
         // An automatic request is dropped; one the user asked for runs once
         // more when the read in flight ends, so the answer they wait for is
-        // read after they asked.
-        if (userInitiated) {
+        // read after they asked. The read in flight is handed over then,
+        // unless its worker has just dropped it as unchanged.
+        if (!userInitiated)
+            return;
+        const quint64 wanted = (word & ~ReadState::phases) | ReadState::wanted;
+        if ((word & ReadState::phases) == ReadState::wanted || m_readState->word.compare_exchange_strong(word, wanted)) {
             m_userReadQueued = true;
             setChecking(true);
+            return;
         }
-        return;
     }
     if (userInitiated)
         setChecking(true);
-    beginRead();
+    beginRead(userInitiated);
 }
 
-void PermissionMonitor::beginRead()
+bool PermissionMonitor::isReading() const
 {
-    // The checker runs its own preflight; its answer reaches the snapshot
-    // through the subscription, or at the latest when this read ends.
-    screenCapture()->refresh();
-    m_reading = true;
+    return (m_readState->word.load() & ReadState::phases) != ReadState::idle;
+}
+
+void PermissionMonitor::beginRead(bool handOver)
+{
+    // The checker's preflight runs in this read, on its worker, when the
+    // checker lets it; otherwise the checker runs its own. Its answer
+    // reaches the snapshot through the subscription, or at the latest when
+    // this read ends.
+    ScreenCapturePermission* checker = screenCapture();
+    std::optional<ScreenCapturePermission::QuietRead> screenRead = checker->beginQuietRead();
+    if (!screenRead)
+        checker->refresh();
     if (!m_worker) {
         m_worker = std::make_unique<SerialWorker>();
         m_worker->begin();
     }
+    // A read nobody waits for that finds what the last one handed over
+    // ends on its worker: the guide's poll then wakes the worker alone.
+    const quint64 number = ++m_readNumber;
+    const bool wanted = handOver || m_handOverNext;
+    m_readState->word.store((number << 2) | (wanted ? ReadState::wanted : ReadState::quiet));
     const quint64 generation = m_generation;
     std::shared_ptr<PermissionProvider> provider = m_provider;
+    std::shared_ptr<ReadState> state = m_readState;
     QPointer<PermissionMonitor> self(this);
-    m_worker->submit(
-        [provider] {
-            Reading reading;
-            reading.accessibility = provider->windowAccess();
-            reading.microphone = deviceAccess(provider->microphone());
-            reading.calendar = eventAccess(provider->calendar());
-            reading.reminders = eventAccess(provider->reminders());
-            reading.notifications = notificationAccess(provider->notifications());
-            return reading;
-        },
-        [self, generation](const Reading& reading) {
-            if (self)
-                self->finishRead(generation, reading);
-        });
+    // Results go to the worker's object, which lives on this thread and
+    // outlives the job it runs.
+    SerialWorker* worker = m_worker.get();
+    std::function<bool()> preflight = screenRead ? screenRead->preflight : std::function<bool()>();
+    const std::optional<qint64> screenRevision =
+        screenRead ? std::optional<qint64>(screenRead->revision) : std::nullopt;
+    m_worker->run([provider, preflight, screenRevision, state, number, worker, self, generation] {
+        Reading reading;
+        if (preflight) {
+            reading.screenPreflight = preflight();
+            reading.screenRevision = screenRevision;
+        }
+        reading.accessibility = provider->windowAccess();
+        reading.microphone = deviceAccess(provider->microphone());
+        reading.calendar = eventAccess(provider->calendar());
+        reading.reminders = eventAccess(provider->reminders());
+        reading.notifications = notificationAccess(provider->notifications());
+        quint64 quiet = (number << 2) | ReadState::quiet;
+        if (state->handedOver == reading && state->word.compare_exchange_strong(quiet, number << 2))
+            return;
+        state->handedOver = reading;
+        QMetaObject::invokeMethod(
+            worker,
+            [self, generation, number, reading] {
+                if (!self)
+                    return;
+                if (reading.screenRevision && reading.screenPreflight && self->m_screenCapture)
+                    self->m_screenCapture->finishQuietRead(*reading.screenRevision, *reading.screenPreflight);
+                self->finishRead(generation, number, reading);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void PermissionMonitor::finishRead(quint64 generation, const Reading& reading)
+void PermissionMonitor::finishRead(quint64 generation, quint64 number, const Reading& reading)
 {
-    if (generation != m_generation)
+    if (generation != m_generation || number != m_readNumber)
         return;
+    m_handOverNext = false;
     PermissionSnapshot next;
     next.accessibility = reading.accessibility;
     next.screenRecording = m_screenCapture ? m_screenCapture->allowed() : false;
@@ -215,10 +278,10 @@ void PermissionMonitor::finishRead(quint64 generation, const Reading& reading)
     next.notifications = reading.notifications;
     if (next != m_snapshot)
         publish(next);
-    m_reading = false;
+    m_readState->word.store(number << 2);
     if (m_userReadQueued) {
         m_userReadQueued = false;
-        beginRead();
+        beginRead(true);
         return;
     }
     setChecking(false);

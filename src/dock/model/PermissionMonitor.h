@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -93,7 +94,7 @@ public:
     int pollInterval() const { return m_pollInterval; }
 
     bool isStarted() const { return m_started; }
-    bool isReading() const { return m_reading; }
+    bool isReading() const;
     bool isPolling() const;
     int pollClients() const { return m_pollClients; }
 
@@ -108,8 +109,10 @@ signals:
 
 private:
     struct Reading;
-    void beginRead();
-    void finishRead(quint64 generation, const Reading& reading);
+    struct ReadState;
+    // `handOver`: the result is wanted even when it equals the last one.
+    void beginRead(bool handOver);
+    void finishRead(quint64 generation, quint64 number, const Reading& reading);
     void publish(const PermissionSnapshot& snapshot);
     void setChecking(bool checking);
     void followScreenCapture();
@@ -123,9 +126,15 @@ private:
     // The session's workspace, whose wake re-reads the permissions.
     QPointer<Workspace> m_workspace;
     std::unique_ptr<SerialWorker> m_worker;
+    // The read in flight, shared with its worker, and the number of the
+    // latest read begun.
+    std::shared_ptr<ReadState> m_readState;
+    quint64 m_readNumber = 0;
+    // Whether the next read is handed over whatever it finds (the first
+    // one, and the first after a stop).
+    bool m_handOverNext = true;
     PermissionSnapshot m_snapshot;
     bool m_checking = false;
-    bool m_reading = false;
     bool m_userReadQueued = false;
     quint64 m_generation = 0;
     bool m_started = false;

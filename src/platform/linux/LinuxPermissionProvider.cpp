@@ -18,6 +18,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 namespace pierlane {
@@ -25,6 +28,24 @@ namespace pierlane {
 namespace {
 
 const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
+// What a sound server that publishes itself on the display sets on its root.
+constexpr const char* soundServerAtom = "PULSE_SERVER";
+
+// The first window a property of type WINDOW names; nothing when the
+// property is missing, of another type or empty.
+std::optional<xcb_window_t> firstWindow(const xcb_get_property_reply_t* reply)
+{
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32
+        || xcb_get_property_value_length(reply) < int(sizeof(xcb_window_t)))
+        return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply)));
+}
+
+// Whether a property of type WINDOW is there, even with no windows in it.
+bool isWindowList(const xcb_get_property_reply_t* reply)
+{
+    return reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32;
+}
 
 // ---- Calendars and reminders ----
 
@@ -96,20 +117,92 @@ bool LinuxPermissionProvider::windowManagerAnswers()
     // Atoms nobody has interned yet cannot be set on any window.
     if (m_checkAtom == XCB_ATOM_NONE || m_clientListAtom == XCB_ATOM_NONE)
         return false;
-    // Both of the root's properties in one round trip: the guide reads every
-    // 2.5 s, and each answer waited for wakes the reader.
-    const auto rootValues =
-        connection.properties32(connection.root(), {m_checkAtom, m_clientListAtom}, XCB_ATOM_WINDOW);
-    const auto& named = rootValues[0];
-    if (!named || named->empty() || named->front() == XCB_WINDOW_NONE)
-        return false;
-    // A manager that left keeps its claim on the root window; the window it
-    // named is gone then (or belongs to someone else and names nothing).
-    const xcb_window_t manager = named->front();
-    const auto self = connection.property32(manager, m_checkAtom, XCB_ATOM_WINDOW);
-    if (!self || self->empty() || self->front() != manager)
-        return false;
-    return rootValues[1].has_value();
+    xcb_connection_t* x = connection.xcb();
+    const xcb_window_t root = connection.root();
+    // The guide reads every 2.5 s, and each answer waited for wakes the
+    // reader. The display tells of every change to the root's properties
+    // and to the manager's window found last, unasked; while it has told of
+    // none, the last answer stands and the read waits for nothing.
+    if (m_answerKept && !displayToldOfChange(connection)) {
+        m_soundServerAsked = std::chrono::steady_clock::now();
+        return m_keptAnswer;
+    }
+    m_answerKept = false;
+    if (!m_followingRoot) {
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+        m_followingRoot = true;
+    }
+    // Otherwise the whole read is one round trip: with the root's two
+    // properties go the claim of the manager the last read found, and
+    // whether a sound server published itself on the display (for the
+    // microphone's read that follows), until one has.
+    const xcb_window_t known = m_manager;
+    const auto rootCheck = xcb_get_property(x, 0, root, m_checkAtom, XCB_ATOM_WINDOW, 0, 1);
+    const auto rootClients = xcb_get_property(x, 0, root, m_clientListAtom, XCB_ATOM_WINDOW, 0, 1);
+    std::optional<xcb_get_property_cookie_t> knownCheck;
+    if (known != XCB_WINDOW_NONE)
+        knownCheck = xcb_get_property(x, 0, known, m_checkAtom, XCB_ATOM_WINDOW, 0, 1);
+    std::optional<xcb_intern_atom_cookie_t> soundServer;
+    if (!m_soundServerNamed)
+        soundServer = xcb_intern_atom(x, 1, uint16_t(std::strlen(soundServerAtom)), soundServerAtom);
+
+    // Every reply is taken, in order, whatever the answer turns out to be.
+    const std::optional<xcb_window_t> named =
+        firstWindow(connection.reply<xcb_get_property_reply_t>(rootCheck.sequence).get());
+    const bool clientList = isWindowList(connection.reply<xcb_get_property_reply_t>(rootClients.sequence).get());
+    std::optional<xcb_window_t> knownNames;
+    if (knownCheck)
+        knownNames = firstWindow(connection.reply<xcb_get_property_reply_t>(knownCheck->sequence).get());
+    if (soundServer) {
+        const auto answer = connection.reply<xcb_intern_atom_reply_t>(soundServer->sequence);
+        m_soundServerNamed = answer && answer->atom != XCB_ATOM_NONE;
+        m_soundServerAsked = std::chrono::steady_clock::now();
+    }
+
+    const bool answer = [&] {
+        if (!named || *named == XCB_WINDOW_NONE) {
+            m_manager = XCB_WINDOW_NONE;
+            return false;
+        }
+        // A manager that left keeps its claim on the root window; the
+        // window it named is gone then (or belongs to someone else and
+        // names nothing).
+        const xcb_window_t manager = *named;
+        std::optional<xcb_window_t> self = knownNames;
+        if (manager != known) {
+            // Followed before its claim is read, so no change falls between.
+            const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(x, manager, XCB_CW_EVENT_MASK, &mask);
+            const auto claim = connection.property32(manager, m_checkAtom, XCB_ATOM_WINDOW);
+            self = claim && !claim->empty() ? std::optional<xcb_window_t>(claim->front()) : std::nullopt;
+        }
+        if (!self || *self != manager) {
+            m_manager = XCB_WINDOW_NONE;
+            return false;
+        }
+        m_manager = manager;
+        return clientList;
+    }();
+    // An answer the display did not fully give (no reply in time) is asked
+    // again next time.
+    m_answerKept = connection.usable();
+    m_keptAnswer = answer;
+    return answer;
+}
+
+bool LinuxPermissionProvider::displayToldOfChange(X11ShortConnection& connection)
+{
+    if (!connection.usable())
+        return true;
+    // Reads what arrived without waiting: a property that changed, a
+    // window that went, or an error of a window asked about.
+    bool told = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection.xcb())) {
+        told = true;
+        std::free(event);
+    }
+    return told || xcb_connection_has_error(connection.xcb());
 }
 
 bool LinuxPermissionProvider::nameHasOwner(const QString& service)
@@ -241,9 +334,19 @@ bool LinuxPermissionProvider::displayNamesSoundServer()
         return false;
     const std::lock_guard lock(m_displayLock);
     X11ShortConnection& connection = keptDisplay();
+    if (!connection.isOpen())
+        return false;
     // A server that publishes itself on the display interns the name first
-    // (a name no one interned is on no window).
-    return connection.isOpen() && connection.existingAtom("PULSE_SERVER") != XCB_ATOM_NONE;
+    // (a name no one interned is on no window), and a name once there stays
+    // for the display's life. The window read just before asked along.
+    if (m_soundServerNamed)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_soundServerAsked && now - *m_soundServerAsked < soundServerTrust)
+        return false;
+    m_soundServerNamed = connection.existingAtom(soundServerAtom) != XCB_ATOM_NONE;
+    m_soundServerAsked = now;
+    return m_soundServerNamed;
 }
 
 X11ShortConnection& LinuxPermissionProvider::keptDisplay()
@@ -256,6 +359,11 @@ X11ShortConnection& LinuxPermissionProvider::keptDisplay()
         m_displayName = display;
         m_checkAtom = XCB_ATOM_NONE;
         m_clientListAtom = XCB_ATOM_NONE;
+        m_manager = XCB_WINDOW_NONE;
+        m_soundServerNamed = false;
+        m_soundServerAsked.reset();
+        m_followingRoot = false;
+        m_answerKept = false;
     }
     m_display->renewBudget(deadline);
     return *m_display;

@@ -14,7 +14,11 @@
 // The guide asks every few seconds, so the display and the session bus are
 // asked over one connection each, opened at the first read and kept while
 // they answer (a connection that broke or let a reply run past its deadline
-// is replaced at the next read); each read gives up after a short deadline,
+// is replaced at the next read). The display's connection follows the
+// root's properties and the manager's window, so a read waits for the
+// display only after it told of a change, and then for one round trip: the
+// root's claims, the claim of the manager found last and the sound server's
+// name are asked together. Each read gives up after a short deadline,
 // so it never hangs on a silent server. Once the notifications name was
 // asked for, the bus's announcements of its owner are followed on the thread
 // that made the provider, and reads from other threads take that answer
@@ -30,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QDBusServiceWatcher;
 class QThread;
@@ -57,6 +62,10 @@ public:
     // change announced before the watch was in place is seen at the latest
     // then.
     static constexpr std::chrono::seconds watchTrust{30};
+    // How long the display's answer about a sound server's name, asked with
+    // the window read, stands in for asking again: the microphone's read
+    // follows the window read at once.
+    static constexpr std::chrono::milliseconds soundServerTrust{250};
 
     // Said by requestNotifications() when no daemon takes notifications.
     static inline const QString noNotificationServiceText =
@@ -120,6 +129,9 @@ private:
     bool soundServerFindable();
     // Whether the display's root window names a sound server.
     bool displayNamesSoundServer();
+    // Whether the display told of a change since the last read (or can no
+    // longer tell); with m_displayLock held.
+    bool displayToldOfChange(X11ShortConnection& connection);
     // The kept display connection, opened anew when it broke or the display
     // changed; with m_displayLock held.
     X11ShortConnection& keptDisplay();
@@ -138,6 +150,18 @@ private:
     QString m_displayName;
     quint32 m_checkAtom = 0;
     quint32 m_clientListAtom = 0;
+    // The manager's window the last read found claiming the display, asked
+    // again with the root's properties; none when there was no manager.
+    quint32 m_manager = 0;
+    // Whether a sound server has published its name on the display, and
+    // when the display was last asked while it had not.
+    bool m_soundServerNamed = false;
+    std::optional<std::chrono::steady_clock::time_point> m_soundServerAsked;
+    // Whether the root's property changes are followed on the connection,
+    // and the last answer, standing while the display tells of no change.
+    bool m_followingRoot = false;
+    bool m_answerKept = false;
+    bool m_keptAnswer = false;
 
     // The kept bus connection: its name among the process's connections and
     // the address it was opened for.

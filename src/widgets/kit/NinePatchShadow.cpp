@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,12 @@ namespace {
 constexpr double shadowCornerReach = 1.28;
 // Kept pictures, by their bytes: a few dozen shadows at pixel ratio 2.
 constexpr qsizetype shadowCacheBytes = 8 * 1024 * 1024;
+// Shadows laid out at their painted size: the frames of a full dock.
+constexpr qsizetype laidOutCacheBytes = 8 * 1024 * 1024;
+// Rows copied at once: Qt hands a fill of 96 spans or more to its painting
+// threads, and a clipped copy makes a span for each clip rectangle a row
+// crosses.
+constexpr int laidOutBandRows = 16;
 
 // A picture's key: the style, the ratio, and on each axis where the shape
 // starts within its first pixel and how long the picture's shape is (the
@@ -44,8 +51,23 @@ size_t qHash(const ShadowPictureKey& key, size_t seed = 0)
                       key.phaseY, key.height);
 }
 
+// A shadow laid out at its painted size: its picture's key and the whole
+// shadow's length on each axis in device pixels.
+struct LaidOutShadowKey {
+    ShadowPictureKey picture;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const LaidOutShadowKey&, const LaidOutShadowKey&) = default;
+};
+
+size_t qHash(const LaidOutShadowKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, qHash(key.picture), key.width, key.height);
+}
+
 struct ShadowCacheState {
     QCache<ShadowPictureKey, QImage> pictures{shadowCacheBytes};
+    QCache<LaidOutShadowKey, QImage> laidOut{laidOutCacheBytes};
     NinePatchShadow::Statistics statistics;
     bool caching = true;
 };
@@ -213,6 +235,39 @@ QList<ShadowSpan> shadowSpans(const ShadowAxis& axis)
             ShadowSpan{axis.cap + 1, axis.cap, axis.start + axis.length - axis.cap, axis.cap}};
 }
 
+// For each device pixel along an axis of the whole shadow, the picture's
+// pixel it shows: the caps as they are, the middle pixel repeated between.
+std::vector<int> sourcePixels(const ShadowAxis& axis)
+{
+    std::vector<int> pixels(size_t(std::max(axis.length, 0)));
+    for (const ShadowSpan& span : shadowSpans(axis)) {
+        for (int i = 0; i < span.targetLength; ++i) {
+            const int at = span.target - axis.start + i;
+            if (at >= 0 && at < axis.length)
+                pixels[size_t(at)] = span.source + (span.sourceLength == span.targetLength ? i : 0);
+        }
+    }
+    return pixels;
+}
+
+// The picture's caps and stretched middle laid out at the whole shadow's
+// size, pixel by pixel (a stretch repeats a single pixel, so this is what a
+// scaled blit of it would draw).
+QImage laidOutShadow(const QImage& picture, const ShadowAxis& across, const ShadowAxis& down, qreal ratio)
+{
+    QImage whole(std::max(across.length, 1), std::max(down.length, 1), QImage::Format_ARGB32_Premultiplied);
+    whole.setDevicePixelRatio(ratio);
+    const std::vector<int> columns = sourcePixels(across);
+    const std::vector<int> rows = sourcePixels(down);
+    for (int y = 0; y < down.length; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(std::clamp(rows[size_t(y)], 0, picture.height() - 1)));
+        auto* out = reinterpret_cast<QRgb*>(whole.scanLine(y));
+        for (int x = 0; x < across.length; ++x)
+            out[x] = in[std::clamp(columns[size_t(x)], 0, picture.width() - 1)];
+    }
+    return whole;
+}
+
 } // namespace
 
 QImage NinePatchShadow::blurred(const QImage& picture, double blurRadius, const QColor& color)
@@ -262,6 +317,34 @@ void NinePatchShadow::paint(QPainter& painter, const QRectF& shape, const Style&
             cache.pictures.insert(key, new QImage(picture), std::max<qsizetype>(picture.sizeInBytes(), 1));
     }
 
+    // A stretched blit of a picture is drawn span by span, and Qt hands a
+    // tall one to its painting threads, waking each of them; the same shadow
+    // laid out at its size once draws as one plain copy every time after.
+    const bool stretched = across.stretched || down.stretched;
+    if (cache.caching && stretched && painter.transform().type() <= QTransform::TxTranslate
+        && picture.format() == QImage::Format_ARGB32_Premultiplied) {
+        const LaidOutShadowKey wholeKey{key, across.length, down.length};
+        const QImage* whole = cache.laidOut.object(wholeKey);
+        if (!whole) {
+            auto* made = new QImage(laidOutShadow(picture, across, down, ratio));
+            const qsizetype bytes = std::max<qsizetype>(made->sizeInBytes(), 1);
+            if (cache.laidOut.insert(wholeKey, made, bytes))
+                whole = cache.laidOut.object(wholeKey);
+            else
+                whole = nullptr;
+        }
+        if (whole) {
+            // In bands of a few rows: Qt splits a fill of many spans (a
+            // clipped copy has one or more a row) over its threads too.
+            for (int row = 0; row < whole->height(); row += laidOutBandRows) {
+                const int rows = std::min(laidOutBandRows, whole->height() - row);
+                painter.drawImage(QPointF(across.start / ratio, (down.start + row) / ratio), *whole,
+                                  QRectF(0, row, whole->width(), rows));
+            }
+            return;
+        }
+    }
+
     for (const ShadowSpan& row : shadowSpans(down)) {
         for (const ShadowSpan& column : shadowSpans(across)) {
             if (column.targetLength <= 0 || row.targetLength <= 0)
@@ -282,6 +365,7 @@ NinePatchShadow::Statistics NinePatchShadow::statistics() { return shadowCache()
 void NinePatchShadow::resetCache()
 {
     shadowCache().pictures.clear();
+    shadowCache().laidOut.clear();
     shadowCache().statistics = {};
 }
 

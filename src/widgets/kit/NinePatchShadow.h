@@ -7,7 +7,10 @@
 // the rectangle and however often it is painted. Across a side too short to
 // stretch, the picture is made at the rectangle's own size on that side (the
 // side's size joins the key). Pictures are kept in a small shared cache, most
-// recently used first; all of it runs on the main thread.
+// recently used first; so is each shadow laid out at the size it is painted
+// at, which then draws as one plain copy instead of stretched blits (a tall
+// stretched blit is split over Qt's painting threads and wakes them at every
+// repaint). All of it runs on the main thread.
 
 #include <QColor>
 #include <QImage>

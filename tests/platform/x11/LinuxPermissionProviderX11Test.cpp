@@ -5,7 +5,10 @@
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -78,6 +81,14 @@ public:
                             uint32_t(windows.size()), windows.data());
         sync();
     }
+    // A string property on the root, as a sound server publishes its
+    // address there.
+    void setRootString(const char* name, const QByteArray& value)
+    {
+        xcb_change_property(m_xcb, XCB_PROP_MODE_REPLACE, m_root, atom(name), XCB_ATOM_STRING, 8,
+                            uint32_t(value.size()), value.constData());
+        sync();
+    }
     void clearRoot()
     {
         xcb_delete_property(m_xcb, m_root, m_check);
@@ -104,6 +115,19 @@ private:
     xcb_atom_t m_check = XCB_ATOM_NONE;
     xcb_atom_t m_clientList = XCB_ATOM_NONE;
 };
+
+// How often this thread has waited (for an answer, among others).
+long long ownVoluntarySwitches()
+{
+    QFile status(QStringLiteral("/proc/thread-self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -229,4 +253,54 @@ TEST(LinuxPermissionProviderX11, OnlyACompleteClaimCountsAsAWindowManager)
             writer.setClientList({named});
         EXPECT_EQ(provider.windowAccess(), c.expected);
     }
+}
+
+// The guide's poll reads window access and then the microphone, which asks
+// the display whether a sound server published itself there: while nothing
+// changes on the display a poll waits for no answer at all, and a server
+// that publishes itself is found by the next poll.
+TEST(LinuxPermissionProviderX11, APollOfAnUnchangedDisplayWaitsForNoAnswer)
+{
+    for (const char* system : {"/run/pulse/native", "/var/run/pulse/native"}) {
+        if (QFileInfo::exists(QString::fromLatin1(system)))
+            GTEST_SKIP() << "this machine runs a system-wide sound server";
+    }
+    XServer server(XServer::WindowManager::openbox);
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+    ClaimWriter writer(server.display());
+    ASSERT_TRUE(writer.ready());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    const ScopedEnvironment homeFolder("HOME", home.path().toLocal8Bit());
+    const ScopedEnvironment config("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    const ScopedEnvironment address("PULSE_SERVER", std::nullopt);
+    const ScopedEnvironment clientConfig("PULSE_CLIENTCONFIG", std::nullopt);
+    int asked = 0;
+    LinuxPermissionProvider provider(onDisplay(server.display()), [&asked](const QString&, std::chrono::milliseconds) {
+        ++asked;
+        return true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return provider.windowAccess(); }, 15000));
+    EXPECT_EQ(provider.microphone(), PermissionProvider::Status::notDetermined);
+    if (asked > 0)
+        GTEST_SKIP() << "this machine's sound configuration names a server";
+
+    const int polls = 5;
+    const long long before = ownVoluntarySwitches();
+    for (int i = 0; i < polls; ++i) {
+        EXPECT_TRUE(provider.windowAccess());
+        EXPECT_EQ(provider.microphone(), PermissionProvider::Status::notDetermined);
+    }
+    // Nothing waited for but a stray wait of the thread itself.
+    EXPECT_LE(ownVoluntarySwitches() - before, 2);
+    EXPECT_EQ(asked, 0);
+
+    writer.setRootString("PULSE_SERVER", QByteArrayLiteral("unix:/elsewhere/native"));
+    EXPECT_TRUE(provider.windowAccess());
+    EXPECT_EQ(provider.microphone(), PermissionProvider::Status::authorized);
+    EXPECT_EQ(asked, 1);
 }

@@ -1,17 +1,25 @@
 // The nine-patch shadow against the same shadow blurred as a whole: per
 // pixel within a small tolerance for large, narrow and small shapes at pixel
 // ratios 1 and 2 and on fractional places; one blur serves every large
-// shape of a style; and the painted shadow has the expected strength.
+// shape of a style; the painted shadow has the expected strength; and
+// painting a dock's frames again and again wakes no other thread.
 
 #include "widgets/kit/NinePatchShadow.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace pierlane;
 
@@ -56,6 +64,37 @@ int shadowLargestDifference(const QImage& a, const QImage& b)
         }
     }
     return largest;
+}
+
+// Context switches of every thread of this process, by thread id.
+std::map<QString, long long> threadSwitches()
+{
+    std::map<QString, long long> switches;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        long long total = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        switches[task] = total;
+    }
+    return switches;
+}
+
+long long ownVoluntarySwitches()
+{
+    QFile status(QStringLiteral("/proc/thread-self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 class NinePatchShadowTest : public ::testing::Test {
@@ -159,5 +198,56 @@ TEST_F(NinePatchShadowTest, NothingForAClearColourOrAnEmptyShape)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
             ASSERT_EQ(qAlpha(image.pixel(x, y)), 0);
+    }
+}
+
+TEST_F(NinePatchShadowTest, RepaintingTallFramesWakesNoOtherThread)
+{
+    // A dock's widget frames at their resting size and taller ones, at pixel
+    // ratios 1 and 2: each stretches its shadow across many rows.
+    const QColor color = QColor::fromRgbF(0, 0, 0, 0.28f);
+    const ShadowCase frames[] = {
+        {"resting widget", QRectF(20, 20, 200, 64), 22, 8, 1},
+        {"tall widget", QRectF(20, 20, 300, 200), 12, 4, 1},
+        {"tall widget at ratio 2", QRectF(20, 20, 300, 200), 12, 4, 2},
+    };
+    const int repaints = 20;
+    const QString self = QString::number(long(::syscall(SYS_gettid)));
+    for (const ShadowCase& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        QImage image(QSize(400, 300) * frame.ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(frame.ratio);
+        image.fill(Qt::transparent);
+        // The first paint blurs the style's picture once; the repaints after
+        // it are what a dock does all day.
+        {
+            QPainter painter(&image);
+            NinePatchShadow::paint(painter, frame.shape, NinePatchShadow::Style{frame.cornerRadius, frame.blurRadius,
+                                                                                color});
+        }
+        const std::map<QString, long long> before = threadSwitches();
+        const long long ownBefore = ownVoluntarySwitches();
+        for (int i = 0; i < repaints; ++i) {
+            QPainter painter(&image);
+            // A widget's repaint is clipped to the area to repaint, which
+            // is seldom one rectangle.
+            if (i % 2 == 1)
+                painter.setClipRegion(QRegion(0, 0, 400, 150) + QRegion(100, 150, 200, 150));
+            NinePatchShadow::paint(painter, frame.shape, NinePatchShadow::Style{frame.cornerRadius, frame.blurRadius,
+                                                                                color});
+        }
+        const std::map<QString, long long> after = threadSwitches();
+        long long others = 0;
+        for (const auto& [task, total] : after) {
+            if (task != self)
+                others += total - (before.count(task) ? before.at(task) : 0);
+        }
+        // Handing a blit to helper threads wakes them and makes this thread
+        // wait for them at every paint; a paint of its own wakes no one.
+        EXPECT_LT(others, repaints / 2);
+        EXPECT_LT(ownVoluntarySwitches() - ownBefore, repaints / 2);
+        // And it still is the shadow: full strength under the middle.
+        const QPointF middle = frame.shape.center() * frame.ratio;
+        EXPECT_GT(qAlpha(image.pixel(int(middle.x()), int(middle.y()))), 0);
     }
 }
