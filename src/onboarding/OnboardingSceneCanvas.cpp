@@ -151,25 +151,28 @@ void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std:
     painter.scale(s, s);
     painter.translate(-designWidth / 2, -designHeight / 2);
     const QRectF stage(0, 0, designWidth, designHeight);
-    QPainterPath rounded;
-    rounded.addRoundedRect(stage, cornerRadius, cornerRadius);
-    painter.setClipPath(rounded, Qt::IntersectClip);
-    if ((layers & backdropLayer) && backdrop && !backdrop->isNull()) {
-        // Drawn pixel for pixel where the stage lands: a scaled picture
-        // would be resampled on every frame.
-        const QRectF onDevice = painter.transform().mapRect(stage);
+    if (layers & (backdropLayer | contentLayer)) {
         painter.save();
-        painter.resetTransform();
-        painter.drawPixmap(QPointF(std::round(onDevice.left()), std::round(onDevice.top())), *backdrop);
-        painter.restore();
-    } else if (layers & backdropLayer) {
-        paintWallpaper(painter, stage);
-        OnboardingMenuBar::paint(painter, designWidth);
-    }
-    if (layers & contentLayer) {
-        if (content)
+        QPainterPath rounded;
+        rounded.addRoundedRect(stage, cornerRadius, cornerRadius);
+        painter.setClipPath(rounded, Qt::IntersectClip);
+        if ((layers & backdropLayer) && backdrop && !backdrop->isNull()) {
+            // Drawn pixel for pixel where the stage lands: a scaled picture
+            // would be resampled on every frame.
+            const QRectF onDevice = painter.transform().mapRect(stage);
+            painter.save();
+            painter.resetTransform();
+            painter.drawPixmap(QPointF(std::round(onDevice.left()), std::round(onDevice.top())), *backdrop);
+            painter.restore();
+        } else if (layers & backdropLayer) {
+            paintWallpaper(painter, stage);
+            OnboardingMenuBar::paint(painter, designWidth);
+        }
+        if ((layers & contentLayer) && content)
             content(painter);
-        painter.setClipping(false);
+        painter.restore();
+    }
+    if (layers & edgeLayer) {
         painter.setPen(QPen(whiteAt(0.14), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(stage.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
