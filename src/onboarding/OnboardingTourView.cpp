@@ -16,12 +16,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace pierlane {
 
@@ -304,14 +307,26 @@ void OnboardingTourView::drawFrame(QImage& into) const
     copyPixels(m_stillCanvas, into, m_stageOnDevice);
     const QRectF card = cardRect();
     const double s = m_presentation.scale;
-    {
+    const auto content = [&] {
         QPainter painter(&into);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(card.topLeft());
         painter.scale(s, s);
         OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), nullptr,
                                    OnboardingCanvas::contentLayer);
-    }
+    };
+    // Qt's raster engine hands each tall fill to the global thread pool in
+    // slices and waits for them, unless it already runs on one of the pool's
+    // threads: the waking costs more than the filling. One wake-up a frame
+    // instead; with no thread free the frame is drawn here.
+    QSemaphore drawn;
+    if (QThreadPool::globalInstance()->tryStart([&] {
+            content();
+            drawn.release();
+        }))
+        drawn.acquire();
+    else
+        content();
     QRegion touched;
     for (qsizetype i = 0; i < m_edgeStrips.size(); ++i) {
         const QRect& strip = m_edgeStrips[i];
