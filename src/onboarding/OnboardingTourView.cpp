@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace pierlane {
@@ -299,6 +300,44 @@ bool samePixels(const QImage& a, const QImage& b, const QRect& area)
 
 } // namespace
 
+namespace {
+
+// Qt's raster engine hands each tall fill to the global thread pool in
+// slices and waits for them, unless it already runs on one of the pool's
+// threads: the waking costs more than the filling. One wake-up a frame
+// instead; with no thread free the frame is drawn here.
+void drawOnPool(const std::function<void()>& draw)
+{
+    QSemaphore drawn;
+    if (QThreadPool::globalInstance()->tryStart([&] {
+            draw();
+            drawn.release();
+        }))
+        drawn.acquire();
+    else
+        draw();
+}
+
+} // namespace
+
+void OnboardingTourView::drawCrossFade(QImage& into, double opacity, double fade) const
+{
+    copyPixels(m_stillCard, into, m_stageOnDevice);
+    const QRectF card = cardRect();
+    const double s = m_presentation.scale;
+    drawOnPool([&] {
+        QPainter painter(&into);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(card.topLeft());
+        painter.scale(s, s);
+        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+        painter.setOpacity(opacity * (1 - fade));
+        OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(), &m_canvasBackdrop);
+        painter.setOpacity(opacity * fade);
+        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+    });
+}
+
 void OnboardingTourView::drawFrame(QImage& into) const
 {
     // Over the still canvas, the content without the stage's edge: where the
@@ -315,18 +354,7 @@ void OnboardingTourView::drawFrame(QImage& into) const
         OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), nullptr,
                                    OnboardingCanvas::contentLayer);
     };
-    // Qt's raster engine hands each tall fill to the global thread pool in
-    // slices and waits for them, unless it already runs on one of the pool's
-    // threads: the waking costs more than the filling. One wake-up a frame
-    // instead; with no thread free the frame is drawn here.
-    QSemaphore drawn;
-    if (QThreadPool::globalInstance()->tryStart([&] {
-            content();
-            drawn.release();
-        }))
-        drawn.acquire();
-    else
-        content();
+    drawOnPool(content);
     QRegion touched;
     for (qsizetype i = 0; i < m_edgeStrips.size(); ++i) {
         const QRect& strip = m_edgeStrips[i];
@@ -507,7 +535,7 @@ void OnboardingTourView::refreshStillLayers(const QRectF& card)
             painter.fillRect(rect(), QColor(14, 14, 16));
         paintCard(painter, card);
     }
-    m_stillCard = QPixmap::fromImage(picture);
+    m_stillCard = picture.copy();
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -601,12 +629,13 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
     } else if (still) {
         // The frame on screen is no longer the one drawn off screen.
         m_shownFrame = {};
-        // Grown in and fully shown: the card under the scene is a copy.
+        // Grown in and fully shown: the card under the scenes is a copy, and
+        // the scenes' cross-fade is drawn off screen over it.
         refreshStillLayers(card);
-        painter.drawPixmap(QPointF(0, 0), m_stillCard);
+        drawCrossFade(m_next, opacity, fade);
+        painter.drawImage(QPointF(0, 0), m_next);
         painter.translate(card.topLeft());
         painter.scale(m_presentation.scale, m_presentation.scale);
-        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
     } else {
         m_shownFrame = {};
         if (m_solid) {
@@ -638,12 +667,14 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
     if (fade < 1) {
         // The scene and the caption cross-fade into the new ones.
         painter.setOpacity(opacity * (1 - fade));
-        OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(), &m_canvasBackdrop);
+        if (!still)
+            OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(),
+                                       &m_canvasBackdrop);
         if (caption)
             paintCaption(painter, m_previous);
         painter.setOpacity(opacity * fade);
     }
-    if (!offScreen)
+    if (!still)
         OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
     if (caption)
         paintCaption(painter, m_playback);

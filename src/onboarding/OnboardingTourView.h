@@ -121,6 +121,8 @@ private:
     // over the still canvas, and what of it differs from the one shown.
     bool framesOffScreen() const;
     void drawFrame(QImage& into) const;
+    // During a change of scene: the two scenes cross-fading over the card.
+    void drawCrossFade(QImage& into, double opacity, double fade) const;
     void showCurrentFrame();
     QRegion frameChanges(const QImage& drawn) const;
 
@@ -143,7 +145,7 @@ private:
     // alone) and, for the frames between scene changes, the card with the
     // empty canvas on it, drawn once at the view's pixel ratio and copied
     // under each frame instead of being filled afresh.
-    QPixmap m_stillCard;
+    QImage m_stillCard;
     QImage m_stillCanvas;
     QSize m_stillSize;
     QRectF m_stillCardRect;
