@@ -581,7 +581,7 @@ void OnboardingTourView::refreshStillLayers(const QRectF& card)
     const int top = int(std::floor(edge.top())) - 2;
     const int right = int(std::ceil(edge.right())) + 2;
     const int bottom = int(std::ceil(edge.bottom())) + 2;
-    constexpr int piece = 32;
+    constexpr int stripLength = 32;
     m_edgeStrips.clear();
     const auto add = [this](const QRect& strip) {
         const QRect kept = strip.intersected(m_stageOnDevice);
@@ -592,13 +592,13 @@ void OnboardingTourView::refreshStillLayers(const QRectF& card)
         add(QRect(left, y, corner, corner));
         add(QRect(right - corner, y, corner, corner));
     }
-    for (int x = left + corner; x < right - corner; x += piece) {
-        const int w = std::min(piece, right - corner - x);
+    for (int x = left + corner; x < right - corner; x += stripLength) {
+        const int w = std::min(stripLength, right - corner - x);
         add(QRect(x, top, w, reach + 2));
         add(QRect(x, bottom - reach - 2, w, reach + 2));
     }
-    for (int y = top + corner; y < bottom - corner; y += piece) {
-        const int h = std::min(piece, bottom - corner - y);
+    for (int y = top + corner; y < bottom - corner; y += stripLength) {
+        const int h = std::min(stripLength, bottom - corner - y);
         add(QRect(left, y, reach + 2, h));
         add(QRect(right - reach - 2, y, reach + 2, h));
     }
