@@ -137,7 +137,15 @@ OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation
     connect(&presentation, &OnboardingStagePresentation::presentedChanged, this, &OnboardingTourView::presentedChanged);
     connect(m_opacity, &Animator::valueChanged, this, [this] { update(); });
     connect(m_grow, &Animator::valueChanged, this, [this] { update(); });
-    connect(m_sceneFade, &Animator::valueChanged, this, [this] { update(); });
+    connect(m_sceneFade, &Animator::valueChanged, this, [this] {
+        // On the still card only the scenes and the captions cross-fade.
+        if (isStill()) {
+            update(stageRect());
+            update(captionRect());
+        } else {
+            update();
+        }
+    });
     connect(m_opacity, &Animator::finished, this, [this] {
         if (m_presentation.presented())
             showChildren();
@@ -269,6 +277,14 @@ QRect OnboardingTourView::stageRect() const
     const QRectF scene(card.left() + sceneRect().left() * s, card.top() + sceneRect().top() * s,
                        sceneRect().width() * s, sceneRect().height() * s);
     return scene.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRect OnboardingTourView::captionRect() const
+{
+    const QRectF card = cardRect();
+    const double s = m_presentation.scale;
+    const QRectF caption(captionLeft, captionTop, designWidth - 2 * captionLeft, designHeight - captionTop);
+    return QRectF(card.topLeft() + caption.topLeft() * s, caption.size() * s).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 OnboardingTourView::ShownFrame OnboardingTourView::currentFrame() const

@@ -117,6 +117,8 @@ private:
     bool isStill() const;
     // The view's part a frame of the playback repaints: the stage.
     QRect stageRect() const;
+    // The caption's part of the view.
+    QRect captionRect() const;
     // Between scene changes: the frame of the playback drawn off screen
     // over the still canvas, and what of it differs from the one shown.
     bool framesOffScreen() const;

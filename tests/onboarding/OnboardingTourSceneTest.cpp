@@ -16,6 +16,7 @@
 #include "support/TestEnvironment.h"
 #include "widgets/kit/SymbolCatalog.h"
 
+#include <QAnimationDriver>
 #include <QEvent>
 #include <QImage>
 #include <QPaintEvent>
@@ -597,5 +598,50 @@ TEST(OnboardingTourViewTest, TheStagesEdgeIsDrawnOverWhatReachesIt)
         for (const QRect& edge : {QRect(s.left() + 20, s.top(), s.width() - 40, 3),
                                   QRect(s.left() + 20, s.bottom() - 2, s.width() - 40, 3)})
             EXPECT_EQ(fresh.copy(edge), alone.copy(edge)) << int(c.scene) << " at " << c.at;
+    }
+}
+
+namespace {
+
+// Animations move only when told: a cross-fade stands still between steps.
+class SteppedAnimations : public QAnimationDriver {
+public:
+    SteppedAnimations() { install(); }
+    ~SteppedAnimations() override { uninstall(); }
+    qint64 elapsed() const override { return m_now; }
+    void step(int milliseconds)
+    {
+        m_now += milliseconds;
+        advance();
+    }
+
+private:
+    qint64 m_now = 0;
+};
+
+} // namespace
+
+TEST(OnboardingTourViewTest, EachFrameOfAChangeOfSceneRepaintsAllThatChangedOnScreen)
+{
+    // The scenes and their captions cross-fade: the picture built only from
+    // what each frame repainted is the one drawn afresh, to the fade's end.
+    SteppedAnimations animations;
+    ShownTourCard card;
+    card.player.advance(2.0);
+    ShownTourCard::settle();
+    QImage screen = card.picture();
+    card.repainted = QRegion();
+    card.player.next();
+    ShownTourCard::settle(30);
+    screen = card.picture(card.repainted, screen);
+    for (int frame = 0; frame < 26; ++frame) {
+        card.repainted = QRegion();
+        animations.step(16);
+        card.player.advance(0.016);
+        ShownTourCard::settle(20);
+        if (!card.repainted.isEmpty())
+            screen = card.picture(card.repainted, screen);
+        if (frame % 5 == 0 || frame == 25)
+            ASSERT_EQ(screen, card.picture()) << "frame " << frame;
     }
 }
