@@ -14,6 +14,7 @@
 #include "onboarding/OnboardingSceneCanvas.h"
 #include "onboarding/OnboardingTourView.h"
 #include "platform/SystemAppearance.h"
+#include "platform/linux/X11ImageTransport.h"
 #include "platform/x11/XServer.h"
 
 #include <benchmark/benchmark.h>
@@ -220,6 +221,9 @@ int main(int argc, char** argv)
             return 1;
         return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
     }
+    // Pixels reach the server as the application sends them: through the
+    // socket, not shared memory.
+    X11ImageTransport::preferSocket();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,7 +7,9 @@
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -79,11 +81,33 @@ void withOpacity(QPainter& painter, double opacity, const std::function<void()>&
     painter.restore();
 }
 
-void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink)
+namespace {
+
+// The pictures of the symbols the scenes draw, kept here: the tour's frames
+// may be drawn on a thread of the pool, where the application's picture
+// cache cannot be reached and a symbol would be made again on every frame.
+QPixmap symbolPicture(const QString& symbol, int size, const QColor& ink)
 {
     // Twice the design size: sharp up to the largest a scene draws it.
     constexpr double detail = 2;
-    const QPixmap picture = SymbolCatalog::pixmap(symbol, int(std::ceil(size)), ink, detail);
+    static QMutex mutex;
+    static QHash<QString, QPixmap> kept;
+    const QString key = symbol + QLatin1Char('/') + QString::number(size) + QLatin1Char('/')
+                        + QString::number(ink.rgba64(), 16);
+    const QMutexLocker lock(&mutex);
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return *found;
+    const QPixmap picture = SymbolCatalog::pixmap(symbol, size, ink, detail);
+    kept.insert(key, picture);
+    return picture;
+}
+
+} // namespace
+
+void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink)
+{
+    const QPixmap picture = symbolPicture(symbol, int(std::ceil(size)), ink);
     if (picture.isNull())
         return;
     const QRectF frame(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
@@ -151,25 +175,28 @@ void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std:
     painter.scale(s, s);
     painter.translate(-designWidth / 2, -designHeight / 2);
     const QRectF stage(0, 0, designWidth, designHeight);
-    QPainterPath rounded;
-    rounded.addRoundedRect(stage, cornerRadius, cornerRadius);
-    painter.setClipPath(rounded, Qt::IntersectClip);
-    if ((layers & backdropLayer) && backdrop && !backdrop->isNull()) {
-        // Drawn pixel for pixel where the stage lands: a scaled picture
-        // would be resampled on every frame.
-        const QRectF onDevice = painter.transform().mapRect(stage);
+    if (layers & (backdropLayer | contentLayer)) {
         painter.save();
-        painter.resetTransform();
-        painter.drawPixmap(QPointF(std::round(onDevice.left()), std::round(onDevice.top())), *backdrop);
-        painter.restore();
-    } else if (layers & backdropLayer) {
-        paintWallpaper(painter, stage);
-        OnboardingMenuBar::paint(painter, designWidth);
-    }
-    if (layers & contentLayer) {
-        if (content)
+        QPainterPath rounded;
+        rounded.addRoundedRect(stage, cornerRadius, cornerRadius);
+        painter.setClipPath(rounded, Qt::IntersectClip);
+        if ((layers & backdropLayer) && backdrop && !backdrop->isNull()) {
+            // Drawn pixel for pixel where the stage lands: a scaled picture
+            // would be resampled on every frame.
+            const QRectF onDevice = painter.transform().mapRect(stage);
+            painter.save();
+            painter.resetTransform();
+            painter.drawPixmap(QPointF(std::round(onDevice.left()), std::round(onDevice.top())), *backdrop);
+            painter.restore();
+        } else if (layers & backdropLayer) {
+            paintWallpaper(painter, stage);
+            OnboardingMenuBar::paint(painter, designWidth);
+        }
+        if ((layers & contentLayer) && content)
             content(painter);
-        painter.setClipping(false);
+        painter.restore();
+    }
+    if (layers & edgeLayer) {
         painter.setPen(QPen(whiteAt(0.14), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(stage.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);

@@ -38,8 +38,9 @@ double scale(const QSizeF& offered);
 // given, is the wallpaper and menu bar already drawn by backdrop() for this
 // target's size: they never move, so a frame need not draw them again.
 // `layers` picks what is drawn of it: the backdrop (wallpaper and menu bar),
-// the content with the stage's edge over it, or both.
-enum Layer { backdropLayer = 1, contentLayer = 2, allLayers = backdropLayer | contentLayer };
+// the content, the stage's edge over them, or any of them together. The
+// edge alone keeps the painter's clip: it can be drawn over a part.
+enum Layer { backdropLayer = 1, contentLayer = 2, edgeLayer = 4, allLayers = backdropLayer | contentLayer | edgeLayer };
 void paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content,
            const QPixmap* backdrop = nullptr, int layers = allLayers);
 

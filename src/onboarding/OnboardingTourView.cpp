@@ -16,11 +16,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 namespace pierlane {
 
@@ -132,7 +137,15 @@ OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation
     connect(&presentation, &OnboardingStagePresentation::presentedChanged, this, &OnboardingTourView::presentedChanged);
     connect(m_opacity, &Animator::valueChanged, this, [this] { update(); });
     connect(m_grow, &Animator::valueChanged, this, [this] { update(); });
-    connect(m_sceneFade, &Animator::valueChanged, this, [this] { update(); });
+    connect(m_sceneFade, &Animator::valueChanged, this, [this] {
+        // On the still card only the scenes and the captions cross-fade.
+        if (isStill()) {
+            update(stageRect());
+            update(captionRect());
+        } else {
+            update();
+        }
+    });
     connect(m_opacity, &Animator::finished, this, [this] {
         if (m_presentation.presented())
             showChildren();
@@ -224,14 +237,191 @@ void OnboardingTourView::follow(const OnboardingPlayback& playback)
     setAccessibleDescription(onboardingCaptionLabel(playback));
     if (sceneChanged)
         place();
+    if (!sceneChanged && isVisible() && framesOffScreen()) {
+        const int generation = m_stillGeneration;
+        refreshStillLayers(cardRect());
+        if (generation == m_stillGeneration && m_shownFrame.generation == m_stillGeneration) {
+            // Only what differs from the frame on screen is repainted: most
+            // of a scene holds still while a part of it moves, and a frame
+            // in which nothing visible moved repaints nothing.
+            drawFrame(m_next);
+            const QRegion changed = frameChanges(m_next);
+            std::swap(m_shown, m_next);
+            m_shownFrame = currentFrame();
+            if (!changed.isEmpty())
+                update(changed);
+            return;
+        }
+    }
     // Only the scene, the caption and the bar change with the playback.
+    update(stageRect());
+    if (sceneChanged)
+        update();
+}
+
+bool OnboardingTourView::isStill() const
+{
+    return !m_presentation.glass.isEmpty() && m_presentation.scale > 0 && m_opacity->value() >= 1 && cardScaleX() == 1
+           && cardScaleY() == 1;
+}
+
+bool OnboardingTourView::framesOffScreen() const
+{
+    return isStill() && m_sceneFade->value() >= 1;
+}
+
+QRect OnboardingTourView::stageRect() const
+{
     const QRectF card = cardRect();
     const double s = m_presentation.scale;
     const QRectF scene(card.left() + sceneRect().left() * s, card.top() + sceneRect().top() * s,
                        sceneRect().width() * s, sceneRect().height() * s);
-    update(scene.toAlignedRect().adjusted(-1, -1, 1, 1));
-    if (sceneChanged)
-        update();
+    return scene.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRect OnboardingTourView::captionRect() const
+{
+    const QRectF card = cardRect();
+    const double s = m_presentation.scale;
+    const QRectF caption(captionLeft, captionTop, designWidth - 2 * captionLeft, designHeight - captionTop);
+    return QRectF(card.topLeft() + caption.topLeft() * s, caption.size() * s).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+OnboardingTourView::ShownFrame OnboardingTourView::currentFrame() const
+{
+    return {m_playback.scene(), m_playback.sceneTime(), m_stillGeneration};
+}
+
+namespace {
+
+// The pictures here are all of 32 bits a pixel.
+void copyPixels(const QImage& from, QImage& to, const QRect& area)
+{
+    const size_t bytes = size_t(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + size_t(area.left()) * 4, from.constScanLine(y) + size_t(area.left()) * 4, bytes);
+}
+
+bool samePixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    const size_t bytes = size_t(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        if (std::memcmp(a.constScanLine(y) + size_t(area.left()) * 4, b.constScanLine(y) + size_t(area.left()) * 4,
+                        bytes)
+            != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// Qt's raster engine hands each tall fill to the global thread pool in
+// slices and waits for them, unless it already runs on one of the pool's
+// threads: the waking costs more than the filling. One wake-up a frame
+// instead; with no thread free the frame is drawn here.
+void drawOnPool(const std::function<void()>& draw)
+{
+    QSemaphore drawn;
+    if (QThreadPool::globalInstance()->tryStart([&] {
+            draw();
+            drawn.release();
+        }))
+        drawn.acquire();
+    else
+        draw();
+}
+
+} // namespace
+
+void OnboardingTourView::drawCrossFade(QImage& into, double opacity, double fade) const
+{
+    copyPixels(m_stillCard, into, m_stageOnDevice);
+    const QRectF card = cardRect();
+    const double s = m_presentation.scale;
+    drawOnPool([&] {
+        QPainter painter(&into);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(card.topLeft());
+        painter.scale(s, s);
+        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+        painter.setOpacity(opacity * (1 - fade));
+        OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(), &m_canvasBackdrop);
+        painter.setOpacity(opacity * fade);
+        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+    });
+}
+
+void OnboardingTourView::drawFrame(QImage& into) const
+{
+    // Over the still canvas, the content without the stage's edge: where the
+    // content leaves a strip along the edge as it was, the strip comes edged
+    // from the still picture; the edge is stroked only over the others.
+    copyPixels(m_stillCanvas, into, m_stageOnDevice);
+    const QRectF card = cardRect();
+    const double s = m_presentation.scale;
+    const auto content = [&] {
+        QPainter painter(&into);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(card.topLeft());
+        painter.scale(s, s);
+        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), nullptr,
+                                   OnboardingCanvas::contentLayer);
+    };
+    drawOnPool(content);
+    QRegion touched;
+    for (qsizetype i = 0; i < m_edgeStrips.size(); ++i) {
+        const QRect& strip = m_edgeStrips[i];
+        if (samePixels(into, m_stillCanvas, strip))
+            copyPixels(m_stillEdged, into, strip);
+        else
+            touched += strip;
+    }
+    if (touched.isEmpty())
+        return;
+    // The same pixels without their pixel ratio, so that the clip is in
+    // device pixels; the ratio goes into the transform instead.
+    QImage device(into.bits(), into.width(), into.height(), into.bytesPerLine(), into.format());
+    QPainter painter(&device);
+    painter.setClipRegion(touched);
+    painter.scale(into.devicePixelRatio(), into.devicePixelRatio());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(card.topLeft());
+    painter.scale(s, s);
+    OnboardingCanvas::paint(painter, sceneRect(), {}, nullptr, OnboardingCanvas::edgeLayer);
+}
+
+QRegion OnboardingTourView::frameChanges(const QImage& drawn) const
+{
+    // Rows that differ, gathered into bands (a few unchanged rows between two
+    // changed ones join them), each as wide as what changed in it.
+    constexpr int joinedGap = 8;
+    const QRect area = m_stageOnDevice;
+    QVector<QRect> bands;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(drawn.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(m_shown.constScanLine(y));
+        if (std::memcmp(a + area.left(), b + area.left(), size_t(area.width()) * 4) == 0)
+            continue;
+        int first = area.left();
+        while (a[first] == b[first])
+            ++first;
+        int last = area.right();
+        while (a[last] == b[last])
+            --last;
+        const QRect row(first, y, last - first + 1, 1);
+        if (!bands.isEmpty() && y - bands.last().bottom() <= joinedGap)
+            bands.last() = bands.last().united(row);
+        else
+            bands.append(row);
+    }
+    QRegion changed;
+    const double ratio = drawn.devicePixelRatio();
+    for (const QRect& band : bands)
+        changed += QRectF(band.x() / ratio, band.y() / ratio, band.width() / ratio, band.height() / ratio).toAlignedRect();
+    return changed;
 }
 
 void OnboardingTourView::resizeEvent(QResizeEvent* event)
@@ -361,7 +551,7 @@ void OnboardingTourView::refreshStillLayers(const QRectF& card)
             painter.fillRect(rect(), QColor(14, 14, 16));
         paintCard(painter, card);
     }
-    m_stillCard = QPixmap::fromImage(picture);
+    m_stillCard = picture.copy();
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -374,7 +564,60 @@ void OnboardingTourView::refreshStillLayers(const QRectF& card)
         OnboardingCanvas::paint(painter, sceneRect(), {}, &m_canvasBackdrop);
         OnboardingCanvas::paint(painter, sceneRect(), {}, &m_canvasBackdrop, OnboardingCanvas::backdropLayer);
     }
-    m_stillCanvas = QPixmap::fromImage(std::move(picture));
+    m_stillCanvas = std::move(picture);
+    ++m_stillGeneration;
+    m_shownFrame = {};
+
+    const QRect stage = stageRect();
+    m_stageOnDevice = QRectF(stage.x() * ratio, stage.y() * ratio, stage.width() * ratio, stage.height() * ratio)
+                          .toAlignedRect()
+                          .intersected(m_stillCanvas.rect());
+    m_shown = m_stillCanvas.copy();
+    m_next = m_stillCanvas.copy();
+    m_stillEdged = m_stillCanvas.copy();
+    {
+        QPainter painter(&m_stillEdged);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(card.topLeft());
+        painter.scale(s, s);
+        OnboardingCanvas::paint(painter, sceneRect(), {}, nullptr, OnboardingCanvas::edgeLayer);
+    }
+    // The strips the edge's stroke can touch, in device pixels: the straight
+    // runs in short pieces (a scene reaches the edge here and there) and the
+    // rounded corners whole.
+    const double canvasScale = OnboardingCanvas::scale(sceneRect().size());
+    const QSizeF canvas(OnboardingCanvas::designWidth * canvasScale, OnboardingCanvas::designHeight * canvasScale);
+    const QPointF canvasTopLeft = sceneRect().center() - QPointF(canvas.width() / 2, canvas.height() / 2);
+    const double k = s * ratio;
+    const QRectF edge(QPointF(card.left() * ratio + canvasTopLeft.x() * k, card.top() * ratio + canvasTopLeft.y() * k),
+                      canvas * k);
+    const int reach = int(std::ceil(canvasScale * k)) + 2;
+    const int corner = int(std::ceil(OnboardingCanvas::cornerRadius * canvasScale * k)) + reach;
+    const int left = int(std::floor(edge.left())) - 2;
+    const int top = int(std::floor(edge.top())) - 2;
+    const int right = int(std::ceil(edge.right())) + 2;
+    const int bottom = int(std::ceil(edge.bottom())) + 2;
+    constexpr int stripLength = 32;
+    m_edgeStrips.clear();
+    const auto add = [this](const QRect& strip) {
+        const QRect kept = strip.intersected(m_stageOnDevice);
+        if (!kept.isEmpty())
+            m_edgeStrips.append(kept);
+    };
+    for (const int y : {top, bottom - corner}) {
+        add(QRect(left, y, corner, corner));
+        add(QRect(right - corner, y, corner, corner));
+    }
+    for (int x = left + corner; x < right - corner; x += stripLength) {
+        const int w = std::min(stripLength, right - corner - x);
+        add(QRect(x, top, w, reach + 2));
+        add(QRect(x, bottom - reach - 2, w, reach + 2));
+    }
+    for (int y = top + corner; y < bottom - corner; y += stripLength) {
+        const int h = std::min(stripLength, bottom - corner - y);
+        add(QRect(left, y, reach + 2, h));
+        add(QRect(right - reach - 2, y, reach + 2, h));
+    }
 }
 
 void OnboardingTourView::paintEvent(QPaintEvent* event)
@@ -384,17 +627,33 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
     const double opacity = m_opacity->value();
     const double fade = m_sceneFade->value();
     const QRectF card = cardRect();
-    const bool still = !m_presentation.glass.isEmpty() && opacity >= 1 && cardScaleX() == 1 && cardScaleY() == 1;
-    if (still) {
-        // Grown in and fully shown: the card under the scene is a copy.
+    const bool still = isStill();
+    const bool offScreen = still && fade >= 1;
+    if (offScreen) {
+        // Between scene changes: the frame drawn off screen, copied.
         refreshStillLayers(card);
-        painter.drawPixmap(QPointF(0, 0), fade < 1 ? m_stillCard : m_stillCanvas);
+        if (m_shownFrame != currentFrame()) {
+            drawFrame(m_shown);
+            m_shownFrame = currentFrame();
+            // What is on screen elsewhere on the stage may be older.
+            if (!(QRegion(stageRect()) - event->region()).isEmpty())
+                update(stageRect());
+        }
+        painter.drawImage(QPointF(0, 0), m_shown);
         painter.translate(card.topLeft());
         painter.scale(m_presentation.scale, m_presentation.scale);
-        if (fade < 1)
-            OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(),
-                                       &m_canvasBackdrop);
+    } else if (still) {
+        // The frame on screen is no longer the one drawn off screen.
+        m_shownFrame = {};
+        // Grown in and fully shown: the card under the scenes is a copy, and
+        // the scenes' cross-fade is drawn off screen over it.
+        refreshStillLayers(card);
+        drawCrossFade(m_next, opacity, fade);
+        painter.drawImage(QPointF(0, 0), m_next);
+        painter.translate(card.topLeft());
+        painter.scale(m_presentation.scale, m_presentation.scale);
     } else {
+        m_shownFrame = {};
         if (m_solid) {
             // Nothing composites the margin: the window is cut to the card.
             painter.fillRect(rect(), QColor(14, 14, 16));
@@ -424,15 +683,15 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
     if (fade < 1) {
         // The scene and the caption cross-fade into the new ones.
         painter.setOpacity(opacity * (1 - fade));
-        OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(), &m_canvasBackdrop);
+        if (!still)
+            OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(),
+                                       &m_canvasBackdrop);
         if (caption)
             paintCaption(painter, m_previous);
         painter.setOpacity(opacity * fade);
     }
-    // Between scene changes the copy under the frame holds the backdrop.
-    const bool overStillCanvas = still && fade >= 1;
-    OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop,
-                               overStillCanvas ? OnboardingCanvas::contentLayer : OnboardingCanvas::allLayers);
+    if (!still)
+        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
     if (caption)
         paintCaption(painter, m_playback);
 }

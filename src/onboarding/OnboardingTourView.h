@@ -10,7 +10,10 @@
 #include "onboarding/OnboardingPlayback.h"
 #include "onboarding/OnboardingSceneCanvas.h"
 
+#include <QImage>
 #include <QPixmap>
+#include <QRegion>
+#include <QVector>
 #include <QPointF>
 #include <QSizeF>
 #include <QWidget>
@@ -110,6 +113,20 @@ private:
     void paintCard(QPainter& painter, const QRectF& card) const;
     void refreshCanvasBackdrop();
     void refreshStillLayers(const QRectF& card);
+    // Grown in and fully shown: the card under the scene never moves.
+    bool isStill() const;
+    // The view's part a frame of the playback repaints: the stage.
+    QRect stageRect() const;
+    // The caption's part of the view.
+    QRect captionRect() const;
+    // Between scene changes: the frame of the playback drawn off screen
+    // over the still canvas, and what of it differs from the one shown.
+    bool framesOffScreen() const;
+    void drawFrame(QImage& into) const;
+    // During a change of scene: the two scenes cross-fading over the card.
+    void drawCrossFade(QImage& into, double opacity, double fade) const;
+    void showCurrentFrame();
+    QRegion frameChanges(const QImage& drawn) const;
 
     OnboardingStagePresentation& m_presentation;
     SystemAppearance& m_appearance;
@@ -130,11 +147,32 @@ private:
     // alone) and, for the frames between scene changes, the card with the
     // empty canvas on it, drawn once at the view's pixel ratio and copied
     // under each frame instead of being filled afresh.
-    QPixmap m_stillCard;
-    QPixmap m_stillCanvas;
+    QImage m_stillCard;
+    QImage m_stillCanvas;
     QSize m_stillSize;
     QRectF m_stillCardRect;
     double m_stillScale = 0;
+    // Remade with the still layers: the frames drawn over them are stale.
+    int m_stillGeneration = 0;
+    // The still canvas with the stage's edge over it, and the strips of
+    // device pixels along the edge that its stroke may touch: a frame whose
+    // content leaves a strip as the still canvas has it takes the strip from
+    // here instead of stroking the whole edge again.
+    QImage m_stillEdged;
+    QVector<QRect> m_edgeStrips;
+    // The stage in device pixels.
+    QRect m_stageOnDevice;
+    // The frame on screen and the next one, each the whole view's picture.
+    QImage m_shown;
+    QImage m_next;
+    struct ShownFrame {
+        OnboardingScene scene = OnboardingScene::notch;
+        double time = -1;
+        int generation = -1;
+        friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
+    };
+    ShownFrame m_shownFrame;
+    ShownFrame currentFrame() const;
 };
 
 } // namespace pierlane

@@ -13,10 +13,15 @@
 #include "onboarding/OnboardingTourControls.h"
 #include "onboarding/OnboardingTourView.h"
 #include "platform/SystemAppearance.h"
+#include "support/TestEnvironment.h"
 #include "widgets/kit/SymbolCatalog.h"
 
+#include <QAnimationDriver>
+#include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -440,4 +445,203 @@ TEST(OnboardingTourViewTest, AResizedCardIsDrawnAsACardMadeAtThatSize)
     SolidTourCard made(QSize(900, 600));
     made.player.advance(1);
     EXPECT_EQ(resized.picture(), made.picture());
+}
+
+namespace {
+
+// The card on screen, and what each of its repaints covered.
+struct ShownTourCard : SolidTourCard, QObject {
+    QRegion repainted;
+    int paints = 0;
+
+    ShownTourCard()
+        : SolidTourCard(QSize(832, 552))
+    {
+        view->installEventFilter(this);
+        view->show();
+        settle();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            repainted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+
+    // Lets every pending repaint happen (and a change of scene fade out).
+    static void settle(int milliseconds = 60)
+    {
+        (void)testsupport::waitUntil([] { return false; }, milliseconds);
+    }
+
+    // One step of the playback and the repaint it asks for, applied to
+    // `screen` as the server would show it.
+    void step(double seconds, QImage& screen)
+    {
+        repainted = QRegion();
+        paints = 0;
+        player.advance(seconds);
+        settle(30);
+        if (!repainted.isEmpty())
+            screen = picture(repainted, screen);
+    }
+
+    // The stage in the view.
+    QRectF stage() const
+    {
+        return QRectF(view->cardRect().topLeft() + OnboardingTourView::sceneRect().topLeft(),
+                      OnboardingTourView::sceneRect().size());
+    }
+    // A rectangle of the canvas's design space in the view.
+    QRectF onCanvas(const QRectF& design) const
+    {
+        const double k = OnboardingCanvas::scale(stage().size());
+        const QPointF origin = stage().center() - QPointF(OnboardingCanvas::designWidth, OnboardingCanvas::designHeight) * k / 2;
+        return QRectF(origin + design.topLeft() * k, design.size() * k);
+    }
+};
+
+} // namespace
+
+TEST(OnboardingTourViewTest, EachFrameRepaintsAllThatChangedOnScreen)
+{
+    // The picture on screen, built only from what each frame repainted, is
+    // the picture drawn afresh: in every scene, as it moves a little or a lot.
+    const struct {
+        OnboardingScene scene;
+        double from;
+    } cases[] = {
+        {OnboardingScene::notch, 0.2},    {OnboardingScene::notch, 0.95}, {OnboardingScene::notch, 3.0},
+        {OnboardingScene::dock, 0.35},    {OnboardingScene::dock, 2.3},   {OnboardingScene::dock, 3.55},
+        {OnboardingScene::recorder, 0.7}, {OnboardingScene::recorder, 3.4}, {OnboardingScene::tools, 0.4},
+        {OnboardingScene::tools, 2.0},
+    };
+    for (const auto& c : cases) {
+        ShownTourCard card;
+        card.player.jumpTo(qint64(c.scene));
+        card.player.advance(c.from);
+        // A change of scene cross-fades first.
+        ShownTourCard::settle(c.scene == OnboardingScene::notch ? 60 : 500);
+        ASSERT_EQ(card.player.playback().scene(), c.scene);
+        QImage screen = card.picture();
+        for (int frame = 0; frame < 4; ++frame) {
+            card.step(0.016 * (frame + 1), screen);
+            ASSERT_EQ(screen, card.picture()) << int(c.scene) << " from " << c.from << " s, frame " << frame;
+        }
+    }
+}
+
+TEST(OnboardingTourViewTest, WhileOnlyTheNotchsActivityMovesOnlyTheNotchIsRepainted)
+{
+    // Once the notch has unfolded (340 x 156 from the top centre), only the
+    // level bars and the progress inside it move.
+    ShownTourCard card;
+    card.player.advance(3.0);
+    ShownTourCard::settle();
+    QImage screen = card.picture();
+    card.step(0.016, screen);
+    const QRect notch = card.onCanvas(QRectF(680 / 2.0 - 170, 0, 340, 156)).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const QRegion onStage = card.repainted.intersected(card.stage().toAlignedRect());
+    EXPECT_FALSE(onStage.isEmpty()) << "the bars move";
+    EXPECT_TRUE(notch.contains(onStage.boundingRect())) << onStage.boundingRect().x() << ","
+                                                                 << onStage.boundingRect().y() << " "
+                                                                 << onStage.boundingRect().width() << "x"
+                                                                 << onStage.boundingRect().height();
+}
+
+TEST(OnboardingTourViewTest, HoldingTheTourRepaintsNothingOfTheStage)
+{
+    ShownTourCard card;
+    card.player.advance(3.0);
+    ShownTourCard::settle();
+    card.repainted = QRegion();
+    card.player.togglePause();
+    ShownTourCard::settle();
+    EXPECT_FALSE(card.repainted.intersects(card.stage().toAlignedRect()));
+    card.player.togglePause();
+    card.player.setSuspended(true);
+    card.repainted = QRegion();
+    ShownTourCard::settle();
+    EXPECT_FALSE(card.repainted.intersects(card.stage().toAlignedRect()));
+}
+
+TEST(OnboardingTourViewTest, TheStagesEdgeIsDrawnOverWhatReachesIt)
+{
+    // The notch hangs from the top edge and the dock rises through the
+    // bottom one: along both straight edges the card shows the stage drawn
+    // alone, edge over content.
+    const struct {
+        OnboardingScene scene;
+        double at;
+    } cases[] = {{OnboardingScene::notch, 0.5}, {OnboardingScene::notch, 3.0}, {OnboardingScene::dock, 0.5},
+                 {OnboardingScene::recorder, 1.5}, {OnboardingScene::tools, 2.0}};
+    for (const auto& c : cases) {
+        SolidTourCard card(QSize(832, 552));
+        card.player.jumpTo(qint64(c.scene));
+        card.player.advance(c.at);
+        ShownTourCard::settle(c.scene == OnboardingScene::notch ? 60 : 500);
+        const QImage fresh = card.picture();
+        const QRectF stage(card.view->cardRect().topLeft() + OnboardingTourView::sceneRect().topLeft(),
+                           OnboardingTourView::sceneRect().size());
+        QImage alone(card.view->size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::magenta);
+        {
+            QPainter painter(&alone);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QPixmap backdrop = OnboardingCanvas::backdrop(stage.size(), 1);
+            OnboardingSceneView::paint(painter, stage, c.scene, c.at, &backdrop);
+        }
+        const QRect s = stage.toRect();
+        for (const QRect& edge : {QRect(s.left() + 20, s.top(), s.width() - 40, 3),
+                                  QRect(s.left() + 20, s.bottom() - 2, s.width() - 40, 3)})
+            EXPECT_EQ(fresh.copy(edge), alone.copy(edge)) << int(c.scene) << " at " << c.at;
+    }
+}
+
+namespace {
+
+// Animations move only when told: a cross-fade stands still between steps.
+class SteppedAnimations : public QAnimationDriver {
+public:
+    SteppedAnimations() { install(); }
+    ~SteppedAnimations() override { uninstall(); }
+    qint64 elapsed() const override { return m_now; }
+    void step(int milliseconds)
+    {
+        m_now += milliseconds;
+        advance();
+    }
+
+private:
+    qint64 m_now = 0;
+};
+
+} // namespace
+
+TEST(OnboardingTourViewTest, EachFrameOfAChangeOfSceneRepaintsAllThatChangedOnScreen)
+{
+    // The scenes and their captions cross-fade: the picture built only from
+    // what each frame repainted is the one drawn afresh, to the fade's end.
+    SteppedAnimations animations;
+    ShownTourCard card;
+    card.player.advance(2.0);
+    ShownTourCard::settle();
+    QImage screen = card.picture();
+    card.repainted = QRegion();
+    card.player.next();
+    ShownTourCard::settle(30);
+    screen = card.picture(card.repainted, screen);
+    for (int frame = 0; frame < 26; ++frame) {
+        card.repainted = QRegion();
+        animations.step(16);
+        card.player.advance(0.016);
+        ShownTourCard::settle(20);
+        if (!card.repainted.isEmpty())
+            screen = card.picture(card.repainted, screen);
+        if (frame % 5 == 0 || frame == 25)
+            ASSERT_EQ(screen, card.picture()) << "frame " << frame;
+    }
 }
