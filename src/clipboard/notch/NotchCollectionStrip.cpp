@@ -5,6 +5,7 @@
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -302,13 +303,16 @@ void NotchStripButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
+    m_feedback->applyScale(painter, box);
     if (m_highlighted) {
         QPainterPath capsule;
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
         painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, 0.12f));
     }
     NotchPressStyle::paintSurface(painter, box, m_feedback->surfaceOpacity());
-    QColor ink = NotchPressStyle::content();
+    // The hover's brightness is added to each channel of the ink, as it is
+    // to the companion controls' labels.
+    QColor ink = WidgetStyle::brightened(NotchPressStyle::content(), m_feedback->brightness());
     ink.setAlphaF(float(currentOpacity()));
     const double side = NotchCollectionStrip::symbolSize;
     const QFontMetrics metrics = fontMetrics();

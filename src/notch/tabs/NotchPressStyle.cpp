@@ -134,6 +134,29 @@ double NotchPressFeedback::opacity() const
     return resting + (pressed - resting) * press();
 }
 
+double NotchPressFeedback::scale() const
+{
+    if (!m_control.isEnabled() || (m_appearance && m_appearance->reduceMotion()))
+        return 1;
+    return 1 - (1 - CompanionControlStyle::pressedScale) * press();
+}
+
+double NotchPressFeedback::brightness() const
+{
+    return CompanionControlStyle::brightness(hover(), increasedContrast());
+}
+
+void NotchPressFeedback::applyScale(QPainter& painter, const QRectF& bounds) const
+{
+    const double factor = scale();
+    if (factor == 1)
+        return;
+    const QPointF centre = bounds.center();
+    painter.translate(centre);
+    painter.scale(factor, factor);
+    painter.translate(-centre);
+}
+
 bool NotchPressFeedback::isMoving() const
 {
     return m_hover->isRunning() || m_press->isRunning();

@@ -87,6 +87,14 @@ public:
     // The contrast border's opacity as drawn now; none without Increase
     // Contrast.
     std::optional<double> borderOpacity() const;
+    // The size about the centre as drawn now: shrinks while pressed, never
+    // under Reduce Motion or when disabled.
+    double scale() const;
+    // What the hover adds to each colour channel as drawn now; none under
+    // Increase Contrast.
+    double brightness() const;
+    // Paints about `bounds`' centre at scale().
+    void applyScale(QPainter& painter, const QRectF& bounds) const;
     bool increasedContrast() const;
     bool isMoving() const;
 
