@@ -73,6 +73,9 @@ public:
     // Reduce Motion and Increase Contrast come from `appearance`; none:
     // neither. `appearance` outlives the feedback.
     void setAppearance(SystemAppearance* appearance);
+    // For a control that is handed the two settings instead of following an
+    // appearance: used while no appearance is set.
+    void setSettings(bool reduceMotion, bool increasedContrast);
     // The pointer is over the control, and it is held down.
     void follow(bool hovered, bool pressed);
     // Neither hovered nor pressed, at once (a control that left the screen).
@@ -96,6 +99,7 @@ public:
     // Paints about `bounds`' centre at scale().
     void applyScale(QPainter& painter, const QRectF& bounds) const;
     bool increasedContrast() const;
+    bool reduceMotion() const;
     bool isMoving() const;
 
 private:
@@ -106,6 +110,8 @@ private:
     QMetaObject::Connection m_settings;
     bool m_hovered = false;
     bool m_pressed = false;
+    bool m_reduceMotion = false;
+    bool m_increasedContrast = false;
 };
 
 } // namespace pierlane
