@@ -2,15 +2,11 @@
 
 #include "notch/tabs/NotchPressStyle.h"
 
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeZone>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-
-#include <algorithm>
-#include <cmath>
 
 namespace pierlane {
 

@@ -20,7 +20,6 @@
 
 class QPainter;
 class QRectF;
-class QVariantAnimation;
 
 namespace pierlane {
 
