@@ -6,12 +6,13 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchMusicContent.h"
-#include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/NotchPressStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 #include "widgets/kit/WidgetEnvironment.h"
 
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -27,11 +28,19 @@ DetachedMusicHeaderButton::DetachedMusicHeaderButton(const QString& symbol, int 
     , m_symbol(symbol)
     , m_symbolSize(symbolSize)
     , m_frame(frame)
+    , m_feedback(new NotchPressFeedback(*this))
 {
     setFixedSize(frame);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    for (auto signal : {&QAbstractButton::pressed, &QAbstractButton::released})
+        connect(this, signal, this, [this] { m_feedback->follow(m_hovered, isDown()); });
+}
+
+void DetachedMusicHeaderButton::setAppearance(SystemAppearance* appearance)
+{
+    m_feedback->setAppearance(appearance);
 }
 
 void DetachedMusicHeaderButton::setInkOpacity(double opacity)
@@ -45,52 +54,56 @@ void DetachedMusicHeaderButton::setInkOpacity(double opacity)
 void DetachedMusicHeaderButton::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
-    update();
+    m_feedback->follow(m_hovered, isDown());
     QAbstractButton::enterEvent(event);
 }
 
 void DetachedMusicHeaderButton::leaveEvent(QEvent* event)
 {
     m_hovered = false;
-    update();
+    m_feedback->follow(m_hovered, isDown());
     QAbstractButton::leaveEvent(event);
+}
+
+void DetachedMusicHeaderButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        m_feedback->follow(m_hovered, isDown());
+    QAbstractButton::changeEvent(event);
+}
+
+void DetachedMusicHeaderButton::hideEvent(QHideEvent* event)
+{
+    // A button that comes back does not start in the hover state.
+    m_hovered = false;
+    m_feedback->reset();
+    QAbstractButton::hideEvent(event);
 }
 
 void DetachedMusicHeaderButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered && isEnabled()) {
-        // The notch's control fill behind a hovered control.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(NotchStyle::control());
-        const double side = std::min(width(), height());
-        painter.drawEllipse(QRectF(0, 0, side, side).translated((width() - side) / 2, (height() - side) / 2));
-    }
-    QColor ink(Qt::white);
-    // Pressed and disabled dim as the notch's other small controls do.
-    const double opacity = m_inkOpacity * currentOpacity();
-    ink.setAlphaF(float(opacity));
-    SymbolCatalog::paint(painter, QRectF(rect()), m_symbol, m_symbolSize, ink);
-    NotchPressStyle::paintBorder(painter, QRectF(rect()), currentBorderOpacity());
-}
-
-void DetachedMusicHeaderButton::setIncreasedContrast(bool increasedContrast)
-{
-    if (increasedContrast == m_increasedContrast)
-        return;
-    m_increasedContrast = increasedContrast;
-    update();
+    const QRectF box(rect());
+    m_feedback->applyScale(painter, box);
+    NotchPressStyle::paintSurface(painter, box, m_feedback->surfaceOpacity());
+    // The hover's brightness is added to each channel of the ink, as it is
+    // to the companion controls' labels; pressed and disabled dim as the
+    // notch's other small controls do.
+    QColor ink = WidgetStyle::brightened(QColor(Qt::white), m_feedback->brightness());
+    ink.setAlphaF(float(m_inkOpacity * currentOpacity()));
+    SymbolCatalog::paint(painter, box, m_symbol, m_symbolSize, ink);
+    NotchPressStyle::paintBorder(painter, box, currentBorderOpacity());
 }
 
 double DetachedMusicHeaderButton::currentOpacity() const
 {
-    return NotchPressStyle::opacity(isEnabled(), isDown(), m_increasedContrast);
+    return m_feedback->opacity();
 }
 
 std::optional<double> DetachedMusicHeaderButton::currentBorderOpacity() const
 {
-    return NotchPressStyle::borderOpacity(isEnabled(), m_hovered, m_increasedContrast);
+    return m_feedback->borderOpacity();
 }
 
 // ---- The player ----
@@ -133,6 +146,8 @@ DetachedMusicView::DetachedMusicView(SystemAppearance& appearance, NowPlayingSer
     m_lyricsButton->setObjectName(lyricsIdentifier());
     m_return = new DetachedMusicHeaderButton(QStringLiteral("arrow.up.to.line"), 12, QSize(26, 26), this);
     m_return->setObjectName(returnIdentifier());
+    for (DetachedMusicHeaderButton* button : {m_close, m_lyricsButton, m_return})
+        button->setAppearance(&m_appearance);
     m_return->setToolTip(returnHelp());
     m_return->setAccessibleName(returnHelp());
     header->addWidget(m_close);
@@ -224,8 +239,6 @@ void DetachedMusicView::updateLive()
     environment.reduceTransparency = settings.reduceTransparency;
     environment.increaseContrast = settings.increaseContrast;
     m_music->setEnvironment(environment);
-    for (DetachedMusicHeaderButton* button : {m_close, m_lyricsButton, m_return})
-        button->setIncreasedContrast(settings.increaseContrast);
     if (m_lyricsView) {
         m_lyricsView->setLive(contentLive());
         m_lyricsView->setReduceMotion(settings.reduceMotion);

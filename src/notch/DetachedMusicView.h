@@ -23,6 +23,7 @@ class DetachedMusicLyricsView;
 class DetachedMusicPresentation;
 class LyricsService;
 class NotchMusicContent;
+class NotchPressFeedback;
 class NowPlayingService;
 class SystemAppearance;
 
@@ -39,9 +40,11 @@ public:
     // The symbol's white opacity.
     double inkOpacity() const { return m_inkOpacity; }
     void setInkOpacity(double opacity);
-    // The press style's Increase Contrast look: no dimming while pressed,
-    // less while disabled, and the contrast border.
-    void setIncreasedContrast(bool increasedContrast);
+    // Reduce Motion and Increase Contrast of the press style's feedback come
+    // from `appearance`, which outlives the button.
+    void setAppearance(SystemAppearance* appearance);
+    // The eased hover and press feedback as drawn now.
+    const NotchPressFeedback& feedback() const { return *m_feedback; }
     // As drawn now: the press style's opacity (before the ink's own) and its
     // contrast border (none without Increase Contrast).
     double currentOpacity() const;
@@ -53,14 +56,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QString m_symbol;
     int m_symbolSize = 12;
     QSize m_frame;
     double m_inkOpacity = 1.0;
-    bool m_increasedContrast = false;
     bool m_hovered = false;
+    NotchPressFeedback* m_feedback;
 };
 
 class DetachedMusicView : public QWidget {

@@ -1,6 +1,8 @@
 #include "notch/NotchMusicButton.h"
 
+#include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -74,7 +76,7 @@ NotchMusicButton::NotchMusicButton(Style style, QWidget* parent)
 
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    for (Animator* animator : {&m_scale, &m_highlight, &m_opacity, &m_symbolFade})
+    for (Animator* animator : {&m_scale, &m_highlight, &m_opacity, &m_brightness, &m_symbolFade})
         connect(animator, &Animator::valueChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::pressed, this, [this] { follow(Cause::press); });
     connect(this, &QAbstractButton::released, this, [this] { follow(Cause::press); });
@@ -208,14 +210,21 @@ void NotchMusicButton::follow(Cause cause)
         move(m_highlight, target.highlightOpacity());
         m_opacity.jumpTo(1.0);
     } else {
-        m_scale.jumpTo(1.0);
         m_highlight.jumpTo(0.0);
         const bool eased = cause != Cause::other && nowInteractive && !m_reduceMotion;
-        if (eased)
-            m_opacity.animateTo(targetOpacity(), EaseOut{cause == Cause::hover ? NotchPressStyle::hoverDuration
-                                                                               : NotchPressStyle::pressDuration});
-        else
+        const double scale = nowInteractive && isDown() && !m_reduceMotion ? CompanionControlStyle::pressedScale : 1.0;
+        const double brightness =
+            CompanionControlStyle::brightness(nowInteractive && m_hovered ? 1 : 0, m_increasedContrast);
+        if (eased) {
+            const EaseOut ease{cause == Cause::hover ? NotchPressStyle::hoverDuration : NotchPressStyle::pressDuration};
+            m_opacity.animateTo(targetOpacity(), ease);
+            m_scale.animateTo(scale, ease);
+            m_brightness.animateTo(brightness, ease);
+        } else {
             m_opacity.jumpTo(targetOpacity());
+            m_scale.jumpTo(scale);
+            m_brightness.jumpTo(brightness);
+        }
     }
     update();
 }
@@ -282,15 +291,18 @@ void NotchMusicButton::paintEvent(QPaintEvent*)
     if (m_style == Style::press)
         NotchPressStyle::paintSurface(p, bounds,
                                       NotchPressStyle::surfaceOpacity(interactive(), m_hovered, m_increasedContrast));
+    // The hover's brightness is added to each channel of the ink, as it is
+    // to the companion controls' labels.
+    const QColor ink = WidgetStyle::brightened(m_ink, m_brightness.value());
     if (text().isEmpty()) {
         const double fade = m_symbolFade.value();
         const double opacity = p.opacity();
         if (fade < 1 && !m_previousSymbol.isEmpty()) {
             p.setOpacity(opacity * (1 - fade));
-            SymbolCatalog::paint(p, bounds.translated(m_previousOffset, 0), m_previousSymbol, m_symbolSize, m_ink);
+            SymbolCatalog::paint(p, bounds.translated(m_previousOffset, 0), m_previousSymbol, m_symbolSize, ink);
         }
         p.setOpacity(opacity * fade);
-        SymbolCatalog::paint(p, bounds.translated(m_symbolOffset, 0), m_symbol, m_symbolSize, m_ink);
+        SymbolCatalog::paint(p, bounds.translated(m_symbolOffset, 0), m_symbol, m_symbolSize, ink);
         p.setOpacity(opacity);
     } else {
         // A title that does not fit is cut with an ellipsis; the width is
@@ -302,7 +314,7 @@ void NotchMusicButton::paintEvent(QPaintEvent*)
         const QString shown = metrics.horizontalAdvance(text()) <= available
                                   ? text()
                                   : metrics.elidedText(text(), Qt::ElideRight, available);
-        SymbolCatalog::paintLabel(p, bounds, m_font, m_symbol, int(std::lround(m_symbolSize)), shown, m_ink);
+        SymbolCatalog::paintLabel(p, bounds, m_font, m_symbol, int(std::lround(m_symbolSize)), shown, ink);
     }
     // The contrast border lies over the label.
     NotchPressStyle::paintBorder(p, bounds, currentBorderOpacity());

@@ -113,6 +113,8 @@ public:
     double currentScale() const { return m_scale.value(); }
     double currentHighlight() const { return m_highlight.value(); }
     double currentOpacity() const { return m_opacity.value(); }
+    // What the press style's hover adds to each colour channel now.
+    double currentBrightness() const { return m_brightness.value(); }
     // The press style's content opacity for the present state.
     double targetOpacity() const;
     // The press style's contrast border as drawn now; none for a music
@@ -154,6 +156,7 @@ private:
     Animator m_scale{1};
     Animator m_highlight{0};
     Animator m_opacity{1.0};
+    Animator m_brightness{0};
 };
 
 } // namespace pierlane

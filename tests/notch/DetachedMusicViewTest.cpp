@@ -7,11 +7,17 @@
 #include "music/DetachedMusicPresentation.h"
 #include "music/LyricsService.h"
 #include "notch/NotchMusicContent.h"
+#include "notch/tabs/NotchPressStyle.h"
 #include "platform/SystemAppearance.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
+#include "support/SteppedClock.h"
 #include "widgets/kit/SymbolCatalog.h"
 
+#include <QEnterEvent>
+#include <QImage>
+
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,3 +167,89 @@ TEST_F(DetachedMusicViewTest, OpenLyricsSitBelowTheMusicTabAtItsShortHeight)
 }
 
 } // namespace
+
+TEST(DetachedMusicHeaderButtonFeedback, EasesLikeThePressStyleAsDrawnNow)
+{
+    // The ease-out curve cubic-bezier(0, 0, 0.58, 1) half way through.
+    constexpr double easeHalf = 0.684643;
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool reduceMotion;
+        bool increaseContrast;
+        bool press; // else hover
+        qint64 at;  // ms after the change
+        double surface;
+        double opacity;
+        double scale;
+        double brightness;
+    };
+    const Case cases[] = {
+        {"hover half way", true, false, false, false, 60, 0.06 * easeHalf, 1, 1, 0.035 * easeHalf},
+        {"hover at 0.12 s", true, false, false, false, 120, 0.06, 1, 1, 0.035},
+        {"hover under Reduce Motion: at once", true, true, false, false, 0, 0.06, 1, 1, 0.035},
+        {"hover under Increase Contrast", true, false, true, false, 120, 0.10, 1, 1, 0},
+        {"hover while disabled: nothing", false, false, false, false, 120, 0, 0.5, 1, 0},
+        {"press half way", true, false, false, true, 50, 0.06, 1 - 0.12 * easeHalf, 1 - 0.015 * easeHalf, 0.035},
+        {"press at 0.10 s", true, false, false, true, 100, 0.06, 0.88, 0.985, 0.035},
+        {"press under Reduce Motion: dims at once, no shrink", true, true, false, true, 0, 0.06, 0.88, 1, 0.035},
+        {"press under Increase Contrast: no dimming", true, false, true, true, 100, 0.10, 1, 0.985, 0},
+        {"press while disabled: nothing", false, false, false, true, 100, 0, 0.5, 1, 0},
+    };
+    testsupport::SteppedClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySystemAppearance appearance;
+        AppearanceSettings settings;
+        settings.reduceMotion = c.reduceMotion;
+        settings.increaseContrast = c.increaseContrast;
+        appearance.set(settings);
+        DetachedMusicHeaderButton button(QStringLiteral("xmark"), 11, QSize(26, 26));
+        button.setAppearance(&appearance);
+        button.setEnabled(c.enabled);
+        button.move(3000, 3000);
+        button.show();
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(&button, &enter);
+        if (c.press) {
+            clock.step(200);
+            QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(4, 4));
+        }
+        clock.step(c.at);
+        EXPECT_NEAR(button.feedback().surfaceOpacity(), c.surface, 1e-5);
+        EXPECT_NEAR(button.currentOpacity(), c.opacity, 1e-5);
+        EXPECT_NEAR(button.feedback().scale(), c.scale, 1e-5);
+        EXPECT_NEAR(button.feedback().brightness(), c.brightness, 1e-5);
+        if (c.press)
+            QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(4, 4));
+    }
+}
+
+TEST(DetachedMusicHeaderButtonFeedback, TheHoverSurfaceIsTheRoundedRectangleOfTheWholeFrame)
+{
+    MemorySystemAppearance appearance;
+    AppearanceSettings settings;
+    settings.reduceMotion = true;
+    appearance.set(settings);
+    // The lyrics button's frame, wider than high.
+    DetachedMusicHeaderButton button(QStringLiteral("quote.bubble"), 13, QSize(28, 26));
+    button.setAppearance(&appearance);
+    button.move(3000, 3000);
+    button.show();
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QApplication::sendEvent(&button, &enter);
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // White at 0.06 reaches the left and right edges half way down (a round
+    // fill as high as the frame would leave them clear), and the corners
+    // stay clear of a radius of 9.
+    for (const QPoint at : {QPoint(0, 13), QPoint(27, 13), QPoint(13, 0), QPoint(13, 25)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        EXPECT_NEAR(qAlpha(image.pixel(at)), 0.06 * 255, 1.5);
+    }
+    for (const QPoint at : {QPoint(0, 0), QPoint(27, 0), QPoint(0, 25), QPoint(27, 25)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        EXPECT_EQ(qAlpha(image.pixel(at)), 0);
+    }
+}

@@ -4,6 +4,7 @@
 // style's content opacity.
 #include "notch/NotchMusicButton.h"
 
+#include "support/SteppedClock.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -167,5 +168,54 @@ TEST(NotchMusicButton, PressStyleDimsAndBrightensTheContent)
         // The press style never grows, shrinks or highlights.
         EXPECT_DOUBLE_EQ(button->currentScale(), 1.0);
         EXPECT_DOUBLE_EQ(button->currentHighlight(), 0.0);
+    }
+}
+
+TEST(NotchMusicButtonPressStyle, ShrinksWhenPressedAndBrightensWhenHoveredAsDrawnNow)
+{
+    // The ease-out curve cubic-bezier(0, 0, 0.58, 1) half way through.
+    constexpr double easeHalf = 0.684643;
+    struct Case {
+        const char* name;
+        bool live;
+        bool enabled;
+        bool reduceMotion;
+        bool increasedContrast;
+        bool press; // else hover
+        qint64 at;  // ms after the change
+        double scale;
+        double brightness;
+    };
+    const Case cases[] = {
+        {"hover half way", true, true, false, false, false, 60, 1, 0.035 * easeHalf},
+        {"hover at 0.12 s", true, true, false, false, false, 120, 1, 0.035},
+        {"hover under Reduce Motion: at once", true, true, true, false, false, 0, 1, 0.035},
+        {"hover under Increase Contrast: no brightness", true, true, false, true, false, 120, 1, 0},
+        {"hover while disabled: nothing", true, false, false, false, false, 120, 1, 0},
+        {"press half way", true, true, false, false, true, 50, 1 - 0.015 * easeHalf, 0.035},
+        {"press at 0.10 s", true, true, false, false, true, 100, 0.985, 0.035},
+        {"press under Reduce Motion: no shrink", true, true, true, false, true, 100, 1, 0.035},
+        {"press under Increase Contrast: shrinks", true, true, false, true, true, 100, 0.985, 0},
+        {"press while disabled: nothing", true, false, false, false, true, 100, 1, 0},
+        {"press while not live: nothing", false, true, false, false, true, 100, 1, 0},
+    };
+    testsupport::SteppedClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto button = shownButton(NotchMusicButton::Style::press);
+        button->setReduceMotion(c.reduceMotion);
+        button->setIncreasedContrast(c.increasedContrast);
+        button->setLive(c.live);
+        button->setEnabled(c.enabled);
+        hover(button.get(), true);
+        if (c.press) {
+            // Fully hovered first, then pressed.
+            clock.step(200);
+            button->setDown(true);
+            emit button->pressed();
+        }
+        clock.step(c.at);
+        EXPECT_NEAR(button->currentScale(), c.scale, 1e-5);
+        EXPECT_NEAR(button->currentBrightness(), c.brightness, 1e-5);
     }
 }

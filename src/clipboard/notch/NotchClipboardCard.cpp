@@ -9,6 +9,7 @@
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QContextMenuEvent>
 #include <QEnterEvent>
@@ -181,20 +182,25 @@ private:
     NotchClipboardCard::Border m_border;
 };
 
-// The round mark control at the tile's corner.
+// The round mark control at the tile's corner, with the press style's
+// feedback over its padded frame.
 class MarkControl : public QAbstractButton {
 public:
-    MarkControl(bool marked, bool increasedContrast, QWidget* parent)
+    MarkControl(bool marked, const NotchClipboardCardLook& look, QWidget* parent)
         : QAbstractButton(parent)
         , m_marked(marked)
-        , m_increasedContrast(increasedContrast)
+        , m_feedback(new NotchPressFeedback(*this))
     {
         setFixedSize(22 + 2 * cardPadding, 22 + 2 * cardPadding);
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
+        m_feedback->setSettings(look.reduceMotion, look.increasedContrast);
+        for (auto signal : {&QAbstractButton::pressed, &QAbstractButton::released})
+            connect(this, signal, this, [this] { m_feedback->follow(m_hovered, isDown()); });
     }
 
-    double drawnOpacity() const { return NotchPressStyle::opacity(isEnabled(), isDown(), m_increasedContrast); }
+    double drawnOpacity() const { return m_feedback->opacity(); }
+    const NotchPressFeedback& feedback() const { return *m_feedback; }
 
     void setMarked(bool marked)
     {
@@ -209,19 +215,56 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        m_feedback->applyScale(painter, box);
         painter.setOpacity(drawnOpacity());
+        NotchPressStyle::paintSurface(painter, box, m_feedback->surfaceOpacity());
+        // The hover's brightness is added to each channel of every colour
+        // the label draws.
+        const double brightness = m_feedback->brightness();
         const QRectF circle(cardPadding, cardPadding, 22, 22);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.8f));
-        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, m_marked ? 0.7f : 0.3f), 1));
+        painter.setBrush(WidgetStyle::brightened(QColor::fromRgbF(0, 0, 0, 0.8f), brightness));
+        painter.setPen(QPen(WidgetStyle::brightened(QColor::fromRgbF(1, 1, 1, m_marked ? 0.7f : 0.3f), brightness), 1));
         painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
         if (m_marked)
             PierLaneIcon::paint(painter, QRectF(circle.center() - QPointF(4.5, 4.5), QSizeF(9, 9)),
-                                QStringLiteral("checkmark"), 9, Qt::white);
+                                QStringLiteral("checkmark"), 9, WidgetStyle::brightened(Qt::white, brightness));
+        NotchPressStyle::paintBorder(painter, box, m_feedback->borderOpacity());
+    }
+
+    void enterEvent(QEnterEvent* event) override
+    {
+        m_hovered = true;
+        m_feedback->follow(m_hovered, isDown());
+        QAbstractButton::enterEvent(event);
+    }
+
+    void leaveEvent(QEvent* event) override
+    {
+        m_hovered = false;
+        m_feedback->follow(m_hovered, isDown());
+        QAbstractButton::leaveEvent(event);
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            m_feedback->follow(m_hovered, isDown());
+        QAbstractButton::changeEvent(event);
+    }
+
+    void hideEvent(QHideEvent* event) override
+    {
+        // A control that comes back does not start in the hover state.
+        m_hovered = false;
+        m_feedback->reset();
+        QAbstractButton::hideEvent(event);
     }
 
 private:
     bool m_marked;
-    bool m_increasedContrast;
+    bool m_hovered = false;
+    NotchPressFeedback* m_feedback;
 };
 
 } // namespace
@@ -317,7 +360,7 @@ NotchClipboardCard::NotchClipboardCard(const ClipboardManagerItem& item, bool co
     m_dragSource = source;
 
     if (m_actions.toggleSelection) {
-        auto* mark = new MarkControl(marked, m_look.increasedContrast, this);
+        auto* mark = new MarkControl(marked, m_look, this);
         mark->setObjectName(objectName() + QStringLiteral(".Select"));
         connect(mark, &QAbstractButton::clicked, this, [this] {
             if (m_actions.toggleSelection)
@@ -361,6 +404,11 @@ void NotchClipboardCard::applyState()
         m_mark->setAccessibleName((m_marked ? QStringLiteral("Deselect ") : QStringLiteral("Select ")) + m_item.title());
         m_mark->setAccessibleDescription(m_marked ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
     }
+}
+
+const NotchPressFeedback* NotchClipboardCard::markFeedback() const
+{
+    return m_mark ? &static_cast<MarkControl*>(m_mark)->feedback() : nullptr;
 }
 
 double NotchClipboardCard::markOpacity() const

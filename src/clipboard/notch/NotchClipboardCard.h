@@ -20,6 +20,7 @@ class QMenu;
 namespace pierlane {
 
 class ClipboardManagerThumbnailDecoder;
+class NotchPressFeedback;
 
 // The system settings the card follows, and how it draws a file clip's
 // file: the decoded preview when a maker is given, else the file symbol.
@@ -80,6 +81,9 @@ public:
     // The mark control's opacity as drawn now (the press style's); 1
     // without a mark control.
     double markOpacity() const;
+    // The mark control's eased hover and press feedback; none without a mark
+    // control.
+    const NotchPressFeedback* markFeedback() const;
     QLabel* titleLine() const { return m_title; }
     // The text the tile shows for a text clip; empty otherwise.
     QString excerpt() const { return m_excerpt; }

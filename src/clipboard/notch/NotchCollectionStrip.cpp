@@ -1,16 +1,20 @@
 #include "clipboard/notch/NotchCollectionStrip.h"
 
+#include "notch/tabs/NotchDigitsLabel.h"
 #include "notch/tabs/NotchPressStyle.h"
 #include "notch/tabs/NotchStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
+#include "widgets/kit/WidgetStyle.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace pierlane {
 
@@ -23,8 +27,8 @@ constexpr int labelPadding = 7;
 constexpr int switcherHeight = 24;
 const QSize actionFrame(26, 24);
 
-// The counts' font. The system font's digits share one width already
-// (Qt 6.4 sets no OpenType features), so a changing count keeps its place.
+// The counts' font; the counts draw each digit in a cell of one width, so a
+// changing count keeps its place whatever the font's own digits do.
 QFont digits(double points, QFont::Weight weight)
 {
     return NativeTypography::systemFont(points, weight);
@@ -45,7 +49,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const int text = fontMetrics().horizontalAdvance(m_text);
+        const int text = int(std::ceil(NotchDigitsLabel::digitsWidth(font(), m_text)));
         return {labelPadding * 2 + NotchCollectionStrip::symbolSize + labelSpacing + text, switcherHeight};
     }
 
@@ -57,9 +61,10 @@ protected:
         const double side = NotchCollectionStrip::symbolSize;
         const QRectF symbol(labelPadding, (height() - side) / 2, side, side);
         PierLaneIcon::paint(painter, symbol, m_symbol, side, Qt::white);
+        painter.setFont(font());
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(symbol.right() + labelSpacing, 0, width(), height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, m_text);
+        NotchDigitsLabel::paintDigits(painter, QRectF(symbol.right() + labelSpacing, 0, width(), height()),
+                                      Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
 
 private:
@@ -207,7 +212,7 @@ void NotchCollectionStrip::rebuild()
     m_row->addSpacing(2);
     m_row->addStretch(1);
     if (f.selectionCount >= 1) {
-        m_selection = new QLabel(QString::number(f.selectionCount) + QStringLiteral(" selected"), this);
+        m_selection = new NotchDigitsLabel(QString::number(f.selectionCount) + QStringLiteral(" selected"), this);
         m_selection->setTextFormat(Qt::PlainText);
         m_selection->setFont(digits(9, QFont::Normal));
         QPalette palette = m_selection->palette();
@@ -293,7 +298,7 @@ QSize NotchStripButton::sizeHint() const
         return m_frame;
     int width = labelPadding * 2 + NotchCollectionStrip::symbolSize;
     if (!m_countText.isEmpty())
-        width += labelSpacing + fontMetrics().horizontalAdvance(m_countText);
+        width += labelSpacing + int(std::ceil(NotchDigitsLabel::digitsWidth(font(), m_countText)));
     return {width, switcherHeight};
 }
 
@@ -302,24 +307,27 @@ void NotchStripButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
+    m_feedback->applyScale(painter, box);
     if (m_highlighted) {
         QPainterPath capsule;
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
         painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, 0.12f));
     }
     NotchPressStyle::paintSurface(painter, box, m_feedback->surfaceOpacity());
-    QColor ink = NotchPressStyle::content();
+    // The hover's brightness is added to each channel of the ink, as it is
+    // to the companion controls' labels.
+    QColor ink = WidgetStyle::brightened(NotchPressStyle::content(), m_feedback->brightness());
     ink.setAlphaF(float(currentOpacity()));
     const double side = NotchCollectionStrip::symbolSize;
-    const QFontMetrics metrics = fontMetrics();
     const double content =
-        side + (m_countText.isEmpty() ? 0 : labelSpacing + metrics.horizontalAdvance(m_countText));
+        side + (m_countText.isEmpty() ? 0 : labelSpacing + NotchDigitsLabel::digitsWidth(font(), m_countText));
     const double left = (box.width() - content) / 2;
     PierLaneIcon::paint(painter, QRectF(left, (box.height() - side) / 2, side, side), m_symbol, side, ink);
     if (!m_countText.isEmpty()) {
+        painter.setFont(font());
         painter.setPen(ink);
-        painter.drawText(QRectF(left + side + labelSpacing, 0, box.width(), box.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, m_countText);
+        NotchDigitsLabel::paintDigits(painter, QRectF(left + side + labelSpacing, 0, box.width(), box.height()),
+                                      Qt::AlignLeft | Qt::AlignVCenter, m_countText);
     }
     NotchPressStyle::paintBorder(painter, box, currentBorderOpacity());
 }

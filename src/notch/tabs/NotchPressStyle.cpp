@@ -71,11 +71,18 @@ void NotchPressFeedback::setAppearance(SystemAppearance* appearance)
     follow(m_hovered, m_pressed);
 }
 
+void NotchPressFeedback::setSettings(bool reduceMotion, bool increasedContrast)
+{
+    m_reduceMotion = reduceMotion;
+    m_increasedContrast = increasedContrast;
+    follow(m_hovered, m_pressed);
+}
+
 void NotchPressFeedback::follow(bool hovered, bool pressed)
 {
     m_hovered = hovered;
     m_pressed = pressed;
-    const bool reduceMotion = m_appearance && m_appearance->reduceMotion();
+    const bool reduceMotion = this->reduceMotion();
     m_hover->setReduceMotion(reduceMotion);
     m_press->setReduceMotion(reduceMotion);
     // A disabled control shows its disabled look at once.
@@ -111,7 +118,12 @@ double NotchPressFeedback::press() const
 
 bool NotchPressFeedback::increasedContrast() const
 {
-    return m_appearance && m_appearance->increaseContrast();
+    return m_appearance ? m_appearance->increaseContrast() : m_increasedContrast;
+}
+
+bool NotchPressFeedback::reduceMotion() const
+{
+    return m_appearance ? m_appearance->reduceMotion() : m_reduceMotion;
 }
 
 double NotchPressFeedback::surfaceOpacity() const
@@ -132,6 +144,29 @@ double NotchPressFeedback::opacity() const
     const double resting = CompanionControlStyle::opacity(true, false, contrast);
     const double pressed = CompanionControlStyle::opacity(true, true, contrast);
     return resting + (pressed - resting) * press();
+}
+
+double NotchPressFeedback::scale() const
+{
+    if (!m_control.isEnabled() || reduceMotion())
+        return 1;
+    return 1 - (1 - CompanionControlStyle::pressedScale) * press();
+}
+
+double NotchPressFeedback::brightness() const
+{
+    return CompanionControlStyle::brightness(hover(), increasedContrast());
+}
+
+void NotchPressFeedback::applyScale(QPainter& painter, const QRectF& bounds) const
+{
+    const double factor = scale();
+    if (factor == 1)
+        return;
+    const QPointF centre = bounds.center();
+    painter.translate(centre);
+    painter.scale(factor, factor);
+    painter.translate(-centre);
 }
 
 bool NotchPressFeedback::isMoving() const

@@ -73,6 +73,9 @@ public:
     // Reduce Motion and Increase Contrast come from `appearance`; none:
     // neither. `appearance` outlives the feedback.
     void setAppearance(SystemAppearance* appearance);
+    // For a control that is handed the two settings instead of following an
+    // appearance: used while no appearance is set.
+    void setSettings(bool reduceMotion, bool increasedContrast);
     // The pointer is over the control, and it is held down.
     void follow(bool hovered, bool pressed);
     // Neither hovered nor pressed, at once (a control that left the screen).
@@ -87,7 +90,16 @@ public:
     // The contrast border's opacity as drawn now; none without Increase
     // Contrast.
     std::optional<double> borderOpacity() const;
+    // The size about the centre as drawn now: shrinks while pressed, never
+    // under Reduce Motion or when disabled.
+    double scale() const;
+    // What the hover adds to each colour channel as drawn now; none under
+    // Increase Contrast.
+    double brightness() const;
+    // Paints about `bounds`' centre at scale().
+    void applyScale(QPainter& painter, const QRectF& bounds) const;
     bool increasedContrast() const;
+    bool reduceMotion() const;
     bool isMoving() const;
 
 private:
@@ -98,6 +110,8 @@ private:
     QMetaObject::Connection m_settings;
     bool m_hovered = false;
     bool m_pressed = false;
+    bool m_reduceMotion = false;
+    bool m_increasedContrast = false;
 };
 
 } // namespace pierlane

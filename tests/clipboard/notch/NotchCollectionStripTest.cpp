@@ -4,8 +4,13 @@
 // selected files from the shelf.
 
 #include "clipboard/notch/NotchCollectionStrip.h"
+#include "support/ProportionalDigits.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -198,4 +203,46 @@ TEST(NotchShelfSelection, RemovingKeepsTheShelfOrderAndRepeats)
     };
     for (const Row& row : rows)
         EXPECT_EQ(NotchShelfSelection::removing(row.selection, row.shelf), row.expected) << row.name;
+}
+
+TEST(NotchCollectionStrip, TheOwnTabsCountGivesEachDigitOneWidth)
+{
+    const std::optional<QFont> font = testsupport::proportionalDigitsFont(11);
+    if (!font)
+        GTEST_SKIP() << "no installed font whose digits differ in width";
+    struct Drawn {
+        QImage image;
+        QSize size;
+    };
+    const auto draw = [&](int count) {
+        NotchCollectionStrip::Fields fields;
+        fields.activity = NotchActivity::files;
+        fields.count = count;
+        fields.navigate = [](NotchActivity) {};
+        NotchCollectionStrip strip(fields);
+        auto* button = qobject_cast<NotchStripButton*>(strip.buttons().at(1));
+        EXPECT_TRUE(button);
+        if (!button)
+            return Drawn{};
+        EXPECT_EQ(button->countText(), QString::number(count));
+        button->setFont(*font);
+        button->resize(button->sizeHint());
+        return Drawn{button->grab().toImage(), button->size()};
+    };
+    const Drawn ten = draw(10);
+    const Drawn seventeen = draw(17);
+    // The counts take one width, so the button keeps its size.
+    EXPECT_EQ(ten.size, seventeen.size);
+    // "10" and "17" differ in their second digit only: the symbol and the
+    // leading 1 keep their places, so the pictures differ only from the
+    // second digit's cell on (the content centred: the symbol, a gap of 5 and
+    // two cells as wide as the widest digit).
+    const QFontMetricsF metrics(*font);
+    double cell = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        cell = std::max(cell, metrics.horizontalAdvance(QLatin1Char(digit)));
+    const double side = NotchCollectionStrip::symbolSize;
+    const double left = (ten.size.width() - (side + 5 + 2 * cell)) / 2;
+    const int first = testsupport::firstDifferingColumn(ten.image, seventeen.image);
+    EXPECT_GE(first, int(left + side + 5 + cell) - 1);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/ClockPattern.h"
 #include "notch/tabs/NotchStyle.h"
+#include "notch/tabs/views/NotchTabKit.h"
 
 #include <QPainter>
 
@@ -110,7 +111,6 @@ void NotchMonthGrid::paintEvent(QPaintEvent*)
 
     QFont day = font();
     day.setPixelSize(10);
-    day.setStyleHint(QFont::Monospace);
     for (int i = 0; i < m_layout.cells.size(); ++i) {
         const int row = i / 7;
         const int col = i % 7;
@@ -127,7 +127,8 @@ void NotchMonthGrid::paintEvent(QPaintEvent*)
         day.setWeight(marked ? QFont::DemiBold : QFont::Normal);
         painter.setFont(day);
         painter.setPen(marked ? QColor(Qt::black) : QColor::fromRgbF(1, 1, 1, 0.8f));
-        painter.drawText(cell, Qt::AlignCenter, m_layout.cells.at(i));
+        // Days of one and two digits line up in every column.
+        NotchDigitsLabel::paintDigits(painter, cell, Qt::AlignCenter, m_layout.cells.at(i));
     }
 }
 

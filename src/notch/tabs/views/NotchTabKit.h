@@ -5,6 +5,7 @@
 // filled capsule or rounded rectangle), and the coalesced rebuild of a tab
 // whose layout follows its services.
 
+#include "notch/tabs/NotchDigitsLabel.h"
 #include "widgets/kit/CompanionControlStyle.h"
 
 #include <QColor>
@@ -19,7 +20,6 @@
 
 class QPainter;
 class QRectF;
-class QVariantAnimation;
 
 namespace pierlane {
 
@@ -33,47 +33,6 @@ QDateTime notchSampleDate();
 // on one line unless `lines` allows more (then wrapped).
 QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color,
                   QWidget* parent = nullptr, int lines = 1);
-
-// A line of text whose digits keep one width: each digit is drawn centred
-// in a cell as wide as the font's widest digit, so a count or a clock that
-// changes keeps its place (the system font's tabular figures cannot be
-// asked for in this Qt). Other characters keep their own advance. A
-// counting text rolls the digits that changed to their new values: the old
-// digit leaves and the new one comes in from above when counting down (from
-// below when counting up), fading as they pass.
-class NotchDigitsLabel : public QLabel {
-    Q_OBJECT
-public:
-    static constexpr double transitionDuration = 0.3;
-
-    explicit NotchDigitsLabel(const QString& text = {}, QWidget* parent = nullptr);
-    // The width `text` takes in `font` drawn this way.
-    static double digitsWidth(const QFont& font, const QString& text);
-    // Draws `text` this way in the painter's font and pen, placed in `box`
-    // by `alignment`: for controls that paint their own numbers.
-    static void paintDigits(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
-    // Shows `text`, rolling the changed digits over transitionDuration; at
-    // once under `reduceMotion`, for a text of another length and for the
-    // first text.
-    void setCountingText(const QString& text, bool countsDown, bool reduceMotion);
-    // 0 ... 1 through the roll now; 1 when still.
-    double transitionProgress() const { return m_progress; }
-    // The text the roll leaves; empty when still.
-    const QString& leavingText() const { return m_leaving; }
-    // Whether the last roll counted down (the new digit from above).
-    bool countsDown() const { return m_countsDown; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QVariantAnimation* m_roll = nullptr;
-    QString m_leaving;
-    bool m_countsDown = true;
-    double m_progress = 1;
-};
 
 // notchText's line with digits of one width.
 NotchDigitsLabel* notchDigits(const QString& text, double size, QFont::Weight weight, const QColor& color,

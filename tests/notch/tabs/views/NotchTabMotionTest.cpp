@@ -13,6 +13,7 @@
 
 #include "dock/model/ProfileTestSupport.h"
 #include "foundation/Animation.h"
+#include "support/SteppedClock.h"
 #include "platform/SystemAppearance.h"
 
 #include <QAbstractAnimation>
@@ -31,47 +32,9 @@
 #include <cmath>
 
 using namespace pierlane;
+using pierlane::testsupport::SteppedClock;
 
 namespace {
-
-// Qt's animation clock, moved only by step(). A long animation of its own
-// keeps Qt's animation timers going, so that an animation started by the
-// code under test counts its time from the next step on.
-class SteppedClock : public QAnimationDriver {
-public:
-    SteppedClock()
-    {
-        install();
-        m_keeper.setStartValue(0.0);
-        m_keeper.setEndValue(1.0);
-        m_keeper.setDuration(1'000'000);
-        m_keeper.setLoopCount(-1);
-        m_keeper.start();
-        settle();
-    }
-    ~SteppedClock() override
-    {
-        m_keeper.stop();
-        uninstall();
-    }
-    qint64 elapsed() const override { return m_ms; }
-    // Lets animations just started join the clock, then moves it.
-    void step(qint64 ms)
-    {
-        QCoreApplication::processEvents();
-        m_ms += ms;
-        advance();
-    }
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        advance();
-    }
-
-private:
-    qint64 m_ms = 0;
-    QVariantAnimation m_keeper;
-};
 
 void pointerEnters(QWidget& widget)
 {
@@ -456,6 +419,61 @@ TEST(NotchPressStyleMotion, TheCollectionStripsButtonsEaseTheirHoverAndPressLike
         clock.step(c.at);
         EXPECT_NEAR(button->feedback().surfaceOpacity(), c.surface, 1e-5);
         EXPECT_NEAR(button->feedback().opacity(), c.opacity, 1e-5);
+        if (c.press)
+            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(4, 4));
+    }
+}
+
+TEST(NotchPressStyleMotion, TheCollectionStripsButtonsShrinkWhenPressedAndBrightenWhenHovered)
+{
+    const struct {
+        const char* name;
+        bool enabled;
+        bool reduceMotion;
+        bool increaseContrast;
+        bool press; // else hover
+        qint64 at;
+        double scale;
+        double brightness;
+    } cases[] = {
+        {"hover half way", true, false, false, false, 60, 1, 0.035 * easeHalf},
+        {"hover at 0.12 s", true, false, false, false, 120, 1, 0.035},
+        {"hover under Reduce Motion: at once", true, true, false, false, 0, 1, 0.035},
+        {"hover under Increase Contrast: no brightness", true, false, true, false, 120, 1, 0},
+        {"hover while disabled: nothing", false, false, false, false, 120, 1, 0},
+        {"press half way", true, false, false, true, 50, 1 - 0.015 * easeHalf, 0.035},
+        {"press at 0.10 s", true, false, false, true, 100, 0.985, 0.035},
+        {"press under Reduce Motion: no shrink", true, true, false, true, 100, 1, 0.035},
+        {"press under Increase Contrast: shrinks", true, false, true, true, 100, 0.985, 0},
+        {"press while disabled: nothing", false, false, false, true, 100, 1, 0},
+    };
+    SteppedClock clock;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySystemAppearance appearance;
+        AppearanceSettings settings = motionSettings(c.reduceMotion);
+        settings.increaseContrast = c.increaseContrast;
+        appearance.set(settings);
+        NotchCollectionStrip strip(NotchCollectionStrip::Fields{});
+        strip.setAppearance(&appearance);
+        NotchCollectionStrip::Fields fields;
+        fields.activity = NotchActivity::files;
+        fields.count = c.enabled ? 3 : 0;
+        fields.selectAll = [] {};
+        strip.setFields(fields);
+        strip.move(3000, 3000);
+        strip.show();
+        ASSERT_EQ(strip.buttons().size(), 1);
+        auto* button = static_cast<NotchStripButton*>(strip.buttons().first());
+        ASSERT_EQ(button->isEnabled(), c.enabled);
+        pointerEnters(*button);
+        if (c.press) {
+            clock.step(200);
+            QTest::mousePress(button, Qt::LeftButton, {}, QPoint(4, 4));
+        }
+        clock.step(c.at);
+        EXPECT_NEAR(button->feedback().scale(), c.scale, 1e-5);
+        EXPECT_NEAR(button->feedback().brightness(), c.brightness, 1e-5);
         if (c.press)
             QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(4, 4));
     }

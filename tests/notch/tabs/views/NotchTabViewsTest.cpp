@@ -108,6 +108,34 @@ TEST(NotchMonthGrid, MonthsInThreeLocales)
     }
 }
 
+TEST(NotchMonthGrid, DayNumbersGiveEachDigitOneWidth)
+{
+    const std::optional<QFont> font = testsupport::proportionalDigitsFont(10);
+    if (!font)
+        GTEST_SKIP() << "no installed font whose digits differ in width";
+    const QFont before = QApplication::font();
+    const QLocale locale;
+    QApplication::setFont(*font);
+    // March 2026 begins on a Sunday: the third row's third cell reads "17"
+    // where weeks start on Sunday and "11" where they start on Monday.
+    auto cell = [](const char* name) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        NotchMonthGrid grid(QDateTime(QDate(2026, 3, 1), QTime(12, 0)), false);
+        grid.resize(7 * 18 + 6, grid.sizeHint().height());
+        // Title 17 high, a gap of 8, weekdays 14 high and rows of 17 with 2
+        // between them; columns 18 wide with 1 between them.
+        return grid.grab().toImage().copy(QRect(2 * 19, 17 + 8 + 14 + 2 + 2 * 19, 18, 17));
+    };
+    const QImage sunday = cell("en_US");
+    const QImage monday = cell("de_DE");
+    QLocale::setDefault(locale);
+    QApplication::setFont(before);
+    // The leading 1 keeps its cell whatever digit follows it: the pictures
+    // differ only right of the middle.
+    const int first = testsupport::firstDifferingColumn(sunday, monday);
+    EXPECT_GE(first, 9);
+}
+
 TEST(NotchCalendarWords, HomeAndAgendaLines)
 {
     const QLocale english(QStringLiteral("en_US"));
