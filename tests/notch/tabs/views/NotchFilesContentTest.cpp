@@ -404,8 +404,9 @@ TEST(NotchFilesContent, CardsAndTheirPreviewsAreMadeOnlyAsTheyScrollIntoView)
         const int index = int(shelf.indexOf(card->url()));
         const bool inView = index >= 10 && index <= 14;
         EXPECT_EQ(card->isVisible(), inView) << index;
-        if (!inView)
+        if (!inView) {
             EXPECT_FALSE(card->thumbnail()->image().has_value()) << index;
+        }
     }
     // Nothing between was ever made.
     for (NotchFileCard* card : files.cards()) {
