@@ -127,8 +127,9 @@ TEST_F(NotchControlsContrast, EverySelfDrawnControlFollowsTheSystemsIncreaseCont
             ASSERT_NE(probe.button, nullptr);
             probe.button->setEnabled(true);
             EXPECT_DOUBLE_EQ(probe.opacity(), 1.0);
-            if (probe.border)
+            if (probe.border) {
                 EXPECT_EQ((*probe.border)(), c.border);
+            }
             if (probe.readsDown) {
                 // Held down by the pointer, as a user presses it.
                 if (probe.button->size().isEmpty())
