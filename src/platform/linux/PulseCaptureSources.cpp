@@ -4,6 +4,8 @@
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 
+#include <vector>
+
 namespace pierlane::PulseCaptureSources {
 
 namespace {
@@ -65,14 +67,61 @@ void onSpecServer(pa_context*, const pa_server_info* info, void* userdata)
     search->answered = true;
 }
 
+// Connects to `server` on a private main loop, never starting a server of
+// its own (no server is an answer too), and turns the loop until `turn`
+// returns false, the context fails or `deadline` passes. `turn` is called
+// before every wait with the context and whether it is ready; the requests
+// it hands to `keep` (false for a request that could not be made) are
+// cancelled when still running and released at the end.
+template <typename Turn>
+void converse(const QString& server, std::chrono::milliseconds deadline, Turn turn)
+{
+    pa_mainloop* loop = pa_mainloop_new();
+    if (!loop)
+        return;
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "PierLane");
+    if (context) {
+        const QByteArray address = server.toLocal8Bit();
+        if (pa_context_connect(context, address.isEmpty() ? nullptr : address.constData(), PA_CONTEXT_NOAUTOSPAWN,
+                               nullptr)
+            >= 0) {
+            const auto giveUp = std::chrono::steady_clock::now() + deadline;
+            std::vector<pa_operation*> operations;
+            const auto keep = [&operations](pa_operation* operation) {
+                if (operation)
+                    operations.push_back(operation);
+                return operation != nullptr;
+            };
+            for (;;) {
+                const pa_context_state_t state = pa_context_get_state(context);
+                if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+                    break;
+                if (!turn(context, state == PA_CONTEXT_READY, keep))
+                    break;
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                    giveUp - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    break;
+                if (pa_mainloop_prepare(loop, int(left.count())) < 0 || pa_mainloop_poll(loop) < 0
+                    || pa_mainloop_dispatch(loop) < 0)
+                    break;
+            }
+            for (pa_operation* operation : operations) {
+                if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+                    pa_operation_cancel(operation);
+                pa_operation_unref(operation);
+            }
+            pa_context_disconnect(context);
+        }
+        pa_context_unref(context);
+    }
+    pa_mainloop_free(loop);
+}
+
 } // namespace
 
 std::optional<SampleSpec> sampleSpec(const QString& server, const QString& name, std::chrono::milliseconds deadline)
 {
-    pa_mainloop* loop = pa_mainloop_new();
-    if (!loop)
-        return std::nullopt;
-    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "PierLane");
     SpecSearch search;
     // The default source by its own name when the server does not take
     // "@DEFAULT_SOURCE@" for one (or none was given).
@@ -80,60 +129,30 @@ std::optional<SampleSpec> sampleSpec(const QString& server, const QString& name,
     enum class Step { connecting, byName, defaultName, byDefaultName, finished };
     Step step = Step::connecting;
     QByteArray asked = name.toUtf8();
-    if (context) {
-        const QByteArray address = server.toLocal8Bit();
-        if (pa_context_connect(context, address.isEmpty() ? nullptr : address.constData(), PA_CONTEXT_NOAUTOSPAWN,
-                               nullptr)
-            >= 0) {
-            const auto giveUp = std::chrono::steady_clock::now() + deadline;
-            pa_operation* operation = nullptr;
-            const auto start = [&](Step next) {
-                if (operation)
-                    pa_operation_unref(operation);
-                search.answered = false;
-                step = next;
-                if (next == Step::defaultName)
-                    operation = pa_context_get_server_info(context, onSpecServer, &search);
-                else
-                    operation = pa_context_get_source_info_by_name(context, asked.constData(), onSpec, &search);
-                if (!operation)
-                    step = Step::finished;
-            };
-            while (step != Step::finished) {
-                const pa_context_state_t state = pa_context_get_state(context);
-                if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-                    break;
-                if (step == Step::connecting && state == PA_CONTEXT_READY)
-                    start(asked.isEmpty() ? Step::defaultName : Step::byName);
-                else if (search.answered) {
-                    if (step == Step::byName && !search.spec && followsDefault)
-                        start(Step::defaultName);
-                    else if (step == Step::defaultName && !search.defaultSource.isEmpty()) {
-                        asked = search.defaultSource.toUtf8();
-                        start(Step::byDefaultName);
-                    } else
-                        step = Step::finished;
-                }
-                if (step == Step::finished)
-                    break;
-                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                    giveUp - std::chrono::steady_clock::now());
-                if (left.count() <= 0)
-                    break;
-                if (pa_mainloop_prepare(loop, int(left.count())) < 0 || pa_mainloop_poll(loop) < 0
-                    || pa_mainloop_dispatch(loop) < 0)
-                    break;
-            }
-            if (operation) {
-                if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-                    pa_operation_cancel(operation);
-                pa_operation_unref(operation);
-            }
-            pa_context_disconnect(context);
+    converse(server, deadline, [&](pa_context* context, bool ready, const auto& keep) {
+        const auto start = [&](Step next) {
+            search.answered = false;
+            step = next;
+            pa_operation* operation = next == Step::defaultName
+                                          ? pa_context_get_server_info(context, onSpecServer, &search)
+                                          : pa_context_get_source_info_by_name(context, asked.constData(), onSpec,
+                                                                               &search);
+            if (!keep(operation))
+                step = Step::finished;
+        };
+        if (step == Step::connecting && ready)
+            start(asked.isEmpty() ? Step::defaultName : Step::byName);
+        else if (search.answered) {
+            if (step == Step::byName && !search.spec && followsDefault)
+                start(Step::defaultName);
+            else if (step == Step::defaultName && !search.defaultSource.isEmpty()) {
+                asked = search.defaultSource.toUtf8();
+                start(Step::byDefaultName);
+            } else
+                step = Step::finished;
         }
-        pa_context_unref(context);
-    }
-    pa_mainloop_free(loop);
+        return step != Step::finished;
+    });
     if (!search.spec || search.spec->rate <= 0 || search.spec->channels <= 0)
         return std::nullopt;
     return search.spec;
@@ -141,56 +160,26 @@ std::optional<SampleSpec> sampleSpec(const QString& server, const QString& name,
 
 std::optional<QList<CaptureDevice>> sources(const QString& server, std::chrono::milliseconds deadline)
 {
-    pa_mainloop* loop = pa_mainloop_new();
-    if (!loop)
-        return std::nullopt;
-    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "PierLane");
     SourceSearch search;
-    if (context) {
-        const QByteArray address = server.toLocal8Bit();
-        // Never starts a server of its own: no server is an answer too.
-        if (pa_context_connect(context, address.isEmpty() ? nullptr : address.constData(), PA_CONTEXT_NOAUTOSPAWN,
-                               nullptr)
-            >= 0) {
-            const auto giveUp = std::chrono::steady_clock::now() + deadline;
-            pa_operation* facts = nullptr;
-            pa_operation* listing = nullptr;
-            while (!search.finished && !search.refused) {
-                const pa_context_state_t state = pa_context_get_state(context);
-                if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-                    break;
-                if (state == PA_CONTEXT_READY && !facts) {
-                    facts = pa_context_get_server_info(context, onServer, &search);
-                    if (!facts)
-                        break;
-                }
-                // The list after the facts: the server answers in order, so
-                // the default is known when the first source arrives.
-                if (state == PA_CONTEXT_READY && facts && !listing && search.serverKnown) {
-                    listing = pa_context_get_source_info_list(context, onSource, &search);
-                    if (!listing)
-                        break;
-                }
-                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                    giveUp - std::chrono::steady_clock::now());
-                if (left.count() <= 0)
-                    break;
-                if (pa_mainloop_prepare(loop, int(left.count())) < 0 || pa_mainloop_poll(loop) < 0
-                    || pa_mainloop_dispatch(loop) < 0)
-                    break;
-            }
-            for (pa_operation* operation : {facts, listing}) {
-                if (!operation)
-                    continue;
-                if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-                    pa_operation_cancel(operation);
-                pa_operation_unref(operation);
-            }
-            pa_context_disconnect(context);
+    bool askedFacts = false;
+    bool askedList = false;
+    converse(server, deadline, [&](pa_context* context, bool ready, const auto& keep) {
+        if (search.finished || search.refused)
+            return false;
+        if (ready && !askedFacts) {
+            askedFacts = true;
+            if (!keep(pa_context_get_server_info(context, onServer, &search)))
+                return false;
         }
-        pa_context_unref(context);
-    }
-    pa_mainloop_free(loop);
+        // The list after the facts: the server answers in order, so the
+        // default is known when the first source arrives.
+        if (ready && !askedList && search.serverKnown) {
+            askedList = true;
+            if (!keep(pa_context_get_source_info_list(context, onSource, &search)))
+                return false;
+        }
+        return true;
+    });
     if (!search.finished)
         return std::nullopt;
     for (qsizetype i = 0; i < search.sources.size(); ++i) {
