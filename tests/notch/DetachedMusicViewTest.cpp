@@ -11,6 +11,7 @@
 #include "platform/SystemAppearance.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
+#include "support/PressStyleCases.h"
 #include "support/SteppedClock.h"
 #include "widgets/kit/SymbolCatalog.h"
 
@@ -170,39 +171,13 @@ TEST_F(DetachedMusicViewTest, OpenLyricsSitBelowTheMusicTabAtItsShortHeight)
 
 TEST(DetachedMusicHeaderButtonFeedback, EasesLikeThePressStyleAsDrawnNow)
 {
-    // The ease-out curve cubic-bezier(0, 0, 0.58, 1) half way through.
-    constexpr double easeHalf = 0.684643;
-    struct Case {
-        const char* name;
-        bool enabled;
-        bool reduceMotion;
-        bool increaseContrast;
-        bool press; // else hover
-        qint64 at;  // ms after the change
-        double surface;
-        double opacity;
-        double scale;
-        double brightness;
-    };
-    const Case cases[] = {
-        {"hover half way", true, false, false, false, 60, 0.06 * easeHalf, 1, 1, 0.035 * easeHalf},
-        {"hover at 0.12 s", true, false, false, false, 120, 0.06, 1, 1, 0.035},
-        {"hover under Reduce Motion: at once", true, true, false, false, 0, 0.06, 1, 1, 0.035},
-        {"hover under Increase Contrast", true, false, true, false, 120, 0.10, 1, 1, 0},
-        {"hover while disabled: nothing", false, false, false, false, 120, 0, 0.5, 1, 0},
-        {"press half way", true, false, false, true, 50, 0.06, 1 - 0.12 * easeHalf, 1 - 0.015 * easeHalf, 0.035},
-        {"press at 0.10 s", true, false, false, true, 100, 0.06, 0.88, 0.985, 0.035},
-        {"press under Reduce Motion: dims at once, no shrink", true, true, false, true, 0, 0.06, 0.88, 1, 0.035},
-        {"press under Increase Contrast: no dimming", true, false, true, true, 100, 0.10, 1, 0.985, 0},
-        {"press while disabled: nothing", false, false, false, true, 100, 0, 0.5, 1, 0},
-    };
     testsupport::SteppedClock clock;
-    for (const Case& c : cases) {
+    for (const testsupport::PressStyleCase& c : testsupport::pressStyleCases) {
         SCOPED_TRACE(c.name);
         MemorySystemAppearance appearance;
         AppearanceSettings settings;
         settings.reduceMotion = c.reduceMotion;
-        settings.increaseContrast = c.increaseContrast;
+        settings.increaseContrast = c.increasedContrast;
         appearance.set(settings);
         DetachedMusicHeaderButton button(QStringLiteral("xmark"), 11, QSize(26, 26));
         button.setAppearance(&appearance);

@@ -6,6 +6,7 @@
 #include "clipboard/notch/NotchClipboardCard.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
 #include "notch/tabs/NotchPressStyle.h"
+#include "support/PressStyleCases.h"
 #include "support/SteppedClock.h"
 
 #include <QApplication>
@@ -259,34 +260,9 @@ TEST(NotchClipboardCard, TheTabsMarksChangeTheCardInPlace)
 
 TEST(NotchClipboardCard, TheMarkControlEasesItsHoverAndPressLikeThePressStyle)
 {
-    // The ease-out curve cubic-bezier(0, 0, 0.58, 1) half way through.
-    constexpr double easeHalf = 0.684643;
-    const struct {
-        const char* name;
-        bool enabled;
-        bool reduceMotion;
-        bool increasedContrast;
-        bool press; // else hover
-        qint64 at;  // ms after the change
-        double surface;
-        double opacity;
-        double scale;
-        double brightness;
-    } cases[] = {
-        {"hover half way", true, false, false, false, 60, 0.06 * easeHalf, 1, 1, 0.035 * easeHalf},
-        {"hover at 0.12 s", true, false, false, false, 120, 0.06, 1, 1, 0.035},
-        {"hover under Reduce Motion: at once", true, true, false, false, 0, 0.06, 1, 1, 0.035},
-        {"hover under Increase Contrast", true, false, true, false, 120, 0.10, 1, 1, 0},
-        {"hover while disabled: nothing", false, false, false, false, 120, 0, 0.5, 1, 0},
-        {"press half way", true, false, false, true, 50, 0.06, 1 - 0.12 * easeHalf, 1 - 0.015 * easeHalf, 0.035},
-        {"press at 0.10 s", true, false, false, true, 100, 0.06, 0.88, 0.985, 0.035},
-        {"press under Reduce Motion: dims at once, no shrink", true, true, false, true, 0, 0.06, 0.88, 1, 0.035},
-        {"press under Increase Contrast: no dimming", true, false, true, true, 100, 0.10, 1, 0.985, 0},
-        {"press while disabled: nothing", false, false, false, true, 100, 0, 0.5, 1, 0},
-    };
     testsupport::SteppedClock clock;
     ClipboardManagerThumbnailDecoder decoder;
-    for (const auto& c : cases) {
+    for (const testsupport::PressStyleCase& c : testsupport::pressStyleCases) {
         SCOPED_TRACE(c.name);
         notch_card_test::Counts counts;
         NotchClipboardCardLook look;

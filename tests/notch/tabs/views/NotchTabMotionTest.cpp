@@ -13,6 +13,7 @@
 
 #include "dock/model/ProfileTestSupport.h"
 #include "foundation/Animation.h"
+#include "support/PressStyleCases.h"
 #include "support/SteppedClock.h"
 #include "platform/SystemAppearance.h"
 
@@ -426,33 +427,12 @@ TEST(NotchPressStyleMotion, TheCollectionStripsButtonsEaseTheirHoverAndPressLike
 
 TEST(NotchPressStyleMotion, TheCollectionStripsButtonsShrinkWhenPressedAndBrightenWhenHovered)
 {
-    const struct {
-        const char* name;
-        bool enabled;
-        bool reduceMotion;
-        bool increaseContrast;
-        bool press; // else hover
-        qint64 at;
-        double scale;
-        double brightness;
-    } cases[] = {
-        {"hover half way", true, false, false, false, 60, 1, 0.035 * easeHalf},
-        {"hover at 0.12 s", true, false, false, false, 120, 1, 0.035},
-        {"hover under Reduce Motion: at once", true, true, false, false, 0, 1, 0.035},
-        {"hover under Increase Contrast: no brightness", true, false, true, false, 120, 1, 0},
-        {"hover while disabled: nothing", false, false, false, false, 120, 1, 0},
-        {"press half way", true, false, false, true, 50, 1 - 0.015 * easeHalf, 0.035},
-        {"press at 0.10 s", true, false, false, true, 100, 0.985, 0.035},
-        {"press under Reduce Motion: no shrink", true, true, false, true, 100, 1, 0.035},
-        {"press under Increase Contrast: shrinks", true, false, true, true, 100, 0.985, 0},
-        {"press while disabled: nothing", false, false, false, true, 100, 1, 0},
-    };
     SteppedClock clock;
-    for (const auto& c : cases) {
+    for (const testsupport::PressStyleCase& c : testsupport::pressStyleCases) {
         SCOPED_TRACE(c.name);
         MemorySystemAppearance appearance;
         AppearanceSettings settings = motionSettings(c.reduceMotion);
-        settings.increaseContrast = c.increaseContrast;
+        settings.increaseContrast = c.increasedContrast;
         appearance.set(settings);
         NotchCollectionStrip strip(NotchCollectionStrip::Fields{});
         strip.setAppearance(&appearance);
@@ -472,6 +452,8 @@ TEST(NotchPressStyleMotion, TheCollectionStripsButtonsShrinkWhenPressedAndBright
             QTest::mousePress(button, Qt::LeftButton, {}, QPoint(4, 4));
         }
         clock.step(c.at);
+        EXPECT_NEAR(button->feedback().surfaceOpacity(), c.surface, 1e-5);
+        EXPECT_NEAR(button->currentOpacity(), c.opacity, 1e-5);
         EXPECT_NEAR(button->feedback().scale(), c.scale, 1e-5);
         EXPECT_NEAR(button->feedback().brightness(), c.brightness, 1e-5);
         if (c.press)
