@@ -85,47 +85,42 @@ struct ScreenCheck {
         [](std::function<void(std::optional<ScreenCaptureError>)> done) { done(std::nullopt); });
 };
 
+// The threads a fake was asked on, in order; asked from any thread.
+class ThreadLog {
+public:
+    void note()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_threads.push_back(QThread::currentThread());
+    }
+    std::vector<QThread*> asked()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+private:
+    QMutex m_mutex;
+    std::vector<QThread*> m_threads;
+};
+
 // A screen and a provider that note the threads they are asked on.
-class ThreadNotingScreen : public MemoryScreenCapture {
+class ThreadNotingScreen : public MemoryScreenCapture, public ThreadLog {
 public:
     bool preflight() override
     {
-        {
-            QMutexLocker lock(&mutex);
-            threads.push_back(QThread::currentThread());
-        }
+        note();
         return MemoryScreenCapture::preflight();
     }
-    std::vector<QThread*> asked()
-    {
-        QMutexLocker lock(&mutex);
-        return threads;
-    }
-
-private:
-    QMutex mutex;
-    std::vector<QThread*> threads;
 };
 
-class ThreadNotingProvider : public MemoryPermissionProvider {
+class ThreadNotingProvider : public MemoryPermissionProvider, public ThreadLog {
 public:
     bool windowAccess() override
     {
-        {
-            QMutexLocker lock(&mutex);
-            threads.push_back(QThread::currentThread());
-        }
+        note();
         return MemoryPermissionProvider::windowAccess();
     }
-    std::vector<QThread*> asked()
-    {
-        QMutexLocker lock(&mutex);
-        return threads;
-    }
-
-private:
-    QMutex mutex;
-    std::vector<QThread*> threads;
 };
 
 class MonitorFixture : public ::testing::Test {

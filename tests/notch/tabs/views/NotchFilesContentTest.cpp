@@ -352,19 +352,28 @@ QStringList names(const char* stem, int from, int to)
     return list;
 }
 
+// A shelf of small pictures `stem`00, `stem`01 ... in `dir`, in that order.
+QList<QUrl> pictureShelf(const QTemporaryDir& dir, const char* stem, int count)
+{
+    QList<QUrl> shelf;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const QString& name : names(stem, 0, count - 1)) {
+        if (!picture.save(dir.filePath(name)))
+            return {};
+        shelf.append(QUrl::fromLocalFile(dir.filePath(name)));
+    }
+    return shelf;
+}
+
 } // namespace
 
 TEST(NotchFilesContent, CardsAndTheirPreviewsAreMadeOnlyAsTheyScrollIntoView)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QList<QUrl> shelf;
-    QImage picture(8, 6, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    for (const QString& name : names("f", 0, 39)) {
-        ASSERT_TRUE(picture.save(dir.filePath(name)));
-        shelf.append(QUrl::fromLocalFile(dir.filePath(name)));
-    }
+    const QList<QUrl> shelf = pictureShelf(dir, "f", 40);
+    ASSERT_EQ(shelf.size(), 40);
     RecordingDecoder recorder;
     testsupport::StoreHarness harness;
     DockStore& store = harness.make();
@@ -423,13 +432,8 @@ TEST(NotchFilesContent, AVerticalWheelMovesTheRowAlong)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QList<QUrl> shelf;
-    QImage picture(8, 6, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    for (const QString& name : names("w", 0, 19)) {
-        ASSERT_TRUE(picture.save(dir.filePath(name)));
-        shelf.append(QUrl::fromLocalFile(dir.filePath(name)));
-    }
+    const QList<QUrl> shelf = pictureShelf(dir, "w", 20);
+    ASSERT_EQ(shelf.size(), 20);
     testsupport::StoreHarness harness;
     DockStore& store = harness.make();
     store.setShelf(shelf);

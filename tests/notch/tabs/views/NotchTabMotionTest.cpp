@@ -335,29 +335,13 @@ INSTANTIATE_TEST_SUITE_P(ReduceMotion, NotchFilesMotionTest, ::testing::Bool(),
 
 TEST(NotchPressStyleMotion, HoverEasesOverPoint12AndPressOverPoint10OnlyWhenEnabledWithoutReduceMotion)
 {
-    const struct {
-        const char* name;
-        bool enabled;
-        bool reduceMotion;
-        bool press; // else hover
-        qint64 at;
-        double surface;
-        double scale;
-    } cases[] = {
-        {"hover half way", true, false, false, 60, 0.06 * easeHalf, 1},
-        {"hover at 0.12 s", true, false, false, 120, 0.06, 1},
-        {"hover under Reduce Motion: at once", true, true, false, 0, 0.06, 1},
-        {"hover while disabled: nothing", false, false, false, 60, 0, 1},
-        {"press half way", true, false, true, 50, 0.06, 1 - 0.015 * easeHalf},
-        {"press at 0.10 s", true, false, true, 100, 0.06, 0.985},
-        {"press under Reduce Motion: no shrink", true, true, true, 50, 0.06, 1},
-        {"press while disabled: nothing", false, false, true, 50, 0, 1},
-    };
     SteppedClock clock;
-    for (const auto& c : cases) {
+    for (const testsupport::PressStyleCase& c : testsupport::pressStyleCases) {
         SCOPED_TRACE(c.name);
         MemorySystemAppearance appearance;
-        appearance.set(motionSettings(c.reduceMotion));
+        AppearanceSettings settings = motionSettings(c.reduceMotion);
+        settings.increaseContrast = c.increasedContrast;
+        appearance.set(settings);
         std::unique_ptr<CompanionButton> button(NotchPressStyle::makeButton(appearance));
         button->setText(QStringLiteral("Clear"));
         button->setEnabled(c.enabled);
@@ -375,57 +359,7 @@ TEST(NotchPressStyleMotion, HoverEasesOverPoint12AndPressOverPoint10OnlyWhenEnab
     }
 }
 
-TEST(NotchPressStyleMotion, TheCollectionStripsButtonsEaseTheirHoverAndPressLikeTheStyle)
-{
-    const struct {
-        const char* name;
-        bool enabled;
-        bool reduceMotion;
-        bool press; // else hover
-        qint64 at;
-        double surface;
-        double opacity;
-    } cases[] = {
-        {"hover half way", true, false, false, 60, 0.06 * easeHalf, 1},
-        {"hover at 0.12 s", true, false, false, 120, 0.06, 1},
-        {"hover under Reduce Motion: at once", true, true, false, 0, 0.06, 1},
-        {"hover while disabled: nothing", false, false, false, 60, 0, 0.5},
-        {"press half way", true, false, true, 50, 0.06, 1 - 0.12 * easeHalf},
-        {"press at 0.10 s", true, false, true, 100, 0.06, 0.88},
-        {"press under Reduce Motion: at once", true, true, true, 0, 0.06, 0.88},
-    };
-    SteppedClock clock;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        MemorySystemAppearance appearance;
-        appearance.set(motionSettings(c.reduceMotion));
-        NotchCollectionStrip strip(NotchCollectionStrip::Fields{});
-        strip.setAppearance(&appearance);
-        NotchCollectionStrip::Fields fields;
-        fields.activity = NotchActivity::files;
-        // Select-all is disabled on an empty shelf.
-        fields.count = c.enabled ? 3 : 0;
-        fields.selectAll = [] {};
-        strip.setFields(fields);
-        strip.move(3000, 3000);
-        strip.show();
-        ASSERT_EQ(strip.buttons().size(), 1);
-        auto* button = static_cast<NotchStripButton*>(strip.buttons().first());
-        ASSERT_EQ(button->isEnabled(), c.enabled);
-        pointerEnters(*button);
-        if (c.press) {
-            clock.step(200);
-            QTest::mousePress(button, Qt::LeftButton, {}, QPoint(4, 4));
-        }
-        clock.step(c.at);
-        EXPECT_NEAR(button->feedback().surfaceOpacity(), c.surface, 1e-5);
-        EXPECT_NEAR(button->feedback().opacity(), c.opacity, 1e-5);
-        if (c.press)
-            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(4, 4));
-    }
-}
-
-TEST(NotchPressStyleMotion, TheCollectionStripsButtonsShrinkWhenPressedAndBrightenWhenHovered)
+TEST(NotchPressStyleMotion, TheCollectionStripsButtonsEaseShrinkAndBrightenLikeTheStyle)
 {
     SteppedClock clock;
     for (const testsupport::PressStyleCase& c : testsupport::pressStyleCases) {
