@@ -42,26 +42,26 @@ void onSource(pa_context*, const pa_source_info* info, int endOfList, void* user
     search->sources.append({name, description.isEmpty() ? name : description});
 }
 
-struct SpecSearch {
+struct FormatSearch {
     bool answered = false; // the lookup under way has its answer
-    std::optional<SampleSpec> spec;
+    std::optional<SourceFormat> format;
     QString defaultSource;
 };
 
-void onSpec(pa_context*, const pa_source_info* info, int endOfList, void* userdata)
+void onFormat(pa_context*, const pa_source_info* info, int endOfList, void* userdata)
 {
-    auto* search = static_cast<SpecSearch*>(userdata);
+    auto* search = static_cast<FormatSearch*>(userdata);
     if (endOfList != 0) {
         search->answered = true;
         return;
     }
-    if (info && !search->spec)
-        search->spec = SampleSpec{int(info->sample_spec.rate), int(info->sample_spec.channels)};
+    if (info && !search->format)
+        search->format = SourceFormat{int(info->sample_spec.rate), int(info->sample_spec.channels)};
 }
 
-void onSpecServer(pa_context*, const pa_server_info* info, void* userdata)
+void onFormatServer(pa_context*, const pa_server_info* info, void* userdata)
 {
-    auto* search = static_cast<SpecSearch*>(userdata);
+    auto* search = static_cast<FormatSearch*>(userdata);
     if (info && info->default_source_name)
         search->defaultSource = QString::fromUtf8(info->default_source_name);
     search->answered = true;
@@ -120,9 +120,9 @@ void converse(const QString& server, std::chrono::milliseconds deadline, Turn tu
 
 } // namespace
 
-std::optional<SampleSpec> sampleSpec(const QString& server, const QString& name, std::chrono::milliseconds deadline)
+std::optional<SourceFormat> sourceFormat(const QString& server, const QString& name, std::chrono::milliseconds deadline)
 {
-    SpecSearch search;
+    FormatSearch search;
     // The default source by its own name when the server does not take
     // "@DEFAULT_SOURCE@" for one (or none was given).
     const bool followsDefault = name.isEmpty() || name == QStringLiteral("@DEFAULT_SOURCE@");
@@ -134,8 +134,8 @@ std::optional<SampleSpec> sampleSpec(const QString& server, const QString& name,
             search.answered = false;
             step = next;
             pa_operation* operation = next == Step::defaultName
-                                          ? pa_context_get_server_info(context, onSpecServer, &search)
-                                          : pa_context_get_source_info_by_name(context, asked.constData(), onSpec,
+                                          ? pa_context_get_server_info(context, onFormatServer, &search)
+                                          : pa_context_get_source_info_by_name(context, asked.constData(), onFormat,
                                                                                &search);
             if (!keep(operation))
                 step = Step::finished;
@@ -143,7 +143,7 @@ std::optional<SampleSpec> sampleSpec(const QString& server, const QString& name,
         if (step == Step::connecting && ready)
             start(asked.isEmpty() ? Step::defaultName : Step::byName);
         else if (search.answered) {
-            if (step == Step::byName && !search.spec && followsDefault)
+            if (step == Step::byName && !search.format && followsDefault)
                 start(Step::defaultName);
             else if (step == Step::defaultName && !search.defaultSource.isEmpty()) {
                 asked = search.defaultSource.toUtf8();
@@ -153,9 +153,9 @@ std::optional<SampleSpec> sampleSpec(const QString& server, const QString& name,
         }
         return step != Step::finished;
     });
-    if (!search.spec || search.spec->rate <= 0 || search.spec->channels <= 0)
+    if (!search.format || search.format->rate <= 0 || search.format->channels <= 0)
         return std::nullopt;
-    return search.spec;
+    return search.format;
 }
 
 std::optional<QList<CaptureDevice>> sources(const QString& server, std::chrono::milliseconds deadline)

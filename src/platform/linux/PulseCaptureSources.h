@@ -42,16 +42,16 @@ struct Source {
 std::optional<Source> defaultMicrophone(const QString& server, std::chrono::milliseconds deadline);
 
 // The rate and channel count a source runs at.
-struct SampleSpec {
+struct SourceFormat {
     int rate = 0;
     int channels = 0;
 
-    friend bool operator==(const SampleSpec&, const SampleSpec&) = default;
+    friend bool operator==(const SourceFormat&, const SourceFormat&) = default;
 };
 
-// The sample spec of the source `name` (a server name, "@DEFAULT_SOURCE@",
+// The sample format of the source `name` (a server name, "@DEFAULT_SOURCE@",
 // "@DEFAULT_MONITOR@"; empty: the default source). None without such a
 // source, without a server, or when it did not answer in time.
-std::optional<SampleSpec> sampleSpec(const QString& server, const QString& name, std::chrono::milliseconds deadline);
+std::optional<SourceFormat> sourceFormat(const QString& server, const QString& name, std::chrono::milliseconds deadline);
 
 } // namespace pierlane::PulseCaptureSources

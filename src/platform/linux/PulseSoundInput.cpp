@@ -227,8 +227,8 @@ std::unique_ptr<SoundInputStream> PulseSoundInput::open(const QString& source, c
     // stream then reads what the source hears, unconverted.
     SoundInput::Format opened = format;
     if (format.sampleRate == SoundInput::Format::sourceRate || format.channels == SoundInput::Format::sourceChannels) {
-        const std::optional<PulseCaptureSources::SampleSpec> own
-            = PulseCaptureSources::sampleSpec(m_server, name, soundInputLookupDeadline);
+        const std::optional<PulseCaptureSources::SourceFormat> own
+            = PulseCaptureSources::sourceFormat(m_server, name, soundInputLookupDeadline);
         if (format.sampleRate == SoundInput::Format::sourceRate)
             opened.sampleRate = own ? own->rate : soundInputFallbackFormat.sampleRate;
         if (format.channels == SoundInput::Format::sourceChannels)
