@@ -99,6 +99,9 @@ public:
         qint64 revision = 0;
     };
     std::optional<QuietRead> beginQuietRead();
+    // The preflight a quiet read runs, whether or not a check is running;
+    // empty with probes of the caller's own.
+    const std::function<bool()>& quietPreflight() const { return m_blockingPreflight; }
     // That read's answer, on this object's thread: taken as refresh()'s
     // would be, unless something superseded the read meanwhile.
     void finishQuietRead(qint64 revision, bool preflight);

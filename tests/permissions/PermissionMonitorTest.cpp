@@ -8,7 +8,10 @@
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMutex>
+#include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -403,7 +406,11 @@ TEST_F(MonitorFixture, APreviewNeverReadsObservesOrPolls)
 TEST_F(MonitorFixture, PollingRunsExactlyWhileAClientIsRegistered)
 {
     auto* monitor = makeMonitor();
-    const auto timers = [&] { return monitor->findChildren<QTimer*>().size(); };
+    // The poll's one timer lives on the poll's own thread, not among the
+    // monitor's main-thread objects.
+    const auto timers = [&] {
+        return monitor->findChildren<QTimer*>().size() + (monitor->pollTimer() ? 1 : 0);
+    };
 
     // Ending without beginning leaves nothing behind.
     monitor->endActivePolling();
@@ -416,6 +423,10 @@ TEST_F(MonitorFixture, PollingRunsExactlyWhileAClientIsRegistered)
     EXPECT_EQ(monitor->pollClients(), 2);
     EXPECT_TRUE(monitor->isPolling());
     EXPECT_EQ(timers(), 1);
+    ASSERT_NE(monitor->pollThread(), nullptr);
+    EXPECT_EQ(monitor->pollTimer()->thread(), monitor->pollThread());
+    EXPECT_NE(monitor->pollThread(), QThread::currentThread());
+    const QPointer<QTimer> timer = monitor->pollTimer();
 
     monitor->endActivePolling();
     EXPECT_EQ(monitor->pollClients(), 1);
@@ -423,6 +434,8 @@ TEST_F(MonitorFixture, PollingRunsExactlyWhileAClientIsRegistered)
     monitor->endActivePolling();
     EXPECT_EQ(monitor->pollClients(), 0);
     EXPECT_FALSE(monitor->isPolling());
+    EXPECT_TRUE(timer.isNull()); // no timer is left behind
+    EXPECT_EQ(monitor->pollThread(), nullptr);
     monitor->endActivePolling();
     EXPECT_EQ(monitor->pollClients(), 0);
     EXPECT_FALSE(monitor->isPolling());
@@ -432,9 +445,13 @@ TEST_F(MonitorFixture, PollingRunsExactlyWhileAClientIsRegistered)
     EXPECT_EQ(monitor->pollClients(), 1);
     EXPECT_TRUE(monitor->isPolling());
     EXPECT_EQ(monitor->pollInterval(), 2500); // every 2.5 s
+    const QPointer<QTimer> again = monitor->pollTimer();
+    ASSERT_FALSE(again.isNull());
     monitor->stop();
     EXPECT_EQ(monitor->pollClients(), 0);
     EXPECT_FALSE(monitor->isPolling());
+    EXPECT_TRUE(again.isNull());
+    EXPECT_EQ(monitor->pollThread(), nullptr);
 }
 
 TEST_F(MonitorFixture, PollingTicksReadAgain)
@@ -665,4 +682,90 @@ TEST_F(MonitorFixture, AnAutomaticReadThatFindsNothingNewEndsOnItsWorker)
     EXPECT_TRUE(monitor->checking());
     ASSERT_TRUE(waitUntil([&] { return !monitor->checking(); }));
     EXPECT_FALSE(monitor->isReading());
+}
+
+namespace {
+
+// Counts the timer and queued-call events the main thread's objects receive.
+class MainThreadWakes : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer || event->type() == QEvent::MetaCall)
+            ++wakes;
+        return QObject::eventFilter(watched, event);
+    }
+    int wakes = 0;
+};
+
+} // namespace
+
+// While the guide is on screen the permissions are read every 2.5 s; a poll
+// that finds nothing new must not wake the main thread at all: its timer
+// ticks on a thread of its own and its read ends on the read's worker. What
+// a poll does find is still published, on the main thread.
+TEST(PermissionMonitorReads, APollThatFindsNothingNewLeavesTheMainThreadAsleep)
+{
+    AppNotifications notifications;
+    PermissionSettingsHandoff handoff;
+    auto screen = std::make_shared<ThreadNotingScreen>();
+    screen->setPreflight(true);
+    auto provider = std::make_shared<ThreadNotingProvider>();
+    PermissionMonitor monitor(handoff, notifications, false, provider);
+    ASSERT_TRUE(monitor.checkScreenCaptureOn(screen));
+    std::vector<QThread*> published;
+    QObject::connect(&monitor, &PermissionMonitor::snapshotChanged, &monitor,
+                     [&] { published.push_back(QThread::currentThread()); });
+    monitor.start();
+    ASSERT_TRUE(waitUntil([&] { return !monitor.isReading() && monitor.snapshot().screenRecording; }));
+    monitor.setPollInterval(5);
+    monitor.beginActivePolling();
+    ASSERT_TRUE(waitUntil([&] { return !monitor.isReading(); }));
+
+    // The first poll after a read of the main thread's hands its reading
+    // over once.
+    const std::size_t first = provider->asked().size();
+    ASSERT_TRUE(waitUntil([&] { return provider->asked().size() >= first + 2 && !monitor.isReading(); }));
+
+    // The polls go on while the main thread does not turn at all.
+    const std::size_t before = provider->asked().size();
+    for (int i = 0; i < 300 && provider->asked().size() < before + 4; ++i)
+        QThread::msleep(10);
+    ASSERT_GE(provider->asked().size(), before + 4);
+    for (QThread* thread : provider->asked())
+        EXPECT_NE(thread, QThread::currentThread());
+
+    // A few polls more with the main thread turning: none of them wakes it.
+    ASSERT_TRUE(waitUntil([&] { return !monitor.isReading(); }));
+    MainThreadWakes filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
+    const std::size_t watched = provider->asked().size();
+    for (int i = 0; i < 300 && provider->asked().size() < watched + 5; ++i) {
+        QThread::msleep(10);
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::instance()->removeEventFilter(&filter);
+    ASSERT_GE(provider->asked().size(), watched + 5);
+    EXPECT_EQ(filter.wakes, 0);
+    EXPECT_EQ(monitor.pollTimer()->thread(), monitor.pollThread());
+
+    // A change the poll finds is handed over and published on the main thread.
+    const std::size_t changes = published.size();
+    provider->setMicrophone(Status::authorized);
+    ASSERT_TRUE(waitUntil([&] { return monitor.snapshot().microphone == AccessState::allowed; }));
+    ASSERT_EQ(published.size(), changes + 1);
+    EXPECT_EQ(published.back(), QThread::currentThread());
+    screen->setPreflight(false);
+    ASSERT_TRUE(waitUntil([&] { return !monitor.snapshot().screenRecording; }));
+
+    // Leaving the guide ends the poll: no timer, no thread, no more reads.
+    const QPointer<QTimer> timer = monitor.pollTimer();
+    monitor.endActivePolling();
+    EXPECT_TRUE(timer.isNull());
+    EXPECT_EQ(monitor.pollThread(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !monitor.isReading(); }));
+    const std::size_t after = provider->asked().size();
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(provider->asked().size(), after);
 }

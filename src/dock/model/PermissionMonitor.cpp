@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -60,6 +61,8 @@ PermissionMonitor::PermissionMonitor(PermissionSettingsHandoff& handoff, AppNoti
 
 PermissionMonitor::~PermissionMonitor()
 {
+    // No tick may start a read once the monitor is going.
+    endPoll();
     // Results still on their way belong to a generation nobody waits for.
     ++m_generation;
 }
@@ -170,8 +173,7 @@ void PermissionMonitor::stop()
     for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
-    delete m_poll;
-    m_poll = nullptr;
+    endPoll();
     m_pollClients = 0;
     m_started = false;
     if (m_screenCapture)
@@ -207,8 +209,29 @@ bool PermissionMonitor::isReading() const
     return (m_readState->word.load() & ReadState::phases) != ReadState::idle;
 }
 
+void PermissionMonitor::ensureWorker()
+{
+    if (!m_worker) {
+        m_worker = std::make_unique<SerialWorker>();
+        m_worker->begin();
+    }
+}
+
 void PermissionMonitor::beginRead(bool handOver)
 {
+    // A read nobody waits for that finds what the last one handed over
+    // ends on its worker: the guide's poll then wakes the worker alone.
+    const bool wanted = handOver || m_handOverNext;
+    const quint64 number = m_readNumber + 1;
+    quint64 idleWord = m_readNumber << 2;
+    if (!m_readState->word.compare_exchange_strong(idleWord,
+                                                   (number << 2) | (wanted ? ReadState::wanted : ReadState::quiet))) {
+        // The poll began a read at this very moment: it is the read in
+        // flight, and this request is taken as any made while one runs.
+        refresh(handOver);
+        return;
+    }
+    m_readNumber = number;
     // The checker's preflight runs in this read, on its worker, when the
     // checker lets it; otherwise the checker runs its own. Its answer
     // reaches the snapshot through the subscription, or at the latest when
@@ -217,26 +240,23 @@ void PermissionMonitor::beginRead(bool handOver)
     std::optional<ScreenCapturePermission::QuietRead> screenRead = checker->beginQuietRead();
     if (!screenRead)
         checker->refresh();
-    if (!m_worker) {
-        m_worker = std::make_unique<SerialWorker>();
-        m_worker->begin();
-    }
-    // A read nobody waits for that finds what the last one handed over
-    // ends on its worker: the guide's poll then wakes the worker alone.
-    const quint64 number = ++m_readNumber;
-    const bool wanted = handOver || m_handOverNext;
-    m_readState->word.store((number << 2) | (wanted ? ReadState::wanted : ReadState::quiet));
-    const quint64 generation = m_generation;
-    std::shared_ptr<PermissionProvider> provider = m_provider;
-    std::shared_ptr<ReadState> state = m_readState;
-    QPointer<PermissionMonitor> self(this);
-    // Results go to the worker's object, which lives on this thread and
-    // outlives the job it runs.
-    SerialWorker* worker = m_worker.get();
+    ensureWorker();
     std::function<bool()> preflight = screenRead ? screenRead->preflight : std::function<bool()>();
     const std::optional<qint64> screenRevision =
         screenRead ? std::optional<qint64>(screenRead->revision) : std::nullopt;
-    m_worker->run([provider, preflight, screenRevision, state, number, worker, self, generation] {
+    runRead(m_worker.get(), m_provider, std::move(preflight), screenRevision, m_readState, number,
+            QPointer<PermissionMonitor>(this), m_generation);
+}
+
+void PermissionMonitor::runRead(SerialWorker* worker, std::shared_ptr<PermissionProvider> provider,
+                                std::function<bool()> preflight, std::optional<qint64> screenRevision,
+                                std::shared_ptr<ReadState> state, quint64 number, QPointer<PermissionMonitor> self,
+                                quint64 generation)
+{
+    // Results go to the worker's object, which lives on the main thread and
+    // outlives the job it runs.
+    worker->run([provider = std::move(provider), preflight = std::move(preflight), screenRevision,
+                 state = std::move(state), number, worker, self = std::move(self), generation] {
         Reading reading;
         if (preflight) {
             reading.screenPreflight = preflight();
@@ -256,8 +276,18 @@ void PermissionMonitor::beginRead(bool handOver)
             [self, generation, number, reading] {
                 if (!self)
                     return;
-                if (reading.screenRevision && reading.screenPreflight && self->m_screenCapture)
-                    self->m_screenCapture->finishQuietRead(*reading.screenRevision, *reading.screenPreflight);
+                if (reading.screenPreflight && self->m_screenCapture) {
+                    // The poll's reads ask the preflight without knowing the
+                    // checker's revision: theirs is the one current now.
+                    std::optional<qint64> revision = reading.screenRevision;
+                    if (!revision) {
+                        if (std::optional<ScreenCapturePermission::QuietRead> now =
+                                self->m_screenCapture->beginQuietRead())
+                            revision = now->revision;
+                    }
+                    if (revision)
+                        self->m_screenCapture->finishQuietRead(*revision, *reading.screenPreflight);
+                }
                 self->finishRead(generation, number, reading);
             },
             Qt::QueuedConnection);
@@ -305,13 +335,21 @@ void PermissionMonitor::setChecking(bool checking)
 void PermissionMonitor::setPollInterval(int milliseconds)
 {
     m_pollInterval = milliseconds;
-    if (m_poll)
-        m_poll->setInterval(milliseconds);
+    if (m_poll) {
+        QTimer* poll = m_poll;
+        QMetaObject::invokeMethod(poll, [poll, milliseconds] { poll->setInterval(milliseconds); },
+                                  Qt::QueuedConnection);
+    }
 }
 
 bool PermissionMonitor::isPolling() const
 {
     return m_poll != nullptr;
+}
+
+QThread* PermissionMonitor::pollThread() const
+{
+    return m_pollThread.get();
 }
 
 void PermissionMonitor::beginActivePolling()
@@ -322,13 +360,60 @@ void PermissionMonitor::beginActivePolling()
     refresh(false);
     if (m_poll)
         return;
-    m_poll = new QTimer(this);
-    m_poll->setInterval(m_pollInterval);
+    ensureWorker();
+    auto thread = std::make_unique<QThread>();
+    thread->setObjectName(QStringLiteral("PermissionPoll"));
+    auto* poll = new QTimer;
+    poll->setInterval(m_pollInterval);
     // Qt's coarse timers keep within 5 % of the interval, inside the half
     // second the poll may drift.
-    m_poll->setTimerType(Qt::CoarseTimer);
-    connect(m_poll, &QTimer::timeout, this, [this] { refresh(false); });
-    m_poll->start();
+    poll->setTimerType(Qt::CoarseTimer);
+    poll->moveToThread(thread.get());
+    // A tick begins a quiet read on the worker when none is in flight,
+    // under the number of the last one, so the read stays the monitor's
+    // latest; only a reading that differs wakes the main thread. A checker
+    // without a preflight of its own to ask there has its check started on
+    // the main thread, so each tick goes there.
+    std::function<void()> tick;
+    const QPointer<PermissionMonitor> self(this);
+    if (std::function<bool()> preflight = screenCapture()->quietPreflight()) {
+        tick = [worker = m_worker.get(), provider = m_provider, preflight = std::move(preflight),
+                state = m_readState, self, generation = m_generation] {
+            quint64 word = state->word.load();
+            if ((word & ReadState::phases) != ReadState::idle ||
+                !state->word.compare_exchange_strong(word, word | ReadState::quiet))
+                return;
+            runRead(worker, provider, preflight, std::nullopt, state, word >> 2, self, generation);
+        };
+    } else {
+        tick = [worker = m_worker.get(), self] {
+            QMetaObject::invokeMethod(
+                worker,
+                [self] {
+                    if (self)
+                        self->refresh(false);
+                },
+                Qt::QueuedConnection);
+        };
+    }
+    connect(poll, &QTimer::timeout, poll, std::move(tick));
+    connect(thread.get(), &QThread::started, poll, qOverload<>(&QTimer::start));
+    // Stopped on its own thread, where it was started.
+    connect(thread.get(), &QThread::finished, poll, &QTimer::stop, Qt::DirectConnection);
+    m_poll = poll;
+    m_pollThread = std::move(thread);
+    m_pollThread->start();
+}
+
+void PermissionMonitor::endPoll()
+{
+    if (!m_poll)
+        return;
+    m_pollThread->quit();
+    m_pollThread->wait();
+    delete m_poll;
+    m_poll = nullptr;
+    m_pollThread.reset();
 }
 
 void PermissionMonitor::endActivePolling()
@@ -338,8 +423,7 @@ void PermissionMonitor::endActivePolling()
     m_pollClients = std::max(m_pollClients - 1, 0);
     if (m_pollClients > 0)
         return;
-    delete m_poll;
-    m_poll = nullptr;
+    endPoll();
 }
 
 } // namespace pierlane

@@ -9,7 +9,9 @@
 //
 // Re-read when the application becomes active, on wake, whenever one of our
 // windows takes the keyboard focus, and every 2.5 s while at least one
-// active-polling client (a guide or the overview card) is on screen. A
+// active-polling client (a guide or the overview card) is on screen. The
+// poll's timer runs on a thread of its own and starts its reads on the read's
+// worker, so a poll that finds nothing new never wakes the main thread. A
 // preview monitor observes, polls and reads nothing. Main thread only.
 
 #include "dock/model/PermissionSnapshot.h"
@@ -20,9 +22,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QThread;
 class QTimer;
 
 namespace pierlane {
@@ -96,6 +100,10 @@ public:
     bool isStarted() const { return m_started; }
     bool isReading() const;
     bool isPolling() const;
+    // The thread the poll's timer runs on while polling; null otherwise.
+    QThread* pollThread() const;
+    // The poll's timer (living on pollThread()); null while not polling.
+    QTimer* pollTimer() const { return m_poll; }
     int pollClients() const { return m_pollClients; }
 
     // The system's answers as access states.
@@ -112,6 +120,13 @@ private:
     struct ReadState;
     // `handOver`: the result is wanted even when it equals the last one.
     void beginRead(bool handOver);
+    // Hands `number`'s read to the worker; its result reaches finishRead.
+    static void runRead(SerialWorker* worker, std::shared_ptr<PermissionProvider> provider,
+                        std::function<bool()> preflight, std::optional<qint64> screenRevision,
+                        std::shared_ptr<ReadState> state, quint64 number, QPointer<PermissionMonitor> self,
+                        quint64 generation);
+    void ensureWorker();
+    void endPoll();
     void finishRead(quint64 generation, quint64 number, const Reading& reading);
     void publish(const PermissionSnapshot& snapshot);
     void setChecking(bool checking);
@@ -139,6 +154,8 @@ private:
     quint64 m_generation = 0;
     bool m_started = false;
     QList<QMetaObject::Connection> m_subscriptions;
+    // The poll's thread and its timer, which lives there.
+    std::unique_ptr<QThread> m_pollThread;
     QTimer* m_poll = nullptr;
     int m_pollClients = 0;
     int m_pollInterval = pollIntervalMilliseconds;
