@@ -164,6 +164,8 @@ void PermissionMonitor::start()
 
 void PermissionMonitor::stop()
 {
+    // The poll ends first: a tick must not claim the read this drops.
+    endPoll();
     ++m_generation;
     m_readState->word.store(++m_readNumber << 2);
     // Whatever the dropped read hands over is not taken: the next one is.
@@ -173,7 +175,6 @@ void PermissionMonitor::stop()
     for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
-    endPoll();
     m_pollClients = 0;
     m_started = false;
     if (m_screenCapture)
