@@ -702,8 +702,8 @@ public:
 
 // While the guide is on screen the permissions are read every 2.5 s; a poll
 // that finds nothing new must not wake the main thread at all: its timer
-// ticks on a thread of its own and its read ends on the read's worker. What
-// a poll does find is still published, on the main thread.
+// and its read run on a thread of its own. What a poll does find is still
+// published, on the main thread.
 TEST(PermissionMonitorReads, APollThatFindsNothingNewLeavesTheMainThreadAsleep)
 {
     AppNotifications notifications;

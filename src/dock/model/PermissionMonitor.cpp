@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 namespace pierlane {
@@ -41,6 +42,9 @@ struct PermissionMonitor::ReadState {
     static constexpr quint64 wanted = 2;
     static constexpr quint64 phases = 3;
     std::atomic<quint64> word{0};
+    // Reads run on the worker and on the poll's thread, one owning the
+    // word at a time; a read dropped by a stop may still be finishing.
+    std::mutex handedOverMutex;
     std::optional<Reading> handedOver;
 };
 
@@ -258,20 +262,33 @@ void PermissionMonitor::runRead(SerialWorker* worker, std::shared_ptr<Permission
     // outlives the job it runs.
     worker->run([provider = std::move(provider), preflight = std::move(preflight), screenRevision,
                  state = std::move(state), number, worker, self = std::move(self), generation] {
+        readNow(worker, *provider, preflight, screenRevision, state, number, self, generation);
+    });
+}
+
+void PermissionMonitor::readNow(SerialWorker* worker, PermissionProvider& provider,
+                                const std::function<bool()>& preflight, std::optional<qint64> screenRevision,
+                                const std::shared_ptr<ReadState>& state, quint64 number,
+                                const QPointer<PermissionMonitor>& self, quint64 generation)
+{
+    {
         Reading reading;
         if (preflight) {
             reading.screenPreflight = preflight();
             reading.screenRevision = screenRevision;
         }
-        reading.accessibility = provider->windowAccess();
-        reading.microphone = deviceAccess(provider->microphone());
-        reading.calendar = eventAccess(provider->calendar());
-        reading.reminders = eventAccess(provider->reminders());
-        reading.notifications = notificationAccess(provider->notifications());
-        quint64 quiet = (number << 2) | ReadState::quiet;
-        if (state->handedOver == reading && state->word.compare_exchange_strong(quiet, number << 2))
-            return;
-        state->handedOver = reading;
+        reading.accessibility = provider.windowAccess();
+        reading.microphone = deviceAccess(provider.microphone());
+        reading.calendar = eventAccess(provider.calendar());
+        reading.reminders = eventAccess(provider.reminders());
+        reading.notifications = notificationAccess(provider.notifications());
+        {
+            const std::lock_guard lock(state->handedOverMutex);
+            quint64 quiet = (number << 2) | ReadState::quiet;
+            if (state->handedOver == reading && state->word.compare_exchange_strong(quiet, number << 2))
+                return;
+            state->handedOver = reading;
+        }
         QMetaObject::invokeMethod(
             worker,
             [self, generation, number, reading] {
@@ -292,7 +309,7 @@ void PermissionMonitor::runRead(SerialWorker* worker, std::shared_ptr<Permission
                 self->finishRead(generation, number, reading);
             },
             Qt::QueuedConnection);
-    });
+    }
 }
 
 void PermissionMonitor::finishRead(quint64 generation, quint64 number, const Reading& reading)
@@ -370,7 +387,7 @@ void PermissionMonitor::beginActivePolling()
     // second the poll may drift.
     poll->setTimerType(Qt::CoarseTimer);
     poll->moveToThread(thread.get());
-    // A tick begins a quiet read on the worker when none is in flight,
+    // A tick reads quietly on this thread when no read is in flight,
     // under the number of the last one, so the read stays the monitor's
     // latest; only a reading that differs wakes the main thread. A checker
     // without a preflight of its own to ask there has its check started on
@@ -384,7 +401,8 @@ void PermissionMonitor::beginActivePolling()
             if ((word & ReadState::phases) != ReadState::idle ||
                 !state->word.compare_exchange_strong(word, word | ReadState::quiet))
                 return;
-            runRead(worker, provider, preflight, std::nullopt, state, word >> 2, self, generation);
+            // Read right here: a poll then wakes this thread alone.
+            readNow(worker, *provider, preflight, std::nullopt, state, word >> 2, self, generation);
         };
     } else {
         tick = [worker = m_worker.get(), self] {

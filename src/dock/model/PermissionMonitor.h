@@ -10,8 +10,8 @@
 // Re-read when the application becomes active, on wake, whenever one of our
 // windows takes the keyboard focus, and every 2.5 s while at least one
 // active-polling client (a guide or the overview card) is on screen. The
-// poll's timer runs on a thread of its own and starts its reads on the read's
-// worker, so a poll that finds nothing new never wakes the main thread. A
+// poll's timer and its reads run on a thread of its own, so a poll that
+// finds nothing new wakes that thread alone, never the main thread. A
 // preview monitor observes, polls and reads nothing. Main thread only.
 
 #include "dock/model/PermissionSnapshot.h"
@@ -100,7 +100,8 @@ public:
     bool isStarted() const { return m_started; }
     bool isReading() const;
     bool isPolling() const;
-    // The thread the poll's timer runs on while polling; null otherwise.
+    // The thread the poll's timer and reads run on while polling; null
+    // otherwise. Ending the poll waits for a read it is running.
     QThread* pollThread() const;
     // The poll's timer (living on pollThread()); null while not polling.
     QTimer* pollTimer() const { return m_poll; }
@@ -125,6 +126,11 @@ private:
                         std::function<bool()> preflight, std::optional<qint64> screenRevision,
                         std::shared_ptr<ReadState> state, quint64 number, QPointer<PermissionMonitor> self,
                         quint64 generation);
+    // Runs that read on the calling thread; a result is delivered through
+    // `worker`'s object.
+    static void readNow(SerialWorker* worker, PermissionProvider& provider, const std::function<bool()>& preflight,
+                        std::optional<qint64> screenRevision, const std::shared_ptr<ReadState>& state,
+                        quint64 number, const QPointer<PermissionMonitor>& self, quint64 generation);
     void ensureWorker();
     void endPoll();
     void finishRead(quint64 generation, quint64 number, const Reading& reading);
