@@ -23,10 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace pierlane;
+using pierlane::testsupport::spinFor;
 using pierlane::testsupport::waitUntil;
 using Status = PermissionProvider::Status;
 
@@ -38,9 +41,13 @@ class GatedProvider : public MemoryPermissionProvider {
 public:
     bool windowAccess() override
     {
+        enteredOn = QThread::currentThread();
         ++entered;
-        if (held)
+        if (held) {
+            ++waiting;
             gate.acquire();
+            --waiting;
+        }
         return MemoryPermissionProvider::windowAccess();
     }
     Status notifications() override
@@ -62,6 +69,10 @@ public:
 
     std::atomic<int> entered{0};
     std::atomic<int> finished{0};
+    // The reads held at the gate right now, and the thread of the last read
+    // that began.
+    std::atomic<int> waiting{0};
+    std::atomic<QThread*> enteredOn{nullptr};
 
 private:
     std::atomic<bool> held{false};
@@ -427,6 +438,7 @@ TEST_F(MonitorFixture, PollingRunsExactlyWhileAClientIsRegistered)
     EXPECT_EQ(monitor->pollTimer()->thread(), monitor->pollThread());
     EXPECT_NE(monitor->pollThread(), QThread::currentThread());
     const QPointer<QTimer> timer = monitor->pollTimer();
+    const QPointer<QThread> thread = monitor->pollThread();
 
     monitor->endActivePolling();
     EXPECT_EQ(monitor->pollClients(), 1);
@@ -434,8 +446,11 @@ TEST_F(MonitorFixture, PollingRunsExactlyWhileAClientIsRegistered)
     monitor->endActivePolling();
     EXPECT_EQ(monitor->pollClients(), 0);
     EXPECT_FALSE(monitor->isPolling());
-    EXPECT_TRUE(timer.isNull()); // no timer is left behind
     EXPECT_EQ(monitor->pollThread(), nullptr);
+    // No thread and no timer is left behind: the thread ends on its own and
+    // takes its timer with it.
+    EXPECT_TRUE(waitUntil([&] { return thread.isNull(); }));
+    EXPECT_TRUE(timer.isNull());
     monitor->endActivePolling();
     EXPECT_EQ(monitor->pollClients(), 0);
     EXPECT_FALSE(monitor->isPolling());
@@ -446,12 +461,14 @@ TEST_F(MonitorFixture, PollingRunsExactlyWhileAClientIsRegistered)
     EXPECT_TRUE(monitor->isPolling());
     EXPECT_EQ(monitor->pollInterval(), 2500); // every 2.5 s
     const QPointer<QTimer> again = monitor->pollTimer();
+    const QPointer<QThread> againThread = monitor->pollThread();
     ASSERT_FALSE(again.isNull());
     monitor->stop();
     EXPECT_EQ(monitor->pollClients(), 0);
     EXPECT_FALSE(monitor->isPolling());
-    EXPECT_TRUE(again.isNull());
     EXPECT_EQ(monitor->pollThread(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return againThread.isNull(); }));
+    EXPECT_TRUE(again.isNull());
 }
 
 TEST_F(MonitorFixture, PollingTicksReadAgain)
@@ -760,12 +777,196 @@ TEST(PermissionMonitorReads, APollThatFindsNothingNewLeavesTheMainThreadAsleep)
 
     // Leaving the guide ends the poll: no timer, no thread, no more reads.
     const QPointer<QTimer> timer = monitor.pollTimer();
+    const QPointer<QThread> thread = monitor.pollThread();
     monitor.endActivePolling();
-    EXPECT_TRUE(timer.isNull());
     EXPECT_EQ(monitor.pollThread(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return thread.isNull(); }));
+    EXPECT_TRUE(timer.isNull());
     ASSERT_TRUE(waitUntil([&] { return !monitor.isReading(); }));
     const std::size_t after = provider->asked().size();
     QThread::msleep(50);
     QCoreApplication::processEvents();
     EXPECT_EQ(provider->asked().size(), after);
+}
+
+namespace {
+
+// A monitor whose poll reads on its own thread (the display answers its
+// preflight right there), over a provider that can hold a read.
+struct HeldPoll {
+    HeldPoll()
+    {
+        QObject::connect(&notifications, &AppNotifications::posted, &listener,
+                         [this](const QString& name, const QVariant& object) {
+                             if (name == QStringLiteral("PierLane.permissionsChanged"))
+                                 notices.push_back(object.value<PermissionSnapshot>());
+                         });
+        screen->setPreflight(true);
+        monitor = std::make_unique<PermissionMonitor>(handoff, notifications, false, provider);
+    }
+    ~HeldPoll()
+    {
+        // A read still held would keep the monitor's end waiting.
+        provider->open();
+    }
+
+    // Starts the monitor and its poll and holds the poll's next read on the
+    // poll's thread; false when that never happens.
+    bool holdAPollRead()
+    {
+        if (!monitor->checkScreenCaptureOn(screen))
+            return false;
+        monitor->start();
+        if (!waitUntil([&] { return provider->finished >= 1 && !monitor->isReading(); }))
+            return false;
+        monitor->setPollInterval(5);
+        monitor->beginActivePolling();
+        QThread* const poll = monitor->pollThread();
+        // The read the poll's start asks for runs on the worker; the poll's
+        // own come after it.
+        if (!poll || !waitUntil([&] { return provider->enteredOn == poll && !monitor->isReading(); }))
+            return false;
+        provider->hold();
+        return waitUntil([&] { return provider->waiting == 1 && provider->enteredOn == poll; });
+    }
+
+    AppNotifications notifications;
+    PermissionSettingsHandoff handoff;
+    QObject listener;
+    std::vector<PermissionSnapshot> notices;
+    std::shared_ptr<MemoryScreenCapture> screen = std::make_shared<MemoryScreenCapture>();
+    std::shared_ptr<GatedProvider> provider = std::make_shared<GatedProvider>();
+    std::unique_ptr<PermissionMonitor> monitor;
+};
+
+// Runs `end`, and says whether the read held at the gate was still held when
+// it returned. Should `end` wait for that read, it is let through after a
+// long while, so that the test fails instead of hanging.
+bool returnsWhileHeld(GatedProvider& provider, const std::function<void()>& end)
+{
+    QSemaphore returned;
+    std::thread rescue([&] {
+        if (!returned.tryAcquire(1, 20000))
+            provider.open();
+    });
+    const int finished = provider.finished;
+    end();
+    const bool held = provider.waiting == 1 && provider.finished == finished;
+    returned.release();
+    rescue.join();
+    return held;
+}
+
+} // namespace
+
+// A provider's read may block on the session's services for long. Closing
+// the guide or stopping the monitor while the poll's thread is in such a
+// read returns at once; the thread finishes the read on its own and then
+// ends. Closing the guide leaves the monitor running, so what that read
+// finds is still published (on the main thread); a stop drops it, and the
+// first read after the next start is published.
+TEST(PermissionMonitorReads, EndingThePollNeverWaitsForTheReadItsThreadRuns)
+{
+    struct Case {
+        const char* name;
+        void (*end)(PermissionMonitor&);
+        bool readPublished;
+    };
+    const Case cases[] = {
+        {"closing the guide", [](PermissionMonitor& monitor) { monitor.endActivePolling(); }, true},
+        {"stopping the monitor", [](PermissionMonitor& monitor) { monitor.stop(); }, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        HeldPoll held;
+        PermissionMonitor& monitor = *held.monitor;
+        ASSERT_TRUE(held.holdAPollRead());
+        std::vector<QThread*> published;
+        QObject::connect(&monitor, &PermissionMonitor::snapshotChanged, &monitor,
+                         [&] { published.push_back(QThread::currentThread()); });
+        const QPointer<QThread> thread = monitor.pollThread();
+        const std::size_t notices = held.notices.size();
+
+        EXPECT_TRUE(returnsWhileHeld(*held.provider, [&] { each.end(monitor); }));
+        EXPECT_FALSE(monitor.isPolling());
+        EXPECT_EQ(monitor.pollThread(), nullptr);
+
+        // The held read finds a change; once it returns its thread ends.
+        held.provider->setMicrophone(Status::authorized);
+        const int entered = held.provider->entered;
+        held.provider->open();
+        ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }));
+        EXPECT_EQ(held.provider->entered, entered); // no tick began another read
+        EXPECT_FALSE(monitor.isReading());
+        if (each.readPublished) {
+            EXPECT_EQ(monitor.snapshot().microphone, AccessState::allowed);
+            ASSERT_EQ(published.size(), 1u);
+            EXPECT_EQ(published[0], QThread::currentThread());
+            ASSERT_EQ(held.notices.size(), notices + 1);
+            EXPECT_EQ(held.notices.back().microphone, AccessState::allowed);
+        } else {
+            EXPECT_EQ(monitor.snapshot().microphone, AccessState::notRequested);
+            EXPECT_TRUE(published.empty());
+            EXPECT_EQ(held.notices.size(), notices);
+            monitor.start();
+            ASSERT_TRUE(waitUntil([&] { return monitor.snapshot().microphone == AccessState::allowed; }));
+            ASSERT_EQ(published.size(), 1u);
+            EXPECT_EQ(held.notices.size(), notices + 1);
+        }
+        // A read the user asks for now is read and answered.
+        held.provider->setCalendar(Status::denied);
+        monitor.refresh(true);
+        EXPECT_TRUE(waitUntil([&] { return !monitor.checking() && !monitor.isReading(); }));
+        EXPECT_EQ(monitor.snapshot().calendar, AccessState::denied);
+    }
+}
+
+// The monitor's end is the one moment that waits for a read an ended poll's
+// thread still runs: nothing the poll began outlives the monitor.
+TEST(PermissionMonitorReads, AReadAnEndedPollStillRunsEndsBeforeTheMonitorDoes)
+{
+    HeldPoll held;
+    ASSERT_TRUE(held.holdAPollRead());
+    const int finished = held.provider->finished;
+    EXPECT_TRUE(returnsWhileHeld(*held.provider, [&] { held.monitor->stop(); }));
+
+    std::thread release([&] {
+        QThread::msleep(20);
+        held.provider->open();
+    });
+    held.monitor.reset();
+    EXPECT_EQ(held.provider->finished, finished + 1);
+    EXPECT_EQ(held.provider->waiting, 0);
+    release.join();
+}
+
+// Where the checker has no preflight to ask on the poll's thread, each tick
+// asks the main thread for a read. Ticks still waiting in its queue when the
+// poll ends start nothing.
+TEST_F(MonitorFixture, TicksQueuedBeforeThePollEndedStartNoRead)
+{
+    struct Case {
+        const char* name;
+        void (*end)(PermissionMonitor&);
+    };
+    const Case cases[] = {
+        {"closing the guide", [](PermissionMonitor& monitor) { monitor.endActivePolling(); }},
+        {"stopping the monitor", [](PermissionMonitor& monitor) { monitor.stop(); }},
+    };
+    auto* monitor = makeMonitor();
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        monitor->start();
+        ASSERT_TRUE(settled(*monitor));
+        monitor->setPollInterval(1);
+        monitor->beginActivePolling();
+        ASSERT_TRUE(waitUntil([&] { return provider->reads() >= 3 && !monitor->isReading(); }));
+        // The main thread stays busy while the poll ticks on.
+        const int reads = provider->reads();
+        QThread::msleep(100);
+        each.end(*monitor);
+        spinFor(50);
+        EXPECT_EQ(provider->reads(), reads);
+        EXPECT_FALSE(monitor->isReading());
+    }
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,19 @@ struct PermissionMonitor::ReadState {
     std::optional<Reading> handedOver;
 };
 
+// What one poll's ticks share with the monitor. Once the poll has ended its
+// ticks claim no read and send the main thread nothing; a tick claims a read
+// under the lock, so a claim either came before the end or does not happen.
+struct PermissionMonitor::PollLink {
+    bool isEnded()
+    {
+        const std::lock_guard lock(mutex);
+        return ended;
+    }
+    std::mutex mutex;
+    bool ended = false;
+};
+
 PermissionMonitor::PermissionMonitor(PermissionSettingsHandoff& handoff, AppNotifications& notifications, bool preview,
                                      std::shared_ptr<PermissionProvider> provider,
                                      std::shared_ptr<ScreenCapturePermission> screenCapture, Workspace* workspace,
@@ -65,8 +79,14 @@ PermissionMonitor::PermissionMonitor(PermissionSettingsHandoff& handoff, AppNoti
 
 PermissionMonitor::~PermissionMonitor()
 {
-    // No tick may start a read once the monitor is going.
+    // No tick may start a read once the monitor is going, and nothing a poll
+    // runs outlives it: a read an ended poll's thread is still finishing
+    // (the provider and the worker it reports to are the monitor's) is
+    // waited for here, at the monitor's end, never when the poll ends.
     endPoll();
+    for (const std::unique_ptr<QThread>& thread : m_endedPolls)
+        thread->wait();
+    m_endedPolls.clear();
     // Results still on their way belong to a generation nobody waits for.
     ++m_generation;
 }
@@ -287,6 +307,10 @@ void PermissionMonitor::readNow(SerialWorker* worker, PermissionProvider& provid
             quint64 quiet = (number << 2) | ReadState::quiet;
             if (state->handedOver == reading && state->word.compare_exchange_strong(quiet, number << 2))
                 return;
+            // A stop dropped this read and numbered the next one: nobody
+            // takes this one, so it wakes nobody.
+            if ((state->word.load() >> 2) != number)
+                return;
             state->handedOver = reading;
         }
         QMetaObject::invokeMethod(
@@ -394,22 +418,30 @@ void PermissionMonitor::beginActivePolling()
     // the main thread, so each tick goes there.
     std::function<void()> tick;
     const QPointer<PermissionMonitor> self(this);
+    auto link = std::make_shared<PollLink>();
     if (std::function<bool()> preflight = screenCapture()->quietPreflight()) {
         tick = [worker = m_worker.get(), provider = m_provider, preflight = std::move(preflight),
-                state = m_readState, self, generation = m_generation] {
-            quint64 word = state->word.load();
-            if ((word & ReadState::phases) != ReadState::idle ||
-                !state->word.compare_exchange_strong(word, word | ReadState::quiet))
-                return;
+                state = m_readState, link, self, generation = m_generation] {
+            quint64 word = 0;
+            {
+                const std::lock_guard lock(link->mutex);
+                word = state->word.load();
+                if (link->ended || (word & ReadState::phases) != ReadState::idle ||
+                    !state->word.compare_exchange_strong(word, word | ReadState::quiet))
+                    return;
+            }
             // Read right here: a poll then wakes this thread alone.
             readNow(worker, *provider, preflight, std::nullopt, state, word >> 2, self, generation);
         };
     } else {
-        tick = [worker = m_worker.get(), self] {
+        tick = [worker = m_worker.get(), link, self] {
+            if (link->isEnded())
+                return;
             QMetaObject::invokeMethod(
                 worker,
-                [self] {
-                    if (self)
+                [self, link] {
+                    // A tick sent just before the poll ended starts nothing.
+                    if (self && !link->isEnded())
                         self->refresh(false);
                 },
                 Qt::QueuedConnection);
@@ -417,9 +449,13 @@ void PermissionMonitor::beginActivePolling()
     }
     connect(poll, &QTimer::timeout, poll, std::move(tick));
     connect(thread.get(), &QThread::started, poll, qOverload<>(&QTimer::start));
-    // Stopped on its own thread, where it was started.
-    connect(thread.get(), &QThread::finished, poll, &QTimer::stop, Qt::DirectConnection);
+    // The timer goes on its own thread, where it was started, as the thread
+    // ends; the thread goes on the main thread after that.
+    connect(thread.get(), &QThread::finished, poll, &QObject::deleteLater, Qt::DirectConnection);
+    QThread* ending = thread.get();
+    connect(ending, &QThread::finished, this, [this, ending] { dropEndedPoll(ending); }, Qt::QueuedConnection);
     m_poll = poll;
+    m_pollLink = std::move(link);
     m_pollThread = std::move(thread);
     m_pollThread->start();
 }
@@ -428,11 +464,28 @@ void PermissionMonitor::endPoll()
 {
     if (!m_poll)
         return;
+    {
+        const std::lock_guard lock(m_pollLink->mutex);
+        m_pollLink->ended = true;
+    }
+    // The thread's loop ends once a read it may be running returns (a
+    // provider may block on the session's services for long): the main
+    // thread does not wait for that.
     m_pollThread->quit();
-    m_pollThread->wait();
-    delete m_poll;
+    m_endedPolls.push_back(std::move(m_pollThread));
     m_poll = nullptr;
-    m_pollThread.reset();
+    m_pollLink.reset();
+}
+
+void PermissionMonitor::dropEndedPoll(QThread* thread)
+{
+    const auto ended = std::find_if(m_endedPolls.begin(), m_endedPolls.end(),
+                                    [thread](const std::unique_ptr<QThread>& each) { return each.get() == thread; });
+    if (ended == m_endedPolls.end())
+        return;
+    // It has sent its last signal: only its own clean-up is left to wait for.
+    (*ended)->wait();
+    m_endedPolls.erase(ended);
 }
 
 void PermissionMonitor::endActivePolling()

@@ -11,8 +11,10 @@
 // windows takes the keyboard focus, and every 2.5 s while at least one
 // active-polling client (a guide or the overview card) is on screen. The
 // poll's timer and its reads run on a thread of its own, so a poll that
-// finds nothing new wakes that thread alone, never the main thread. A
-// preview monitor observes, polls and reads nothing. Main thread only.
+// finds nothing new wakes that thread alone, never the main thread. Ending
+// the poll never waits for a read its thread is running: the poll takes no
+// read after that, and the thread goes once that read returns. A preview
+// monitor observes, polls and reads nothing. Main thread only.
 
 #include "dock/model/PermissionSnapshot.h"
 #include "platform/PermissionProvider.h"
@@ -25,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QThread;
 class QTimer;
@@ -71,7 +74,8 @@ public:
     void start();
     // Tears everything down: the read in flight is dropped, `checking` is
     // cleared, polling ends and the screen-capture checker stops. The
-    // snapshot keeps its last value.
+    // snapshot keeps its last value. Returns at once, even while a read
+    // blocks in the provider.
     void stop();
     // Starts one read of every access state. An automatic request while a
     // read is in flight is dropped; a user-initiated one shows `checking` and
@@ -101,7 +105,8 @@ public:
     bool isReading() const;
     bool isPolling() const;
     // The thread the poll's timer and reads run on while polling; null
-    // otherwise. Ending the poll waits for a read it is running.
+    // otherwise. Ending the poll lets that thread finish a read it is
+    // running on its own; the thread object is deleted when it ends.
     QThread* pollThread() const;
     // The poll's timer (living on pollThread()); null while not polling.
     QTimer* pollTimer() const { return m_poll; }
@@ -119,6 +124,7 @@ signals:
 private:
     struct Reading;
     struct ReadState;
+    struct PollLink;
     // `handOver`: the result is wanted even when it equals the last one.
     void beginRead(bool handOver);
     // Hands `number`'s read to the worker; its result reaches finishRead.
@@ -133,6 +139,8 @@ private:
                         quint64 number, const QPointer<PermissionMonitor>& self, quint64 generation);
     void ensureWorker();
     void endPoll();
+    // Deletes an ended poll's thread once it has run out.
+    void dropEndedPoll(QThread* thread);
     void finishRead(quint64 generation, quint64 number, const Reading& reading);
     void publish(const PermissionSnapshot& snapshot);
     void setChecking(bool checking);
@@ -160,9 +168,14 @@ private:
     quint64 m_generation = 0;
     bool m_started = false;
     QList<QMetaObject::Connection> m_subscriptions;
-    // The poll's thread and its timer, which lives there.
+    // The poll's thread, its timer, which lives there, and what its ticks
+    // share with the monitor.
     std::unique_ptr<QThread> m_pollThread;
     QTimer* m_poll = nullptr;
+    std::shared_ptr<PollLink> m_pollLink;
+    // Polls ended while their thread may still be finishing a read; each
+    // goes when its thread ends, and the monitor's end waits for the rest.
+    std::vector<std::unique_ptr<QThread>> m_endedPolls;
     int m_pollClients = 0;
     int m_pollInterval = pollIntervalMilliseconds;
 };
