@@ -3,6 +3,7 @@
 // bar, the history graph, and the view it is drawn in.
 #include "widgets/ResourceWidgetFace.h"
 
+#include "foundation/Animation.h"
 #include "platform/AppNotifications.h"
 #include "widgets/BatteryCell.h"
 #include "widgets/kit/WidgetStyle.h"
@@ -11,11 +12,15 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 using namespace pierlane;
 
@@ -463,4 +468,101 @@ TEST(ResourceWidgetFaceView, TheRollRepaintsOnlyTheReadout)
     const QRect readout = view.readoutRect().toAlignedRect();
     for (qsizetype i = 1; i < painted.areas.size(); ++i)
         EXPECT_TRUE(readout.contains(painted.areas[i])) << "frame " << i;
+}
+
+namespace {
+
+// The view's roll, held at `progress` (0 the old reading, 1 the new one).
+void holdRollAt(ResourceWidgetFaceView& view, double progress)
+{
+    auto* roll = view.findChild<Animator*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(roll, nullptr);
+    roll->jumpTo(progress);
+}
+
+QImage wholePaintOf(ResourceWidgetFaceView& view)
+{
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view.render(&image);
+    return image;
+}
+
+} // namespace
+
+// A frame of the roll repaints the readout alone, over what lay beneath it,
+// from what the view kept of its layout: the picture is the one a whole paint
+// of a new view at the same moment of the roll gives, pixel for pixel, also
+// after the view was resized or given another font before the reading came.
+TEST(ResourceWidgetFaceView, EachFrameOfTheRollDrawsWhatAWholePaintDraws)
+{
+    AppNotifications notifications;
+    struct Case {
+        WidgetKind kind;
+        QSize size;
+        double from;
+        double to;
+        std::optional<QSize> before; // laid out at this size first
+        bool otherFont;
+    };
+    const Case cases[] = {
+        {WidgetKind::cpu, QSize(160, 80), 12, 47, std::nullopt, false},
+        {WidgetKind::cpu, QSize(120, 64), 9, 100, QSize(160, 80), false},
+        {WidgetKind::cpu, QSize(90, 54), 100, 3, std::nullopt, true},
+        {WidgetKind::memory, QSize(120, 64), 41, 58, QSize(90, 54), false},
+        // Short: no cell, whose own motion would run on beside the roll.
+        {WidgetKind::battery, QSize(120, 44), 80, 79, std::nullopt, false},
+        {WidgetKind::storage, QSize(120, 80), 184, 190, std::nullopt, true},
+    };
+    const double moments[] = {0, 0.2, 0.5, 0.8, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.kind).toStdString() + " " + std::to_string(c.size.width()) + " x "
+                     + std::to_string(c.size.height()));
+        const double maximum = c.kind == WidgetKind::storage ? 460 : 100;
+        const auto faceAt = [&](double value) {
+            ResourceWidgetFace face = resourceFaceOf(c.kind, value, maximum, false, false, c.size.height(),
+                                                     c.size.width());
+            face.history = {10, 40, value};
+            return face;
+        };
+        QFont otherFont = QFont();
+        otherFont.setFamily(QStringLiteral("DejaVu Serif"));
+
+        ResourceWidgetFaceView live(faceAt(c.from), notifications);
+        if (c.before) {
+            live.resize(*c.before);
+            wholePaintOf(live);
+        }
+        live.resize(c.size);
+        QImage frame = wholePaintOf(live);
+        if (c.otherFont) {
+            live.setFont(otherFont);
+            frame = wholePaintOf(live);
+        }
+        ASSERT_TRUE(live.setFace(faceAt(c.to)));
+        // The new reading's first paint is a whole one (the graph changed too).
+        frame = wholePaintOf(live);
+        for (double moment : moments) {
+            SCOPED_TRACE(moment);
+            holdRollAt(live, moment);
+            const QRect readout = live.readoutRect().toAlignedRect();
+            {
+                QPainter beneath(&frame);
+                beneath.setCompositionMode(QPainter::CompositionMode_Source);
+                beneath.fillRect(readout, Qt::black);
+            }
+            live.render(&frame, readout.topLeft(), QRegion(readout));
+
+            ResourceWidgetFaceView fresh(faceAt(c.from), notifications);
+            if (c.otherFont)
+                fresh.setFont(otherFont);
+            fresh.resize(c.size);
+            ASSERT_TRUE(fresh.setFace(faceAt(c.to)));
+            holdRollAt(fresh, moment);
+            const QImage whole = wholePaintOf(fresh);
+            EXPECT_EQ(frame, whole);
+            ASSERT_EQ(live.batteryCell(), nullptr);
+            EXPECT_EQ(live.readingTransitionRunning(), moment < 1);
+        }
+    }
 }
