@@ -10,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStaticText>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -415,6 +417,19 @@ const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
     const double ascent = QFontMetricsF(readingFont(font(), size)).ascent();
     result.readoutBaseline = rect.top() + ascent;
     result.travel = readingMetrics.height() * 0.5;
+    const auto prepared = [](const QString& text, const QFont& font) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        return laidOut;
+    };
+    result.readingText = prepared(result.reading, result.readingFont);
+    result.previousText = prepared(m_previousReading, result.readingFont);
+    result.readingAscent = readingMetrics.ascent();
+    if (result.withSuffix) {
+        result.suffixText = prepared(result.suffix, result.suffixFont);
+        result.suffixAscent = QFontMetricsF(result.suffixFont).ascent();
+    }
 
     if (m_face.layout() == ResourceWidgetFace::Layout::processor) {
         result.titleFont = resourceFontOf(font(), resourceTitleSize, QFont::Medium);
@@ -441,20 +456,23 @@ void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid) c
     painter.setFont(laid.readingFont);
     painter.setPen(WidgetStyle::primary(dark));
     const double progress = std::clamp(m_readingProgress->value(), 0.0, 1.0);
+    // Static texts are placed by their top, the readout by its baseline.
+    const double top = baseline - laid.readingAscent;
     if (progress < 1) {
         // The new reading rises into place while the old one leaves upward.
         painter.setOpacity(1 - progress);
-        painter.drawText(QPointF(x, baseline - progress * laid.travel), m_previousReading);
+        painter.drawStaticText(QPointF(x, top - progress * laid.travel), laid.previousText);
         painter.setOpacity(progress);
-        painter.drawText(QPointF(x, baseline + (1 - progress) * laid.travel), laid.reading);
+        painter.drawStaticText(QPointF(x, top + (1 - progress) * laid.travel), laid.readingText);
         painter.setOpacity(1);
     } else {
-        painter.drawText(QPointF(x, baseline), laid.reading);
+        painter.drawStaticText(QPointF(x, top), laid.readingText);
     }
     if (laid.withSuffix) {
         painter.setFont(laid.suffixFont);
         painter.setPen(WidgetStyle::secondary(dark));
-        painter.drawText(QPointF(x + laid.readingWidth + resourceSuffixSpacing, baseline), laid.suffix);
+        painter.drawStaticText(QPointF(x + laid.readingWidth + resourceSuffixSpacing, baseline - laid.suffixAscent),
+                               laid.suffixText);
     }
     painter.restore();
 }

@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QRect>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -151,6 +152,12 @@ private:
         QString reading;
         QString suffix;
         bool withSuffix = false;
+        // The texts as laid out once, drawn as they are at every frame.
+        QStaticText readingText;
+        QStaticText previousText;
+        QStaticText suffixText;
+        double readingAscent = 0;
+        double suffixAscent = 0;
         QFont readingFont;
         QFont suffixFont;
         double readingWidth = 0;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -564,5 +565,56 @@ TEST(ResourceWidgetFaceView, EachFrameOfTheRollDrawsWhatAWholePaintDraws)
             ASSERT_EQ(live.batteryCell(), nullptr);
             EXPECT_EQ(live.readingTransitionRunning(), moment < 1);
         }
+    }
+}
+
+// The roll as text: the old reading leaves upward by half a line as it fades
+// out, the new one rises by as much into place as it fades in, both where
+// the new reading with its "%" is placed at the end of the readout; the
+// view draws exactly what drawing those texts gives.
+TEST(ResourceWidgetFaceView, TheRollDrawsTheTwoReadingsAsText)
+{
+    AppNotifications notifications;
+    // The processor's readout at 80 points high: 23-point figures, to the
+    // right of "CPU".
+    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::cpu, 8, 100, false, false, 80, 160), notifications);
+    view.resize(160, 80);
+    ResourceWidgetFace next = view.face();
+    next.value = 63;
+    ASSERT_TRUE(view.setFace(next));
+    const QRectF readout = view.readoutRect();
+    const QFont reading = ResourceWidgetFaceView::readingFont(view.font(), 23);
+    const QFont suffix = ResourceWidgetFaceView::suffixFont(view.font(), 23);
+    const QFontMetricsF readingMetrics(reading);
+    const double readingWidth = readingMetrics.horizontalAdvance(QStringLiteral("63"));
+    const double x = readout.right() - (readingWidth + 1 + QFontMetricsF(suffix).horizontalAdvance(QStringLiteral("%")));
+    const double baseline = readout.top() + readingMetrics.ascent();
+    const double travel = readingMetrics.height() / 2;
+    const bool dark = WidgetEnvironment{}.darkAppearance;
+    for (double moment : {0.0, 0.25, 0.5, 0.9}) {
+        SCOPED_TRACE(moment);
+        holdRollAt(view, moment);
+        QImage drawn(view.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        view.render(&drawn, readout.toAlignedRect().topLeft(), QRegion(readout.toAlignedRect()));
+        QImage expected(view.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRect(readout);
+            painter.setFont(reading);
+            painter.setPen(WidgetStyle::primary(dark));
+            painter.setOpacity(1 - moment);
+            painter.drawText(QPointF(x, baseline - moment * travel), QStringLiteral("8"));
+            painter.setOpacity(moment);
+            painter.drawText(QPointF(x, baseline + (1 - moment) * travel), QStringLiteral("63"));
+            painter.setOpacity(1);
+            painter.setFont(suffix);
+            painter.setPen(WidgetStyle::secondary(dark));
+            painter.drawText(QPointF(x + readingWidth + 1, baseline), QStringLiteral("%"));
+        }
+        const QRect area = readout.toAlignedRect();
+        EXPECT_EQ(drawn.copy(area), expected.copy(area));
     }
 }
