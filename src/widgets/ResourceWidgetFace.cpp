@@ -10,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStaticText>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +204,7 @@ bool ResourceWidgetFaceView::setFace(const ResourceWidgetFace& face)
         return false;
     const QString previous = m_face.reading();
     m_face = face;
+    m_laid.reset();
     if (m_face.reading() != previous) {
         m_previousReading = previous;
         m_readingProgress->setReduceMotion(m_environment.reduceMotion);
@@ -268,8 +271,19 @@ void ResourceWidgetFaceView::syncCell()
 void ResourceWidgetFaceView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    m_laid.reset();
     if (m_cell)
         m_cell->setGeometry(cellRect().toRect());
+}
+
+void ResourceWidgetFaceView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_laid.reset();
+        if (m_cell)
+            m_cell->setGeometry(cellRect().toRect());
+    }
 }
 
 QFont ResourceWidgetFaceView::readingFont(const QFont& base, double size)
@@ -348,53 +362,117 @@ ResourceWidgetFaceView::Placement ResourceWidgetFaceView::placement() const
     return result;
 }
 
-QRectF ResourceWidgetFaceView::cellRect() const { return placement().cell; }
-QRectF ResourceWidgetFaceView::barRect() const { return placement().bar; }
-QRectF ResourceWidgetFaceView::stripRect() const { return placement().strip; }
-QRectF ResourceWidgetFaceView::readoutRect() const { return placement().readout; }
+QRectF ResourceWidgetFaceView::cellRect() const { return laid().place.cell; }
+QRectF ResourceWidgetFaceView::barRect() const { return laid().place.bar; }
+QRectF ResourceWidgetFaceView::stripRect() const { return laid().place.strip; }
+QRectF ResourceWidgetFaceView::readoutRect() const { return laid().place.readout; }
 
-void ResourceWidgetFaceView::paintReadout(QPainter& painter, const QRectF& rect, Qt::Alignment alignment) const
+const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
 {
-    const double size = m_face.sizes().readoutSize;
-    // One line, shrunk down to 0.65 of its size when it does not fit.
+    // A hidden view hears of a resize only once shown: its size is checked.
+    if (m_laid && m_laid->size == size())
+        return *m_laid;
+    Laid result;
+    result.size = size();
+    result.sizes = m_face.sizes();
+    result.place = placement();
+    result.reading = m_face.reading();
+    result.suffix = m_face.suffix();
+    result.withSuffix = m_face.value && !result.suffix.isEmpty();
+
+    // The readout: one line, shrunk down to 0.65 of its size when it does not
+    // fit, placed by the layout's alignment.
+    Qt::Alignment alignment = Qt::AlignLeft;
+    switch (m_face.layout()) {
+    case ResourceWidgetFace::Layout::processor:
+        alignment = Qt::AlignRight;
+        break;
+    case ResourceWidgetFace::Layout::battery:
+        alignment = Qt::AlignHCenter;
+        break;
+    case ResourceWidgetFace::Layout::capacity:
+        alignment = result.sizes.readoutCentred ? Qt::AlignHCenter : Qt::AlignLeft;
+        break;
+    }
+    const QRectF rect = result.place.readout;
+    const double size = result.sizes.readoutSize;
     const double natural = readoutWidth(size);
     double scale = 1;
     if (natural > rect.width() && natural > 0)
         scale = std::max(rect.width() / natural, ResourceWidgetFace::readoutMinimumScale);
-    const QFont reading = readingFont(font(), size * scale);
-    const QFont suffix = suffixFont(font(), size * scale);
-    const QFontMetricsF readingMetrics(reading);
-    const bool withSuffix = m_face.value && !m_face.suffix().isEmpty();
-    const double readingWidth = readingMetrics.horizontalAdvance(m_face.reading());
+    result.readingFont = readingFont(font(), size * scale);
+    result.suffixFont = suffixFont(font(), size * scale);
+    const QFontMetricsF readingMetrics(result.readingFont);
+    result.readingWidth = readingMetrics.horizontalAdvance(result.reading);
     const double total =
-        readingWidth + (withSuffix ? resourceSuffixSpacing + QFontMetricsF(suffix).horizontalAdvance(m_face.suffix()) : 0);
-    double x = rect.left();
+        result.readingWidth
+        + (result.withSuffix
+               ? resourceSuffixSpacing + QFontMetricsF(result.suffixFont).horizontalAdvance(result.suffix)
+               : 0);
+    result.readoutX = rect.left();
     if (alignment & Qt::AlignHCenter)
-        x = rect.center().x() - total / 2;
+        result.readoutX = rect.center().x() - total / 2;
     else if (alignment & Qt::AlignRight)
-        x = rect.right() - total;
-    const double baseline = rect.top() + QFontMetricsF(readingFont(font(), size)).ascent();
+        result.readoutX = rect.right() - total;
+    const double ascent = QFontMetricsF(readingFont(font(), size)).ascent();
+    result.readoutBaseline = rect.top() + ascent;
+    result.travel = readingMetrics.height() * 0.5;
+    const auto prepared = [](const QString& text, const QFont& font) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        return laidOut;
+    };
+    result.readingText = prepared(result.reading, result.readingFont);
+    result.previousText = prepared(m_previousReading, result.readingFont);
+    result.readingAscent = readingMetrics.ascent();
+    if (result.withSuffix) {
+        result.suffixText = prepared(result.suffix, result.suffixFont);
+        result.suffixAscent = QFontMetricsF(result.suffixFont).ascent();
+    }
+
+    if (m_face.layout() == ResourceWidgetFace::Layout::processor) {
+        result.titleFont = resourceFontOf(font(), resourceTitleSize, QFont::Medium);
+        result.titleBaseline = result.place.title.top() + ascent;
+        // Two pixels round the glyphs' own box hold their antialiasing.
+        const QRectF ink = QFontMetricsF(result.titleFont).boundingRect(QStringLiteral("CPU"));
+        result.titleInk =
+            ink.translated(result.place.title.left(), result.titleBaseline).toAlignedRect().adjusted(-2, -2, 2, 2);
+        result.captionFont = resourceFontOf(font(), resourceCaptionSize, QFont::Normal);
+    } else {
+        result.captionFont = NativeTypography::caption();
+    }
+    m_laid = std::move(result);
+    return *m_laid;
+}
+
+void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid) const
+{
+    const double x = laid.readoutX;
+    const double baseline = laid.readoutBaseline;
     const bool dark = m_environment.darkAppearance;
     painter.save();
-    painter.setClipRect(rect);
-    painter.setFont(reading);
+    painter.setClipRect(laid.place.readout);
+    painter.setFont(laid.readingFont);
     painter.setPen(WidgetStyle::primary(dark));
     const double progress = std::clamp(m_readingProgress->value(), 0.0, 1.0);
+    // Static texts are placed by their top, the readout by its baseline.
+    const double top = baseline - laid.readingAscent;
     if (progress < 1) {
         // The new reading rises into place while the old one leaves upward.
-        const double travel = readingMetrics.height() * 0.5;
         painter.setOpacity(1 - progress);
-        painter.drawText(QPointF(x, baseline - progress * travel), m_previousReading);
+        painter.drawStaticText(QPointF(x, top - progress * laid.travel), laid.previousText);
         painter.setOpacity(progress);
-        painter.drawText(QPointF(x, baseline + (1 - progress) * travel), m_face.reading());
+        painter.drawStaticText(QPointF(x, top + (1 - progress) * laid.travel), laid.readingText);
         painter.setOpacity(1);
     } else {
-        painter.drawText(QPointF(x, baseline), m_face.reading());
+        painter.drawStaticText(QPointF(x, top), laid.readingText);
     }
-    if (withSuffix) {
-        painter.setFont(suffix);
+    if (laid.withSuffix) {
+        painter.setFont(laid.suffixFont);
         painter.setPen(WidgetStyle::secondary(dark));
-        painter.drawText(QPointF(x + readingWidth + resourceSuffixSpacing, baseline), m_face.suffix());
+        painter.drawStaticText(QPointF(x + laid.readingWidth + resourceSuffixSpacing, baseline - laid.suffixAscent),
+                               laid.suffixText);
     }
     painter.restore();
 }
@@ -408,9 +486,9 @@ void ResourceWidgetFaceView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = m_environment.darkAppearance;
-    const ResourceWidgetFace::Sizes sizes = m_face.sizes();
-    const Placement place = placement();
-    const QColor accent = m_face.accent();
+    const Laid& kept = laid();
+    const ResourceWidgetFace::Sizes& sizes = kept.sizes;
+    const Placement& place = kept.place;
 
     auto drawLine = [&](const QRectF& rect, const QFont& font, const QString& text, Qt::Alignment alignment) {
         painter.setFont(font);
@@ -422,40 +500,43 @@ void ResourceWidgetFaceView::paintEvent(QPaintEvent* event)
     switch (m_face.layout()) {
     case ResourceWidgetFace::Layout::processor: {
         // "CPU" shares the readout's baseline.
-        const QFont titleFont = resourceFontOf(font(), resourceTitleSize, QFont::Medium);
-        painter.setFont(titleFont);
-        painter.setPen(WidgetStyle::secondary(dark));
-        const double baseline = place.title.top() + QFontMetricsF(readingFont(font(), sizes.readoutSize)).ascent();
-        painter.drawText(QPointF(place.title.left(), baseline), QStringLiteral("CPU"));
-        paintReadout(painter, place.readout, Qt::AlignRight);
+        if (dirty.intersects(kept.titleInk)) {
+            painter.setFont(kept.titleFont);
+            painter.setPen(WidgetStyle::secondary(dark));
+            painter.drawText(QPointF(place.title.left(), kept.titleBaseline), QStringLiteral("CPU"));
+        }
+        if (shows(place.readout))
+            paintReadout(painter, kept);
         const QRectF strip = place.strip;
         // The line is as wide as its pen on either side of the strip's edges.
         if (shows(strip.adjusted(-resourceGraphLine, -resourceGraphLine, resourceGraphLine, resourceGraphLine))) {
             painter.fillRect(QRectF(strip.left(), strip.bottom() - 0.5, strip.width(), 0.5),
                              WidgetStyle::withOpacity(WidgetStyle::primary(dark), 0.06));
-            QPen pen(accent, resourceGraphLine);
+            QPen pen(m_face.accent(), resourceGraphLine);
             pen.setCapStyle(Qt::RoundCap);
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(m_face.historyPath(strip));
         }
         if (sizes.caption && shows(place.caption))
-            drawLine(place.caption, resourceFontOf(font(), resourceCaptionSize, QFont::Normal), *sizes.caption,
-                     Qt::AlignLeft);
+            drawLine(place.caption, kept.captionFont, *sizes.caption, Qt::AlignLeft);
         break;
     }
     case ResourceWidgetFace::Layout::battery:
-        paintReadout(painter, place.readout, Qt::AlignHCenter);
+        if (shows(place.readout))
+            paintReadout(painter, kept);
         if (sizes.labelLine && shows(place.caption))
-            drawLine(place.caption, NativeTypography::caption(), m_face.label(), Qt::AlignHCenter);
+            drawLine(place.caption, kept.captionFont, m_face.label(), Qt::AlignHCenter);
         break;
     case ResourceWidgetFace::Layout::capacity: {
-        paintReadout(painter, place.readout, sizes.readoutCentred ? Qt::AlignHCenter : Qt::AlignLeft);
+        if (shows(place.readout))
+            paintReadout(painter, kept);
         const QRectF bar = place.bar;
         const int count = shows(bar) ? ResourceWidgetFace::segmentCount(bar.width()) : 0;
         const double fraction = m_face.fraction();
         const double segment =
             std::max((bar.width() - ResourceWidgetFace::segmentSpacing * (count - 1)) / count, 0.0);
+        const QColor accent = m_face.accent();
         painter.setPen(Qt::NoPen);
         for (int i = 0; i < count; ++i) {
             painter.setBrush(count * fraction > i ? accent : WidgetStyle::withOpacity(WidgetStyle::primary(dark), 0.1));
@@ -464,7 +545,7 @@ void ResourceWidgetFaceView::paintEvent(QPaintEvent* event)
                 1, 1);
         }
         if (sizes.labelLine && shows(place.caption))
-            drawLine(place.caption, NativeTypography::caption(), m_face.label(), Qt::AlignLeft);
+            drawLine(place.caption, kept.captionFont, m_face.label(), Qt::AlignLeft);
         break;
     }
     }

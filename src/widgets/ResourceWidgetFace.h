@@ -15,6 +15,9 @@
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
+#include <QRect>
+#include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -128,6 +131,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Placement {
@@ -138,9 +142,37 @@ private:
         QRectF caption; // caption or label line
         QRectF title;   // the processor row's "CPU"
     };
+    // Everything a paint needs that only the face, the size and the font
+    // decide: worked out once and kept until one of them changes, so that a
+    // frame of the roll lays out no text.
+    struct Laid {
+        QSize size;
+        ResourceWidgetFace::Sizes sizes;
+        Placement place;
+        QString reading;
+        QString suffix;
+        bool withSuffix = false;
+        // The texts as laid out once, drawn as they are at every frame.
+        QStaticText readingText;
+        QStaticText previousText;
+        QStaticText suffixText;
+        double readingAscent = 0;
+        double suffixAscent = 0;
+        QFont readingFont;
+        QFont suffixFont;
+        double readingWidth = 0;
+        double readoutX = 0;       // where the reading starts
+        double readoutBaseline = 0;
+        double travel = 0;         // how far a reading moves as it rolls
+        QFont titleFont;           // processor: "CPU"
+        double titleBaseline = 0;
+        QRect titleInk;            // what "CPU" covers, antialiasing included
+        QFont captionFont;
+    };
+    const Laid& laid() const;
     Placement placement() const;
     double readoutWidth(double size) const;
-    void paintReadout(QPainter& painter, const QRectF& rect, Qt::Alignment alignment) const;
+    void paintReadout(QPainter& painter, const Laid& laid) const;
     void syncCell();
     void syncAccessibility();
     // Tells the frame whether the reading's roll is running.
@@ -153,6 +185,7 @@ private:
     QString m_previousReading;
     Animator* m_readingProgress = nullptr;
     bool m_announcedFrames = false;
+    mutable std::optional<Laid> m_laid;
 };
 
 } // namespace pierlane

@@ -83,6 +83,7 @@ void TokenUsageWidget::setEnvironment(const WidgetEnvironment& environment)
     if (environment == m_environment)
         return;
     m_environment = environment;
+    m_drawn.reset();
     refresh();
 }
 
@@ -91,6 +92,7 @@ void TokenUsageWidget::setMetrics(const WidgetMetrics& metrics)
     if (metrics == m_metrics)
         return;
     m_metrics = metrics;
+    m_drawn.reset();
     refresh();
 }
 
@@ -156,11 +158,23 @@ std::vector<TokenUsageWidget::Row> TokenUsageWidget::rows() const
                 m_metrics, m_compact, QDateTime::currentDateTimeUtc());
 }
 
+std::vector<TokenUsageWidget::Row> TokenUsageWidget::drawnRows() const
+{
+    std::vector<Row> lines = rows();
+    for (Row& row : lines)
+        row.toolTip.clear();
+    return lines;
+}
+
 void TokenUsageWidget::refresh()
 {
-    setAccessibleName(m_service ? accessibleLabel(displayedApps(m_service->appMetrics(), m_service->automatic()))
-                                : QString());
+    const QString name =
+        m_service ? accessibleLabel(displayedApps(m_service->appMetrics(), m_service->automatic())) : QString();
+    if (name != accessibleName())
+        setAccessibleName(name);
     setEnabled(m_environment.widgetLive);
+    if (m_drawn && *m_drawn == drawnRows())
+        return;
     update();
 }
 
@@ -250,7 +264,8 @@ void TokenUsageWidget::paintEvent(QPaintEvent*)
     const QColor quiet = WidgetStyle::secondary(dark);
     const QColor ink = WidgetStyle::primary(dark);
     const Layout look = layout(m_metrics, m_compact);
-    const std::vector<Row> lines = rows();
+    const std::vector<Row> lines = drawnRows();
+    m_drawn = lines;
     const QRectF area(0, 0, width(), height());
     const double lineHeight = QFontMetricsF(rowFont(look.fontSize, false)).height();
     const double count = lines.empty() ? 1 : double(lines.size());

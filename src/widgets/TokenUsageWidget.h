@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -90,7 +91,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Reads the service again; repaints only when what the face draws changed
+    // (a pass that finds nothing new still raises and lowers the loading flag).
     void refresh();
+    // The rows as they are drawn: without the tooltips, which are read when
+    // asked for.
+    std::vector<Row> drawnRows() const;
 
     TokenUsageService* m_service;
     WidgetMetrics m_metrics;
@@ -99,6 +105,9 @@ private:
     std::function<void()> m_openInNotch;
     WidgetEnvironment m_environment;
     QPointer<QWidget> m_popover;
+    // What the last paint drew; absent until the first and after a change of
+    // look or metrics.
+    std::optional<std::vector<Row>> m_drawn;
 };
 
 } // namespace pierlane

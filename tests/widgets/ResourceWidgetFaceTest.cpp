@@ -3,19 +3,25 @@
 // bar, the history graph, and the view it is drawn in.
 #include "widgets/ResourceWidgetFace.h"
 
+#include "foundation/Animation.h"
 #include "platform/AppNotifications.h"
 #include "widgets/BatteryCell.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 using namespace pierlane;
 
@@ -463,4 +469,152 @@ TEST(ResourceWidgetFaceView, TheRollRepaintsOnlyTheReadout)
     const QRect readout = view.readoutRect().toAlignedRect();
     for (qsizetype i = 1; i < painted.areas.size(); ++i)
         EXPECT_TRUE(readout.contains(painted.areas[i])) << "frame " << i;
+}
+
+namespace {
+
+// The view's roll, held at `progress` (0 the old reading, 1 the new one).
+void holdRollAt(ResourceWidgetFaceView& view, double progress)
+{
+    auto* roll = view.findChild<Animator*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(roll, nullptr);
+    roll->jumpTo(progress);
+}
+
+QImage wholePaintOf(ResourceWidgetFaceView& view)
+{
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view.render(&image);
+    return image;
+}
+
+} // namespace
+
+// A frame of the roll repaints the readout alone, over what lay beneath it,
+// from what the view kept of its layout: the picture is the one a whole paint
+// of a new view at the same moment of the roll gives, pixel for pixel, also
+// after the view was resized or given another font before the reading came.
+TEST(ResourceWidgetFaceView, EachFrameOfTheRollDrawsWhatAWholePaintDraws)
+{
+    AppNotifications notifications;
+    struct Case {
+        WidgetKind kind;
+        QSize size;
+        double from;
+        double to;
+        std::optional<QSize> before; // laid out at this size first
+        bool otherFont;
+    };
+    const Case cases[] = {
+        {WidgetKind::cpu, QSize(160, 80), 12, 47, std::nullopt, false},
+        {WidgetKind::cpu, QSize(120, 64), 9, 100, QSize(160, 80), false},
+        {WidgetKind::cpu, QSize(90, 54), 100, 3, std::nullopt, true},
+        {WidgetKind::memory, QSize(120, 64), 41, 58, QSize(90, 54), false},
+        // Short: no cell, whose own motion would run on beside the roll.
+        {WidgetKind::battery, QSize(120, 44), 80, 79, std::nullopt, false},
+        {WidgetKind::storage, QSize(120, 80), 184, 190, std::nullopt, true},
+    };
+    const double moments[] = {0, 0.2, 0.5, 0.8, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.kind).toStdString() + " " + std::to_string(c.size.width()) + " x "
+                     + std::to_string(c.size.height()));
+        const double maximum = c.kind == WidgetKind::storage ? 460 : 100;
+        const auto faceAt = [&](double value) {
+            ResourceWidgetFace face = resourceFaceOf(c.kind, value, maximum, false, false, c.size.height(),
+                                                     c.size.width());
+            face.history = {10, 40, value};
+            return face;
+        };
+        QFont otherFont = QFont();
+        otherFont.setFamily(QStringLiteral("DejaVu Serif"));
+
+        ResourceWidgetFaceView live(faceAt(c.from), notifications);
+        if (c.before) {
+            live.resize(*c.before);
+            wholePaintOf(live);
+        }
+        live.resize(c.size);
+        QImage frame = wholePaintOf(live);
+        if (c.otherFont) {
+            live.setFont(otherFont);
+            frame = wholePaintOf(live);
+        }
+        ASSERT_TRUE(live.setFace(faceAt(c.to)));
+        // The new reading's first paint is a whole one (the graph changed too).
+        frame = wholePaintOf(live);
+        for (double moment : moments) {
+            SCOPED_TRACE(moment);
+            holdRollAt(live, moment);
+            const QRect readout = live.readoutRect().toAlignedRect();
+            {
+                QPainter beneath(&frame);
+                beneath.setCompositionMode(QPainter::CompositionMode_Source);
+                beneath.fillRect(readout, Qt::black);
+            }
+            live.render(&frame, readout.topLeft(), QRegion(readout));
+
+            ResourceWidgetFaceView fresh(faceAt(c.from), notifications);
+            if (c.otherFont)
+                fresh.setFont(otherFont);
+            fresh.resize(c.size);
+            ASSERT_TRUE(fresh.setFace(faceAt(c.to)));
+            holdRollAt(fresh, moment);
+            const QImage whole = wholePaintOf(fresh);
+            EXPECT_EQ(frame, whole);
+            ASSERT_EQ(live.batteryCell(), nullptr);
+            EXPECT_EQ(live.readingTransitionRunning(), moment < 1);
+        }
+    }
+}
+
+// The roll as text: the old reading leaves upward by half a line as it fades
+// out, the new one rises by as much into place as it fades in, both where
+// the new reading with its "%" is placed at the end of the readout; the
+// view draws exactly what drawing those texts gives.
+TEST(ResourceWidgetFaceView, TheRollDrawsTheTwoReadingsAsText)
+{
+    AppNotifications notifications;
+    // The processor's readout at 80 points high: 23-point figures, to the
+    // right of "CPU".
+    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::cpu, 8, 100, false, false, 80, 160), notifications);
+    view.resize(160, 80);
+    ResourceWidgetFace next = view.face();
+    next.value = 63;
+    ASSERT_TRUE(view.setFace(next));
+    const QRectF readout = view.readoutRect();
+    const QFont reading = ResourceWidgetFaceView::readingFont(view.font(), 23);
+    const QFont suffix = ResourceWidgetFaceView::suffixFont(view.font(), 23);
+    const QFontMetricsF readingMetrics(reading);
+    const double readingWidth = readingMetrics.horizontalAdvance(QStringLiteral("63"));
+    const double x = readout.right() - (readingWidth + 1 + QFontMetricsF(suffix).horizontalAdvance(QStringLiteral("%")));
+    const double baseline = readout.top() + readingMetrics.ascent();
+    const double travel = readingMetrics.height() / 2;
+    const bool dark = WidgetEnvironment{}.darkAppearance;
+    for (double moment : {0.0, 0.25, 0.5, 0.9}) {
+        SCOPED_TRACE(moment);
+        holdRollAt(view, moment);
+        QImage drawn(view.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        view.render(&drawn, readout.toAlignedRect().topLeft(), QRegion(readout.toAlignedRect()));
+        QImage expected(view.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRect(readout);
+            painter.setFont(reading);
+            painter.setPen(WidgetStyle::primary(dark));
+            painter.setOpacity(1 - moment);
+            painter.drawText(QPointF(x, baseline - moment * travel), QStringLiteral("8"));
+            painter.setOpacity(moment);
+            painter.drawText(QPointF(x, baseline + (1 - moment) * travel), QStringLiteral("63"));
+            painter.setOpacity(1);
+            painter.setFont(suffix);
+            painter.setPen(WidgetStyle::secondary(dark));
+            painter.drawText(QPointF(x + readingWidth + 1, baseline), QStringLiteral("%"));
+        }
+        const QRect area = readout.toAlignedRect();
+        EXPECT_EQ(drawn.copy(area), expected.copy(area));
+    }
 }

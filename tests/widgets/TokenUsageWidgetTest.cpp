@@ -1,10 +1,12 @@
 #include "widgets/TokenUsageWidget.h"
 
 #include "agents/TokenUsageService.h"
+#include "agents/TokenUsageTestClock.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
 
@@ -208,4 +210,74 @@ TEST(TokenUsageWidget, ContextMenuOpensTheNotchOnlyWhenGivenTheAction)
     EXPECT_EQ(opened, 1);
     TokenUsageWidget withoutAction(&service, {80, 200}, false, nullptr, {});
     EXPECT_EQ(withoutAction.makeMenu(nullptr), nullptr);
+}
+
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void turnEventLoop(int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+// Every pass raises and lowers the service's loading flag; a pass that finds
+// nothing new leaves the face as it was drawn, while a change it shows (the
+// look, the mode) repaints it.
+TEST(TokenUsageWidget, APassThatFindsNothingNewLeavesTheFaceUnpainted)
+{
+    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
+    TokenUsageService::Environment environment;
+    environment.clock = clock;
+    TokenUsageService service(environment);
+    TokenUsageWidget face(&service, {80, 200}, false, nullptr, {});
+    face.resize(200, 80);
+    face.show();
+    service.setActive(true);
+    QElapsedTimer waited;
+    waited.start();
+    while (service.loading() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(service.loading());
+    turnEventLoop(100);
+
+    PaintCount painted;
+    face.installEventFilter(&painted);
+    int loadingChanges = 0;
+    QObject::connect(&service, &TokenUsageService::loadingChanged, &face, [&loadingChanges] { ++loadingChanges; });
+    for (int pass = 0; pass < 3; ++pass) {
+        clock->advance(TokenUsageService::pollInterval);
+        turnEventLoop(50);
+    }
+    EXPECT_EQ(loadingChanges, 6);
+    EXPECT_EQ(painted.paints, 0);
+
+    WidgetEnvironment dark;
+    dark.darkDockSurface = !WidgetEnvironment{}.darkDockSurface;
+    face.setEnvironment(dark);
+    turnEventLoop(50);
+    EXPECT_GE(painted.paints, 1);
+    const int afterLook = painted.paints;
+    // Manual without a source: "Usage paused" in place of both agents.
+    service.disconnect();
+    turnEventLoop(50);
+    EXPECT_GT(painted.paints, afterLook);
+    EXPECT_TRUE(face.rows().empty());
 }
