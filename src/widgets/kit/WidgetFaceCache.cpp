@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,10 @@
 namespace pierlane {
 
 namespace {
+
+// Device rows of the kept picture drawn at a time (a clipped copy has a span
+// or more a row, and Qt splits 96 spans or more over its threads).
+constexpr int pictureBandRows = 16;
 
 bool& faceCaching()
 {
@@ -59,8 +64,13 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
     if (!m_valid || m_size != area.size() || m_phase != phase || m_ratio != ratio || m_theme != theme) {
         const int width = int(std::ceil(area.right() * ratio - 1e-6)) - int(std::floor(area.left() * ratio));
         const int height = int(std::ceil(area.bottom() * ratio - 1e-6)) - int(std::floor(area.top() * ratio));
-        m_picture = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
-        m_picture.setDevicePixelRatio(ratio);
+        // A picture of the same size is drawn over again (a frame whose
+        // tint fades is drawn afresh at every frame).
+        const QSize pixels(std::max(width, 1), std::max(height, 1));
+        if (m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio) {
+            m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(ratio);
+        }
         m_picture.fill(Qt::transparent);
         {
             QPainter face(&m_picture);
@@ -78,7 +88,18 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
         ++m_renders;
         ++allRenders();
     }
-    painter.drawImage(QPointF(left, top), m_picture);
+    if (painter.transform().type() > QTransform::TxTranslate || m_picture.height() < 2 * pictureBandRows) {
+        painter.drawImage(QPointF(left, top), m_picture);
+        return;
+    }
+    // A tall picture drawn under a clip that is not one rectangle, or at
+    // an opacity, is drawn span by span, and Qt hands that to its painting
+    // threads, waking them and waiting for them; in bands of a few rows it
+    // stays on this thread.
+    for (int row = 0; row < m_picture.height(); row += pictureBandRows) {
+        const int rows = std::min(pictureBandRows, m_picture.height() - row);
+        painter.drawImage(QPointF(left, top + row / ratio), m_picture, QRectF(0, row, m_picture.width(), rows));
+    }
 }
 
 } // namespace pierlane
