@@ -4,7 +4,6 @@
 
 #include <QIcon>
 #include <QPainter>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +11,6 @@
 namespace pierlane {
 
 namespace {
-
-// Device rows of the kept picture drawn at a time (a clipped copy has a span
-// or more a row, and Qt splits 96 spans or more over its threads).
-constexpr int pictureBandRows = 16;
 
 bool& faceCaching()
 {
@@ -88,18 +83,7 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
         ++m_renders;
         ++allRenders();
     }
-    if (painter.transform().type() > QTransform::TxTranslate || m_picture.height() < 2 * pictureBandRows) {
-        painter.drawImage(QPointF(left, top), m_picture);
-        return;
-    }
-    // A tall picture drawn under a clip that is not one rectangle, or at
-    // an opacity, is drawn span by span, and Qt hands that to its painting
-    // threads, waking them and waiting for them; in bands of a few rows it
-    // stays on this thread.
-    for (int row = 0; row < m_picture.height(); row += pictureBandRows) {
-        const int rows = std::min(pictureBandRows, m_picture.height() - row);
-        painter.drawImage(QPointF(left, top + row / ratio), m_picture, QRectF(0, row, m_picture.width(), rows));
-    }
+    painter.drawImage(QPointF(left, top), m_picture);
 }
 
 } // namespace pierlane

@@ -1,18 +1,14 @@
 // A kept face picture is drawn afresh exactly when something it depends on
 // changed: its owner's word or key, its size, its place within a device
 // pixel, the pixel ratio or the icon theme; otherwise the picture is copied,
-// and the copy lands on the pixels a straight drawing would; a tall picture
-// is copied on the painting thread, as one copy of it would be.
+// and the copy lands on the pixels a straight drawing would.
 
 #include "support/ImageDifference.h"
-#include "support/ThreadSwitches.h"
 #include "widgets/kit/WidgetFaceCache.h"
 
 #include <QIcon>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QRegion>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -20,10 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
-
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -115,71 +107,5 @@ TEST(WidgetFaceCacheTest, TheCopiedPictureLandsWhereTheStraightDrawingDoes)
         const QImage copied = paintedAt(c.ratio, [&](QPainter& painter) { cache.paint(painter, c.area, drawMark); });
         EXPECT_EQ(cache.renders(), 1);
         EXPECT_LE(largestPixelDifference(copied, straight), 2);
-    }
-}
-
-TEST(WidgetFaceCacheTest, ATallPictureIsCopiedOnThisThreadAsOneCopyWouldBe)
-{
-    // A picture as tall as a dock's glow behind the strip, drawn at an
-    // opacity under a clip of two rectangles: Qt copies such a picture span
-    // by span, and hands a copy of many rows to its painting threads.
-    const struct {
-        qreal ratio;
-        QRectF area;
-    } cases[] = {
-        {1, QRectF(0, 0, 300, 200)},
-        {2, QRectF(0, 0, 300, 64)},
-        {2, QRectF(0.5, 1.5, 280, 60)},
-        {1.5, QRectF(0, 0, 200, 100)},
-    };
-    const auto drawGlow = [](QPainter& painter, const QRectF& area) {
-        QLinearGradient glow(area.topLeft(), area.bottomRight());
-        glow.setColorAt(0, QColor(220, 90, 40, 200));
-        glow.setColorAt(1, QColor(40, 90, 220, 120));
-        painter.fillRect(area, glow);
-        drawMark(painter, area);
-    };
-    const int repaints = 20;
-    const QString self = QString::number(long(::syscall(SYS_gettid)));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.ratio << " " << c.area.x() << "," << c.area.y());
-        const QSize canvas = (QSizeF(c.area.right() + 4, c.area.bottom() + 4) * c.ratio).toSize();
-        QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(c.ratio);
-        const auto paintInto = [&](QImage& target, const std::function<void(QPainter&)>& paint) {
-            target.fill(Qt::transparent);
-            QPainter painter(&target);
-            painter.setClipRegion(QRegion(0, 0, 150, int(c.area.bottom()) + 4)
-                                  + QRegion(160, 0, int(c.area.right()), int(c.area.bottom()) / 2));
-            painter.setOpacity(0.6);
-            paint(painter);
-        };
-
-        // The picture as the cache makes it, copied at once.
-        const double left = std::floor(c.area.left() * c.ratio) / c.ratio;
-        const double top = std::floor(c.area.top() * c.ratio) / c.ratio;
-        QImage picture(int(std::ceil(c.area.right() * c.ratio - 1e-6)) - int(std::floor(c.area.left() * c.ratio)),
-                       int(std::ceil(c.area.bottom() * c.ratio - 1e-6)) - int(std::floor(c.area.top() * c.ratio)),
-                       QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(c.ratio);
-        picture.fill(Qt::transparent);
-        {
-            QPainter face(&picture);
-            drawGlow(face, QRectF(QPointF(c.area.left() - left, c.area.top() - top), c.area.size()));
-        }
-        QImage once(canvas, QImage::Format_ARGB32_Premultiplied);
-        once.setDevicePixelRatio(c.ratio);
-        paintInto(once, [&](QPainter& painter) { painter.drawImage(QPointF(left, top), picture); });
-
-        WidgetFaceCache cache;
-        paintInto(image, [&](QPainter& painter) { cache.paint(painter, c.area, drawGlow); });
-        const std::map<QString, long long> before = threadSwitches();
-        const long long ownBefore = ownVoluntarySwitches();
-        for (int i = 0; i < repaints; ++i)
-            paintInto(image, [&](QPainter& painter) { cache.paint(painter, c.area, drawGlow); });
-        EXPECT_EQ(cache.renders(), 1);
-        EXPECT_LT(otherThreadsSwitches(before, threadSwitches(), self), repaints / 2);
-        EXPECT_LT(ownVoluntarySwitches() - ownBefore, repaints / 2);
-        EXPECT_EQ(largestPixelDifference(image, once), 0);
     }
 }
