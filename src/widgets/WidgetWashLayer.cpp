@@ -153,14 +153,15 @@ bool WidgetWashLayer::paint(QPainter& painter, const QRectF& bounds, double radi
         if (m_flatOpacity != painted || m_flatColor != tint.color) {
             // One pixel filled as the clipped fill fills: the colour at the
             // painter's opacity, premultiplied and rounded by the engine.
-            QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
-            one.fill(Qt::transparent);
+            if (m_onePixel.isNull())
+                m_onePixel = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            m_onePixel.fill(Qt::transparent);
             {
-                QPainter pixel(&one);
+                QPainter pixel(&m_onePixel);
                 pixel.setOpacity(painted);
                 pixel.fillRect(QRectF(0, 0, 1, 1), tint.color);
             }
-            const quint32 colour = *reinterpret_cast<const quint32*>(one.constScanLine(0));
+            const quint32 colour = *reinterpret_cast<const quint32*>(m_onePixel.constScanLine(0));
             for (quint32 amount = 0; amount < 256; ++amount)
                 m_flatPixels[amount] = scaled(colour, amount);
             m_flatColor = tint.color;

@@ -81,6 +81,8 @@ private:
     // opacity, kept for the last pair.
     QColor m_flatColor;
     double m_flatOpacity = -1;
+    // Where it is filled (kept, and its painting engine with it).
+    QImage m_onePixel;
     // That pixel at each coverage.
     std::array<quint32, 256> m_flatPixels{};
 };
