@@ -591,37 +591,25 @@ void WidgetView::paintLook(QPainter& painter, const Look& look, WidgetWashLayer*
 
     const double radius = look.cornerRadius;
     const QPainterPath shape = WidgetBackingSurface::shape(bounds, radius);
-    if (look.wash && washLayer && !painter.hasClipping()) {
-        // The tint changes at every frame of a fade: it is drawn through
-        // the kept coverage of the shape rather than through a clip built
-        // afresh. What lies beneath and above it is clipped as before.
-        if (look.backing) {
-            painter.save();
-            painter.setClipPath(shape);
-            look.backing->paint(painter, bounds);
-            painter.restore();
-        }
-        if (washLayer->paint(painter, bounds, radius, *look.wash, clear && !look.backing)) {
-            if (look.faceArea) {
-                painter.save();
-                painter.setClipPath(shape);
-                paintFace(painter, *look.faceArea, look);
-                painter.restore();
-            }
-        } else {
-            painter.save();
-            painter.setClipPath(shape);
-            WidgetAmbientWash::paint(painter, bounds, *look.wash);
-            if (look.faceArea)
-                paintFace(painter, *look.faceArea, look);
-            painter.restore();
-        }
-    } else {
+    // The tint changes at every frame of a fade: where it can, it is drawn
+    // through the kept coverage of the shape rather than through a clip
+    // built afresh. What lies beneath and above it is clipped as before.
+    const bool keepWash = look.wash && washLayer && !painter.hasClipping();
+    if (keepWash && look.backing) {
         painter.save();
         painter.setClipPath(shape);
-        if (look.backing)
+        look.backing->paint(painter, bounds);
+        painter.restore();
+    }
+    const bool washed = keepWash && washLayer->paint(painter, bounds, radius, *look.wash, clear && !look.backing);
+    const bool backingLeft = look.backing && !keepWash;
+    const bool washLeft = look.wash && !washed;
+    if (backingLeft || washLeft || look.faceArea) {
+        painter.save();
+        painter.setClipPath(shape);
+        if (backingLeft)
             look.backing->paint(painter, bounds);
-        if (look.wash)
+        if (washLeft)
             WidgetAmbientWash::paint(painter, bounds, *look.wash);
         if (look.faceArea)
             paintFace(painter, *look.faceArea, look);
