@@ -192,14 +192,12 @@ bool WidgetWashLayer::paint(QPainter& painter, const QRectF& bounds, double radi
     }
 
     // The regional canvas over the whole picture, then kept in by the
-    // coverage.
-    if (m_layer.size() != picture.size() || m_layer.devicePixelRatio() != picture.devicePixelRatio()) {
-        m_layer = QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
-        m_layer.setDevicePixelRatio(picture.devicePixelRatio());
-    }
-    m_layer.fill(Qt::transparent);
+    // coverage. The canvas is not kept: a steady tint is not drawn again.
+    QImage canvasPixels(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    canvasPixels.setDevicePixelRatio(picture.devicePixelRatio());
+    canvasPixels.fill(Qt::transparent);
     {
-        QPainter layer(&m_layer);
+        QPainter layer(&canvasPixels);
         layer.setRenderHints(painter.renderHints());
         layer.setOpacity(painter.opacity());
         const AlbumAmbientCanvas canvas = WidgetAmbientWash::canvas(tint, *tint.region);
@@ -222,7 +220,7 @@ bool WidgetWashLayer::paint(QPainter& painter, const QRectF& bounds, double radi
     }
     for (int y = 0; y < height; ++y) {
         const uchar* coverage = m_coverage.constScanLine(y);
-        const auto* source = reinterpret_cast<const quint32*>(m_layer.constScanLine(y));
+        const auto* source = reinterpret_cast<const quint32*>(canvasPixels.constScanLine(y));
         auto* target = reinterpret_cast<quint32*>(pixels + y * stride);
         const Row& row = m_rows[size_t(y)];
         const auto partly = [&](int from, int to) {

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QSize>
 #include <QTransform>
 
 #include <array>
@@ -74,8 +75,7 @@ private:
 
     std::optional<Key> m_key;
     std::vector<Row> m_rows;
-    QImage m_coverage; // each pixel's coverage (the alpha of white drawn through the clip)
-    QImage m_layer;    // a regional tint's canvas, unclipped
+    QImage m_coverage; // each pixel's coverage: the alpha of white drawn through the clip
     int m_coverageRenders = 0;
     // A flat tint's pixel as the raster engine makes it from its colour and
     // opacity, kept for the last pair.
