@@ -2,7 +2,8 @@
 // change (composition of a full strip, the widget centres, the row's plan and
 // every widget's album tint) with 24 widgets and 40 running applications, the
 // same pass through the real view (children updated in place), and the paint
-// of one frame of the strip into an image.
+// of one frame of the strip into an image, still and while the widgets' album
+// tints fade.
 
 #include "BenchApplication.h"
 
@@ -19,6 +20,7 @@
 #include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/WidgetView.h"
+#include "widgets/WidgetWashLayer.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/memory/MemoryWorkspace.h"
@@ -218,5 +220,48 @@ static void BM_StripPaintTintedFrame(benchmark::State& state)
     state.counters["widgets"] = static_cast<double>(widgets.size());
 }
 BENCHMARK(BM_StripPaintTintedFrame)->Arg(3440)->Unit(benchmark::kMillisecond);
+
+// The same fade as the strip hands it out while music plays: each widget
+// takes its own part of the dock-wide glow. With `kept` 0 every tint is
+// filled through its frame's rounded clip, as before the frames kept the
+// coverage of their shapes.
+static void BM_StripPaintGlowTintedFrame(benchmark::State& state)
+{
+    StripBench bench(static_cast<double>(state.range(0)));
+    WidgetWashLayer::setKeeping(state.range(1) != 0);
+    const QSize size = bench.view->size();
+    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    const QList<WidgetView*> widgets = bench.view->row()->widgetViews();
+    int step = 0;
+    for (auto _ : state) {
+        const double strength = 0.2 + 0.6 * ((step++ % 50) / 50.0);
+        for (WidgetView* widget : widgets) {
+            WidgetAmbientTint tint;
+            tint.color = QColor(220, 90, 40);
+            tint.strength = strength;
+            tint.spread = 1;
+            AlbumAmbientRegion region;
+            region.palette = AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}};
+            region.source = QPointF(0.4, 0.5);
+            region.dockSize = QSizeF(size);
+            region.origin = QPointF(widget->mapTo(bench.view.get(), QPoint()));
+            tint.region = region;
+            widget->setAmbientTint(tint);
+        }
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        bench.view->render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    WidgetWashLayer::setKeeping(true);
+    state.counters["widgets"] = static_cast<double>(widgets.size());
+}
+BENCHMARK(BM_StripPaintGlowTintedFrame)
+    ->ArgNames({"width", "kept"})
+    ->Args({3440, 1})
+    ->Args({3440, 0})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -573,13 +573,15 @@ void WidgetView::paintEvent(QPaintEvent* event)
         keepBackdrop(event->region());
     }
     const Look& shown = *m_paintedLook;
-    m_faceCache.paint(painter, QRectF(rect()), [&shown](QPainter& face, const QRectF& area) {
+    WidgetWashLayer& wash = m_washLayer;
+    m_faceCache.paint(painter, QRectF(rect()), [&shown, &wash](QPainter& face, const QRectF& area) {
         face.translate(area.topLeft());
-        paintLook(face, shown);
+        // The kept picture starts clear.
+        paintLook(face, shown, &wash, WidgetFaceCache::caching());
     });
 }
 
-void WidgetView::paintLook(QPainter& painter, const Look& look)
+void WidgetView::paintLook(QPainter& painter, const Look& look, WidgetWashLayer* washLayer, bool clear)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(QPointF(0, 0), look.size);
@@ -589,15 +591,30 @@ void WidgetView::paintLook(QPainter& painter, const Look& look)
 
     const double radius = look.cornerRadius;
     const QPainterPath shape = WidgetBackingSurface::shape(bounds, radius);
-    painter.save();
-    painter.setClipPath(shape);
-    if (look.backing)
+    // The tint changes at every frame of a fade: where it can, it is drawn
+    // through the kept coverage of the shape rather than through a clip
+    // built afresh. What lies beneath and above it is clipped as before.
+    const bool keepWash = look.wash && washLayer && !painter.hasClipping();
+    if (keepWash && look.backing) {
+        painter.save();
+        painter.setClipPath(shape);
         look.backing->paint(painter, bounds);
-    if (look.wash)
-        WidgetAmbientWash::paint(painter, bounds, *look.wash);
-    if (look.faceArea)
-        paintFace(painter, *look.faceArea, look);
-    painter.restore();
+        painter.restore();
+    }
+    const bool washed = keepWash && washLayer->paint(painter, bounds, radius, *look.wash, clear && !look.backing);
+    const bool backingLeft = look.backing && !keepWash;
+    const bool washLeft = look.wash && !washed;
+    if (backingLeft || washLeft || look.faceArea) {
+        painter.save();
+        painter.setClipPath(shape);
+        if (backingLeft)
+            look.backing->paint(painter, bounds);
+        if (washLeft)
+            WidgetAmbientWash::paint(painter, bounds, *look.wash);
+        if (look.faceArea)
+            paintFace(painter, *look.faceArea, look);
+        painter.restore();
+    }
 
     if (look.borderOpacity > 0) {
         QPen pen(QColor::fromRgbF(1, 1, 1, float(look.borderOpacity)), 1);

@@ -9,6 +9,7 @@
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
 #include "widgets/WidgetAmbientWash.h"
+#include "widgets/WidgetWashLayer.h"
 #include "widgets/kit/WidgetBackingSurface.h"
 #include "widgets/WidgetContent.h"
 #include "widgets/WidgetKindRegistry.h"
@@ -133,6 +134,7 @@ public:
     // The frame's picture and the view of its shadow (made once the frame
     // has a parent), for tests.
     const WidgetFaceCache& faceCache() const { return m_faceCache; }
+    const WidgetWashLayer& washLayer() const { return m_washLayer; }
     WidgetShadowView* shadowView() const;
 
     QSize sizeHint() const override;
@@ -175,7 +177,10 @@ private:
     bool backdropCoversFrame() const;
     // Back to being composed over the dock; `repaint`: at once.
     void composeOverDock(bool repaint);
-    static void paintLook(QPainter& painter, const Look& look);
+    // `washLayer`: where the album tint may be drawn from a kept coverage
+    // (none: through the clip); `clear`: the painter's picture starts clear.
+    static void paintLook(QPainter& painter, const Look& look, WidgetWashLayer* washLayer = nullptr,
+                          bool clear = false);
     static void paintFace(QPainter& painter, const QRectF& area, const Look& look);
     WidgetBackingSurface backingSurface() const;
     bool plateCleared() const;
@@ -201,6 +206,7 @@ private:
     class Animator* m_scale = nullptr;
     QPointer<WidgetShadowView> m_shadow;
     WidgetFaceCache m_faceCache;
+    WidgetWashLayer m_washLayer;
     std::optional<Look> m_paintedLook;
     QImage m_backdrop;
     QRegion m_backdropKept;

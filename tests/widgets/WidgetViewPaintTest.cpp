@@ -4,6 +4,7 @@
 // effect takes the frame's shadow and how opaque its body is.
 
 #include "support/ImageDifference.h"
+#include "support/ThreadSwitches.h"
 #include "widgets/WidgetView.h"
 
 #include "dock/model/DockStore.h"
@@ -11,6 +12,7 @@
 #include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/WidgetBackingSurface.h"
 #include "widgets/kit/WidgetShadowView.h"
+#include "widgets/WidgetWashLayer.h"
 
 #include <QEnterEvent>
 #include <QImage>
@@ -21,6 +23,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -48,12 +57,47 @@ QImage renderedFrame(WidgetView& view, qreal ratio)
     return image;
 }
 
+// The frame alone, without its face's own view.
+QImage renderedFrameAlone(WidgetView& view, qreal ratio)
+{
+    QImage image(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    view.render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+    painter.end();
+    return image;
+}
+
+WidgetAmbientTint flatTint(double strength)
+{
+    WidgetAmbientTint tint;
+    tint.color = QColor(220, 90, 40);
+    tint.strength = strength;
+    tint.spread = 1;
+    return tint;
+}
+
+// The widget's part of a dock-wide glow along a 1400 pt strip.
+WidgetAmbientTint regionalTint(double strength, double along)
+{
+    WidgetAmbientTint tint = flatTint(strength);
+    AlbumAmbientRegion region;
+    region.palette = AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}};
+    region.source = QPointF(0.4, 0.5);
+    region.dockSize = QSizeF(1400, 64);
+    region.origin = QPointF(along, 6);
+    tint.region = region;
+    return tint;
+}
+
 class WidgetViewPaintTest : public DockStoreFixture {
 protected:
     std::unique_ptr<DockStore> store;
     void SetUp() override { store = makeStore(); }
     void TearDown() override
     {
+        WidgetWashLayer::setKeeping(true);
         WidgetFaceCache::setCaching(true);
         NinePatchShadow::setCaching(true);
     }
@@ -149,6 +193,133 @@ TEST_F(WidgetViewPaintTest, TheKeptPictureLooksLikeTheFrameDrawnStraight)
         // Drawn once onto a clear picture and then over the plate, or
         // straight over it: the same up to rounding.
         EXPECT_LE(largestPixelDifference(kept, straight), 2);
+    }
+}
+
+TEST_F(WidgetViewPaintTest, ATintedFrameThroughItsKeptCoverageIsTheFrameThroughItsClip)
+{
+    const struct {
+        const char* name;
+        bool musicClearsThePlate;
+        bool hovering;
+        WidgetAmbientTint tint;
+        qreal ratio;
+    } cases[] = {
+        {"music mode: the plate cleared", true, false, flatTint(0.5), 2},
+        {"at ratio 1", true, false, flatTint(0.5), 1},
+        {"over the plate", false, false, flatTint(0.5), 2},
+        {"hovered: scaled, with a border", false, true, flatTint(0.3), 2},
+        {"the dock's glow", true, false, regionalTint(0.8, 300), 2},
+        {"the glow over the plate, hovered", false, true, regionalTint(0.6, 520), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetEnvironment environment = darkStill();
+        environment.musicSurfaceClear = c.musicClearsThePlate;
+        const auto tinted = [&] {
+            auto view = std::make_unique<WidgetView>(*store, DockWidget::create(WidgetKind::battery), 137.898);
+            view->setEnvironment(environment);
+            view->resize(view->sizeHint());
+            view->setAmbientTint(c.tint);
+            hover(*view, c.hovering);
+            return view;
+        };
+        const std::unique_ptr<WidgetView> kept = tinted();
+        const QImage throughCoverage = renderedFrameAlone(*kept, c.ratio);
+        EXPECT_EQ(kept->washLayer().coverageRenders(), 1);
+        WidgetWashLayer::setKeeping(false);
+        const std::unique_ptr<WidgetView> clipped = tinted();
+        const QImage throughClip = renderedFrameAlone(*clipped, c.ratio);
+        WidgetWashLayer::setKeeping(true);
+        EXPECT_EQ(clipped->washLayer().coverageRenders(), 0);
+        EXPECT_EQ(largestPixelDifference(throughCoverage, throughClip), 0);
+    }
+}
+
+TEST_F(WidgetViewPaintTest, EachChangeOfTheTintDrawsTheFrameWithTheNewOne)
+{
+    WidgetEnvironment environment = darkStill();
+    environment.musicSurfaceClear = true;
+    WidgetView view(*store, DockWidget::create(WidgetKind::battery), 128.776);
+    view.setEnvironment(environment);
+    view.resize(view.sizeHint());
+    std::optional<WidgetAmbientTint> tint = flatTint(0.2);
+    bool hovering = false;
+    view.setAmbientTint(tint);
+    renderedFrameAlone(view, 2);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"stronger", [&] { tint->strength = 0.6; }},
+        {"another colour", [&] { tint->color = QColor(30, 140, 230); }},
+        {"spread less far", [&] {
+             tint->spread = 0.5;
+             tint->distance = 0.2;
+         }},
+        {"the dock's glow", [&] { tint = regionalTint(0.7, 300); }},
+        {"the glow fades", [&] { tint->strength = 0.25; }},
+        {"moved along the strip", [&] { tint->region->origin = QPointF(610, 6); }},
+        {"hovered", [&] { hovering = true; }},
+        {"music ends: no tint", [&] { tint.reset(); }},
+        {"tinted again", [&] { tint = flatTint(0.45); }},
+    };
+    int renders = view.faceCache().renders();
+    for (const auto& step : changes) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        view.setAmbientTint(tint);
+        hover(view, hovering);
+        const QImage shown = renderedFrameAlone(view, 2);
+        EXPECT_EQ(view.faceCache().renders(), ++renders);
+
+        WidgetWashLayer::setKeeping(false);
+        WidgetView fresh(*store, DockWidget::create(WidgetKind::battery), 128.776);
+        fresh.setEnvironment(environment);
+        fresh.resize(fresh.sizeHint());
+        fresh.setAmbientTint(tint);
+        hover(fresh, hovering);
+        const QImage expected = renderedFrameAlone(fresh, 2);
+        WidgetWashLayer::setKeeping(true);
+        EXPECT_EQ(largestPixelDifference(shown, expected), 0);
+    }
+}
+
+TEST_F(WidgetViewPaintTest, RepaintingATintedFrameWakesNoOtherThread)
+{
+    // Music mode's fade: the dock frame's tint changes at every repaint. At
+    // ratio 2 and 3 its picture is more rows than Qt paints on one thread.
+    const int repaints = 20;
+    const QString self = QString::number(long(::syscall(SYS_gettid)));
+    WidgetEnvironment environment = darkStill();
+    environment.musicSurfaceClear = true;
+    for (const bool regional : {false, true}) {
+        for (const qreal ratio : {2.0, 3.0}) {
+            SCOPED_TRACE(std::string(regional ? "the dock's glow" : "a flat tint") + " at ratio "
+                         + std::to_string(int(ratio)));
+            WidgetView view(*store, DockWidget::create(WidgetKind::battery), 150);
+            view.setEnvironment(environment);
+            view.resize(view.sizeHint());
+            ASSERT_GE(view.height() * ratio, 96);
+            QImage image(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            const auto repaint = [&](int step) {
+                const double strength = 0.2 + 0.03 * step;
+                view.setAmbientTint(regional ? regionalTint(strength, 300) : flatTint(strength));
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                view.render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+            };
+            repaint(0);
+            const std::map<QString, long long> before = threadSwitches();
+            const long long ownBefore = ownVoluntarySwitches();
+            for (int i = 1; i <= repaints; ++i)
+                repaint(i);
+            EXPECT_EQ(view.faceCache().renders(), repaints + 1) << "every repaint drew the new tint";
+            EXPECT_LT(otherThreadsSwitches(before, threadSwitches(), self), repaints / 2);
+            EXPECT_LT(ownVoluntarySwitches() - ownBefore, repaints / 2);
+        }
     }
 }
 

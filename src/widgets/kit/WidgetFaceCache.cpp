@@ -59,8 +59,13 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
     if (!m_valid || m_size != area.size() || m_phase != phase || m_ratio != ratio || m_theme != theme) {
         const int width = int(std::ceil(area.right() * ratio - 1e-6)) - int(std::floor(area.left() * ratio));
         const int height = int(std::ceil(area.bottom() * ratio - 1e-6)) - int(std::floor(area.top() * ratio));
-        m_picture = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
-        m_picture.setDevicePixelRatio(ratio);
+        // A picture of the same size is drawn over again (a frame whose
+        // tint fades is drawn afresh at every frame).
+        const QSize pixels(std::max(width, 1), std::max(height, 1));
+        if (m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio) {
+            m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(ratio);
+        }
         m_picture.fill(Qt::transparent);
         {
             QPainter face(&m_picture);

@@ -4,10 +4,9 @@
 // shape of a style; the painted shadow has the expected strength; and
 // painting a dock's frames again and again wakes no other thread.
 
+#include "support/ThreadSwitches.h"
 #include "widgets/kit/NinePatchShadow.h"
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -22,6 +21,7 @@
 #include <unistd.h>
 
 using namespace pierlane;
+using namespace pierlane::testsupport;
 
 namespace {
 
@@ -64,37 +64,6 @@ int shadowLargestDifference(const QImage& a, const QImage& b)
         }
     }
     return largest;
-}
-
-// Context switches of every thread of this process, by thread id.
-std::map<QString, long long> threadSwitches()
-{
-    std::map<QString, long long> switches;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        long long total = 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-        switches[task] = total;
-    }
-    return switches;
-}
-
-long long ownVoluntarySwitches()
-{
-    QFile status(QStringLiteral("/proc/thread-self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("voluntary_ctxt_switches:"))
-            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return 0;
 }
 
 class NinePatchShadowTest : public ::testing::Test {
@@ -236,12 +205,7 @@ TEST_F(NinePatchShadowTest, RepaintingTallFramesWakesNoOtherThread)
             NinePatchShadow::paint(painter, frame.shape, NinePatchShadow::Style{frame.cornerRadius, frame.blurRadius,
                                                                                 color});
         }
-        const std::map<QString, long long> after = threadSwitches();
-        long long others = 0;
-        for (const auto& [task, total] : after) {
-            if (task != self)
-                others += total - (before.count(task) ? before.at(task) : 0);
-        }
+        const long long others = otherThreadsSwitches(before, threadSwitches(), self);
         // Handing a blit to helper threads wakes them and makes this thread
         // wait for them at every paint; a paint of its own wakes no one.
         EXPECT_LT(others, repaints / 2);
