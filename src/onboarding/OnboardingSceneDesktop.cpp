@@ -31,7 +31,22 @@ void drawText(QPainter& painter, double& x, double centreY, const QString& text,
     x += width;
 }
 
+OnboardingSymbol battery()
+{
+    return {QStringLiteral("battery.75percent"), 11, whiteAt(0.78)};
+}
+
+OnboardingSymbol wifi()
+{
+    return {QStringLiteral("wifi"), 10, whiteAt(0.78)};
+}
+
 } // namespace
+
+QVector<OnboardingSymbol> OnboardingMenuBar::drawnSymbols()
+{
+    return {battery(), wifi()};
+}
 
 QStringList OnboardingMenuBar::menuTitles()
 {
@@ -71,9 +86,9 @@ void OnboardingMenuBar::paint(QPainter& painter, double width)
     double clockX = right;
     drawText(painter, clockX, centreY, clock, clockFont);
     right -= spacing + 11;
-    paintSymbol(painter, QRectF(right, centreY - 5.5, 11, 11), QStringLiteral("battery.75percent"), 11, ink);
+    paintSymbol(painter, QRectF(right, centreY - 5.5, 11, 11), battery());
     right -= spacing + 10;
-    paintSymbol(painter, QRectF(right, centreY - 5, 10, 10), QStringLiteral("wifi"), 10, ink);
+    paintSymbol(painter, QRectF(right, centreY - 5, 10, 10), wifi());
 }
 
 QVector<double> OnboardingMockWindow::lineWidths(double width, int lines)

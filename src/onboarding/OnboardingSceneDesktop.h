@@ -13,6 +13,8 @@ class QPainter;
 
 namespace pierlane {
 
+struct OnboardingSymbol;
+
 namespace OnboardingMenuBar {
 
 inline constexpr double height = 24;
@@ -22,6 +24,8 @@ QStringList menuTitles();
 QStringList texts();
 // Draws the bar across the top of a stage `width` wide.
 void paint(QPainter& painter, double width);
+// The symbols the bar draws.
+QVector<OnboardingSymbol> drawnSymbols();
 
 } // namespace OnboardingMenuBar
 

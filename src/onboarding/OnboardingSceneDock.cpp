@@ -18,7 +18,36 @@ constexpr double tile = 46;
 constexpr double pitch = 56;
 constexpr double widgetWidth = 140;
 
+OnboardingSymbol appSymbol(int i)
+{
+    return {OnboardingDockScene::apps()[i].symbol, 21, whiteAt(0.92)};
+}
+
+OnboardingSymbol widgetSymbol()
+{
+    return {QStringLiteral("waveform"), 17, DeskToolStyle::accent()};
+}
+
+OnboardingSymbol pointerShadow()
+{
+    return {QStringLiteral("cursorarrow"), 20, blackAt(0.33)};
+}
+
+OnboardingSymbol pointerSymbol()
+{
+    return {QStringLiteral("cursorarrow"), 20, Qt::white};
+}
+
 } // namespace
+
+QVector<OnboardingSymbol> OnboardingDockScene::drawnSymbols()
+{
+    QVector<OnboardingSymbol> symbols;
+    for (int i = 0; i < apps().size(); ++i)
+        symbols.append(appSymbol(i));
+    symbols += {widgetSymbol(), pointerShadow(), pointerSymbol()};
+    return symbols;
+}
 
 const QVector<OnboardingDockScene::App>& OnboardingDockScene::apps()
 {
@@ -102,7 +131,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
             painter.setPen(Qt::NoPen);
             painter.setBrush(soft);
             painter.drawRoundedRect(box, 11, 11);
-            paintSymbol(painter, box, apps()[i].symbol, 21, whiteAt(0.92));
+            paintSymbol(painter, box, appSymbol(i));
             painter.restore();
         }
         if (f.widgetShown) {
@@ -117,8 +146,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
             painter.setPen(Qt::NoPen);
             painter.setBrush(whiteAt(0.08));
             painter.drawRoundedRect(body, 11, 11);
-            paintSymbol(painter, QRectF(body.left() + 12, centreY - 8.5, 17, 17), QStringLiteral("waveform"), 17,
-                                 DeskToolStyle::accent());
+            paintSymbol(painter, QRectF(body.left() + 12, centreY - 8.5, 17, 17), widgetSymbol());
             const double lineX = body.left() + 12 + 17 + 8;
             painter.setBrush(whiteAt(0.7));
             painter.drawRoundedRect(QRectF(lineX, centreY - 6.5, 54, 5), 2.5, 2.5);
@@ -131,8 +159,8 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
 
     if (f.pointerOpacity > 0) {
         const QRectF pointer(W / 2 + f.pointerX - 10, H - 34 - 20, 20, 20);
-        paintSymbol(painter, pointer.translated(0, 0.5), QStringLiteral("cursorarrow"), 20, blackAt(0.33));
-        paintSymbol(painter, pointer, QStringLiteral("cursorarrow"), 20, Qt::white);
+        paintSymbol(painter, pointer.translated(0, 0.5), pointerShadow());
+        paintSymbol(painter, pointer, pointerSymbol());
     }
 }
 

@@ -13,6 +13,8 @@ class QPainter;
 
 namespace pierlane {
 
+struct OnboardingSymbol;
+
 struct OnboardingDockScene {
     struct App {
         QString symbol;
@@ -38,6 +40,8 @@ struct OnboardingDockScene {
     static Frame frame(double t);
 
     static void paint(QPainter& painter, double t);
+    // Every symbol the scene draws, at any time.
+    static QVector<OnboardingSymbol> drawnSymbols();
 };
 
 } // namespace pierlane

@@ -34,6 +34,11 @@ OnboardingNotchScene::Frame OnboardingNotchScene::frame(double t)
 
 namespace {
 
+OnboardingSymbol artworkSymbol()
+{
+    return {QStringLiteral("music.note"), 26, blackAt(0.55)};
+}
+
 void paintActivity(QPainter& painter, const OnboardingNotchScene::Frame& f)
 {
     // In the 340 x 156 frame: padded 28 left and right, 36 at the top.
@@ -47,7 +52,7 @@ void paintActivity(QPainter& painter, const OnboardingNotchScene::Frame& f)
     painter.setPen(Qt::NoPen);
     painter.setBrush(artFill);
     painter.drawRoundedRect(art, 12, 12);
-    paintSymbol(painter, art, QStringLiteral("music.note"), 26, blackAt(0.55));
+    paintSymbol(painter, art, artworkSymbol());
 
     QFont title;
     title.setPixelSize(16);
@@ -102,6 +107,11 @@ void paintActivity(QPainter& painter, const OnboardingNotchScene::Frame& f)
 }
 
 } // namespace
+
+QVector<OnboardingSymbol> OnboardingNotchScene::drawnSymbols()
+{
+    return {artworkSymbol()};
+}
 
 void OnboardingNotchScene::paint(QPainter& painter, double t)
 {

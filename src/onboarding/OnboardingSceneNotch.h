@@ -11,6 +11,8 @@ class QPainter;
 
 namespace pierlane {
 
+struct OnboardingSymbol;
+
 struct OnboardingNotchScene {
     struct Frame {
         double windowFade = 0;
@@ -27,6 +29,8 @@ struct OnboardingNotchScene {
     static Frame frame(double t);
 
     static void paint(QPainter& painter, double t);
+    // Every symbol the scene draws, at any time.
+    static QVector<OnboardingSymbol> drawnSymbols();
 };
 
 } // namespace pierlane

@@ -42,6 +42,11 @@ OnboardingRecordScene::Frame OnboardingRecordScene::frame(double t)
 
 namespace {
 
+OnboardingSymbol playSymbol()
+{
+    return {QStringLiteral("play.fill"), 10, whiteAt(0.85)};
+}
+
 QFont monospaced(double size, QFont::Weight weight = QFont::Normal)
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -104,7 +109,7 @@ void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
     const QRectF bar(0, card.height() - 30, card.width(), 30);
     painter.fillRect(bar, blackAt(0.55));
     const QColor ink = whiteAt(0.85);
-    paintSymbol(painter, QRectF(14, bar.center().y() - 5, 10, 10), QStringLiteral("play.fill"), 10, ink);
+    paintSymbol(painter, QRectF(14, bar.center().y() - 5, 10, 10), playSymbol());
     const QFont timeFont = monospaced(11);
     const QFontMetricsF metrics(timeFont);
     const QString time = QStringLiteral("0:04");
@@ -127,6 +132,11 @@ void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
 }
 
 } // namespace
+
+QVector<OnboardingSymbol> OnboardingRecordScene::drawnSymbols()
+{
+    return {playSymbol()};
+}
 
 void OnboardingRecordScene::paint(QPainter& painter, double t)
 {

@@ -6,10 +6,13 @@
 // its content. Every frame is a function of the scene time alone.
 
 #include <QString>
+#include <QVector>
 
 class QPainter;
 
 namespace pierlane {
+
+struct OnboardingSymbol;
 
 struct OnboardingRecordScene {
     struct Frame {
@@ -36,6 +39,8 @@ struct OnboardingRecordScene {
     static Frame frame(double t);
 
     static void paint(QPainter& painter, double t);
+    // Every symbol the scene draws, at any time.
+    static QVector<OnboardingSymbol> drawnSymbols();
 };
 
 } // namespace pierlane

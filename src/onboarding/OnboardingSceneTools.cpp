@@ -55,6 +55,16 @@ constexpr double cardWidth = 182;
 constexpr double areaWidth = 156;
 constexpr double areaHeight = 104;
 
+OnboardingSymbol viewfinderSymbol()
+{
+    return {QStringLiteral("viewfinder"), 84, faded(DeskToolStyle::accent(), 0.6)};
+}
+
+OnboardingSymbol labelSymbol(int n)
+{
+    return {OnboardingToolsScene::symbols()[n], 13, whiteAt(0.9)};
+}
+
 void paintDetail(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, const QRectF& area)
 {
     const QPointF centre = area.center();
@@ -68,8 +78,7 @@ void paintDetail(QPainter& painter, int n, const OnboardingToolsScene::Frame& f,
         }
         painter.fillRect(QRectF(centre.x() - 64, centre.y() - 1 + f.scanOffset, 128, 2),
                          faded(DeskToolStyle::accent(), 0.7));
-        paintSymbol(painter, QRectF(centre.x() - 42, centre.y() - 42, 84, 84), QStringLiteral("viewfinder"), 84,
-                             faded(DeskToolStyle::accent(), 0.6));
+        paintSymbol(painter, QRectF(centre.x() - 42, centre.y() - 42, 84, 84), viewfinderSymbol());
     } else if (n == 1) {
         const double columnHeight = 3 * 6 + 3 * 9 + 15;
         const double left = centre.x() - 60;
@@ -122,8 +131,7 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
     const double captionY = area.bottom() + 12;
     double x = cardWidth / 2 - labelWidth / 2;
     const QColor ink = whiteAt(0.9);
-    paintSymbol(painter, QRectF(x, captionY + (metrics.height() - 13) / 2, 13, 13),
-                         OnboardingToolsScene::symbols()[n], 13, ink);
+    paintSymbol(painter, QRectF(x, captionY + (metrics.height() - 13) / 2, 13, 13), labelSymbol(n));
     x += 13 + 6;
     painter.setFont(font);
     painter.setPen(ink);
@@ -131,6 +139,14 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
 }
 
 } // namespace
+
+QVector<OnboardingSymbol> OnboardingToolsScene::drawnSymbols()
+{
+    QVector<OnboardingSymbol> drawn{viewfinderSymbol()};
+    for (int n = 0; n < 3; ++n)
+        drawn.append(labelSymbol(n));
+    return drawn;
+}
 
 void OnboardingToolsScene::paint(QPainter& painter, double t)
 {

@@ -12,6 +12,8 @@ class QPainter;
 
 namespace pierlane {
 
+struct OnboardingSymbol;
+
 struct OnboardingToolsScene {
     static QStringList symbols();
     static QStringList labels();
@@ -39,6 +41,8 @@ struct OnboardingToolsScene {
     static Frame frame(double t);
 
     static void paint(QPainter& painter, double t);
+    // Every symbol the scene draws, at any time.
+    static QVector<OnboardingSymbol> drawnSymbols();
 };
 
 } // namespace pierlane

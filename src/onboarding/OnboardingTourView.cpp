@@ -2,6 +2,7 @@
 
 #include "foundation/Animation.h"
 #include "onboarding/OnboardingSceneCanvas.h"
+#include "onboarding/OnboardingSceneDesktop.h"
 #include "onboarding/OnboardingSceneDock.h"
 #include "onboarding/OnboardingSceneNotch.h"
 #include "onboarding/OnboardingSceneRecorder.h"
@@ -102,6 +103,26 @@ void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, Onboard
             break;
         }
     }, backdrop, layers);
+}
+
+QVector<OnboardingSymbol> OnboardingSceneView::drawnSymbols(OnboardingScene scene)
+{
+    QVector<OnboardingSymbol> symbols = OnboardingMenuBar::drawnSymbols();
+    switch (scene) {
+    case OnboardingScene::notch:
+        symbols += OnboardingNotchScene::drawnSymbols();
+        break;
+    case OnboardingScene::dock:
+        symbols += OnboardingDockScene::drawnSymbols();
+        break;
+    case OnboardingScene::recorder:
+        symbols += OnboardingRecordScene::drawnSymbols();
+        break;
+    case OnboardingScene::tools:
+        symbols += OnboardingToolsScene::drawnSymbols();
+        break;
+    }
+    return symbols;
 }
 
 OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation, SystemAppearance& appearance,
@@ -341,6 +362,9 @@ void OnboardingTourView::drawCrossFade(QImage& into, double opacity, double fade
     copyPixels(m_stillCard, into, m_stageOnDevice);
     const QRectF card = cardRect();
     const double s = m_presentation.scale;
+    // The pool's thread finds the symbols made: it may not make them.
+    OnboardingSymbols::prepare(OnboardingSceneView::drawnSymbols(m_playback.scene()));
+    OnboardingSymbols::prepare(OnboardingSceneView::drawnSymbols(m_previous.scene()));
     drawOnPool([&] {
         QPainter painter(&into);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -370,6 +394,7 @@ void OnboardingTourView::drawFrame(QImage& into) const
         OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), nullptr,
                                    OnboardingCanvas::contentLayer);
     };
+    OnboardingSymbols::prepare(OnboardingSceneView::drawnSymbols(m_playback.scene()));
     drawOnPool(content);
     QRegion touched;
     for (qsizetype i = 0; i < m_edgeStrips.size(); ++i) {

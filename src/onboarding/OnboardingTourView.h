@@ -75,6 +75,8 @@ namespace OnboardingSceneView {
 // `layers` as OnboardingCanvas::paint() takes them.
 void paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
            const QPixmap* backdrop = nullptr, int layers = OnboardingCanvas::allLayers);
+// Every symbol a frame of `scene` on the canvas may draw.
+QVector<OnboardingSymbol> drawnSymbols(OnboardingScene scene);
 } // namespace OnboardingSceneView
 
 class OnboardingTourView : public QWidget {
