@@ -59,6 +59,15 @@ namespace OnboardingNotchBody {
 // The body's shadow strength: black at 0.35 x unfold.
 inline double shadowOpacity(double unfold) { return 0.35 * unfold; }
 
+// All that paint() may touch around the body, its shadow included: its
+// shadow spreads 5 around it, 5 lower; a point more for the soft edges.
+inline constexpr double margin = 6;
+inline constexpr double bottomMargin = 11;
+inline QRectF bounds(QPointF top, double width, double height)
+{
+    return QRectF(top.x() - width / 2, top.y(), width, height).adjusted(-margin, -margin, margin, bottomMargin);
+}
+
 // The mock notch of `width` x `height` hanging from `top` (its top centre),
 // at `unfold` 0...1, with `content` drawn inside its outline (in the body's
 // own coordinates, origin at its top left).

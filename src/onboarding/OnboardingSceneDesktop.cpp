@@ -125,6 +125,18 @@ void OnboardingMockWindow::paint(QPainter& painter, const QRectF& rect, int line
     painter.drawRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), 9.75, 9.75);
 }
 
+QRectF OnboardingMockWindow::bounds(const QRectF& rect)
+{
+    // The shadow spreads 7 around the window, 8 lower; a point more for
+    // the soft edges.
+    return rect.adjusted(-8, -8, 8, 16);
+}
+
+QRectF OnboardingRestingDock::bounds(const QRectF& area)
+{
+    return frame(area).adjusted(-1, -1, 1, 1);
+}
+
 QRectF OnboardingRestingDock::frame(const QRectF& area)
 {
     constexpr double width = tiles * 30 + (tiles - 1) * 9 + 24;

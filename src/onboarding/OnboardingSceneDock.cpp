@@ -87,23 +87,62 @@ OnboardingDockScene::Frame OnboardingDockScene::frame(double t)
     return f;
 }
 
-void OnboardingDockScene::paint(QPainter& painter, double t)
-{
-    const Frame f = frame(t);
-    constexpr double W = OnboardingCanvas::designWidth;
-    constexpr double H = OnboardingCanvas::designHeight;
-    // Centred in the room below the 36-point inset.
-    withOpacity(painter, f.windowFade, [&] {
-        OnboardingMockWindow::paint(painter, QRectF(W / 2 - 210, 36 + (H - 36) / 2 - 105, 420, 210), 6);
-    });
+namespace {
 
-    // The strip: six tiles, then the widget when it shows; centred.
-    const int n = int(apps().size());
+constexpr double W = OnboardingCanvas::designWidth;
+constexpr double H = OnboardingCanvas::designHeight;
+
+// Centred in the room below the 36-point inset.
+QRectF windowRect()
+{
+    return QRectF(W / 2 - 210, 36 + (H - 36) / 2 - 105, 420, 210);
+}
+
+// The strip: six tiles, then the widget when it shows; centred.
+QRectF stripRect(const OnboardingDockScene::Frame& f)
+{
+    const int n = int(OnboardingDockScene::apps().size());
     const double rowWidth = n * tile + (n - 1) * 10 + (f.widgetShown ? 10 + f.widgetWidth : 0);
     const double stripWidth = rowWidth + 36;
     const double stripHeight = tile + 24;
     const double bottom = H + f.dockOffset;
-    const QRectF strip(W / 2 - stripWidth / 2, bottom - stripHeight, stripWidth, stripHeight);
+    return QRectF(W / 2 - stripWidth / 2, bottom - stripHeight, stripWidth, stripHeight);
+}
+
+QRectF pointerRect(const OnboardingDockScene::Frame& f)
+{
+    return QRectF(W / 2 + f.pointerX - 10, H - 34 - 20, 20, 20);
+}
+
+} // namespace
+
+QVector<QRectF> OnboardingDockScene::changes(double from, double to)
+{
+    const Frame a = frame(from);
+    const Frame b = frame(to);
+    QVector<QRectF> changed;
+    if (a.windowFade != b.windowFade)
+        changed << OnboardingMockWindow::bounds(windowRect());
+    // An icon swells to 1.55 times its size about its bottom centre: 13
+    // points above the strip at most, within its ends.
+    const auto strip = [](const Frame& f) { return stripRect(f).adjusted(-2, -16, 2, 2); };
+    if (a.dockOffset != b.dockOffset || a.dockOpacity != b.dockOpacity || a.widget != b.widget
+        || a.widgetShown != b.widgetShown || a.widgetWidth != b.widgetWidth || a.iconScale != b.iconScale)
+        changed << strip(a) << strip(b);
+    // The pointer and its shadow half a point below it.
+    const auto pointer = [](const Frame& f) { return pointerRect(f).adjusted(-2, -2, 2, 3); };
+    if (a.pointerX != b.pointerX || a.pointerOpacity != b.pointerOpacity)
+        changed << pointer(a) << pointer(b);
+    return changed;
+}
+
+void OnboardingDockScene::paint(QPainter& painter, double t)
+{
+    const Frame f = frame(t);
+    withOpacity(painter, f.windowFade, [&] { OnboardingMockWindow::paint(painter, windowRect(), 6); });
+
+    const int n = int(apps().size());
+    const QRectF strip = stripRect(f);
     if (f.dockOpacity > 0) {
         painter.save();
         painter.setOpacity(painter.opacity() * f.dockOpacity);
@@ -158,7 +197,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
     }
 
     if (f.pointerOpacity > 0) {
-        const QRectF pointer(W / 2 + f.pointerX - 10, H - 34 - 20, 20, 20);
+        const QRectF pointer = pointerRect(f);
         paintSymbol(painter, pointer.translated(0, 0.5), pointerShadow());
         paintSymbol(painter, pointer, pointerSymbol());
     }

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QRectF>
 #include <QVector>
 
 class QPainter;
@@ -42,6 +43,10 @@ struct OnboardingDockScene {
     static void paint(QPainter& painter, double t);
     // Every symbol the scene draws, at any time.
     static QVector<OnboardingSymbol> drawnSymbols();
+    // The parts of the canvas (in design points) where the frame at `to`
+    // may differ from the frame at `from`: the bounds, at both times, of
+    // each element whose drawing differs between them.
+    static QVector<QRectF> changes(double from, double to);
 };
 
 } // namespace pierlane

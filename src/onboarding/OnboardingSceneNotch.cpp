@@ -113,6 +113,39 @@ QVector<OnboardingSymbol> OnboardingNotchScene::drawnSymbols()
     return {artworkSymbol()};
 }
 
+QVector<QRectF> OnboardingNotchScene::changes(double from, double to)
+{
+    constexpr double W = OnboardingCanvas::designWidth;
+    const Frame a = frame(from);
+    const Frame b = frame(to);
+    QVector<QRectF> changed;
+    const auto window = [](const Frame& f) {
+        return OnboardingMockWindow::bounds(QRectF(W / 2 - 190, 150 + f.windowDrop, 380, 200));
+    };
+    if (a.windowFade != b.windowFade || a.windowDrop != b.windowDrop)
+        changed << window(a) << window(b);
+    if (a.dockFade != b.dockFade)
+        changed << OnboardingRestingDock::bounds(QRectF(0, 0, W, OnboardingCanvas::designHeight));
+    const auto body = [](const Frame& f) {
+        return OnboardingNotchBody::bounds(QPointF(W / 2, 0), f.notchWidth, f.notchHeight);
+    };
+    if (a.unfold != b.unfold || a.notchWidth != b.notchWidth || a.notchHeight != b.notchHeight || a.reveal != b.reveal
+        || a.activityScale != b.activityScale) {
+        changed << body(a) << body(b);
+    } else if (a.barHeights != b.barHeights || a.progressFill != b.progressFill) {
+        // The body holds still: only the bars and the progress row move in
+        // it, in the 340 x 156 content frame scaled about its top centre.
+        const QRectF inside = body(b).adjusted(OnboardingNotchBody::margin, OnboardingNotchBody::margin,
+                                               -OnboardingNotchBody::margin, -OnboardingNotchBody::bottomMargin);
+        const QPointF origin(inside.left() + (b.notchWidth - 340) / 2, inside.top() + (b.notchHeight - 156) / 2);
+        const double k = b.activityScale;
+        for (const QRectF& part : {QRectF(268, 50, 48, 40), QRectF(24, 104, 292, 34)})
+            changed << QRectF(origin.x() + 170 + (part.left() - 170) * k, origin.y() + part.top() * k,
+                              part.width() * k, part.height() * k);
+    }
+    return changed;
+}
+
 void OnboardingNotchScene::paint(QPainter& painter, double t)
 {
     const Frame f = frame(t);

@@ -5,6 +5,7 @@
 // artwork, a mock track over "Now playing", six bouncing bars and a
 // progress row. Every frame is a function of the scene time alone.
 
+#include <QRectF>
 #include <QVector>
 
 class QPainter;
@@ -31,6 +32,10 @@ struct OnboardingNotchScene {
     static void paint(QPainter& painter, double t);
     // Every symbol the scene draws, at any time.
     static QVector<OnboardingSymbol> drawnSymbols();
+    // The parts of the canvas (in design points) where the frame at `to`
+    // may differ from the frame at `from`: the bounds, at both times, of
+    // each element whose drawing differs between them.
+    static QVector<QRectF> changes(double from, double to);
 };
 
 } // namespace pierlane

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,43 @@ void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
 QVector<OnboardingSymbol> OnboardingRecordScene::drawnSymbols()
 {
     return {playSymbol()};
+}
+
+namespace {
+
+// The clip card's place on the canvas: hung 52 below the top centre,
+// scaled about its top centre.
+QTransform clipPlace(const OnboardingRecordScene::Frame& f)
+{
+    QTransform place;
+    place.translate(OnboardingCanvas::designWidth / 2, 52);
+    place.scale(f.clipScale, f.clipScale);
+    place.translate(-190, 0);
+    return place;
+}
+
+} // namespace
+
+QVector<QRectF> OnboardingRecordScene::changes(double from, double to)
+{
+    constexpr double W = OnboardingCanvas::designWidth;
+    const Frame a = frame(from);
+    const Frame b = frame(to);
+    QVector<QRectF> changed;
+    if (a.windowShown != b.windowShown || a.windowOpacity != b.windowOpacity)
+        changed << OnboardingMockWindow::bounds(QRectF(W / 2 - 200, 70, 400, 210));
+    const auto body = [](const Frame& f) {
+        return OnboardingNotchBody::bounds(QPointF(W / 2, 0), f.notchWidth, f.notchHeight);
+    };
+    if (a.notchWidth != b.notchWidth || a.notchHeight != b.notchHeight || a.pill != b.pill || a.pillFade != b.pillFade
+        || a.counter != b.counter || a.pulse != b.pulse)
+        changed << body(a) << body(b);
+    // The card's shadow spreads 10 around it, 10 lower.
+    const auto clip = [](const Frame& f) { return clipPlace(f).mapRect(QRectF(-12, -12, 380 + 24, 196 + 34)); };
+    if (a.clipShown != b.clipShown || a.clipScale != b.clipScale || a.clipOpacity != b.clipOpacity || a.zoom != b.zoom
+        || a.scrubberFill != b.scrubberFill)
+        changed << clip(a) << clip(b);
+    return changed;
 }
 
 void OnboardingRecordScene::paint(QPainter& painter, double t)

@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 
 #include <cmath>
 
@@ -146,6 +147,62 @@ QVector<OnboardingSymbol> OnboardingToolsScene::drawnSymbols()
     for (int n = 0; n < 3; ++n)
         drawn.append(labelSymbol(n));
     return drawn;
+}
+
+namespace {
+
+double heightOfCards()
+{
+    QFont font;
+    font.setPixelSize(13);
+    return 12 + areaHeight + 12 + QFontMetricsF(font).height() + 12;
+}
+
+// Card n's place on the canvas: hung from the top of its column, scaled
+// about its top centre.
+QTransform cardPlace(int n, const OnboardingToolsScene::Card& card)
+{
+    constexpr double rowWidth = 3 * cardWidth + 2 * 18;
+    const double left = OnboardingCanvas::designWidth / 2 - rowWidth / 2 + n * (cardWidth + 18);
+    QTransform place;
+    place.translate(left + cardWidth / 2, 66 + card.offsetY);
+    place.scale(card.scale, card.scale);
+    place.translate(-cardWidth / 2, 0);
+    return place;
+}
+
+} // namespace
+
+QVector<QRectF> OnboardingToolsScene::changes(double from, double to)
+{
+    constexpr double W = OnboardingCanvas::designWidth;
+    const Frame a = frame(from);
+    const Frame b = frame(to);
+    QVector<QRectF> changed;
+    if (a.dockFade != b.dockFade)
+        changed << OnboardingRestingDock::bounds(QRectF(0, 0, W, OnboardingCanvas::designHeight));
+    const auto body = [](const Frame& f) { return OnboardingNotchBody::bounds(QPointF(W / 2, 0), f.notchWidth, 24); };
+    if (a.notchWidth != b.notchWidth || a.glow != b.glow)
+        changed << body(a) << body(b);
+    const double height = heightOfCards();
+    const bool details[] = {a.scanOffset != b.scanOffset,
+                            a.noteWidths != b.noteWidths || a.caretOpacity != b.caretOpacity,
+                            a.scriptOffset != b.scriptOffset};
+    for (int n = 0; n < 3; ++n) {
+        const Card& was = a.cards[n];
+        const Card& is = b.cards[n];
+        if (was.offsetY != is.offsetY || was.scale != is.scale || was.opacity != is.opacity) {
+            // The card's shadow spreads 7 around it, 8 lower.
+            const QRectF whole(-8, -8, cardWidth + 16, height + 8 + 16);
+            changed << cardPlace(n, was).mapRect(whole) << cardPlace(n, is).mapRect(whole);
+        } else if (details[n]) {
+            // The card holds still: only its demonstration moves, inside its
+            // area.
+            changed << cardPlace(n, is).mapRect(
+                QRectF((cardWidth - areaWidth) / 2, 12, areaWidth, areaHeight).adjusted(-1, -1, 1, 1));
+        }
+    }
+    return changed;
 }
 
 void OnboardingToolsScene::paint(QPainter& painter, double t)

@@ -6,6 +6,7 @@
 // is a function of the scene time alone.
 
 #include <QStringList>
+#include <QRectF>
 #include <QVector>
 
 class QPainter;
@@ -43,6 +44,10 @@ struct OnboardingToolsScene {
     static void paint(QPainter& painter, double t);
     // Every symbol the scene draws, at any time.
     static QVector<OnboardingSymbol> drawnSymbols();
+    // The parts of the canvas (in design points) where the frame at `to`
+    // may differ from the frame at `from`: the bounds, at both times, of
+    // each element whose drawing differs between them.
+    static QVector<QRectF> changes(double from, double to);
 };
 
 } // namespace pierlane

@@ -589,6 +589,30 @@ TEST(OnboardingTourViewTest, EachFrameRepaintsAllThatChangedOnScreen)
     }
 }
 
+TEST(OnboardingTourViewTest, AFrameDrawnInPartsIsTheFrameDrawnWhole)
+{
+    // A card on screen draws each frame over the one before it, again only
+    // where something moved: through each scene, 16 ms at a time, it shows
+    // what a card drawing every frame whole shows.
+    const double lengths[] = {5.0, 4.5, 5.5, 4.5};
+    for (int i = 0; i < 4; ++i) {
+        ShownTourCard card;
+        SolidTourCard whole(QSize(832, 552));
+        card.player.jumpTo(i);
+        whole.player.jumpTo(i);
+        // The change of scene cross-fades first.
+        ShownTourCard::settle(500);
+        const int frames = int(lengths[i] / 0.016);
+        for (int frame = 0; frame < frames; ++frame) {
+            card.player.advance(0.016);
+            whole.player.advance(0.016);
+            if (frame % 6 == 0 || frame == frames - 1) {
+                ASSERT_EQ(card.picture(), whole.picture()) << i << " at " << card.player.playback().sceneTime();
+            }
+        }
+    }
+}
+
 TEST(OnboardingTourViewTest, WhileOnlyTheNotchsActivityMovesOnlyTheNotchIsRepainted)
 {
     // Once the notch has unfolded (340 x 156 from the top centre), only the
