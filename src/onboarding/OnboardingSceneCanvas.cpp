@@ -73,6 +73,17 @@ void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius
     painter.restore();
 }
 
+bool isWanted(const OnboardingCanvasParts& parts, const QRectF& bounds)
+{
+    if (parts.isEmpty())
+        return true;
+    for (const QRectF& part : parts) {
+        if (part.intersects(bounds))
+            return true;
+    }
+    return false;
+}
+
 void withOpacity(QPainter& painter, double opacity, const std::function<void()>& draw)
 {
     if (!(opacity > 0))

@@ -107,6 +107,12 @@ void prepare(const QVector<OnboardingSymbol>& symbols);
 // OnboardingSymbols::prepare()).
 void paintSymbol(QPainter& painter, const QRectF& rect, const OnboardingSymbol& symbol);
 
+// The parts of the canvas (in design points) a frame is drawn again in;
+// none: all of it. A scene leaves out what lies wholly outside them.
+using OnboardingCanvasParts = QVector<QRectF>;
+// Whether an element within `bounds` is to be drawn for `parts`.
+bool isWanted(const OnboardingCanvasParts& parts, const QRectF& bounds);
+
 // Runs `draw` with the painter's opacity multiplied by `opacity` (nothing
 // when it is 0), leaving the painter as it was.
 void withOpacity(QPainter& painter, double opacity, const std::function<void()>& draw);

@@ -93,7 +93,7 @@ constexpr double W = OnboardingCanvas::designWidth;
 constexpr double H = OnboardingCanvas::designHeight;
 
 // Centred in the room below the 36-point inset.
-QRectF windowRect()
+QRectF dockWindow()
 {
     return QRectF(W / 2 - 210, 36 + (H - 36) / 2 - 105, 420, 210);
 }
@@ -114,6 +114,19 @@ QRectF pointerRect(const OnboardingDockScene::Frame& f)
     return QRectF(W / 2 + f.pointerX - 10, H - 34 - 20, 20, 20);
 }
 
+// All the strip may touch: an icon swells to 1.55 times its size about its
+// bottom centre, 13 points above the strip at most, within its ends.
+QRectF stripBounds(const OnboardingDockScene::Frame& f)
+{
+    return stripRect(f).adjusted(-2, -16, 2, 2);
+}
+
+// The pointer and its shadow half a point below it.
+QRectF pointerBounds(const OnboardingDockScene::Frame& f)
+{
+    return pointerRect(f).adjusted(-2, -2, 2, 3);
+}
+
 } // namespace
 
 QVector<QRectF> OnboardingDockScene::changes(double from, double to)
@@ -122,28 +135,24 @@ QVector<QRectF> OnboardingDockScene::changes(double from, double to)
     const Frame b = frame(to);
     QVector<QRectF> changed;
     if (a.windowFade != b.windowFade)
-        changed << OnboardingMockWindow::bounds(windowRect());
-    // An icon swells to 1.55 times its size about its bottom centre: 13
-    // points above the strip at most, within its ends.
-    const auto strip = [](const Frame& f) { return stripRect(f).adjusted(-2, -16, 2, 2); };
+        changed << OnboardingMockWindow::bounds(dockWindow());
     if (a.dockOffset != b.dockOffset || a.dockOpacity != b.dockOpacity || a.widget != b.widget
         || a.widgetShown != b.widgetShown || a.widgetWidth != b.widgetWidth || a.iconScale != b.iconScale)
-        changed << strip(a) << strip(b);
-    // The pointer and its shadow half a point below it.
-    const auto pointer = [](const Frame& f) { return pointerRect(f).adjusted(-2, -2, 2, 3); };
+        changed << stripBounds(a) << stripBounds(b);
     if (a.pointerX != b.pointerX || a.pointerOpacity != b.pointerOpacity)
-        changed << pointer(a) << pointer(b);
+        changed << pointerBounds(a) << pointerBounds(b);
     return changed;
 }
 
-void OnboardingDockScene::paint(QPainter& painter, double t)
+void OnboardingDockScene::paint(QPainter& painter, double t, const OnboardingCanvasParts& parts)
 {
     const Frame f = frame(t);
-    withOpacity(painter, f.windowFade, [&] { OnboardingMockWindow::paint(painter, windowRect(), 6); });
+    if (isWanted(parts, OnboardingMockWindow::bounds(dockWindow())))
+        withOpacity(painter, f.windowFade, [&] { OnboardingMockWindow::paint(painter, dockWindow(), 6); });
 
     const int n = int(apps().size());
     const QRectF strip = stripRect(f);
-    if (f.dockOpacity > 0) {
+    if (f.dockOpacity > 0 && isWanted(parts, stripBounds(f))) {
         painter.save();
         painter.setOpacity(painter.opacity() * f.dockOpacity);
         painter.setPen(Qt::NoPen);
@@ -196,7 +205,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
         painter.restore();
     }
 
-    if (f.pointerOpacity > 0) {
+    if (f.pointerOpacity > 0 && isWanted(parts, pointerBounds(f))) {
         const QRectF pointer = pointerRect(f);
         paintSymbol(painter, pointer.translated(0, 0.5), pointerShadow());
         paintSymbol(painter, pointer, pointerSymbol());

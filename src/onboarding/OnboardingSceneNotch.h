@@ -13,6 +13,7 @@ class QPainter;
 namespace pierlane {
 
 struct OnboardingSymbol;
+using OnboardingCanvasParts = QVector<QRectF>;
 
 struct OnboardingNotchScene {
     struct Frame {
@@ -29,7 +30,8 @@ struct OnboardingNotchScene {
     };
     static Frame frame(double t);
 
-    static void paint(QPainter& painter, double t);
+    // `parts`: what of the canvas is drawn again (all of it when empty).
+    static void paint(QPainter& painter, double t, const OnboardingCanvasParts& parts = {});
     // Every symbol the scene draws, at any time.
     static QVector<OnboardingSymbol> drawnSymbols();
     // The parts of the canvas (in design points) where the frame at `to`

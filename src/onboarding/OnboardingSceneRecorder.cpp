@@ -152,38 +152,48 @@ QTransform clipPlace(const OnboardingRecordScene::Frame& f)
     return place;
 }
 
+// All the card may touch: its shadow spreads 10 around it, 10 lower.
+QRectF clipBounds(const OnboardingRecordScene::Frame& f)
+{
+    return clipPlace(f).mapRect(QRectF(-12, -12, 380 + 24, 196 + 34));
+}
+
+QRectF recorderWindow()
+{
+    return QRectF(OnboardingCanvas::designWidth / 2 - 200, 70, 400, 210);
+}
+
+QRectF bodyBounds(const OnboardingRecordScene::Frame& f)
+{
+    return OnboardingNotchBody::bounds(QPointF(OnboardingCanvas::designWidth / 2, 0), f.notchWidth, f.notchHeight);
+}
+
 } // namespace
 
 QVector<QRectF> OnboardingRecordScene::changes(double from, double to)
 {
-    constexpr double W = OnboardingCanvas::designWidth;
     const Frame a = frame(from);
     const Frame b = frame(to);
     QVector<QRectF> changed;
     if (a.windowShown != b.windowShown || a.windowOpacity != b.windowOpacity)
-        changed << OnboardingMockWindow::bounds(QRectF(W / 2 - 200, 70, 400, 210));
-    const auto body = [](const Frame& f) {
-        return OnboardingNotchBody::bounds(QPointF(W / 2, 0), f.notchWidth, f.notchHeight);
-    };
+        changed << OnboardingMockWindow::bounds(recorderWindow());
     if (a.notchWidth != b.notchWidth || a.notchHeight != b.notchHeight || a.pill != b.pill || a.pillFade != b.pillFade
         || a.counter != b.counter || a.pulse != b.pulse)
-        changed << body(a) << body(b);
-    // The card's shadow spreads 10 around it, 10 lower.
-    const auto clip = [](const Frame& f) { return clipPlace(f).mapRect(QRectF(-12, -12, 380 + 24, 196 + 34)); };
+        changed << bodyBounds(a) << bodyBounds(b);
     if (a.clipShown != b.clipShown || a.clipScale != b.clipScale || a.clipOpacity != b.clipOpacity || a.zoom != b.zoom
         || a.scrubberFill != b.scrubberFill)
-        changed << clip(a) << clip(b);
+        changed << clipBounds(a) << clipBounds(b);
     return changed;
 }
 
-void OnboardingRecordScene::paint(QPainter& painter, double t)
+void OnboardingRecordScene::paint(QPainter& painter, double t, const OnboardingCanvasParts& parts)
 {
     const Frame f = frame(t);
     constexpr double W = OnboardingCanvas::designWidth;
-    if (f.windowShown)
-        withOpacity(painter, f.windowOpacity,
-                    [&] { OnboardingMockWindow::paint(painter, QRectF(W / 2 - 200, 70, 400, 210), 6); });
-    OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, f.notchHeight, f.pill, [&](QPainter& p) {
+    if (f.windowShown && isWanted(parts, OnboardingMockWindow::bounds(recorderWindow())))
+        withOpacity(painter, f.windowOpacity, [&] { OnboardingMockWindow::paint(painter, recorderWindow(), 6); });
+    if (isWanted(parts, bodyBounds(f)))
+        OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, f.notchHeight, f.pill, [&](QPainter& p) {
         if (f.pillFade <= 0)
             return;
         p.save();
@@ -192,7 +202,7 @@ void OnboardingRecordScene::paint(QPainter& painter, double t)
         paintPill(p, f);
         p.restore();
     });
-    if (f.clipShown) {
+    if (f.clipShown && isWanted(parts, clipBounds(f))) {
         withOpacity(painter, f.clipOpacity, [&] {
             painter.translate(W / 2, 52);
             painter.scale(f.clipScale, f.clipScale);

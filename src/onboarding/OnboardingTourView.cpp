@@ -134,21 +134,21 @@ QString onboardingCaptionLabel(const OnboardingPlayback& playback)
 }
 
 void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
-                                const QPixmap* backdrop, int layers)
+                                const QPixmap* backdrop, int layers, const OnboardingCanvasParts& parts)
 {
-    OnboardingCanvas::paint(painter, target, [scene, time](QPainter& p) {
+    OnboardingCanvas::paint(painter, target, [scene, time, &parts](QPainter& p) {
         switch (scene) {
         case OnboardingScene::notch:
-            OnboardingNotchScene::paint(p, time);
+            OnboardingNotchScene::paint(p, time, parts);
             break;
         case OnboardingScene::dock:
-            OnboardingDockScene::paint(p, time);
+            OnboardingDockScene::paint(p, time, parts);
             break;
         case OnboardingScene::recorder:
-            OnboardingRecordScene::paint(p, time);
+            OnboardingRecordScene::paint(p, time, parts);
             break;
         case OnboardingScene::tools:
-            OnboardingToolsScene::paint(p, time);
+            OnboardingToolsScene::paint(p, time, parts);
             break;
         }
     }, backdrop, layers);
@@ -544,19 +544,20 @@ void OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& playb
             return;
         // Qt strokes thin lines from where they enter the clip's bounds:
         // with the bounds of the whole canvas, as a whole frame has them,
-        // the stroke's soft pixels come out the same. A point in the middle
-        // of each of the canvas's sides, drawn again too, gives them.
+        // the stroke's soft pixels come out the same. A point on each of the
+        // canvas's sides, drawn again too, gives them; they are where the
+        // scenes draw nothing, near the top left.
         const QRectF canvas = canvasOnDevice();
         const int step = std::max(1, int(std::lround(into.devicePixelRatio())));
         const auto point = [step](double x, double y) {
             return QRect(int(std::floor(x / step)) * step, int(std::floor(y / step)) * step, step, step);
         };
-        const double middleX = canvas.center().x();
-        const double middleY = canvas.center().y();
-        area += point(canvas.left(), middleY);
-        area += point(std::ceil(canvas.right()) - 1, middleY);
-        area += point(middleX, canvas.top());
-        area += point(middleX, std::ceil(canvas.bottom()) - 1);
+        const double nearLeft = canvas.left() + 0.05 * canvas.width();
+        const double nearTop = canvas.top() + 0.25 * canvas.height();
+        area += point(canvas.left(), nearTop);
+        area += point(std::ceil(canvas.right()) - 1, nearTop);
+        area += point(nearLeft, canvas.top());
+        area += point(nearLeft, std::ceil(canvas.bottom()) - 1);
         area &= m_stageOnDevice;
     }
     for (const QRect& part : area)
@@ -565,10 +566,16 @@ void OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& playb
     const double s = m_presentation.scale;
     const double ratio = into.devicePixelRatio();
     QRegion clip;
+    // The same parts on the canvas, for the scene to leave out what lies
+    // outside them.
+    OnboardingCanvasParts parts;
     if (inParts) {
-        for (const QRect& part : area)
+        const QTransform fromDevice = canvasPlace().inverted();
+        for (const QRect& part : area) {
             clip += QRect(int(std::lround(part.x() / ratio)), int(std::lround(part.y() / ratio)),
                           int(std::lround(part.width() / ratio)), int(std::lround(part.height() / ratio)));
+            parts.append(fromDevice.mapRect(QRectF(part)));
+        }
     }
     const auto content = [&] {
         QPainter painter(&into);
@@ -578,7 +585,7 @@ void OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& playb
         painter.translate(card.topLeft());
         painter.scale(s, s);
         OnboardingSceneView::paint(painter, sceneRect(), playback.scene(), playback.sceneTime(), nullptr,
-                                   OnboardingCanvas::contentLayer);
+                                   OnboardingCanvas::contentLayer, parts);
     };
     OnboardingSymbols::prepare(OnboardingSceneView::drawnSymbols(playback.scene()));
     drawOnPool(content);

@@ -73,9 +73,11 @@ QString onboardingCaptionLabel(const OnboardingPlayback& playback);
 namespace OnboardingSceneView {
 // Draws `scene` at `time` on the tour canvas in `target` (over the canvas's
 // `backdrop` when one is given).
-// `layers` as OnboardingCanvas::paint() takes them.
+// `layers` as OnboardingCanvas::paint() takes them; `parts`: what of the
+// canvas is drawn again (all of it when empty).
 void paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
-           const QPixmap* backdrop = nullptr, int layers = OnboardingCanvas::allLayers);
+           const QPixmap* backdrop = nullptr, int layers = OnboardingCanvas::allLayers,
+           const OnboardingCanvasParts& parts = {});
 // Every symbol a frame of `scene` on the canvas may draw.
 QVector<OnboardingSymbol> drawnSymbols(OnboardingScene scene);
 // Where on the canvas (in design points) the frame of `scene` at `to` may
