@@ -349,10 +349,18 @@ bool OnboardingTourView::showNextFrame()
     refreshStillLayers(cardRect());
     if (generation != m_stillGeneration || m_shownFrame.generation != m_stillGeneration)
         return false;
-    drawCurrentFrame(m_next);
-    const QRegion changed = frameChanges(m_next);
+    const QRegion drawn = drawCurrentFrame(m_next);
+    const QVector<QRect> bands = frameChanges(m_next, drawn);
     std::swap(m_shown, m_next);
     m_shownFrame = currentFrame();
+    // The frame before is now the next picture: it differs from the one
+    // shown where the frame changed, and is brought up to it there alone.
+    m_nextStale = QRegion();
+    m_nextStale.setRects(bands.constData(), int(bands.size()));
+    const double ratio = m_shown.devicePixelRatio();
+    QRegion changed;
+    for (const QRect& band : bands)
+        changed += QRectF(band.x() / ratio, band.y() / ratio, band.width() / ratio, band.height() / ratio).toAlignedRect();
     if (!changed.isEmpty())
         update(changed);
     return true;
@@ -419,12 +427,12 @@ void drawOnPool(const std::function<void()>& draw)
 
 } // namespace
 
-void OnboardingTourView::drawCurrentFrame(QImage& into)
+QRegion OnboardingTourView::drawCurrentFrame(QImage& into)
 {
     const double fade = m_sceneFade->value();
     if (fade < 1) {
         drawCrossFade(into, fade);
-        return;
+        return QRegion(m_stageOnDevice);
     }
     // Drawn over an earlier frame of the same scene where there is one.
     const ShownFrame now = steadyFrame(m_playback, m_stillGeneration);
@@ -432,11 +440,12 @@ void OnboardingTourView::drawCurrentFrame(QImage& into)
         return frame.generation == now.generation && frame.scene == now.scene && frame.fade >= 1 && frame.time >= 0;
     };
     if (&into != &m_shown && sameScene(m_shownFrame))
-        drawFrame(into, m_playback, &m_shown, m_shownFrame.time);
-    else if (&into != &m_incoming && sameScene(m_incomingFrame))
+        return drawFrame(into, m_playback, &m_shown, m_shownFrame.time, &into == &m_next ? &m_nextStale : nullptr);
+    if (&into != &m_incoming && sameScene(m_incomingFrame))
         drawFrame(into, m_playback, &m_incoming, m_incomingFrame.time);
     else
         drawFrame(into, m_playback);
+    return QRegion(m_stageOnDevice);
 }
 
 void OnboardingTourView::drawCrossFade(QImage& into, double fade)
@@ -526,8 +535,8 @@ QRegion OnboardingTourView::changesOnDevice(OnboardingScene scene, double from, 
     return changed.intersected(m_stageOnDevice);
 }
 
-void OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& playback, const QImage* over,
-                                   double overTime) const
+QRegion OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& playback, const QImage* over,
+                                      double overTime, const QRegion* stale) const
 {
     // Over the still canvas, the content without the stage's edge: where the
     // content leaves a strip along the edge as it was, the strip comes edged
@@ -538,10 +547,16 @@ void OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& playb
     const bool inParts = over != nullptr;
     if (inParts) {
         area = changesOnDevice(playback.scene(), overTime, playback.sceneTime());
-        if (over != &into)
-            copyPixels(*over, into, m_stageOnDevice);
+        if (over != &into) {
+            if (stale) {
+                for (const QRect& part : *stale)
+                    copyPixels(*over, into, part.intersected(m_stageOnDevice));
+            } else {
+                copyPixels(*over, into, m_stageOnDevice);
+            }
+        }
         if (area.isEmpty())
-            return;
+            return area;
         // Qt strokes thin lines from where they enter the clip's bounds:
         // with the bounds of the whole canvas, as a whole frame has them,
         // the stroke's soft pixels come out the same. A point on each of the
@@ -602,7 +617,7 @@ void OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& playb
         }
     }
     if (touched.isEmpty())
-        return;
+        return area;
     // The same pixels without their pixel ratio, so that the clip is in
     // device pixels; the ratio goes into the transform instead.
     QImage device(into.bits(), into.width(), into.height(), into.bytesPerLine(), into.format());
@@ -613,15 +628,15 @@ void OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& playb
     painter.translate(card.topLeft());
     painter.scale(s, s);
     OnboardingCanvas::paint(painter, sceneRect(), {}, nullptr, OnboardingCanvas::edgeLayer);
+    return area;
 }
 
-QRegion OnboardingTourView::frameChanges(const QImage& drawn) const
+QVector<QRect> OnboardingTourView::frameChanges(const QImage& drawn, const QRegion& area) const
 {
-    QRegion changed;
-    const double ratio = drawn.devicePixelRatio();
-    for (const QRect& band : differingBands(drawn, m_shown, m_stageOnDevice))
-        changed += QRectF(band.x() / ratio, band.y() / ratio, band.width() / ratio, band.height() / ratio).toAlignedRect();
-    return changed;
+    QVector<QRect> bands;
+    for (const QRect& part : area)
+        bands += differingBands(drawn, m_shown, part.intersected(m_stageOnDevice));
+    return bands;
 }
 
 void OnboardingTourView::resizeEvent(QResizeEvent* event)
@@ -774,6 +789,7 @@ void OnboardingTourView::refreshStillLayers(const QRectF& card)
                           .intersected(m_stillCanvas.rect());
     m_shown = m_stillCanvas.copy();
     m_next = m_stillCanvas.copy();
+    m_nextStale = QRegion();
     m_incoming = m_stillCanvas.copy();
     m_outgoing = m_stillCanvas.copy();
     m_outgoingFrame = {};
@@ -839,6 +855,7 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
         if (m_shownFrame != currentFrame()) {
             drawCurrentFrame(m_shown);
             m_shownFrame = currentFrame();
+            m_nextStale = QRegion(m_stageOnDevice);
             // What is on screen elsewhere on the stage may be older.
             if (!(QRegion(stageRect()) - event->region()).isEmpty())
                 update(stageRect());

@@ -132,9 +132,11 @@ private:
     // the two scenes cross-fading; what of it differs from the frame shown
     // is repainted.
     // `over`, when given, holds the frame of the same scene at `overTime`
-    // (it may be `into`): only what changed since is drawn again.
-    void drawFrame(QImage& into, const OnboardingPlayback& playback, const QImage* over = nullptr,
-                   double overTime = -1) const;
+    // (it may be `into`): only what changed since is drawn again. `into`
+    // differs from `over` only in `stale`, when given. Gives the device
+    // pixels in which `into` may now differ from `over`.
+    QRegion drawFrame(QImage& into, const OnboardingPlayback& playback, const QImage* over = nullptr,
+                      double overTime = -1, const QRegion* stale = nullptr) const;
     // The device pixels of the stage where the frame of `scene` at `to` may
     // differ from the one at `from`; the whole stage when the frame cannot
     // be drawn in parts.
@@ -143,11 +145,13 @@ private:
     QTransform canvasPlace() const;
     QRectF canvasOnDevice() const;
     void drawCrossFade(QImage& into, double fade);
-    void drawCurrentFrame(QImage& into);
+    // Gives the device pixels in which `into` may differ from m_shown.
+    QRegion drawCurrentFrame(QImage& into);
     // Draws the next frame off screen and repaints what changed; false when
     // the frame on screen is not one drawn off screen.
     bool showNextFrame();
-    QRegion frameChanges(const QImage& drawn) const;
+    // Where `drawn` differs from m_shown within `area`, in device pixels.
+    QVector<QRect> frameChanges(const QImage& drawn, const QRegion& area) const;
 
     OnboardingStagePresentation& m_presentation;
     SystemAppearance& m_appearance;
@@ -186,6 +190,8 @@ private:
     // The frame on screen and the next one, each the whole view's picture.
     QImage m_shown;
     QImage m_next;
+    // Where m_next may differ from m_shown, in device pixels.
+    QRegion m_nextStale;
     // During a change of scene: the frames of the scene coming in and of
     // the one going, which stands still and is drawn once.
     QImage m_incoming;
