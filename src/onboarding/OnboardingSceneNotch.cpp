@@ -69,32 +69,32 @@ void paintActivity(QPainter& painter, const OnboardingNotchScene::Frame& f, cons
     constexpr double top = 36;
     const QRectF art(left, top, 66, 66);
     if (wanted(artworkPiece)) {
-    QLinearGradient artFill(art.topLeft(), art.bottomRight());
-    artFill.setColorAt(0, DeskToolStyle::accent());
-    artFill.setColorAt(1, WidgetStyle::purple());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(artFill);
-    painter.drawRoundedRect(art, 12, 12);
-    paintSymbol(painter, art, artworkSymbol());
+        QLinearGradient artFill(art.topLeft(), art.bottomRight());
+        artFill.setColorAt(0, DeskToolStyle::accent());
+        artFill.setColorAt(1, WidgetStyle::purple());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(artFill);
+        painter.drawRoundedRect(art, 12, 12);
+        paintSymbol(painter, art, artworkSymbol());
 
-    QFont title;
-    title.setPixelSize(16);
-    title.setWeight(QFont::DemiBold);
-    QFont caption;
-    caption.setPixelSize(12);
-    const QFontMetricsF titleMetrics(title);
-    const QFontMetricsF captionMetrics(caption);
-    const double textHeight = titleMetrics.height() + 3 + captionMetrics.height();
-    const double textTop = art.center().y() - textHeight / 2;
-    const double textLeft = art.right() + 14;
-    painter.setPen(Qt::white);
-    painter.setFont(title);
-    painter.drawText(QRectF(textLeft, textTop, 150, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Midnight Drive"));
-    painter.setPen(NotchStyle::secondary());
-    painter.setFont(caption);
-    painter.drawText(QRectF(textLeft, textTop + titleMetrics.height() + 3, 150, captionMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Now playing"));
+        QFont title;
+        title.setPixelSize(16);
+        title.setWeight(QFont::DemiBold);
+        QFont caption;
+        caption.setPixelSize(12);
+        const QFontMetricsF titleMetrics(title);
+        const QFontMetricsF captionMetrics(caption);
+        const double textHeight = titleMetrics.height() + 3 + captionMetrics.height();
+        const double textTop = art.center().y() - textHeight / 2;
+        const double textLeft = art.right() + 14;
+        painter.setPen(Qt::white);
+        painter.setFont(title);
+        painter.drawText(QRectF(textLeft, textTop, 150, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Midnight Drive"));
+        painter.setPen(NotchStyle::secondary());
+        painter.setFont(caption);
+        painter.drawText(QRectF(textLeft, textTop + titleMetrics.height() + 3, 150, captionMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Now playing"));
     }
 
     // Six bars, bottom-aligned in a 30-high frame at the right.

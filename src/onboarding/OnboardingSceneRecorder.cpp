@@ -192,16 +192,17 @@ void OnboardingRecordScene::paint(QPainter& painter, double t, const OnboardingC
     constexpr double W = OnboardingCanvas::designWidth;
     if (f.windowShown && isWanted(parts, OnboardingMockWindow::bounds(recorderWindow())))
         withOpacity(painter, f.windowOpacity, [&] { OnboardingMockWindow::paint(painter, recorderWindow(), 6); });
-    if (isWanted(parts, bodyBounds(f)))
+    if (isWanted(parts, bodyBounds(f))) {
         OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, f.notchHeight, f.pill, [&](QPainter& p) {
-        if (f.pillFade <= 0)
-            return;
-        p.save();
-        p.translate((f.notchWidth - 236) / 2, (f.notchHeight - 36) / 2);
-        p.setOpacity(p.opacity() * f.pillFade);
-        paintPill(p, f);
-        p.restore();
-    });
+            if (f.pillFade <= 0)
+                return;
+            p.save();
+            p.translate((f.notchWidth - 236) / 2, (f.notchHeight - 36) / 2);
+            p.setOpacity(p.opacity() * f.pillFade);
+            paintPill(p, f);
+            p.restore();
+        });
+    }
     if (f.clipShown && isWanted(parts, clipBounds(f))) {
         withOpacity(painter, f.clipOpacity, [&] {
             painter.translate(W / 2, 52);

@@ -339,8 +339,10 @@ void OnboardingTourView::follow(const OnboardingPlayback& playback)
     }
     // The caption changes with the scene; the bar and the controls repaint
     // themselves.
-    if (sceneChanged)
-        isStill() ? update(captionRect()) : update();
+    if (sceneChanged && isStill())
+        update(captionRect());
+    else if (sceneChanged)
+        update();
 }
 
 bool OnboardingTourView::showNextFrame()
@@ -405,7 +407,6 @@ OnboardingTourView::ShownFrame OnboardingTourView::currentFrame() const
     }
     return frame;
 }
-
 
 namespace {
 
