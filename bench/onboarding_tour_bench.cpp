@@ -3,7 +3,9 @@
 // same server:
 //  - one frame: a step of the playback and the card's repaint, flushed to
 //    the server; the 99th percentile over the whole 19.5 s tour in p99_ms,
-//    and the empty widget's for comparison (goal: within 2 ms of it);
+//    and the empty widget's for comparison (goal: within 2 ms of it); the
+//    same by kind of frame (steady_, fade_ and change_: between scene
+//    changes, in the scenes' cross-fade, the step that changes the scene);
 //  - playing: the real player's frame loop for 4 s; cpu_percent is the
 //    process's processor time over the wall time (goal: at most 25 % of a
 //    core), paints the frames drawn;
@@ -33,6 +35,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace pierlane;
@@ -86,13 +89,27 @@ struct Tour {
     }
 };
 
+double percentile(std::vector<double> samples, double fraction)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[size_t(double(samples.size() - 1) * fraction)];
+}
+
 // One frame sample per 16 ms tick: `frame` is timed, its spread reported.
-void timedFrames(benchmark::State& state, int frames, const std::function<void()>& frame)
+// `frame` returns the kind of frame it was; each kind named in `kinds` gets
+// its own spread and count beside the whole one's.
+void timedFrames(benchmark::State& state, int frames, const std::function<int()>& frame,
+                 const std::vector<const char*>& kinds = {})
 {
     std::vector<double> samples;
+    std::vector<std::vector<double>> byKind(kinds.size());
     samples.reserve(size_t(frames));
     for (auto _ : state) {
         samples.clear();
+        for (auto& kind : byKind)
+            kind.clear();
         QTimer timer;
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(OnboardingPlayer::frameInterval);
@@ -100,8 +117,11 @@ void timedFrames(benchmark::State& state, int frames, const std::function<void()
         QObject::connect(&timer, &QTimer::timeout, [&] {
             QElapsedTimer clock;
             clock.start();
-            frame();
-            samples.push_back(double(clock.nsecsElapsed()) / 1e6);
+            const int kind = frame();
+            const double milliseconds = double(clock.nsecsElapsed()) / 1e6;
+            samples.push_back(milliseconds);
+            if (kind >= 0 && size_t(kind) < byKind.size())
+                byKind[size_t(kind)].push_back(milliseconds);
             if (int(samples.size()) >= frames)
                 loop.quit();
         });
@@ -112,9 +132,15 @@ void timedFrames(benchmark::State& state, int frames, const std::function<void()
             total += sample;
         state.SetIterationTime(total / 1000 / double(samples.size()));
     }
-    std::sort(samples.begin(), samples.end());
-    state.counters["p99_ms"] = samples[size_t(double(samples.size() - 1) * 0.99)];
-    state.counters["p50_ms"] = samples[samples.size() / 2];
+    state.counters["p99_ms"] = percentile(samples, 0.99);
+    state.counters["p50_ms"] = percentile(samples, 0.5);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const std::string name = kinds[i];
+        state.counters[name + "_p99_ms"] = percentile(byKind[i], 0.99);
+        state.counters[name + "_p50_ms"] = percentile(byKind[i], 0.5);
+        state.counters[name + "_max_ms"] = byKind[i].empty() ? 0 : *std::max_element(byKind[i].begin(), byKind[i].end());
+        state.counters[name + "_frames"] = double(byKind[i].size());
+    }
 }
 
 void BM_EmptyWidgetFrame(benchmark::State& state)
@@ -126,6 +152,7 @@ void BM_EmptyWidgetFrame(benchmark::State& state)
     timedFrames(state, 1219, [&] {
         widget.update();
         QCoreApplication::sendPostedEvents(&widget, QEvent::UpdateRequest);
+        return 0;
     });
 }
 BENCHMARK(BM_EmptyWidgetFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -133,14 +160,25 @@ BENCHMARK(BM_EmptyWidgetFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::
 void BM_TourFrame(benchmark::State& state)
 {
     Tour tour;
+    // The kinds of frame: a step between scene changes, a step of the
+    // scenes' cross-fade, and the step that changes the scene.
+    enum Kind { steady, crossFade, sceneChange };
+    constexpr qint64 crossFadeMilliseconds = 350;
+    QElapsedTimer sinceChange;
     // The whole tour, 19.5 s at 16 ms a step, every scene drawn.
     timedFrames(state, 1219, [&] {
+        const int scene = int(tour.player.playback().scene());
         tour.player.advance(0.016);
         if (tour.player.playback().isCompleted)
             tour.player.jumpTo(0);
         // The view asks for what changed; the repaint is flushed at once.
         QCoreApplication::sendPostedEvents(tour.panel.get(), QEvent::UpdateRequest);
-    });
+        if (int(tour.player.playback().scene()) != scene) {
+            sinceChange.start();
+            return int(sceneChange);
+        }
+        return int(sinceChange.isValid() && sinceChange.elapsed() <= crossFadeMilliseconds ? crossFade : steady);
+    }, {"steady", "fade", "change"});
 }
 BENCHMARK(BM_TourFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

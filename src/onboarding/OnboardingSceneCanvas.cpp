@@ -7,12 +7,14 @@
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +73,17 @@ void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius
     painter.restore();
 }
 
+bool isWanted(const OnboardingCanvasParts& parts, const QRectF& bounds)
+{
+    if (parts.isEmpty())
+        return true;
+    for (const QRectF& part : parts) {
+        if (part.intersects(bounds))
+            return true;
+    }
+    return false;
+}
+
 void withOpacity(QPainter& painter, double opacity, const std::function<void()>& draw)
 {
     if (!(opacity > 0))
@@ -84,32 +97,69 @@ void withOpacity(QPainter& painter, double opacity, const std::function<void()>&
 namespace {
 
 // The pictures of the symbols the scenes draw, kept here: the tour's frames
-// may be drawn on a thread of the pool, where the application's picture
-// cache cannot be reached and a symbol would be made again on every frame.
-QPixmap symbolPicture(const QString& symbol, int size, const QColor& ink)
-{
-    // Twice the design size: sharp up to the largest a scene draws it.
-    constexpr double detail = 2;
-    static QMutex mutex;
-    static QHash<QString, QPixmap> kept;
-    const QString key = symbol + QLatin1Char('/') + QString::number(size) + QLatin1Char('/')
-                        + QString::number(ink.rgba64(), 16);
-    const QMutexLocker lock(&mutex);
-    const auto found = kept.constFind(key);
-    if (found != kept.constEnd())
-        return *found;
-    const QPixmap picture = SymbolCatalog::pixmap(symbol, size, ink, detail);
-    kept.insert(key, picture);
-    return picture;
-}
+// may be drawn on a thread of the pool, where SymbolCatalog and the
+// application's picture cache may not be used. The pictures are made on the
+// main thread only; the lock lets a frame on the pool read them.
+class SymbolPictures {
+public:
+    static SymbolPictures& instance()
+    {
+        static SymbolPictures pictures;
+        return pictures;
+    }
+
+    // The picture for `symbol`; made when missing on the main thread, a null
+    // picture when missing elsewhere.
+    QPixmap picture(const OnboardingSymbol& symbol)
+    {
+        const int size = int(std::ceil(symbol.size));
+        const QString key = keyOf(symbol.name, size, symbol.ink);
+        {
+            const QMutexLocker lock(&m_mutex);
+            const auto found = m_kept.constFind(key);
+            if (found != m_kept.constEnd())
+                return *found;
+        }
+        if (!onMainThread())
+            return QPixmap();
+        // Twice the design size: sharp up to the largest a scene draws it.
+        constexpr double detail = 2;
+        const QPixmap made = SymbolCatalog::pixmap(symbol.name, size, symbol.ink, detail);
+        const QMutexLocker lock(&m_mutex);
+        m_kept.insert(key, made);
+        return made;
+    }
+
+private:
+    static QString keyOf(const QString& name, int size, const QColor& ink)
+    {
+        return name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + QString::number(ink.rgba64(), 16);
+    }
+
+    static bool onMainThread()
+    {
+        const QCoreApplication* application = QCoreApplication::instance();
+        return application && QThread::currentThread() == application->thread();
+    }
+
+    QMutex m_mutex;
+    QHash<QString, QPixmap> m_kept;
+};
 
 } // namespace
 
-void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink)
+void OnboardingSymbols::prepare(const QVector<OnboardingSymbol>& symbols)
 {
-    const QPixmap picture = symbolPicture(symbol, int(std::ceil(size)), ink);
+    for (const OnboardingSymbol& symbol : symbols)
+        (void)SymbolPictures::instance().picture(symbol);
+}
+
+void paintSymbol(QPainter& painter, const QRectF& rect, const OnboardingSymbol& symbol)
+{
+    const QPixmap picture = SymbolPictures::instance().picture(symbol);
     if (picture.isNull())
         return;
+    const double size = symbol.size;
     const QRectF frame(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

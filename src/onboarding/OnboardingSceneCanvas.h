@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -57,6 +59,15 @@ namespace OnboardingNotchBody {
 // The body's shadow strength: black at 0.35 x unfold.
 inline double shadowOpacity(double unfold) { return 0.35 * unfold; }
 
+// All that paint() may touch around the body, its shadow included: its
+// shadow spreads 5 around it, 5 lower; a point more for the soft edges.
+inline constexpr double margin = 6;
+inline constexpr double bottomMargin = 11;
+inline QRectF bounds(QPointF top, double width, double height)
+{
+    return QRectF(top.x() - width / 2, top.y(), width, height).adjusted(-margin, -margin, margin, bottomMargin);
+}
+
 // The mock notch of `width` x `height` hanging from `top` (its top centre),
 // at `unfold` 0...1, with `content` drawn inside its outline (in the body's
 // own coordinates, origin at its top left).
@@ -70,11 +81,37 @@ void paint(QPainter& painter, QPointF top, double width, double height, double u
 void paintSoftShadow(QPainter& painter, const QRectF& shape, double cornerRadius, double opacity, double radius,
                      QPointF offset);
 
+// A symbol as a scene draws it: its name, its size in design points and its
+// ink.
+struct OnboardingSymbol {
+    QString name;
+    double size = 0;
+    QColor ink;
+};
+
+namespace OnboardingSymbols {
+
+// Makes the pictures of `symbols` that are not made yet. The pictures come
+// from SymbolCatalog, which belongs to the main thread: the tour calls this
+// there before a frame is drawn on a thread of the pool, so that the frame
+// finds every picture it needs made.
+void prepare(const QVector<OnboardingSymbol>& symbols);
+
+} // namespace OnboardingSymbols
+
 // Draws the symbol in a `size` x `size` frame centred in `rect`, from a
 // picture made once per symbol, size and ink: the scenes scale their symbols
 // on every frame, and a picture drawn afresh at each scale would be read
-// from the icon theme every time.
-void paintSymbol(QPainter& painter, const QRectF& rect, const QString& symbol, double size, const QColor& ink);
+// from the icon theme every time. On the main thread a picture not made yet
+// is made here; off it, such a symbol is not drawn (see
+// OnboardingSymbols::prepare()).
+void paintSymbol(QPainter& painter, const QRectF& rect, const OnboardingSymbol& symbol);
+
+// The parts of the canvas (in design points) a frame is drawn again in;
+// none: all of it. A scene leaves out what lies wholly outside them.
+using OnboardingCanvasParts = QVector<QRectF>;
+// Whether an element within `bounds` is to be drawn for `parts`.
+bool isWanted(const OnboardingCanvasParts& parts, const QRectF& bounds);
 
 // Runs `draw` with the painter's opacity multiplied by `opacity` (nothing
 // when it is 0), leaving the painter as it was.

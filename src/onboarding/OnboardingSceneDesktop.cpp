@@ -31,7 +31,22 @@ void drawText(QPainter& painter, double& x, double centreY, const QString& text,
     x += width;
 }
 
+OnboardingSymbol battery()
+{
+    return {QStringLiteral("battery.75percent"), 11, whiteAt(0.78)};
+}
+
+OnboardingSymbol wifi()
+{
+    return {QStringLiteral("wifi"), 10, whiteAt(0.78)};
+}
+
 } // namespace
+
+QVector<OnboardingSymbol> OnboardingMenuBar::drawnSymbols()
+{
+    return {battery(), wifi()};
+}
 
 QStringList OnboardingMenuBar::menuTitles()
 {
@@ -71,9 +86,9 @@ void OnboardingMenuBar::paint(QPainter& painter, double width)
     double clockX = right;
     drawText(painter, clockX, centreY, clock, clockFont);
     right -= spacing + 11;
-    paintSymbol(painter, QRectF(right, centreY - 5.5, 11, 11), QStringLiteral("battery.75percent"), 11, ink);
+    paintSymbol(painter, QRectF(right, centreY - 5.5, 11, 11), battery());
     right -= spacing + 10;
-    paintSymbol(painter, QRectF(right, centreY - 5, 10, 10), QStringLiteral("wifi"), 10, ink);
+    paintSymbol(painter, QRectF(right, centreY - 5, 10, 10), wifi());
 }
 
 QVector<double> OnboardingMockWindow::lineWidths(double width, int lines)
@@ -108,6 +123,18 @@ void OnboardingMockWindow::paint(QPainter& painter, const QRectF& rect, int line
     painter.setPen(QPen(whiteAt(0.1), 0.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(0.25, 0.25, -0.25, -0.25), 9.75, 9.75);
+}
+
+QRectF OnboardingMockWindow::bounds(const QRectF& rect)
+{
+    // The shadow spreads 7 around the window, 8 lower; a point more for
+    // the soft edges.
+    return rect.adjusted(-8, -8, 8, 16);
+}
+
+QRectF OnboardingRestingDock::bounds(const QRectF& area)
+{
+    return frame(area).adjusted(-1, -1, 1, 1);
 }
 
 QRectF OnboardingRestingDock::frame(const QRectF& area)

@@ -13,6 +13,8 @@ class QPainter;
 
 namespace pierlane {
 
+struct OnboardingSymbol;
+
 namespace OnboardingMenuBar {
 
 inline constexpr double height = 24;
@@ -22,6 +24,8 @@ QStringList menuTitles();
 QStringList texts();
 // Draws the bar across the top of a stage `width` wide.
 void paint(QPainter& painter, double width);
+// The symbols the bar draws.
+QVector<OnboardingSymbol> drawnSymbols();
 
 } // namespace OnboardingMenuBar
 
@@ -32,6 +36,8 @@ namespace OnboardingMockWindow {
 QVector<double> lineWidths(double width, int lines);
 // The window drawn in `rect` (its shadow around it).
 void paint(QPainter& painter, const QRectF& rect, int lines);
+// All that paint() may touch for a window in `rect`, its shadow included.
+QRectF bounds(const QRectF& rect);
 
 } // namespace OnboardingMockWindow
 
@@ -45,6 +51,8 @@ QRectF frame(const QRectF& area);
 // The fill of tile i: white at 0.16 for the middle tile, 0.1 for the others.
 double tileOpacity(int i);
 void paint(QPainter& painter, const QRectF& area);
+// All that paint() may touch.
+QRectF bounds(const QRectF& area);
 
 } // namespace OnboardingRestingDock
 

@@ -18,7 +18,36 @@ constexpr double tile = 46;
 constexpr double pitch = 56;
 constexpr double widgetWidth = 140;
 
+OnboardingSymbol appSymbol(int i)
+{
+    return {OnboardingDockScene::apps()[i].symbol, 21, whiteAt(0.92)};
+}
+
+OnboardingSymbol widgetSymbol()
+{
+    return {QStringLiteral("waveform"), 17, DeskToolStyle::accent()};
+}
+
+OnboardingSymbol pointerShadow()
+{
+    return {QStringLiteral("cursorarrow"), 20, blackAt(0.33)};
+}
+
+OnboardingSymbol pointerSymbol()
+{
+    return {QStringLiteral("cursorarrow"), 20, Qt::white};
+}
+
 } // namespace
+
+QVector<OnboardingSymbol> OnboardingDockScene::drawnSymbols()
+{
+    QVector<OnboardingSymbol> symbols;
+    for (int i = 0; i < apps().size(); ++i)
+        symbols.append(appSymbol(i));
+    symbols += {widgetSymbol(), pointerShadow(), pointerSymbol()};
+    return symbols;
+}
 
 const QVector<OnboardingDockScene::App>& OnboardingDockScene::apps()
 {
@@ -58,24 +87,72 @@ OnboardingDockScene::Frame OnboardingDockScene::frame(double t)
     return f;
 }
 
-void OnboardingDockScene::paint(QPainter& painter, double t)
-{
-    const Frame f = frame(t);
-    constexpr double W = OnboardingCanvas::designWidth;
-    constexpr double H = OnboardingCanvas::designHeight;
-    // Centred in the room below the 36-point inset.
-    withOpacity(painter, f.windowFade, [&] {
-        OnboardingMockWindow::paint(painter, QRectF(W / 2 - 210, 36 + (H - 36) / 2 - 105, 420, 210), 6);
-    });
+namespace {
 
-    // The strip: six tiles, then the widget when it shows; centred.
-    const int n = int(apps().size());
+constexpr double W = OnboardingCanvas::designWidth;
+constexpr double H = OnboardingCanvas::designHeight;
+
+// Centred in the room below the 36-point inset.
+QRectF dockWindow()
+{
+    return QRectF(W / 2 - 210, 36 + (H - 36) / 2 - 105, 420, 210);
+}
+
+// The strip: six tiles, then the widget when it shows; centred.
+QRectF stripRect(const OnboardingDockScene::Frame& f)
+{
+    const int n = int(OnboardingDockScene::apps().size());
     const double rowWidth = n * tile + (n - 1) * 10 + (f.widgetShown ? 10 + f.widgetWidth : 0);
     const double stripWidth = rowWidth + 36;
     const double stripHeight = tile + 24;
     const double bottom = H + f.dockOffset;
-    const QRectF strip(W / 2 - stripWidth / 2, bottom - stripHeight, stripWidth, stripHeight);
-    if (f.dockOpacity > 0) {
+    return QRectF(W / 2 - stripWidth / 2, bottom - stripHeight, stripWidth, stripHeight);
+}
+
+QRectF pointerRect(const OnboardingDockScene::Frame& f)
+{
+    return QRectF(W / 2 + f.pointerX - 10, H - 34 - 20, 20, 20);
+}
+
+// All the strip may touch: an icon swells to 1.55 times its size about its
+// bottom centre, 13 points above the strip at most, within its ends.
+QRectF stripBounds(const OnboardingDockScene::Frame& f)
+{
+    return stripRect(f).adjusted(-2, -16, 2, 2);
+}
+
+// The pointer and its shadow half a point below it.
+QRectF pointerBounds(const OnboardingDockScene::Frame& f)
+{
+    return pointerRect(f).adjusted(-2, -2, 2, 3);
+}
+
+} // namespace
+
+QVector<QRectF> OnboardingDockScene::changes(double from, double to)
+{
+    const Frame a = frame(from);
+    const Frame b = frame(to);
+    QVector<QRectF> changed;
+    if (a.windowFade != b.windowFade)
+        changed << OnboardingMockWindow::bounds(dockWindow());
+    if (a.dockOffset != b.dockOffset || a.dockOpacity != b.dockOpacity || a.widget != b.widget
+        || a.widgetShown != b.widgetShown || a.widgetWidth != b.widgetWidth || a.iconScale != b.iconScale)
+        changed << stripBounds(a) << stripBounds(b);
+    if (a.pointerX != b.pointerX || a.pointerOpacity != b.pointerOpacity)
+        changed << pointerBounds(a) << pointerBounds(b);
+    return changed;
+}
+
+void OnboardingDockScene::paint(QPainter& painter, double t, const OnboardingCanvasParts& parts)
+{
+    const Frame f = frame(t);
+    if (isWanted(parts, OnboardingMockWindow::bounds(dockWindow())))
+        withOpacity(painter, f.windowFade, [&] { OnboardingMockWindow::paint(painter, dockWindow(), 6); });
+
+    const int n = int(apps().size());
+    const QRectF strip = stripRect(f);
+    if (f.dockOpacity > 0 && isWanted(parts, stripBounds(f))) {
         painter.save();
         painter.setOpacity(painter.opacity() * f.dockOpacity);
         painter.setPen(Qt::NoPen);
@@ -102,7 +179,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
             painter.setPen(Qt::NoPen);
             painter.setBrush(soft);
             painter.drawRoundedRect(box, 11, 11);
-            paintSymbol(painter, box, apps()[i].symbol, 21, whiteAt(0.92));
+            paintSymbol(painter, box, appSymbol(i));
             painter.restore();
         }
         if (f.widgetShown) {
@@ -117,8 +194,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
             painter.setPen(Qt::NoPen);
             painter.setBrush(whiteAt(0.08));
             painter.drawRoundedRect(body, 11, 11);
-            paintSymbol(painter, QRectF(body.left() + 12, centreY - 8.5, 17, 17), QStringLiteral("waveform"), 17,
-                                 DeskToolStyle::accent());
+            paintSymbol(painter, QRectF(body.left() + 12, centreY - 8.5, 17, 17), widgetSymbol());
             const double lineX = body.left() + 12 + 17 + 8;
             painter.setBrush(whiteAt(0.7));
             painter.drawRoundedRect(QRectF(lineX, centreY - 6.5, 54, 5), 2.5, 2.5);
@@ -129,10 +205,10 @@ void OnboardingDockScene::paint(QPainter& painter, double t)
         painter.restore();
     }
 
-    if (f.pointerOpacity > 0) {
-        const QRectF pointer(W / 2 + f.pointerX - 10, H - 34 - 20, 20, 20);
-        paintSymbol(painter, pointer.translated(0, 0.5), QStringLiteral("cursorarrow"), 20, blackAt(0.33));
-        paintSymbol(painter, pointer, QStringLiteral("cursorarrow"), 20, Qt::white);
+    if (f.pointerOpacity > 0 && isWanted(parts, pointerBounds(f))) {
+        const QRectF pointer = pointerRect(f);
+        paintSymbol(painter, pointer.translated(0, 0.5), pointerShadow());
+        paintSymbol(painter, pointer, pointerSymbol());
     }
 }
 

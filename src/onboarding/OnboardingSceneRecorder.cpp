@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,11 @@ OnboardingRecordScene::Frame OnboardingRecordScene::frame(double t)
 }
 
 namespace {
+
+OnboardingSymbol playSymbol()
+{
+    return {QStringLiteral("play.fill"), 10, whiteAt(0.85)};
+}
 
 QFont monospaced(double size, QFont::Weight weight = QFont::Normal)
 {
@@ -104,7 +110,7 @@ void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
     const QRectF bar(0, card.height() - 30, card.width(), 30);
     painter.fillRect(bar, blackAt(0.55));
     const QColor ink = whiteAt(0.85);
-    paintSymbol(painter, QRectF(14, bar.center().y() - 5, 10, 10), QStringLiteral("play.fill"), 10, ink);
+    paintSymbol(painter, QRectF(14, bar.center().y() - 5, 10, 10), playSymbol());
     const QFont timeFont = monospaced(11);
     const QFontMetricsF metrics(timeFont);
     const QString time = QStringLiteral("0:04");
@@ -128,23 +134,76 @@ void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
 
 } // namespace
 
-void OnboardingRecordScene::paint(QPainter& painter, double t)
+QVector<OnboardingSymbol> OnboardingRecordScene::drawnSymbols()
+{
+    return {playSymbol()};
+}
+
+namespace {
+
+// The clip card's place on the canvas: hung 52 below the top centre,
+// scaled about its top centre.
+QTransform clipPlace(const OnboardingRecordScene::Frame& f)
+{
+    QTransform place;
+    place.translate(OnboardingCanvas::designWidth / 2, 52);
+    place.scale(f.clipScale, f.clipScale);
+    place.translate(-190, 0);
+    return place;
+}
+
+// All the card may touch: its shadow spreads 10 around it, 10 lower.
+QRectF clipBounds(const OnboardingRecordScene::Frame& f)
+{
+    return clipPlace(f).mapRect(QRectF(-12, -12, 380 + 24, 196 + 34));
+}
+
+QRectF recorderWindow()
+{
+    return QRectF(OnboardingCanvas::designWidth / 2 - 200, 70, 400, 210);
+}
+
+QRectF bodyBounds(const OnboardingRecordScene::Frame& f)
+{
+    return OnboardingNotchBody::bounds(QPointF(OnboardingCanvas::designWidth / 2, 0), f.notchWidth, f.notchHeight);
+}
+
+} // namespace
+
+QVector<QRectF> OnboardingRecordScene::changes(double from, double to)
+{
+    const Frame a = frame(from);
+    const Frame b = frame(to);
+    QVector<QRectF> changed;
+    if (a.windowShown != b.windowShown || a.windowOpacity != b.windowOpacity)
+        changed << OnboardingMockWindow::bounds(recorderWindow());
+    if (a.notchWidth != b.notchWidth || a.notchHeight != b.notchHeight || a.pill != b.pill || a.pillFade != b.pillFade
+        || a.counter != b.counter || a.pulse != b.pulse)
+        changed << bodyBounds(a) << bodyBounds(b);
+    if (a.clipShown != b.clipShown || a.clipScale != b.clipScale || a.clipOpacity != b.clipOpacity || a.zoom != b.zoom
+        || a.scrubberFill != b.scrubberFill)
+        changed << clipBounds(a) << clipBounds(b);
+    return changed;
+}
+
+void OnboardingRecordScene::paint(QPainter& painter, double t, const OnboardingCanvasParts& parts)
 {
     const Frame f = frame(t);
     constexpr double W = OnboardingCanvas::designWidth;
-    if (f.windowShown)
-        withOpacity(painter, f.windowOpacity,
-                    [&] { OnboardingMockWindow::paint(painter, QRectF(W / 2 - 200, 70, 400, 210), 6); });
-    OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, f.notchHeight, f.pill, [&](QPainter& p) {
-        if (f.pillFade <= 0)
-            return;
-        p.save();
-        p.translate((f.notchWidth - 236) / 2, (f.notchHeight - 36) / 2);
-        p.setOpacity(p.opacity() * f.pillFade);
-        paintPill(p, f);
-        p.restore();
-    });
-    if (f.clipShown) {
+    if (f.windowShown && isWanted(parts, OnboardingMockWindow::bounds(recorderWindow())))
+        withOpacity(painter, f.windowOpacity, [&] { OnboardingMockWindow::paint(painter, recorderWindow(), 6); });
+    if (isWanted(parts, bodyBounds(f))) {
+        OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, f.notchHeight, f.pill, [&](QPainter& p) {
+            if (f.pillFade <= 0)
+                return;
+            p.save();
+            p.translate((f.notchWidth - 236) / 2, (f.notchHeight - 36) / 2);
+            p.setOpacity(p.opacity() * f.pillFade);
+            paintPill(p, f);
+            p.restore();
+        });
+    }
+    if (f.clipShown && isWanted(parts, clipBounds(f))) {
         withOpacity(painter, f.clipOpacity, [&] {
             painter.translate(W / 2, 52);
             painter.scale(f.clipScale, f.clipScale);

@@ -6,8 +6,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 
 #include <cmath>
+#include <functional>
 
 namespace pierlane {
 
@@ -55,6 +57,16 @@ constexpr double cardWidth = 182;
 constexpr double areaWidth = 156;
 constexpr double areaHeight = 104;
 
+OnboardingSymbol viewfinderSymbol()
+{
+    return {QStringLiteral("viewfinder"), 84, faded(DeskToolStyle::accent(), 0.6)};
+}
+
+OnboardingSymbol labelSymbol(int n)
+{
+    return {OnboardingToolsScene::symbols()[n], 13, whiteAt(0.9)};
+}
+
 void paintDetail(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, const QRectF& area)
 {
     const QPointF centre = area.center();
@@ -68,8 +80,7 @@ void paintDetail(QPainter& painter, int n, const OnboardingToolsScene::Frame& f,
         }
         painter.fillRect(QRectF(centre.x() - 64, centre.y() - 1 + f.scanOffset, 128, 2),
                          faded(DeskToolStyle::accent(), 0.7));
-        paintSymbol(painter, QRectF(centre.x() - 42, centre.y() - 42, 84, 84), QStringLiteral("viewfinder"), 84,
-                             faded(DeskToolStyle::accent(), 0.6));
+        paintSymbol(painter, QRectF(centre.x() - 42, centre.y() - 42, 84, 84), viewfinderSymbol());
     } else if (n == 1) {
         const double columnHeight = 3 * 6 + 3 * 9 + 15;
         const double left = centre.x() - 60;
@@ -93,7 +104,9 @@ void paintDetail(QPainter& painter, int n, const OnboardingToolsScene::Frame& f,
     }
 }
 
-void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, double cardHeight)
+// `wanted` tells whether a part of the card (in its own points) is drawn.
+void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, double cardHeight,
+               const std::function<bool(const QRectF&)>& wanted)
 {
     const QRectF card(0, 0, cardWidth, cardHeight);
     QPainterPath shape;
@@ -105,13 +118,15 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
     painter.drawRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), 15.75, 15.75);
 
     const QRectF area((cardWidth - areaWidth) / 2, 12, areaWidth, areaHeight);
-    painter.save();
-    painter.setClipRect(area, Qt::IntersectClip);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(blackAt(0.35));
-    painter.drawRoundedRect(area, 11, 11);
-    paintDetail(painter, n, f, area);
-    painter.restore();
+    if (wanted(area.adjusted(-1, -1, 1, 1))) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(blackAt(0.35));
+        painter.drawRoundedRect(area, 11, 11);
+        paintDetail(painter, n, f, area);
+        painter.restore();
+    }
 
     QFont font;
     font.setPixelSize(13);
@@ -120,10 +135,11 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
     const QString label = OnboardingToolsScene::labels()[n];
     const double labelWidth = 13 + 6 + metrics.horizontalAdvance(label);
     const double captionY = area.bottom() + 12;
+    if (!wanted(QRectF(0, captionY - 2, cardWidth, metrics.height() + 4)))
+        return;
     double x = cardWidth / 2 - labelWidth / 2;
     const QColor ink = whiteAt(0.9);
-    paintSymbol(painter, QRectF(x, captionY + (metrics.height() - 13) / 2, 13, 13),
-                         OnboardingToolsScene::symbols()[n], 13, ink);
+    paintSymbol(painter, QRectF(x, captionY + (metrics.height() - 13) / 2, 13, 13), labelSymbol(n));
     x += 13 + 6;
     painter.setFont(font);
     painter.setPen(ink);
@@ -132,29 +148,109 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
 
 } // namespace
 
-void OnboardingToolsScene::paint(QPainter& painter, double t)
+QVector<OnboardingSymbol> OnboardingToolsScene::drawnSymbols()
+{
+    QVector<OnboardingSymbol> drawn{viewfinderSymbol()};
+    for (int n = 0; n < 3; ++n)
+        drawn.append(labelSymbol(n));
+    return drawn;
+}
+
+namespace {
+
+double heightOfCards()
+{
+    QFont font;
+    font.setPixelSize(13);
+    return 12 + areaHeight + 12 + QFontMetricsF(font).height() + 12;
+}
+
+// Card n's place on the canvas: hung from the top of its column, scaled
+// about its top centre.
+QTransform cardPlace(int n, const OnboardingToolsScene::Card& card)
+{
+    constexpr double rowWidth = 3 * cardWidth + 2 * 18;
+    const double left = OnboardingCanvas::designWidth / 2 - rowWidth / 2 + n * (cardWidth + 18);
+    QTransform place;
+    place.translate(left + cardWidth / 2, 66 + card.offsetY);
+    place.scale(card.scale, card.scale);
+    place.translate(-cardWidth / 2, 0);
+    return place;
+}
+
+// All a card may touch, in its own points: its shadow spreads 7 around it,
+// 8 lower.
+QRectF cardBounds(double height)
+{
+    return QRectF(-8, -8, cardWidth + 16, height + 8 + 16);
+}
+
+QRectF notchBounds(const OnboardingToolsScene::Frame& f)
+{
+    return OnboardingNotchBody::bounds(QPointF(OnboardingCanvas::designWidth / 2, 0), f.notchWidth, 24);
+}
+
+} // namespace
+
+QVector<QRectF> OnboardingToolsScene::changes(double from, double to)
+{
+    constexpr double W = OnboardingCanvas::designWidth;
+    const Frame a = frame(from);
+    const Frame b = frame(to);
+    QVector<QRectF> changed;
+    if (a.dockFade != b.dockFade)
+        changed << OnboardingRestingDock::bounds(QRectF(0, 0, W, OnboardingCanvas::designHeight));
+    if (a.notchWidth != b.notchWidth || a.glow != b.glow)
+        changed << notchBounds(a) << notchBounds(b);
+    const double height = heightOfCards();
+    const bool details[] = {a.scanOffset != b.scanOffset,
+                            a.noteWidths != b.noteWidths || a.caretOpacity != b.caretOpacity,
+                            a.scriptOffset != b.scriptOffset};
+    for (int n = 0; n < 3; ++n) {
+        const Card& was = a.cards[n];
+        const Card& is = b.cards[n];
+        if (was.offsetY != is.offsetY || was.scale != is.scale || was.opacity != is.opacity) {
+            changed << cardPlace(n, was).mapRect(cardBounds(height)) << cardPlace(n, is).mapRect(cardBounds(height));
+        } else if (details[n]) {
+            // The card holds still: only its demonstration moves, inside its
+            // area.
+            changed << cardPlace(n, is).mapRect(
+                QRectF((cardWidth - areaWidth) / 2, 12, areaWidth, areaHeight).adjusted(-1, -1, 1, 1));
+        }
+    }
+    return changed;
+}
+
+void OnboardingToolsScene::paint(QPainter& painter, double t, const OnboardingCanvasParts& parts)
 {
     const Frame f = frame(t);
     constexpr double W = OnboardingCanvas::designWidth;
-    withOpacity(painter, f.dockFade,
-                [&] { OnboardingRestingDock::paint(painter, QRectF(0, 0, W, OnboardingCanvas::designHeight)); });
-    OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, 24, 0, [&](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(faded(DeskToolStyle::accent(), f.glow));
-        p.drawEllipse(QRectF(f.notchWidth / 2 - 3.5, 12 - 3.5, 7, 7));
-    });
+    const QRectF whole(0, 0, W, OnboardingCanvas::designHeight);
+    if (isWanted(parts, OnboardingRestingDock::bounds(whole)))
+        withOpacity(painter, f.dockFade, [&] { OnboardingRestingDock::paint(painter, whole); });
+    if (isWanted(parts, notchBounds(f))) {
+        OnboardingNotchBody::paint(painter, QPointF(W / 2, 0), f.notchWidth, 24, 0, [&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(faded(DeskToolStyle::accent(), f.glow));
+            p.drawEllipse(QRectF(f.notchWidth / 2 - 3.5, 12 - 3.5, 7, 7));
+        });
+    }
     QFont font;
     font.setPixelSize(13);
     const double cardHeight = 12 + areaHeight + 12 + QFontMetricsF(font).height() + 12;
     constexpr double rowWidth = 3 * cardWidth + 2 * 18;
     for (int n = 0; n < 3; ++n) {
         const Card& card = f.cards[n];
+        const QTransform place = cardPlace(n, card);
+        if (!isWanted(parts, place.mapRect(cardBounds(cardHeight))))
+            continue;
+        const auto wanted = [&](const QRectF& piece) { return isWanted(parts, place.mapRect(piece)); };
         withOpacity(painter, card.opacity, [&] {
             const double left = W / 2 - rowWidth / 2 + n * (cardWidth + 18);
             painter.translate(left + cardWidth / 2, 66 + card.offsetY);
             painter.scale(card.scale, card.scale);
             painter.translate(-cardWidth / 2, 0);
-            paintCard(painter, n, f, cardHeight);
+            paintCard(painter, n, f, cardHeight, wanted);
         });
     }
 }

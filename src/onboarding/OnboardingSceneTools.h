@@ -6,11 +6,15 @@
 // is a function of the scene time alone.
 
 #include <QStringList>
+#include <QRectF>
 #include <QVector>
 
 class QPainter;
 
 namespace pierlane {
+
+struct OnboardingSymbol;
+using OnboardingCanvasParts = QVector<QRectF>;
 
 struct OnboardingToolsScene {
     static QStringList symbols();
@@ -38,7 +42,14 @@ struct OnboardingToolsScene {
     };
     static Frame frame(double t);
 
-    static void paint(QPainter& painter, double t);
+    // `parts`: what of the canvas is drawn again (all of it when empty).
+    static void paint(QPainter& painter, double t, const OnboardingCanvasParts& parts = {});
+    // Every symbol the scene draws, at any time.
+    static QVector<OnboardingSymbol> drawnSymbols();
+    // The parts of the canvas (in design points) where the frame at `to`
+    // may differ from the frame at `from`: the bounds, at both times, of
+    // each element whose drawing differs between them.
+    static QVector<QRectF> changes(double from, double to);
 };
 
 } // namespace pierlane

@@ -2,6 +2,7 @@
 
 #include "foundation/Animation.h"
 #include "onboarding/OnboardingSceneCanvas.h"
+#include "onboarding/OnboardingSceneDesktop.h"
 #include "onboarding/OnboardingSceneDock.h"
 #include "onboarding/OnboardingSceneNotch.h"
 #include "onboarding/OnboardingSceneRecorder.h"
@@ -20,6 +21,7 @@
 #include <QTextLayout>
 #include <QThreadPool>
 #include <QTimer>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,54 @@ constexpr double fadeInDuration = 0.28;
 constexpr double fadeOutDuration = 0.16;
 constexpr double sceneFadeDuration = 0.35;
 const Spring growSpring{0.5, 1.0};
+
+// The pictures here are all of 32 bits a pixel.
+void copyPixels(const QImage& from, QImage& to, const QRect& area)
+{
+    const size_t bytes = size_t(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + size_t(area.left()) * 4, from.constScanLine(y) + size_t(area.left()) * 4, bytes);
+}
+
+bool samePixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    const size_t bytes = size_t(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        if (std::memcmp(a.constScanLine(y) + size_t(area.left()) * 4, b.constScanLine(y) + size_t(area.left()) * 4,
+                        bytes)
+            != 0)
+            return false;
+    }
+    return true;
+}
+
+
+// The rows in which `a` and `b` differ inside `area`, gathered into bands (a
+// few unchanged rows between two changed ones join them), each as wide as
+// what differs in it; in device pixels.
+QVector<QRect> differingBands(const QImage& a, const QImage& b, const QRect& area)
+{
+    constexpr int joinedGap = 8;
+    QVector<QRect> bands;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* p = reinterpret_cast<const quint32*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const quint32*>(b.constScanLine(y));
+        if (std::memcmp(p + area.left(), q + area.left(), size_t(area.width()) * 4) == 0)
+            continue;
+        int first = area.left();
+        while (p[first] == q[first])
+            ++first;
+        int last = area.right();
+        while (p[last] == q[last])
+            --last;
+        const QRect row(first, y, last - first + 1, 1);
+        if (!bands.isEmpty() && y - bands.last().bottom() <= joinedGap)
+            bands.last() = bands.last().united(row);
+        else
+            bands.append(row);
+    }
+    return bands;
+}
 
 QFont pixelFont(double size, QFont::Weight weight = QFont::Normal)
 {
@@ -84,24 +134,59 @@ QString onboardingCaptionLabel(const OnboardingPlayback& playback)
 }
 
 void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
-                                const QPixmap* backdrop, int layers)
+                                const QPixmap* backdrop, int layers, const OnboardingCanvasParts& parts)
 {
-    OnboardingCanvas::paint(painter, target, [scene, time](QPainter& p) {
+    OnboardingCanvas::paint(painter, target, [scene, time, &parts](QPainter& p) {
         switch (scene) {
         case OnboardingScene::notch:
-            OnboardingNotchScene::paint(p, time);
+            OnboardingNotchScene::paint(p, time, parts);
             break;
         case OnboardingScene::dock:
-            OnboardingDockScene::paint(p, time);
+            OnboardingDockScene::paint(p, time, parts);
             break;
         case OnboardingScene::recorder:
-            OnboardingRecordScene::paint(p, time);
+            OnboardingRecordScene::paint(p, time, parts);
             break;
         case OnboardingScene::tools:
-            OnboardingToolsScene::paint(p, time);
+            OnboardingToolsScene::paint(p, time, parts);
             break;
         }
     }, backdrop, layers);
+}
+
+QVector<OnboardingSymbol> OnboardingSceneView::drawnSymbols(OnboardingScene scene)
+{
+    QVector<OnboardingSymbol> symbols = OnboardingMenuBar::drawnSymbols();
+    switch (scene) {
+    case OnboardingScene::notch:
+        symbols += OnboardingNotchScene::drawnSymbols();
+        break;
+    case OnboardingScene::dock:
+        symbols += OnboardingDockScene::drawnSymbols();
+        break;
+    case OnboardingScene::recorder:
+        symbols += OnboardingRecordScene::drawnSymbols();
+        break;
+    case OnboardingScene::tools:
+        symbols += OnboardingToolsScene::drawnSymbols();
+        break;
+    }
+    return symbols;
+}
+
+QVector<QRectF> OnboardingSceneView::changes(OnboardingScene scene, double from, double to)
+{
+    switch (scene) {
+    case OnboardingScene::notch:
+        return OnboardingNotchScene::changes(from, to);
+    case OnboardingScene::dock:
+        return OnboardingDockScene::changes(from, to);
+    case OnboardingScene::recorder:
+        return OnboardingRecordScene::changes(from, to);
+    case OnboardingScene::tools:
+        return OnboardingToolsScene::changes(from, to);
+    }
+    return {};
 }
 
 OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation, SystemAppearance& appearance,
@@ -140,7 +225,8 @@ OnboardingTourView::OnboardingTourView(OnboardingStagePresentation& presentation
     connect(m_sceneFade, &Animator::valueChanged, this, [this] {
         // On the still card only the scenes and the captions cross-fade.
         if (isStill()) {
-            update(stageRect());
+            if (!isVisible() || !showNextFrame())
+                update(stageRect());
             update(captionRect());
         } else {
             update();
@@ -226,48 +312,66 @@ void OnboardingTourView::presentedChanged(bool presented)
 void OnboardingTourView::follow(const OnboardingPlayback& playback)
 {
     const bool sceneChanged = playback.scene() != m_playback.scene();
-    if (sceneChanged && !reduceMotion()) {
-        m_previous = m_playback;
-        m_sceneFade->jumpTo(0);
-        m_sceneFade->animateTo(1, EaseOut{sceneFadeDuration});
-    }
+    const OnboardingPlayback before = m_playback;
     m_playback = playback;
     m_progress->setPlayback(playback);
     m_controls->setPlayback(playback);
     setAccessibleDescription(onboardingCaptionLabel(playback));
     if (sceneChanged)
         place();
-    if (!sceneChanged && isVisible() && framesOffScreen()) {
-        const int generation = m_stillGeneration;
-        refreshStillLayers(cardRect());
-        if (generation == m_stillGeneration && m_shownFrame.generation == m_stillGeneration) {
-            // Only what differs from the frame on screen is repainted: most
-            // of a scene holds still while a part of it moves, and a frame
-            // in which nothing visible moved repaints nothing.
-            drawFrame(m_next);
-            const QRegion changed = frameChanges(m_next);
-            std::swap(m_shown, m_next);
-            m_shownFrame = currentFrame();
-            if (!changed.isEmpty())
-                update(changed);
-            return;
+    if (sceneChanged && !reduceMotion()) {
+        // The scene going out stands still while it fades: when the frame on
+        // screen is its frame, that is the picture that fades.
+        m_previous = before;
+        const ShownFrame going = steadyFrame(before, m_stillGeneration);
+        if (m_shownFrame == going && !m_outgoing.isNull()) {
+            copyPixels(m_shown, m_outgoing, m_stageOnDevice);
+            m_outgoingFrame = going;
         }
+        m_sceneFade->jumpTo(0);
+        m_sceneFade->animateTo(1, EaseOut{sceneFadeDuration});
+    } else if (isVisible() && isStill() && showNextFrame()) {
+        // Only what differs from the frame on screen is repainted: most
+        // of a scene holds still while a part of it moves, and a frame
+        // in which nothing visible moved repaints nothing.
+    } else {
+        update(stageRect());
     }
-    // Only the scene, the caption and the bar change with the playback.
-    update(stageRect());
-    if (sceneChanged)
+    // The caption changes with the scene; the bar and the controls repaint
+    // themselves.
+    if (sceneChanged && isStill())
+        update(captionRect());
+    else if (sceneChanged)
         update();
+}
+
+bool OnboardingTourView::showNextFrame()
+{
+    const int generation = m_stillGeneration;
+    refreshStillLayers(cardRect());
+    if (generation != m_stillGeneration || m_shownFrame.generation != m_stillGeneration)
+        return false;
+    const QRegion drawn = drawCurrentFrame(m_next);
+    const QVector<QRect> bands = frameChanges(m_next, drawn);
+    std::swap(m_shown, m_next);
+    m_shownFrame = currentFrame();
+    // The frame before is now the next picture: it differs from the one
+    // shown where the frame changed, and is brought up to it there alone.
+    m_nextStale = QRegion();
+    m_nextStale.setRects(bands.constData(), int(bands.size()));
+    const double ratio = m_shown.devicePixelRatio();
+    QRegion changed;
+    for (const QRect& band : bands)
+        changed += QRectF(band.x() / ratio, band.y() / ratio, band.width() / ratio, band.height() / ratio).toAlignedRect();
+    if (!changed.isEmpty())
+        update(changed);
+    return true;
 }
 
 bool OnboardingTourView::isStill() const
 {
     return !m_presentation.glass.isEmpty() && m_presentation.scale > 0 && m_opacity->value() >= 1 && cardScaleX() == 1
            && cardScaleY() == 1;
-}
-
-bool OnboardingTourView::framesOffScreen() const
-{
-    return isStill() && m_sceneFade->value() >= 1;
 }
 
 QRect OnboardingTourView::stageRect() const
@@ -287,34 +391,22 @@ QRect OnboardingTourView::captionRect() const
     return QRectF(card.topLeft() + caption.topLeft() * s, caption.size() * s).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
+OnboardingTourView::ShownFrame OnboardingTourView::steadyFrame(const OnboardingPlayback& playback, int generation)
+{
+    return {playback.scene(), playback.sceneTime(), generation};
+}
+
 OnboardingTourView::ShownFrame OnboardingTourView::currentFrame() const
 {
-    return {m_playback.scene(), m_playback.sceneTime(), m_stillGeneration};
-}
-
-namespace {
-
-// The pictures here are all of 32 bits a pixel.
-void copyPixels(const QImage& from, QImage& to, const QRect& area)
-{
-    const size_t bytes = size_t(area.width()) * 4;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + size_t(area.left()) * 4, from.constScanLine(y) + size_t(area.left()) * 4, bytes);
-}
-
-bool samePixels(const QImage& a, const QImage& b, const QRect& area)
-{
-    const size_t bytes = size_t(area.width()) * 4;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        if (std::memcmp(a.constScanLine(y) + size_t(area.left()) * 4, b.constScanLine(y) + size_t(area.left()) * 4,
-                        bytes)
-            != 0)
-            return false;
+    ShownFrame frame = steadyFrame(m_playback, m_stillGeneration);
+    const double fade = m_sceneFade->value();
+    if (fade < 1) {
+        frame.fade = fade;
+        frame.previousScene = m_previous.scene();
+        frame.previousTime = m_previous.sceneTime();
     }
-    return true;
+    return frame;
 }
-
-} // namespace
 
 namespace {
 
@@ -336,92 +428,216 @@ void drawOnPool(const std::function<void()>& draw)
 
 } // namespace
 
-void OnboardingTourView::drawCrossFade(QImage& into, double opacity, double fade) const
+QRegion OnboardingTourView::drawCurrentFrame(QImage& into)
 {
-    copyPixels(m_stillCard, into, m_stageOnDevice);
-    const QRectF card = cardRect();
-    const double s = m_presentation.scale;
-    drawOnPool([&] {
-        QPainter painter(&into);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(card.topLeft());
-        painter.scale(s, s);
-        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
-        painter.setOpacity(opacity * (1 - fade));
-        OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(), &m_canvasBackdrop);
-        painter.setOpacity(opacity * fade);
-        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
-    });
+    const double fade = m_sceneFade->value();
+    if (fade < 1) {
+        drawCrossFade(into, fade);
+        return QRegion(m_stageOnDevice);
+    }
+    // Drawn over an earlier frame of the same scene where there is one.
+    const ShownFrame now = steadyFrame(m_playback, m_stillGeneration);
+    const auto sameScene = [&](const ShownFrame& frame) {
+        return frame.generation == now.generation && frame.scene == now.scene && frame.fade >= 1 && frame.time >= 0;
+    };
+    if (&into != &m_shown && sameScene(m_shownFrame))
+        return drawFrame(into, m_playback, &m_shown, m_shownFrame.time, &into == &m_next ? &m_nextStale : nullptr);
+    if (&into != &m_incoming && sameScene(m_incomingFrame))
+        drawFrame(into, m_playback, &m_incoming, m_incomingFrame.time);
+    else
+        drawFrame(into, m_playback);
+    return QRegion(m_stageOnDevice);
 }
 
-void OnboardingTourView::drawFrame(QImage& into) const
+void OnboardingTourView::drawCrossFade(QImage& into, double fade)
+{
+    // Each scene as a frame between scene changes draws it: the one going
+    // once, the one coming in as it moves. Where they are the same picture
+    // the fade is that picture; elsewhere the scene going out fades over the
+    // one coming in, and the new one fades in over both.
+    const ShownFrame going = steadyFrame(m_previous, m_stillGeneration);
+    if (m_outgoingFrame != going) {
+        drawFrame(m_outgoing, m_previous);
+        m_outgoingFrame = going;
+    }
+    if (fade <= 0) {
+        // The scene going out, whole.
+        copyPixels(m_outgoing, into, m_stageOnDevice);
+        return;
+    }
+    const ShownFrame coming = steadyFrame(m_playback, m_stillGeneration);
+    if (m_incomingFrame.generation == coming.generation && m_incomingFrame.scene == coming.scene
+        && m_incomingFrame.time >= 0)
+        drawFrame(m_incoming, m_playback, &m_incoming, m_incomingFrame.time);
+    else
+        drawFrame(m_incoming, m_playback);
+    m_incomingFrame = coming;
+    copyPixels(m_incoming, into, m_stageOnDevice);
+    const QVector<QRect> bands = differingBands(m_incoming, m_outgoing, m_stageOnDevice);
+    if (bands.isEmpty())
+        return;
+    QRegion differs;
+    differs.setRects(bands.constData(), int(bands.size()));
+    // Drawn in device pixels, where the bands are.
+    QImage device(into.bits(), into.width(), into.height(), into.bytesPerLine(), into.format());
+    const QImage outgoing(m_outgoing.constBits(), m_outgoing.width(), m_outgoing.height(), m_outgoing.bytesPerLine(),
+                          m_outgoing.format());
+    const QImage incoming(m_incoming.constBits(), m_incoming.width(), m_incoming.height(), m_incoming.bytesPerLine(),
+                          m_incoming.format());
+    QPainter painter(&device);
+    painter.setClipRegion(differs);
+    painter.setOpacity(1 - fade);
+    painter.drawImage(m_stageOnDevice.topLeft(), outgoing, m_stageOnDevice);
+    painter.setOpacity(fade);
+    painter.drawImage(m_stageOnDevice.topLeft(), incoming, m_stageOnDevice);
+}
+
+QTransform OnboardingTourView::canvasPlace() const
+{
+    // Where the content is drawn: the card, the stage in it, the canvas
+    // fitted in the stage.
+    const double ratio = devicePixelRatioF();
+    const QRectF stage = sceneRect();
+    const double k = OnboardingCanvas::scale(stage.size());
+    QTransform place;
+    place.scale(ratio, ratio);
+    place.translate(cardRect().left(), cardRect().top());
+    place.scale(m_presentation.scale, m_presentation.scale);
+    place.translate(stage.center().x(), stage.center().y());
+    place.scale(k, k);
+    place.translate(-OnboardingCanvas::designWidth / 2, -OnboardingCanvas::designHeight / 2);
+    return place;
+}
+
+QRectF OnboardingTourView::canvasOnDevice() const
+{
+    return canvasPlace().mapRect(QRectF(0, 0, OnboardingCanvas::designWidth, OnboardingCanvas::designHeight));
+}
+
+QRegion OnboardingTourView::changesOnDevice(OnboardingScene scene, double from, double to) const
+{
+    const double ratio = devicePixelRatioF();
+    // Drawn in parts only where a part's edge falls between device pixels
+    // and points alike: the clip is given in points.
+    const int step = int(std::lround(ratio));
+    if (step < 1 || std::abs(ratio - step) > 1e-9)
+        return QRegion(m_stageOnDevice);
+    const QTransform place = canvasPlace();
+    QRegion changed;
+    for (const QRectF& part : OnboardingSceneView::changes(scene, from, to)) {
+        // A pixel more on each side for the soft edges, out to whole points.
+        const QRectF onDevice = place.mapRect(part).adjusted(-2, -2, 2, 2);
+        const int left = int(std::floor(onDevice.left() / step)) * step;
+        const int top = int(std::floor(onDevice.top() / step)) * step;
+        const int right = int(std::ceil(onDevice.right() / step)) * step;
+        const int bottom = int(std::ceil(onDevice.bottom() / step)) * step;
+        changed += QRect(left, top, right - left, bottom - top);
+    }
+    return changed.intersected(m_stageOnDevice);
+}
+
+QRegion OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& playback, const QImage* over,
+                                      double overTime, const QRegion* stale) const
 {
     // Over the still canvas, the content without the stage's edge: where the
     // content leaves a strip along the edge as it was, the strip comes edged
     // from the still picture; the edge is stroked only over the others.
-    copyPixels(m_stillCanvas, into, m_stageOnDevice);
+    // Over an earlier frame only the parts that changed since are drawn,
+    // clipped: a part drawn alone is the same pixels as drawn in the whole.
+    QRegion area(m_stageOnDevice);
+    const bool inParts = over != nullptr;
+    if (inParts) {
+        area = changesOnDevice(playback.scene(), overTime, playback.sceneTime());
+        if (over != &into) {
+            if (stale) {
+                for (const QRect& part : *stale)
+                    copyPixels(*over, into, part.intersected(m_stageOnDevice));
+            } else {
+                copyPixels(*over, into, m_stageOnDevice);
+            }
+        }
+        if (area.isEmpty())
+            return area;
+        // Qt strokes thin lines from where they enter the clip's bounds:
+        // with the bounds of the whole canvas, as a whole frame has them,
+        // the stroke's soft pixels come out the same. A point on each of the
+        // canvas's sides, drawn again too, gives them; they are where the
+        // scenes draw nothing, near the top left.
+        const QRectF canvas = canvasOnDevice();
+        const int step = std::max(1, int(std::lround(into.devicePixelRatio())));
+        const auto point = [step](double x, double y) {
+            return QRect(int(std::floor(x / step)) * step, int(std::floor(y / step)) * step, step, step);
+        };
+        const double nearLeft = canvas.left() + 0.05 * canvas.width();
+        const double nearTop = canvas.top() + 0.25 * canvas.height();
+        area += point(canvas.left(), nearTop);
+        area += point(std::ceil(canvas.right()) - 1, nearTop);
+        area += point(nearLeft, canvas.top());
+        area += point(nearLeft, std::ceil(canvas.bottom()) - 1);
+        area &= m_stageOnDevice;
+    }
+    for (const QRect& part : area)
+        copyPixels(m_stillCanvas, into, part);
     const QRectF card = cardRect();
     const double s = m_presentation.scale;
+    const double ratio = into.devicePixelRatio();
+    QRegion clip;
+    // The same parts on the canvas, for the scene to leave out what lies
+    // outside them.
+    OnboardingCanvasParts parts;
+    if (inParts) {
+        const QTransform fromDevice = canvasPlace().inverted();
+        for (const QRect& part : area) {
+            clip += QRect(int(std::lround(part.x() / ratio)), int(std::lround(part.y() / ratio)),
+                          int(std::lround(part.width() / ratio)), int(std::lround(part.height() / ratio)));
+            parts.append(fromDevice.mapRect(QRectF(part)));
+        }
+    }
     const auto content = [&] {
         QPainter painter(&into);
+        if (inParts)
+            painter.setClipRegion(clip);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(card.topLeft());
         painter.scale(s, s);
-        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), nullptr,
-                                   OnboardingCanvas::contentLayer);
+        OnboardingSceneView::paint(painter, sceneRect(), playback.scene(), playback.sceneTime(), nullptr,
+                                   OnboardingCanvas::contentLayer, parts);
     };
+    OnboardingSymbols::prepare(OnboardingSceneView::drawnSymbols(playback.scene()));
     drawOnPool(content);
     QRegion touched;
     for (qsizetype i = 0; i < m_edgeStrips.size(); ++i) {
-        const QRect& strip = m_edgeStrips[i];
-        if (samePixels(into, m_stillCanvas, strip))
-            copyPixels(m_stillEdged, into, strip);
-        else
-            touched += strip;
+        for (const QRect& part : area) {
+            const QRect strip = m_edgeStrips[i].intersected(part);
+            if (strip.isEmpty())
+                continue;
+            if (samePixels(into, m_stillCanvas, strip))
+                copyPixels(m_stillEdged, into, strip);
+            else
+                touched += strip;
+        }
     }
     if (touched.isEmpty())
-        return;
+        return area;
     // The same pixels without their pixel ratio, so that the clip is in
     // device pixels; the ratio goes into the transform instead.
     QImage device(into.bits(), into.width(), into.height(), into.bytesPerLine(), into.format());
     QPainter painter(&device);
     painter.setClipRegion(touched);
-    painter.scale(into.devicePixelRatio(), into.devicePixelRatio());
+    painter.scale(ratio, ratio);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(card.topLeft());
     painter.scale(s, s);
     OnboardingCanvas::paint(painter, sceneRect(), {}, nullptr, OnboardingCanvas::edgeLayer);
+    return area;
 }
 
-QRegion OnboardingTourView::frameChanges(const QImage& drawn) const
+QVector<QRect> OnboardingTourView::frameChanges(const QImage& drawn, const QRegion& area) const
 {
-    // Rows that differ, gathered into bands (a few unchanged rows between two
-    // changed ones join them), each as wide as what changed in it.
-    constexpr int joinedGap = 8;
-    const QRect area = m_stageOnDevice;
     QVector<QRect> bands;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* a = reinterpret_cast<const quint32*>(drawn.constScanLine(y));
-        const auto* b = reinterpret_cast<const quint32*>(m_shown.constScanLine(y));
-        if (std::memcmp(a + area.left(), b + area.left(), size_t(area.width()) * 4) == 0)
-            continue;
-        int first = area.left();
-        while (a[first] == b[first])
-            ++first;
-        int last = area.right();
-        while (a[last] == b[last])
-            --last;
-        const QRect row(first, y, last - first + 1, 1);
-        if (!bands.isEmpty() && y - bands.last().bottom() <= joinedGap)
-            bands.last() = bands.last().united(row);
-        else
-            bands.append(row);
-    }
-    QRegion changed;
-    const double ratio = drawn.devicePixelRatio();
-    for (const QRect& band : bands)
-        changed += QRectF(band.x() / ratio, band.y() / ratio, band.width() / ratio, band.height() / ratio).toAlignedRect();
-    return changed;
+    for (const QRect& part : area)
+        bands += differingBands(drawn, m_shown, part.intersected(m_stageOnDevice));
+    return bands;
 }
 
 void OnboardingTourView::resizeEvent(QResizeEvent* event)
@@ -574,6 +790,11 @@ void OnboardingTourView::refreshStillLayers(const QRectF& card)
                           .intersected(m_stillCanvas.rect());
     m_shown = m_stillCanvas.copy();
     m_next = m_stillCanvas.copy();
+    m_nextStale = QRegion();
+    m_incoming = m_stillCanvas.copy();
+    m_outgoing = m_stillCanvas.copy();
+    m_outgoingFrame = {};
+    m_incomingFrame = {};
     m_stillEdged = m_stillCanvas.copy();
     {
         QPainter painter(&m_stillEdged);
@@ -628,28 +849,19 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
     const double fade = m_sceneFade->value();
     const QRectF card = cardRect();
     const bool still = isStill();
-    const bool offScreen = still && fade >= 1;
-    if (offScreen) {
-        // Between scene changes: the frame drawn off screen, copied.
+    if (still) {
+        // Grown in and fully shown: the frame drawn off screen (the scene,
+        // or the scenes' cross-fade, over a copy of the card), copied.
         refreshStillLayers(card);
         if (m_shownFrame != currentFrame()) {
-            drawFrame(m_shown);
+            drawCurrentFrame(m_shown);
             m_shownFrame = currentFrame();
+            m_nextStale = QRegion(m_stageOnDevice);
             // What is on screen elsewhere on the stage may be older.
             if (!(QRegion(stageRect()) - event->region()).isEmpty())
                 update(stageRect());
         }
         painter.drawImage(QPointF(0, 0), m_shown);
-        painter.translate(card.topLeft());
-        painter.scale(m_presentation.scale, m_presentation.scale);
-    } else if (still) {
-        // The frame on screen is no longer the one drawn off screen.
-        m_shownFrame = {};
-        // Grown in and fully shown: the card under the scenes is a copy, and
-        // the scenes' cross-fade is drawn off screen over it.
-        refreshStillLayers(card);
-        drawCrossFade(m_next, opacity, fade);
-        painter.drawImage(QPointF(0, 0), m_next);
         painter.translate(card.topLeft());
         painter.scale(m_presentation.scale, m_presentation.scale);
     } else {

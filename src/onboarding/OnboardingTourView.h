@@ -16,6 +16,7 @@
 #include <QVector>
 #include <QPointF>
 #include <QSizeF>
+#include <QTransform>
 #include <QWidget>
 
 #include <functional>
@@ -72,9 +73,16 @@ QString onboardingCaptionLabel(const OnboardingPlayback& playback);
 namespace OnboardingSceneView {
 // Draws `scene` at `time` on the tour canvas in `target` (over the canvas's
 // `backdrop` when one is given).
-// `layers` as OnboardingCanvas::paint() takes them.
+// `layers` as OnboardingCanvas::paint() takes them; `parts`: what of the
+// canvas is drawn again (all of it when empty).
 void paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
-           const QPixmap* backdrop = nullptr, int layers = OnboardingCanvas::allLayers);
+           const QPixmap* backdrop = nullptr, int layers = OnboardingCanvas::allLayers,
+           const OnboardingCanvasParts& parts = {});
+// Every symbol a frame of `scene` on the canvas may draw.
+QVector<OnboardingSymbol> drawnSymbols(OnboardingScene scene);
+// Where on the canvas (in design points) the frame of `scene` at `to` may
+// differ from its frame at `from`.
+QVector<QRectF> changes(OnboardingScene scene, double from, double to);
 } // namespace OnboardingSceneView
 
 class OnboardingTourView : public QWidget {
@@ -119,14 +127,31 @@ private:
     QRect stageRect() const;
     // The caption's part of the view.
     QRect captionRect() const;
-    // Between scene changes: the frame of the playback drawn off screen
-    // over the still canvas, and what of it differs from the one shown.
-    bool framesOffScreen() const;
-    void drawFrame(QImage& into) const;
-    // During a change of scene: the two scenes cross-fading over the card.
-    void drawCrossFade(QImage& into, double opacity, double fade) const;
-    void showCurrentFrame();
-    QRegion frameChanges(const QImage& drawn) const;
+    // On the still card every frame is drawn off screen: between scene
+    // changes the playback's scene over the still canvas, during a change
+    // the two scenes cross-fading; what of it differs from the frame shown
+    // is repainted.
+    // `over`, when given, holds the frame of the same scene at `overTime`
+    // (it may be `into`): only what changed since is drawn again. `into`
+    // differs from `over` only in `stale`, when given. Gives the device
+    // pixels in which `into` may now differ from `over`.
+    QRegion drawFrame(QImage& into, const OnboardingPlayback& playback, const QImage* over = nullptr,
+                      double overTime = -1, const QRegion* stale = nullptr) const;
+    // The device pixels of the stage where the frame of `scene` at `to` may
+    // differ from the one at `from`; the whole stage when the frame cannot
+    // be drawn in parts.
+    QRegion changesOnDevice(OnboardingScene scene, double from, double to) const;
+    // The canvas's design space on the view's device pixels, and the canvas.
+    QTransform canvasPlace() const;
+    QRectF canvasOnDevice() const;
+    void drawCrossFade(QImage& into, double fade);
+    // Gives the device pixels in which `into` may differ from m_shown.
+    QRegion drawCurrentFrame(QImage& into);
+    // Draws the next frame off screen and repaints what changed; false when
+    // the frame on screen is not one drawn off screen.
+    bool showNextFrame();
+    // Where `drawn` differs from m_shown within `area`, in device pixels.
+    QVector<QRect> frameChanges(const QImage& drawn, const QRegion& area) const;
 
     OnboardingStagePresentation& m_presentation;
     SystemAppearance& m_appearance;
@@ -165,14 +190,28 @@ private:
     // The frame on screen and the next one, each the whole view's picture.
     QImage m_shown;
     QImage m_next;
+    // Where m_next may differ from m_shown, in device pixels.
+    QRegion m_nextStale;
+    // During a change of scene: the frames of the scene coming in and of
+    // the one going, which stands still and is drawn once.
+    QImage m_incoming;
+    QImage m_outgoing;
     struct ShownFrame {
         OnboardingScene scene = OnboardingScene::notch;
         double time = -1;
         int generation = -1;
+        // Below 1 during a change of scene, from the scene before it.
+        double fade = 1;
+        OnboardingScene previousScene = OnboardingScene::notch;
+        double previousTime = -1;
         friend bool operator==(const ShownFrame&, const ShownFrame&) = default;
     };
     ShownFrame m_shownFrame;
+    // What m_outgoing and m_incoming hold.
+    ShownFrame m_outgoingFrame;
+    ShownFrame m_incomingFrame;
     ShownFrame currentFrame() const;
+    static ShownFrame steadyFrame(const OnboardingPlayback& playback, int generation);
 };
 
 } // namespace pierlane

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace pierlane;
 
@@ -322,6 +323,60 @@ TEST(OnboardingTourTextsTest, EverySymbolTheScenesDrawIsMapped)
         EXPECT_TRUE(SymbolCatalog::isKnown(symbol)) << symbol.toStdString();
 }
 
+TEST(OnboardingSceneViewTest, NoSymbolIsMadeOffTheMainThread)
+{
+    // The symbol catalog belongs to the main thread: a frame drawn on
+    // another thread draws only the pictures made before it, and a symbol
+    // never made there is left out rather than made off it.
+    const OnboardingSymbol unmade{QStringLiteral("music.note"), 26, QColor(1, 2, 3, 254)};
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QImage blank = image;
+    std::thread([&] {
+        QPainter painter(&image);
+        paintSymbol(painter, QRectF(0, 0, 40, 40), unmade);
+    }).join();
+    EXPECT_EQ(image, blank);
+    // Made on the main thread, the same symbol is drawn on the other.
+    OnboardingSymbols::prepare({unmade});
+    std::thread([&] {
+        QPainter painter(&image);
+        paintSymbol(painter, QRectF(0, 0, 40, 40), unmade);
+    }).join();
+    EXPECT_NE(image, blank);
+}
+
+TEST(OnboardingSceneViewTest, EveryFrameDrawnOffTheMainThreadFindsItsSymbolsMade)
+{
+    // With the symbols a scene names made on the main thread, each of its
+    // frames drawn on another thread is whole: drawing the frame on the main
+    // thread (which makes any symbol it misses) adds nothing to the next one
+    // drawn off it.
+    const double lengths[] = {5.0, 4.5, 5.5, 4.5};
+    for (int i = 0; i < 4; ++i) {
+        const auto scene = OnboardingScene(i);
+        OnboardingSymbols::prepare(OnboardingSceneView::drawnSymbols(scene));
+        for (double t = 0; t <= lengths[i] + 0.01; t += 0.25) {
+            const auto draw = [&] {
+                QImage image(680, 330, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                OnboardingSceneView::paint(painter, QRectF(0, 0, 680, 330), scene, t);
+                painter.end();
+                return image;
+            };
+            const auto drawElsewhere = [&] {
+                QImage image;
+                std::thread([&] { image = draw(); }).join();
+                return image;
+            };
+            const QImage before = drawElsewhere();
+            (void)draw();
+            ASSERT_EQ(before, drawElsewhere()) << i << " at " << t;
+        }
+    }
+}
+
 TEST(OnboardingSceneViewTest, EachSceneDrawsSomethingOfItsOwnAtItsEnd)
 {
     // The last frame of each scene differs from the bare canvas and from the
@@ -530,6 +585,30 @@ TEST(OnboardingTourViewTest, EachFrameRepaintsAllThatChangedOnScreen)
         for (int frame = 0; frame < 4; ++frame) {
             card.step(0.016 * (frame + 1), screen);
             ASSERT_EQ(screen, card.picture()) << int(c.scene) << " from " << c.from << " s, frame " << frame;
+        }
+    }
+}
+
+TEST(OnboardingTourViewTest, AFrameDrawnInPartsIsTheFrameDrawnWhole)
+{
+    // A card on screen draws each frame over the one before it, again only
+    // where something moved: through each scene, 16 ms at a time, it shows
+    // what a card drawing every frame whole shows.
+    const double lengths[] = {5.0, 4.5, 5.5, 4.5};
+    for (int i = 0; i < 4; ++i) {
+        ShownTourCard card;
+        SolidTourCard whole(QSize(832, 552));
+        card.player.jumpTo(i);
+        whole.player.jumpTo(i);
+        // The change of scene cross-fades first.
+        ShownTourCard::settle(500);
+        const int frames = int(lengths[i] / 0.016);
+        for (int frame = 0; frame < frames; ++frame) {
+            card.player.advance(0.016);
+            whole.player.advance(0.016);
+            if (frame % 6 == 0 || frame == frames - 1) {
+                ASSERT_EQ(card.picture(), whole.picture()) << i << " at " << card.player.playback().sceneTime();
+            }
         }
     }
 }
