@@ -527,8 +527,9 @@ TEST_F(AppDelegateTest, TheRecorderWindowIsMadeWhenTheRecorderIsFirstNeeded)
         c.act(delegate);
         QTest::qWait(20);
         EXPECT_EQ(recorderWindows(), c.windows);
-        if (std::string(c.name) == "opening the recorder")
+        if (std::string(c.name) == "opening the recorder") {
             EXPECT_TRUE(delegate.deskTools().recorder().window()->isVisible());
+        }
         m_application->destroyDelegate();
         EXPECT_EQ(recorderWindows(), 0) << "the window goes with the shell";
     }

@@ -720,7 +720,8 @@ TEST(OnboardingTourViewTest, EachFrameOfAChangeOfSceneRepaintsAllThatChangedOnSc
         ShownTourCard::settle(20);
         if (!card.repainted.isEmpty())
             screen = card.picture(card.repainted, screen);
-        if (frame % 5 == 0 || frame == 25)
+        if (frame % 5 == 0 || frame == 25) {
             ASSERT_EQ(screen, card.picture()) << "frame " << frame;
+        }
     }
 }
