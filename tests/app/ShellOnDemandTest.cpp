@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyCombination>
+#include <QList>
 #include <QMenu>
 #include <QTest>
 #include <QVariantMap>
