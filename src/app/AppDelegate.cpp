@@ -480,11 +480,15 @@ void AppDelegate::applicationWillTerminate()
         m_profileSwitcher->close();
     }
     // 7. The notch.
-    if (m_notch) {
-        step(QStringLiteral("shutdown notch"));
-        m_notchMenuTracker.reset();
+    step(QStringLiteral("shutdown notch"));
+    m_notchMenuTracker.reset();
+    for (const QMetaObject::Connection& connection : std::as_const(m_notchWanted))
+        disconnect(connection);
+    m_notchWanted.clear();
+    if (m_notch)
         m_notch->close();
-    }
+    else
+        m_store->companionOpenHandler = nullptr;
     // 8. The recording session.
     step(QStringLiteral("shutdown recording"));
     m_store->recording().stop();

@@ -456,7 +456,13 @@ public:
     DockVisibilityController* visibility() const { return m_visibility.get(); }
     DockHostingView* hosting() const { return m_hosting; }
     DockSurfaceView* surface() const { return m_surface; }
-    StatusMenu* status() const { return m_status.get(); }
+    // The status item and its menu, made now if the launch has not made them
+    // yet: the launch makes them on the first turn after the dock is on
+    // screen, or sooner when something asks for them.
+    StatusMenu* status();
+    bool statusMenuMade() const { return m_status != nullptr; }
+    // The notch's controller, with its panel, surface and tabs; none while
+    // the notch has not been turned on since the launch.
     NotchPanelController* notch() const { return m_notch.get(); }
     ProfileSwitcherPanel* profileSwitcher() const { return m_profileSwitcher.get(); }
     QWidget* editor() const { return m_editor; }
@@ -492,7 +498,19 @@ private:
     void handoffCheck();
     void endHandoff();
     void buildStatusMenu();
+    // The status menu at once, unless it is made already or the shell has
+    // quit.
+    StatusMenu* ensureStatusMenu();
+    // Makes the status menu on the first turn after the dock is first on
+    // screen.
+    void buildStatusMenuAfterDockShows();
     void refreshNotchItem();
+    // The notch's controller, made the first time the notch is wanted
+    // (none once the shell has quit).
+    NotchPanelController* makeNotch();
+    // While there is no controller: the notch's setting turned on, an open
+    // request from the dock or the palette and the open-notch notice make it.
+    void awaitNotch();
     void makeSubscriptions(int from, int to);
     void startupTask();
     // The live exercise's hook: runs it over this launch's store, notch and
@@ -531,6 +549,13 @@ private:
     std::unique_ptr<TextFieldKeyboardHandoff> m_dockKeyboard;
     std::unique_ptr<DockMessageLine> m_dockMessageLine;
     std::unique_ptr<NotchPanelController> m_notch;
+    // What makes the controller while there is none.
+    QList<QMetaObject::Connection> m_notchWanted;
+    // The login item's mark as the launch flag left it, for a status menu
+    // made after the flag ran.
+    std::optional<bool> m_loginCheckedAtLaunch;
+    // Watches the dock's window until it is first on screen.
+    std::unique_ptr<QObject> m_dockShownWatch;
     // Every menu of the application, whoever shows it, holds the notch as it
     // is while it tracks.
     std::unique_ptr<DockMenuTracker> m_notchMenuTracker;

@@ -35,6 +35,7 @@
 #include "notch/NotchPanelController.h"
 #include "notch/NotchSurface.h"
 #include "app/NotchQuickActions.h"
+#include "notch/NotchActions.h"
 #include "dock/model/NotchPreferences.h"
 #include "onboarding/OnboardingStageWindow.h"
 #include "dock/model/PermissionMonitor.h"
@@ -229,39 +230,23 @@ void AppDelegate::applicationDidFinishLaunching()
     overlayPrivacy().registerWindow(m_dock);
 
     step(QStringLiteral("launch notch"));
-    {
-        NotchPanelEnvironment notchEnvironment;
-        notchEnvironment.pointer = m_environment.pointerMonitor.get();
-        notchEnvironment.keyboard = m_environment.keyboardMonitor.get();
-        notchEnvironment.workspace = m_environment.workspace;
-        notchEnvironment.compositing = m_environment.compositing;
-        notchEnvironment.floatingPanelRole = m_environment.floatingPanelRole;
-        notchEnvironment.trace = motionTraceHook();
-        notchEnvironment.reduceMotion = [appearance = &m_store->appearance()] { return appearance->reduceMotion(); };
-        notchEnvironment.hardware = m_environment.notchHardware;
-        // The open notch takes the keyboard only while its search field asks.
-        notchEnvironment.keyboardFocus = m_environment.keyboardFocus.get();
-        m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(),
-                                                         overlayPrivacy(), nullptr, NotchFrameAnimator(),
-                                                         std::move(notchEnvironment));
-        if (NotchSurface* surface = m_notch->surface()) {
-            surface->setNavigationMade([store = m_store.get(), privacy = &overlayPrivacy()](NotchNavigation& bar) {
-                attachNotchQuickActions(bar, *store, *privacy);
-            });
-        }
-        // The dock's, the widgets' and the notch items' menus: while one is
-        // open the notch neither collapses nor takes the pointer's events.
-        const QPointer<NotchPanelController> notch(m_notch.get());
-        m_notchMenuTracker = std::make_unique<DockMenuTracker>(
-            [notch] {
-                if (notch)
-                    notch->menuBeganTracking();
-            },
-            [notch] {
-                if (notch)
-                    notch->menuEndedTracking();
-            });
-    }
+    // The dock's, the widgets' and the notch items' menus: while one is open
+    // the notch neither collapses nor takes the pointer's events.
+    m_notchMenuTracker = std::make_unique<DockMenuTracker>(
+        [self] {
+            if (self && self->m_notch)
+                self->m_notch->menuBeganTracking();
+        },
+        [self] {
+            if (self && self->m_notch)
+                self->m_notch->menuEndedTracking();
+        });
+    // A dock with the notch off carries no notch panel, surface or tabs:
+    // they are made when the notch is first wanted.
+    if (m_store->notchPreferences().enabled())
+        makeNotch();
+    else
+        awaitNotch();
 
     step(QStringLiteral("launch onboarding stage"));
     {
@@ -275,8 +260,10 @@ void AppDelegate::applicationDidFinishLaunching()
     step(QStringLiteral("launch subscriptions 1-3"));
     makeSubscriptions(1, 3);
 
+    // The status item and its menu wait for the dock to be on screen, unless
+    // something asks for them first.
     step(QStringLiteral("launch status item"));
-    buildStatusMenu();
+    buildStatusMenuAfterDockShows();
 
     step(QStringLiteral("launch subscriptions 4-14"));
     makeSubscriptions(4, 14);
@@ -340,6 +327,7 @@ void AppDelegate::applicationDidFinishLaunching()
         step(QStringLiteral("launch flag enable login"));
         if (std::optional<bool> enabled = StatusMenu::enableLoginAtLaunch(
                 *m_environment.loginItem, [this](const QString& message) { m_store->setMessage(message); })) {
+            m_loginCheckedAtLaunch = *enabled;
             if (m_status && m_status->loginItem())
                 m_status->loginItem()->setChecked(*enabled);
         }
@@ -360,13 +348,20 @@ void AppDelegate::startupTask()
     step(QStringLiteral("startup system dock handoff"));
     scheduleSystemDockHandoff();
     traceMotion(QStringLiteral("launch services attached"));
-    if (m_notch) {
+    // A dock that is not on screen by now may never be: the status item is
+    // the way back to it, so it waits no longer than one more turn.
+    if (!m_status && (!m_dock || !m_dock->isVisible()))
+        QTimer::singleShot(0, this, &AppDelegate::ensureStatusMenu);
+    {
         step(QStringLiteral("startup live exercise"));
         m_liveExercise->scriptReader = [this](const QString& output) {
             if (m_store->isPreview())
                 return false;
+            NotchPanelController* notch = makeNotch();
+            if (!notch)
+                return false;
             DockStore* store = m_store.get();
-            auto* probe = new ScriptReaderRecoveryProbe(*m_store, *m_notch, *m_deskTools, output,
+            auto* probe = new ScriptReaderRecoveryProbe(*m_store, *notch, *m_deskTools, output,
                                                         [store] { return store->canUseCompanion(); }, this);
             connect(probe, &ScriptReaderRecoveryProbe::finished, this, [this, probe] {
                 m_liveExercise->finishTask();
@@ -389,6 +384,70 @@ void AppDelegate::startupTask()
         };
         m_liveExercise->start(*m_store, m_notch.get(), m_dock);
     }
+}
+
+NotchPanelController* AppDelegate::makeNotch()
+{
+    if (m_notch)
+        return m_notch.get();
+    if (m_terminated)
+        return nullptr;
+    for (const QMetaObject::Connection& connection : std::as_const(m_notchWanted))
+        disconnect(connection);
+    m_notchWanted.clear();
+    NotchPanelEnvironment notchEnvironment;
+    notchEnvironment.pointer = m_environment.pointerMonitor.get();
+    notchEnvironment.keyboard = m_environment.keyboardMonitor.get();
+    notchEnvironment.workspace = m_environment.workspace;
+    notchEnvironment.compositing = m_environment.compositing;
+    notchEnvironment.floatingPanelRole = m_environment.floatingPanelRole;
+    notchEnvironment.trace = motionTraceHook();
+    notchEnvironment.reduceMotion = [appearance = &m_store->appearance()] { return appearance->reduceMotion(); };
+    notchEnvironment.hardware = m_environment.notchHardware;
+    // The open notch takes the keyboard only while its search field asks.
+    notchEnvironment.keyboardFocus = m_environment.keyboardFocus.get();
+    // The controller takes the store's open handler over from the stand-in.
+    m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(), overlayPrivacy(),
+                                                     nullptr, NotchFrameAnimator(), std::move(notchEnvironment));
+    if (NotchSurface* surface = m_notch->surface()) {
+        surface->setNavigationMade([store = m_store.get(), privacy = &overlayPrivacy()](NotchNavigation& bar) {
+            attachNotchQuickActions(bar, *store, *privacy);
+        });
+    }
+    return m_notch.get();
+}
+
+void AppDelegate::awaitNotch()
+{
+    QPointer<AppDelegate> self(this);
+    m_notchWanted.append(connect(&m_store->notchPreferences(), &NotchPreferences::enabledChanged, this,
+                                 [self](bool enabled) {
+                                     if (self && enabled)
+                                         self->makeNotch();
+                                 }));
+    // The notch opened from the dock, a widget or the palette: an explicit
+    // request turns the notch on, so it is made first.
+    m_store->companionOpenHandler = [self](NotchActivity activity, bool transferMusic) {
+        // Making the controller replaces this handler: only locals from here.
+        const QPointer<AppDelegate> delegate = self;
+        NotchPanelController* notch = delegate ? delegate->makeNotch() : nullptr;
+        return notch && notch->requestOpen(activity, transferMusic);
+    };
+    m_notchWanted.append(connect(&m_store->notifications(), &AppNotifications::posted, this,
+                                 [self](const QString& name, const QVariant&, const QVariantMap& userInfo) {
+                                     if (!self || name != NotificationName::openNotch)
+                                         return;
+                                     const NotchActivity activity = NotchActions::requestedActivity(userInfo);
+                                     NotchPanelController* notch = self->makeNotch();
+                                     if (!notch)
+                                         return;
+                                     // As the controller opens on the notice: one turn later.
+                                     const QPointer<NotchPanelController> made(notch);
+                                     QMetaObject::invokeMethod(notch, [made, activity] {
+                                         if (made)
+                                             made->requestOpen(activity, false);
+                                     }, Qt::QueuedConnection);
+                                 }));
 }
 
 void AppDelegate::makeSubscriptions(int from, int to)
@@ -580,7 +639,7 @@ void AppDelegate::selectSettingsPage(SettingsPage page)
 
 bool AppDelegate::startLiveExercise(const QString& output)
 {
-    if (m_store->isPreview() || !m_notch)
+    if (m_store->isPreview() || !makeNotch())
         return false;
     LiveExerciseRun::Scene scene;
     scene.store = m_store.get();

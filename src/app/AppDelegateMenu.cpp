@@ -16,7 +16,14 @@
 #include "widgets/utility/UtilityKit.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
 
 namespace pierlane {
 
@@ -64,7 +71,7 @@ void AppDelegate::buildStatusMenu()
 
     StatusMenuChecks checks;
     checks.autoHide = m_visibility && m_environment.defaults->boolValue(StatusMenu::autoHideKey).value_or(false);
-    checks.loginEnabled = m_environment.loginItem->status() == LoginItemStatus::enabled;
+    checks.loginEnabled = m_loginCheckedAtLaunch.value_or(m_environment.loginItem->status() == LoginItemStatus::enabled);
     checks.stayAwake = m_store->utilities() && m_store->utilities()->stayAwake();
     checks.notchEnabled = m_store->notchPreferences().enabled();
 
@@ -79,15 +86,102 @@ void AppDelegate::buildStatusMenu()
     m_notchItem = m_status->notchItem();
     m_presentationItem = m_status->presentationItem();
 
+    // The items the launch and the subscriptions have set so far.
+    m_presentationItem->setChecked(overlayPrivacy().presentationMode());
+    const bool dockEnabled = m_store->surfacePreferences()->dockEnabled();
+    m_originalDockItem->setChecked(!dockEnabled);
+    m_resumeDockItem->setVisible(!dockEnabled);
+    if (!dockEnabled)
+        m_status->setToolTip(QStringLiteral("Original Dock active · Enable PierLane from this menu"));
+}
+
+StatusMenu* AppDelegate::status()
+{
+    return ensureStatusMenu();
+}
+
+StatusMenu* AppDelegate::ensureStatusMenu()
+{
+    if (!m_status && !m_terminated) {
+        m_dockShownWatch.reset();
+        buildStatusMenu();
+    }
+    return m_status.get();
+}
+
+namespace {
+
+// Calls back once, on the turn after the watched widget's window is first
+// exposed on screen.
+class DockFirstExposure : public QObject {
+public:
+    DockFirstExposure(QWidget& widget, std::function<void()> exposed)
+        : m_widget(&widget)
+        , m_exposed(std::move(exposed))
+    {
+        widget.installEventFilter(this);
+        watchWindow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+            watchWindow();
+        else if (watched == m_window && event->type() == QEvent::Expose)
+            QMetaObject::invokeMethod(this, [this] { check(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void watchWindow()
+    {
+        QWindow* window = m_widget ? m_widget->windowHandle() : nullptr;
+        if (!window || window == m_window)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        window->installEventFilter(this);
+        check();
+    }
+
+    void check()
+    {
+        if (m_done || !m_window || !m_window->isExposed())
+            return;
+        m_done = true;
+        QTimer::singleShot(0, this, [callback = m_exposed] { callback(); });
+    }
+
+    QPointer<QWidget> m_widget;
+    QPointer<QWindow> m_window;
+    std::function<void()> m_exposed;
+    bool m_done = false;
+};
+
+} // namespace
+
+void AppDelegate::buildStatusMenuAfterDockShows()
+{
+    QPointer<AppDelegate> self(this);
     // Without a system tray the same menu opens from the dock itself too (a
     // tray may come or go later, so the question is asked at each request).
     if (m_dock) {
         m_dock->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_dock, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-            if (m_status && m_dock && !m_status->trayIcon())
-                m_status->menu()->popup(m_dock->mapToGlobal(position));
+            StatusMenu* status = ensureStatusMenu();
+            if (status && m_dock && !status->trayIcon())
+                status->menu()->popup(m_dock->mapToGlobal(position));
+        });
+        m_dockShownWatch = std::make_unique<DockFirstExposure>(*m_dock, [self] {
+            if (self)
+                self->ensureStatusMenu();
         });
     }
+    // A dock the window manager never puts on screen must not leave the
+    // desktop without the status item.
+    QTimer::singleShot(1000, this, &AppDelegate::ensureStatusMenu);
 }
 
 void AppDelegate::refreshNotchItem()

@@ -1,6 +1,7 @@
 #include "app/LaunchPreparation.h"
 
 #include "platform/linux/SessionBusConnection.h"
+#include "platform/linux/XdgDefaultApplications.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -44,6 +45,9 @@ LaunchPreparation::LaunchPreparation()
 {
     m_sessionBus->setObjectName(QStringLiteral("PierLane.sessionBus"));
     m_sessionBus->start();
+    auto applications = std::make_unique<XdgDefaultApplications>();
+    applications->resolveAhead();
+    m_defaultApplications = std::move(applications);
 }
 
 LaunchPreparation::~LaunchPreparation()
@@ -51,6 +55,11 @@ LaunchPreparation::~LaunchPreparation()
     m_sessionBus->wait();
     if (m_drawing)
         m_drawing->wait();
+}
+
+std::unique_ptr<DefaultApplications> LaunchPreparation::takeDefaultApplications()
+{
+    return std::move(m_defaultApplications);
 }
 
 void LaunchPreparation::prepareDrawing()

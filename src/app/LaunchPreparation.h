@@ -11,8 +11,13 @@
 //   list), which the dock's first layout needs to measure its texts, and Qt's
 //   painting threads, which its first drawn symbols wait for; both need the
 //   application object.
+// - the desktop's default applications (the terminal's answer reads every
+//   desktop entry), which a new dock's shortcuts ask for before it maps; files
+//   only, so they start before the application object is made too.
 // The main thread's first user of either finds it ready or waits only for the
 // rest. Nothing here changes what is built or shown.
+
+#include "platform/DefaultApplications.h"
 
 #include <QThread>
 
@@ -34,9 +39,14 @@ public:
     // application object is made.
     void prepareDrawing();
 
+    // The default applications being answered since the construction, for
+    // the session's backends; nothing after the first call.
+    std::unique_ptr<DefaultApplications> takeDefaultApplications();
+
 private:
     std::unique_ptr<QThread> m_sessionBus;
     std::unique_ptr<QThread> m_drawing;
+    std::unique_ptr<DefaultApplications> m_defaultApplications;
 };
 
 } // namespace pierlane

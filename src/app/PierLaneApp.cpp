@@ -225,7 +225,9 @@ int normalLaunch(int argc, char* argv[])
 
     // The session's backends and process-wide services, for as long as the
     // application runs.
-    ApplicationRoot root(ApplicationRoot::sessionBackends());
+    ApplicationRoot::Backends backends = ApplicationRoot::sessionBackends();
+    backends.defaultApplications = preparation.takeDefaultApplications();
+    ApplicationRoot root(std::move(backends));
 
     // One delegate for the life of the event loop; the root destroys it
     // before the services it follows.

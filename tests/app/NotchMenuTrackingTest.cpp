@@ -1,5 +1,6 @@
 #include "app/ShellDelegateFixture.h"
 
+#include "dock/model/NotchPreferences.h"
 #include "notch/NotchPanelController.h"
 
 #include <QMenu>
@@ -9,7 +10,15 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-class NotchMenuTrackingTest : public ShellDelegateFixture {};
+class NotchMenuTrackingTest : public ShellDelegateFixture {
+protected:
+    void SetUp() override
+    {
+        ShellDelegateFixture::SetUp();
+        // The notch's controller exists once the notch is on.
+        m_application->root().notchPreferences().setEnabled(true);
+    }
+};
 
 TEST_F(NotchMenuTrackingTest, AnyMenuOfTheApplicationHoldsTheNotchWhileItIsOpen)
 {

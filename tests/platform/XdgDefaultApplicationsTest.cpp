@@ -231,10 +231,18 @@ TEST(XdgDefaultApplicationsTest, FindsTheEntryTheDesktopUses)
          {{"share/applications/org.gnome.Nautilus.desktop", xdgApp("Files", "nautilus --new-window %U")}}, QString(),
          {}, {}, QStringLiteral("share/applications/org.gnome.Nautilus.desktop")},
     };
-    for (const XdgCase& c : cases) {
-        const XdgTree tree(c);
-        const XdgDefaultApplications applications(tree.environment());
-        EXPECT_EQ(applications.entryPath(c.role).toStdString(), (c.expected.isEmpty() ? QString() : tree.path(c.expected)).toStdString()) << c.why;
+    // Asked on the spot, and answered ahead on a thread of its own (as the
+    // launch does): the same answer either way.
+    for (const bool ahead : {false, true}) {
+        for (const XdgCase& c : cases) {
+            const XdgTree tree(c);
+            XdgDefaultApplications applications(tree.environment());
+            if (ahead)
+                applications.resolveAhead();
+            EXPECT_EQ(applications.entryPath(c.role).toStdString(),
+                      (c.expected.isEmpty() ? QString() : tree.path(c.expected)).toStdString())
+                << c.why << (ahead ? " (answered ahead)" : "");
+        }
     }
 }
 

@@ -65,8 +65,25 @@ XdgDefaultApplications::XdgDefaultApplications(Environment environment)
 {
 }
 
+void XdgDefaultApplications::resolveAhead()
+{
+    if (m_ahead.valid() || !m_answers.isEmpty())
+        return;
+    // A copy of its own on the thread: the caches of this one stay the main
+    // thread's.
+    m_ahead = std::async(std::launch::async, [environment = m_environment] {
+        const XdgDefaultApplications applications(environment);
+        QHash<DefaultApplicationRole, QString> answers;
+        for (DefaultApplicationRole role : allDefaultApplicationRoles())
+            answers.insert(role, applications.entryPath(role));
+        return answers;
+    });
+}
+
 QString XdgDefaultApplications::entryPath(DefaultApplicationRole role) const
 {
+    if (m_ahead.valid())
+        m_answers.insert(m_ahead.get());
     const auto known = m_answers.constFind(role);
     if (known != m_answers.constEnd())
         return *known;

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <optional>
 
 namespace pierlane {
@@ -50,6 +51,13 @@ public:
 
     QString entryPath(DefaultApplicationRole role) const override;
 
+    // Starts answering every role on a thread of its own, over the same
+    // environment: the scan for the terminal reads every desktop entry, and
+    // a new dock asks for its shortcuts before it first shows. The first
+    // question waits for those answers instead of reading the files again.
+    // Call at most once, before the first question.
+    void resolveAhead();
+
     // The application the desktop opens `mimeType` with, by the rules above
     // (without a fallback); nothing when none is installed.
     std::optional<DesktopEntry> applicationFor(const QString& mimeType) const;
@@ -72,6 +80,8 @@ private:
 
     Environment m_environment;
     mutable QHash<DefaultApplicationRole, QString> m_answers;
+    // Every role's answer, while resolveAhead()'s thread gives them.
+    mutable std::future<QHash<DefaultApplicationRole, QString>> m_ahead;
     // The association files, read once: every role's question reads them
     // all, and a new dock asks four of them before it first shows.
     mutable std::optional<QList<MimeAppsList>> m_lists;
