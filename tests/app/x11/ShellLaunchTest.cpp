@@ -282,8 +282,9 @@ TEST_F(ShellLaunchTest, ADockAtRestMapsNoLibraryOnlyAFeatureInUseNeeds)
             continue;
         for (const char* library : {"/libpulse", "/libsndfile", "/libsecret", "/libical", "/pierlane_"})
             EXPECT_FALSE(file.contains(library)) << file.toStdString();
-        if (file.contains("/plugins/imageformats/"))
+        if (file.contains("/plugins/imageformats/")) {
             EXPECT_TRUE(file.endsWith("/libqsvg.so")) << file.toStdString();
+        }
     }
     ::kill(static_cast<pid_t>(m_app.processId()), SIGTERM);
     EXPECT_TRUE(m_app.waitForFinished(10000));
