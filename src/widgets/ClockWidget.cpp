@@ -19,6 +19,9 @@ namespace pierlane {
 namespace {
 
 constexpr double clockPi = std::numbers::pi;
+// The seconds hand's stroke and its length as a share of the dial's radius.
+constexpr double secondsHandWidth = 0.8;
+constexpr double secondsHandReach = 0.77;
 
 // The short time pattern's pieces: whether it counts hours in a 12-hour
 // cycle, and the pattern with the hour replaced by `hour` (quoted) and the
@@ -82,9 +85,10 @@ ClockWidget::Layout ClockWidget::layout(double width, double height)
     return result;
 }
 
-QString ClockWidget::timeText(const QDateTime& date, const QLocale& locale)
+namespace {
+
+QString clockTimeText(QTime time, const QLocale& locale)
 {
-    const QTime time = date.toLocalTime().time();
     bool twelveHour = false;
     // The locale's short form without seconds (the C locale's has them).
     const QString pattern = ClockPattern::hourMinute(locale);
@@ -97,24 +101,50 @@ QString ClockWidget::timeText(const QDateTime& date, const QLocale& locale)
     return locale.toString(time, clockPatternWithHour(pattern, digits, &unused));
 }
 
-QString ClockWidget::dateText(const QDateTime& date, double width, const QLocale& locale)
+QString clockDateText(QDate day, double width, const QLocale& locale)
 {
-    const QDate day = date.toLocalTime().date();
-    if (width < monthWidth)
+    if (width < ClockWidget::monthWidth)
         return locale.toString(day, QStringLiteral("ddd d"));
     return locale.toString(day, QStringLiteral("ddd, MMM d"));
+}
+
+QString clockAccessibilityText(QDate day, QTime time, const QLocale& locale)
+{
+    return locale.toString(day, QLocale::LongFormat) + QStringLiteral(", ")
+        + ClockPattern::hourMinuteText(time, locale);
+}
+
+// The floor of `msecs` to its minute, before the epoch too.
+qint64 clockMinuteMsecs(qint64 msecs)
+{
+    return msecs - ((msecs % 60000) + 60000) % 60000;
+}
+
+} // namespace
+
+QString ClockWidget::timeText(const QDateTime& date, const QLocale& locale)
+{
+    return clockTimeText(date.toLocalTime().time(), locale);
+}
+
+QString ClockWidget::dateText(const QDateTime& date, double width, const QLocale& locale)
+{
+    return clockDateText(date.toLocalTime().date(), width, locale);
 }
 
 QString ClockWidget::accessibilityText(const QDateTime& date, const QLocale& locale)
 {
     const QDateTime local = date.toLocalTime();
-    return locale.toString(local.date(), QLocale::LongFormat) + QStringLiteral(", ")
-        + ClockPattern::hourMinuteText(local.time(), locale);
+    return clockAccessibilityText(local.date(), local.time(), locale);
 }
 
 ClockWidget::Hands ClockWidget::hands(const QDateTime& date)
 {
-    const QTime time = date.toLocalTime().time();
+    return hands(date.toLocalTime().time());
+}
+
+ClockWidget::Hands ClockWidget::hands(QTime time)
+{
     const int hour = time.isValid() ? time.hour() : 0;
     const int minute = time.isValid() ? time.minute() : 0;
     const int second = time.isValid() ? time.second() : 0;
@@ -167,6 +197,12 @@ void ClockWidget::paintDialFace(QPainter& painter, const QRectF& square, bool da
 void ClockWidget::paintDialHands(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds,
                                  bool dark)
 {
+    paintDialHands(painter, square, hands(date), showsSeconds, dark);
+}
+
+void ClockWidget::paintDialHands(QPainter& painter, const QRectF& square, const Hands& angles, bool showsSeconds,
+                                 bool dark)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(square.topLeft());
@@ -175,19 +211,28 @@ void ClockWidget::paintDialHands(QPainter& painter, const QRectF& square, const 
     const double r = std::min(w, h) / 2 - 1;
     const QPointF centre(w / 2, h / 2);
     const QColor primary = WidgetStyle::primary(dark);
-    const Hands angles = hands(date);
     painter.setPen(clockStroke(primary, 2));
     painter.drawLine(centre, dialPoint(centre, 0.45 * r, angles.hour));
     painter.setPen(clockStroke(primary, 1.4));
     painter.drawLine(centre, dialPoint(centre, 0.7 * r, angles.minute));
     if (showsSeconds) {
-        painter.setPen(clockStroke(WidgetStyle::orange(), 0.8));
-        painter.drawLine(centre, dialPoint(centre, 0.77 * r, angles.second));
+        painter.setPen(clockStroke(WidgetStyle::orange(), secondsHandWidth));
+        painter.drawLine(centre, dialPoint(centre, secondsHandReach * r, angles.second));
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(WidgetStyle::orange());
     painter.drawEllipse(centre, 1.6, 1.6);
     painter.restore();
+}
+
+QRectF ClockWidget::secondsHandBounds(const QRectF& square, int second)
+{
+    const double r = std::min(square.width(), square.height()) / 2 - 1;
+    const QPointF centre = square.topLeft() + QPointF(square.width() / 2, square.height() / 2);
+    const QPointF tip = dialPoint(centre, secondsHandReach * r, second * clockPi / 30);
+    // Half the stroke for the round caps, and a pixel of antialiasing.
+    const double margin = secondsHandWidth / 2 + 1;
+    return QRectF(centre, tip).normalized().adjusted(-margin, -margin, margin, margin);
 }
 
 void ClockWidget::paintDial(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds, bool dark)
@@ -214,10 +259,18 @@ QRect ClockWidget::dialUpdateRect() const
     return square.toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
 }
 
+QRect ClockWidget::secondsHandUpdateRect(int fromSecond, int toSecond) const
+{
+    const QRectF square = dialSquare();
+    if (square.isEmpty())
+        return {};
+    const QRectF reach = secondsHandBounds(square, fromSecond) | secondsHandBounds(square, toSecond);
+    return reach.toAlignedRect() & dialUpdateRect();
+}
+
 QDateTime ClockWidget::minuteStart(const QDateTime& now)
 {
-    const qint64 ms = now.toMSecsSinceEpoch();
-    return QDateTime::fromMSecsSinceEpoch(ms - ((ms % 60000) + 60000) % 60000, now.timeSpec());
+    return QDateTime::fromMSecsSinceEpoch(clockMinuteMsecs(now.toMSecsSinceEpoch()), now.timeSpec());
 }
 
 QDateTime ClockWidget::nextTick(const QDateTime& now, int periodSeconds)
@@ -239,6 +292,9 @@ ClockWidget::ClockWidget(double width, double height, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     // A seconds hand moves on the second, not somewhere near it.
     m_timeline->setTimerType(Qt::PreciseTimer);
+    // The time is read in UTC, which needs no look at the time zone: the
+    // face turns it into local time itself, with one lookup a minute.
+    m_timeline->setClock([] { return QDateTime::currentDateTimeUtc(); });
     connect(m_timeline, &AlignedTimeline::ticked, this, &ClockWidget::tick);
     refresh();
 }
@@ -247,6 +303,8 @@ ClockWidget::~ClockWidget() = default;
 
 void ClockWidget::setClock(std::function<QDateTime()> clock)
 {
+    if (!clock)
+        clock = [] { return QDateTime::currentDateTimeUtc(); };
     m_timeline->setClock(std::move(clock));
     refresh();
 }
@@ -285,7 +343,7 @@ void ClockWidget::refresh()
         m_date = WidgetSampleData::date();
     else
         m_date = currentTime();
-    setAccessibleName(accessibilityText(m_date));
+    readLocalTime(true);
     // Only a live face on screen ticks, aligned to the minute's start: every
     // second while a seconds hand is drawn, otherwise every minute (the
     // digits show no seconds, so a face without the dial, or one under
@@ -295,18 +353,62 @@ void ClockWidget::refresh()
     update();
 }
 
+void ClockWidget::readLocalTime(bool fresh)
+{
+    if (!m_date.isValid()) {
+        m_minuteKnown = false;
+        m_minuteWall = {};
+        m_localTime = {};
+        m_timeText = m_dateText = QString();
+        setAccessibleName(QString());
+        return;
+    }
+    const qint64 msecs = m_date.toMSecsSinceEpoch();
+    const qint64 minute = clockMinuteMsecs(msecs);
+    if (fresh || !m_minuteKnown || minute != m_minuteMsecs) {
+        // The one lookup of the zone this minute: an offset changes only on
+        // a minute's boundary (daylight saving time, another zone chosen),
+        // so the seconds within it need none.
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(minute, Qt::LocalTime);
+        m_minuteMsecs = minute;
+        m_minuteKnown = true;
+        m_minuteWall = QDateTime(local.date(), local.time(), Qt::UTC);
+        const QLocale locale;
+        m_timeText = clockTimeText(local.time(), locale);
+        m_dateText = clockDateText(local.date(), m_width, locale);
+        setAccessibleName(clockAccessibilityText(local.date(), local.time(), locale));
+    }
+    m_localTime = m_minuteWall.addMSecs(msecs - minute).time();
+}
+
 void ClockWidget::tick(const QDateTime& date)
 {
-    // Within the minute only the seconds hand moves: the dial alone is
-    // redrawn, not the digits and the dock behind the whole face.
-    const bool sameMinute = m_date.isValid() && minuteStart(m_date) == minuteStart(date);
+    const bool known = m_minuteKnown;
+    const qint64 shownMinute = m_minuteMsecs;
+    const int shownSecond = m_localTime.isValid() ? m_localTime.second() : 0;
     m_date = date;
-    setAccessibleName(accessibilityText(m_date));
+    readLocalTime(false);
+    // Within the minute only the seconds hand moves: the face redraws where
+    // it was and where it goes, not the digits, the rest of the dial and the
+    // dock behind the whole face.
+    const bool sameMinute = known && m_minuteKnown && shownMinute == m_minuteMsecs;
     const QRect dial = dialUpdateRect();
-    if (sameMinute && !dial.isEmpty())
-        update(dial);
-    else
+    if (sameMinute && !dial.isEmpty()) {
+        if (showsSecondsHand())
+            update(secondsHandUpdateRect(shownSecond, m_localTime.second()));
+        else
+            update(dial);
+    } else {
         update();
+    }
+}
+
+void ClockWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The minute's texts are made in the locale of their minute.
+    if (event->type() == QEvent::LocaleChange)
+        refresh();
 }
 
 void ClockWidget::showEvent(QShowEvent* event)
@@ -329,17 +431,16 @@ void ClockWidget::paintEvent(QPaintEvent*)
     // on each tick, so a second's redraw is a copy and three strokes, and the
     // disc's antialiased fill (which the raster engine spreads over its
     // worker threads) is not made again every second.
-    const QDateTime minute = minuteStart(m_date);
     const Look look{size(),
                     m_width,
                     m_height,
                     font(),
                     m_environment.darkAppearance,
                     !m_environment.reduceMotion,
-                    minute,
-                    timeText(m_date),
-                    dateText(m_date, m_width),
-                    minute.toLocalTime().time()};
+                    m_minuteKnown ? QDateTime::fromMSecsSinceEpoch(m_minuteMsecs, Qt::UTC) : QDateTime(),
+                    m_timeText,
+                    m_dateText,
+                    m_minuteWall.time()};
     m_faceCache.paint(painter, QRectF(rect()), look, [this](QPainter& face, const QRectF& area) {
         face.translate(area.topLeft());
         paintPicture(face);
@@ -347,7 +448,7 @@ void ClockWidget::paintEvent(QPaintEvent*)
     const QRectF dial = dialSquare();
     if (!dial.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing);
-        paintDialHands(painter, dial, m_date, showsSecondsHand(), m_environment.darkAppearance);
+        paintDialHands(painter, dial, hands(m_localTime), showsSecondsHand(), m_environment.darkAppearance);
     }
 }
 
@@ -368,8 +469,8 @@ void ClockWidget::paintPicture(QPainter& painter) const
     dateFont.setPixelSize(10);
     dateFont.setWeight(QFont::Medium);
 
-    const QString time = timeText(m_date);
-    const QString date = shape.dateLine ? dateText(m_date, m_width) : QString();
+    const QString& time = m_timeText;
+    const QString date = shape.dateLine ? m_dateText : QString();
     // Shrink the digits to fit, never below 0.72 of their size.
     const double room = width() - (shape.dialSide > 0 ? shape.dialSide + 10 : 0);
     const int largest = int(std::lround(shape.timeSize));

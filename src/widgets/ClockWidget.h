@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QWidget>
 
+#include <functional>
+
 class QPainter;
 
 namespace pierlane {
@@ -55,6 +57,8 @@ public:
         double second = 0;
     };
     static Hands hands(const QDateTime& date);
+    // The same of a wall-clock time already in local time.
+    static Hands hands(QTime localTime);
     // A point at radius `radius` and angle `angle` (clockwise from 12) about
     // `centre`, y down.
     static QPointF dialPoint(const QPointF& centre, double radius, double angle);
@@ -65,6 +69,11 @@ public:
     static void paintDialFace(QPainter& painter, const QRectF& square, bool dark);
     static void paintDialHands(QPainter& painter, const QRectF& square, const QDateTime& date, bool showsSeconds,
                                bool dark);
+    static void paintDialHands(QPainter& painter, const QRectF& square, const Hands& angles, bool showsSeconds,
+                               bool dark);
+    // What the seconds hand at `second` of a dial in `square` can touch:
+    // the stroke's bounds with its round caps and antialiased edge.
+    static QRectF secondsHandBounds(const QRectF& square, int second);
 
     // The first tick at or after `now` on a timeline that starts at the
     // minute's start and repeats every `periodSeconds`.
@@ -86,6 +95,9 @@ public:
     // the face a tick within the same minute redraws.
     QRectF dialSquare() const;
     QRect dialUpdateRect() const;
+    // The part of the face a tick from `fromSecond` to `toSecond` within
+    // the same minute redraws: where the seconds hand was and where it goes.
+    QRect secondsHandUpdateRect(int fromSecond, int toSecond) const;
     // Where the next tick falls while ticking.
     QDateTime scheduledTick() const;
     // The clock the face reads (tests set one).
@@ -101,9 +113,11 @@ public:
         QFont font;
         bool dark = false;
         bool seconds = false;
+        // The start of the shown minute, in UTC (compared without a look at
+        // the time zone).
         QDateTime date;
         // What the date reads as here (the locale and time zone can change
-        // between two ticks).
+        // between two minutes).
         QString timeText;
         QString dateText;
         QTime localTime;
@@ -116,17 +130,30 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QDateTime currentTime() const;
     void refresh();
     void tick(const QDateTime& date);
+    // Reads m_date as local wall-clock time. The zone's offset is looked up
+    // once a minute (or when `fresh`), and the minute's texts made then; the
+    // seconds within it are counted from the minute's start.
+    void readLocalTime(bool fresh);
     void paintPicture(QPainter& painter) const;
 
     double m_width;
     double m_height;
     WidgetEnvironment m_environment;
     QDateTime m_date;
+    // The shown minute: its start in milliseconds since the epoch, its local
+    // wall-clock start (as a UTC date that reads the same), and its texts.
+    qint64 m_minuteMsecs = 0;
+    bool m_minuteKnown = false;
+    QDateTime m_minuteWall;
+    QTime m_localTime;
+    QString m_timeText;
+    QString m_dateText;
     AlignedTimeline* m_timeline = nullptr;
     KeyedFaceCache<Look> m_faceCache;
 };

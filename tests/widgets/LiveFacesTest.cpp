@@ -23,6 +23,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -233,7 +234,7 @@ public:
 
 } // namespace
 
-TEST(ClockWidget, WithinAMinuteATickRedrawsOnlyTheDial)
+TEST(ClockWidget, WithinAMinuteATickRedrawsOnlyWhereTheSecondsHandWasAndGoes)
 {
     // The dock's clock: 179.5 x 52 points, a 28-point dial at the leading
     // edge, centred in the height.
@@ -252,7 +253,13 @@ TEST(ClockWidget, WithinAMinuteATickRedrawsOnlyTheDial)
     const int rendersBefore = clock.faceRenders();
     now = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 31), Qt::UTC);
     ASSERT_TRUE(waitUntil([&] { return clock.shownDate() == now && !recorder.painted.empty(); }));
-    EXPECT_EQ(recorder.painted.back(), QRect(0, 11, 29, 30));
+    // The dial's centre is (14, 26), its radius 13, the seconds hand 0.77 of
+    // it (10.01) with a 0.8 stroke. At :30 it points straight down to
+    // (14, 36.01); at :31, 6 degrees further, to (12.95, 35.96). Their bounds
+    // with half the stroke and a pixel of antialiasing, x 11.55-15.4 and
+    // y 24.6-37.41, on whole pixels:
+    EXPECT_EQ(recorder.painted.back(), QRect(11, 24, 5, 14));
+    EXPECT_EQ(clock.secondsHandUpdateRect(30, 31), QRect(11, 24, 5, 14));
     // The disc and the digits are the kept picture of the minute: only the
     // hands are drawn anew.
     EXPECT_EQ(clock.faceRenders(), rendersBefore);
@@ -264,6 +271,95 @@ TEST(ClockWidget, WithinAMinuteATickRedrawsOnlyTheDial)
     EXPECT_EQ(recorder.painted.back(), QRect(0, 0, 180, 52));
     EXPECT_EQ(clock.faceRenders(), rendersBefore + 1);
     clock.removeEventFilter(&recorder);
+}
+
+TEST(ClockWidget, EverySecondRedrawnOnlyWhereTheHandMovesLooksLikeTheWholeFaceDrawn)
+{
+    // The face kept on screen gets, each second, only the region of its
+    // paint event drawn again (cleared first, as a translucent window's
+    // store is); that must be the picture of the whole face drawn at that
+    // moment, for every second of a minute, in both appearances, the hand
+    // crossing the hour and minute hands on the way.
+    for (const bool dark : {false, true}) {
+        // Each moment is a millisecond before the next second, so the next
+        // tick is due at once.
+        QDateTime now = QDateTime(QDate(2026, 9, 26), QTime(10, 8, 0, 999), Qt::UTC);
+        ClockWidget clock(179.5, 52);
+        clock.setClock([&now] { return now; });
+        WidgetEnvironment environment;
+        environment.darkAppearance = dark;
+        clock.setEnvironment(environment);
+        clock.resize(180, 52);
+        clock.show();
+        QCoreApplication::processEvents();
+        QImage kept(clock.size(), QImage::Format_ARGB32_Premultiplied);
+        kept.fill(Qt::transparent);
+        clock.render(&kept);
+        ClockPaintRecorder recorder;
+        clock.installEventFilter(&recorder);
+        for (int second = 1; second < 60; ++second) {
+            recorder.painted.clear();
+            now = QDateTime(QDate(2026, 9, 26), QTime(10, 8, second, 999), Qt::UTC);
+            ASSERT_TRUE(waitUntil([&] { return clock.shownDate() == now && !recorder.painted.empty(); }))
+                << second;
+            QRect region;
+            for (const QRect& painted : recorder.painted)
+                region |= painted;
+            ASSERT_LT(region.width() * region.height(), 180 * 52) << second;
+            {
+                QPainter clear(&kept);
+                clear.setCompositionMode(QPainter::CompositionMode_Source);
+                clear.fillRect(region, Qt::transparent);
+            }
+            clock.render(&kept, region.topLeft(), QRegion(region));
+            QImage whole(clock.size(), QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            clock.render(&whole);
+            int differing = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    differing += kept.pixel(x, y) != whole.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "dark " << dark << " second " << second;
+        }
+        clock.removeEventFilter(&recorder);
+    }
+}
+
+TEST(ClockWidget, ANewTimeZoneShowsFromTheNextMinute)
+{
+    // The zone is looked up once a minute: a zone chosen at 08:15:30 UTC
+    // shows from 08:16 on, in the digits read out and on the face.
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    const QLocale locale;
+    QLocale::setDefault(QLocale::c());
+    qputenv("TZ", "UTC0");
+    QDateTime now = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 30, 900), Qt::UTC);
+    {
+        ClockWidget clock(179.5, 52);
+        clock.setClock([&now] { return now; });
+        clock.resize(180, 52);
+        clock.show();
+        EXPECT_EQ(clock.accessibleName(), QStringLiteral("Saturday, 26 September 2026, 08:15"));
+        const QImage utc = clock.grab().toImage();
+
+        qputenv("TZ", "JST-9");
+        now = QDateTime(QDate(2026, 9, 26), QTime(8, 16), Qt::UTC);
+        EXPECT_TRUE(waitUntil([&] { return clock.shownDate() == now; }));
+        EXPECT_EQ(clock.accessibleName(), QStringLiteral("Saturday, 26 September 2026, 17:16"));
+        EXPECT_NE(clock.grab().toImage(), utc);
+
+        // Shown again (or anything else changed), the zone is read at once.
+        clock.hide();
+        qputenv("TZ", "UTC0");
+        clock.show();
+        EXPECT_EQ(clock.accessibleName(), QStringLiteral("Saturday, 26 September 2026, 08:16"));
+    }
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    QLocale::setDefault(locale);
 }
 
 TEST(ClockWidget, TheDialInItsTwoLayersLooksLikeTheDialDrawnAtOnce)
