@@ -135,8 +135,12 @@ std::vector<Spec> systemRows()
     });
     // The radios are read when the face comes on screen, so an absent radio
     // shows as such from the start (the kit limits this to one probe a
-    // second).
-    network.appear = [](UtilityKit& kit) { kit.refreshRadios(); };
+    // second). The link is watched from then on, not on docks without this
+    // face.
+    network.appear = [](UtilityKit& kit) {
+        kit.watchNetworkPath();
+        kit.refreshRadios();
+    };
     network.glowing = [](const UtilityKit& kit) { return kit.wifiOn(); };
     network.glowOpacity = 0.55;
     network.glowRadius = 6;

@@ -206,6 +206,34 @@ TEST(UtilityFaceOutcomesTest, radiosThatArePresentKeepTheirUsualLines)
     EXPECT_EQ(secondLine(WidgetKind::network, *t.kit), QStringLiteral("Checking link"));
 }
 
+TEST(UtilityFaceOutcomesTest, onlyTheNetworkFaceStartsTheLinkWatchAndItShowsTheLink)
+{
+    OutcomeKit t;
+    int starts = 0;
+    UtilityKit* kit = t.kit.get();
+    t.kit->networkWatchStart = [&, kit](quint64 activation) {
+        ++starts;
+        kit->receiveNetworkPath(activation, UtilityKit::NetworkLink::ethernet);
+    };
+    t.kit->setActive(true);
+    t.kit->runStartup(t.kit->activation());
+    auto bluetooth = makeOutcomeFace(WidgetKind::bluetooth, *t.kit);
+    bluetooth->show();
+    ASSERT_TRUE(waitUntil([&] { return t.controls->calls().contains(QStringLiteral("bluetoothPower")); }));
+    t.settle();
+    EXPECT_EQ(starts, 0);
+    EXPECT_FALSE(t.kit->watchesNetwork());
+    EXPECT_EQ(secondLine(WidgetKind::network, *t.kit), QStringLiteral("Checking link"));
+
+    auto network = makeOutcomeFace(WidgetKind::network, *t.kit);
+    network->show();
+    EXPECT_EQ(starts, 1);
+    t.settle();
+    EXPECT_EQ(secondLine(WidgetKind::network, *t.kit), QStringLiteral("Ethernet \u00B7 ready"));
+    EXPECT_EQ(network->accessibleDescription(), QStringLiteral("Ethernet \u00B7 ready"));
+    t.kit->setActive(false);
+}
+
 class SystemControlsOutcomeTest : public DockStoreFixture {
 };
 

@@ -196,7 +196,8 @@ void UtilityKit::runStartup(quint64 activation)
         m_startup->deleteLater();
         m_startup = nullptr;
     }
-    startNetworkWatch();
+    if (m_networkWanted)
+        startNetworkWatch();
     refreshPower();
     refreshLocalIP();
     refreshVolume();
@@ -255,11 +256,26 @@ void UtilityKit::receiveNetworkPath(quint64 activation, NetworkLink link)
         emit networkChanged();
 }
 
+void UtilityKit::watchNetworkPath()
+{
+    if (m_preview)
+        return;
+    m_networkWanted = true;
+    // Before the start-up work the watch waits for it, so turning the kit
+    // on still adds no work to that moment.
+    if (m_tick && !m_startup)
+        startNetworkWatch();
+}
+
 void UtilityKit::startNetworkWatch()
 {
     if (m_networkWatch)
         return;
     m_networkWatch = true;
+    if (networkWatchStart) {
+        networkWatchStart(m_activation);
+        return;
+    }
     // The system's network information backend (NetworkManager here), when
     // one is present; without it the path stays as it is.
     // Without one the link cannot be known: the face says so rather than

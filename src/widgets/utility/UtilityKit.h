@@ -141,6 +141,9 @@ class UtilityKit : public QObject {
     Q_PROPERTY(QString shareStatus READ shareStatus NOTIFY textsChanged)
     Q_PROPERTY(QString cacheStatus READ cacheStatus NOTIFY textsChanged)
     Q_PROPERTY(QString trashStatus READ trashStatus NOTIFY textsChanged)
+    // The network face's second line follows the path as it changes.
+    Q_PROPERTY(QString networkPath READ networkPath NOTIFY networkChanged)
+    Q_PROPERTY(bool networkReady READ networkReady NOTIFY networkChanged)
     Q_PROPERTY(bool wifiOn READ wifiOn NOTIFY togglesChanged)
     Q_PROPERTY(bool bluetoothOn READ bluetoothOn NOTIFY togglesChanged)
     Q_PROPERTY(bool focusOn READ focusOn NOTIFY togglesChanged)
@@ -224,8 +227,19 @@ public:
     void runTick(quint64 activation);
     // The start-up work for `activation`: nothing when it has ended.
     void runStartup(quint64 activation);
-    // Whether the network watch runs (from the start-up work until inactive).
+    // Whether the network watch runs (from the start-up work, once a face
+    // has asked for the path, until inactive).
     bool watchesNetwork() const { return m_networkWatch; }
+    // A face that shows the network path asks for it when it comes on
+    // screen. The watch, which loads the system's network information and
+    // its libraries, starts only then: with the start-up work, or at once
+    // when that has already run. A dock without such a face never loads it.
+    void watchNetworkPath();
+    bool networkPathWanted() const { return m_networkWanted; }
+    // Starts the watch of the system's network path for `activation`; its
+    // readings go to receiveNetworkPath. Empty: the system's network
+    // information. Tests put a fake here.
+    std::function<void(quint64 activation)> networkWatchStart;
 
     // The clipboard history's hooks: polled on every tick, suspended when the
     // kit turns off. Set by the owner; empty hooks do nothing.
@@ -844,6 +858,7 @@ private:
     int m_tickIntervalMs = tickIntervalMs;
     int m_startupDelayMs = startupDelayMs;
     bool m_networkWatch = false;
+    bool m_networkWanted = false;
     QString m_networkPath = QStringLiteral("Checking link");
     bool m_networkReady = false;
     bool m_active = false;

@@ -6,6 +6,7 @@
 #include "foundation/UtilityProcess.h"
 
 #include <QCoreApplication>
+#include <QNetworkInformation>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,8 @@ TEST(UtilityKitLifecycleTest, theTickPollsTheClipboardAndAStaleTickDoesNothing)
 TEST(UtilityKitLifecycleTest, aStaleStartupStartsNothing)
 {
     auto kit = lifecycleKit();
+    // A face that shows the path is on the dock.
+    kit->watchNetworkPath();
     kit->setActive(true);
     const quint64 first = kit->activation();
     kit->setActive(false);
@@ -120,6 +123,101 @@ TEST(UtilityKitLifecycleTest, aStaleStartupStartsNothing)
     EXPECT_TRUE(kit->watchesNetwork());
     kit->setActive(false);
     EXPECT_FALSE(kit->watchesNetwork());
+}
+
+TEST(UtilityKitLifecycleTest, withoutAFaceThatShowsThePathNoNetworkInformationLoads)
+{
+    // The system's own network information, not a fake: nothing of it may
+    // load on a dock that does not show the path.
+    auto kit = lifecycleKit();
+    kit->setActive(true);
+    kit->runStartup(kit->activation());
+    EXPECT_FALSE(kit->watchesNetwork());
+    EXPECT_EQ(QNetworkInformation::instance(), nullptr);
+    EXPECT_EQ(kit->networkPath(), QStringLiteral("Checking link"));
+    kit->setActive(false);
+    kit->setActive(true);
+    kit->runStartup(kit->activation());
+    EXPECT_FALSE(kit->watchesNetwork());
+    EXPECT_EQ(QNetworkInformation::instance(), nullptr);
+    kit->setActive(false);
+}
+
+TEST(UtilityKitLifecycleTest, theNetworkWatchStartsOnceAFaceAsksAndNotBeforeTheStartupWork)
+{
+    // When the face asks, relative to the kit's activation and its start-up
+    // work; then how many times the watch started, before and after that
+    // start-up work ran.
+    enum class Ask { never, beforeActivation, beforeStartup, afterStartup };
+    struct Case {
+        const char* name;
+        Ask ask;
+        int startsBeforeStartup;
+        int startsAfterStartupAndAsk;
+        QString path;
+    };
+    const std::vector<Case> cases = {
+        {"no face", Ask::never, 0, 0, QStringLiteral("Checking link")},
+        {"face shown before the kit turns on", Ask::beforeActivation, 0, 1, QStringLiteral("Wi‑Fi · ready")},
+        {"face shown before the start-up work", Ask::beforeStartup, 0, 1, QStringLiteral("Wi‑Fi · ready")},
+        {"face shown after the start-up work", Ask::afterStartup, 0, 1, QStringLiteral("Wi‑Fi · ready")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto kit = lifecycleKit();
+        int starts = 0;
+        std::vector<quint64> activations;
+        UtilityKit* raw = kit.get();
+        kit->networkWatchStart = [&, raw](quint64 activation) {
+            ++starts;
+            activations.push_back(activation);
+            raw->receiveNetworkPath(activation, UtilityKit::NetworkLink::wifi);
+        };
+        if (c.ask == Ask::beforeActivation)
+            kit->watchNetworkPath();
+        EXPECT_EQ(starts, 0);
+        kit->setActive(true);
+        if (c.ask == Ask::beforeStartup)
+            kit->watchNetworkPath();
+        // Turning the kit on starts no watch of its own.
+        EXPECT_EQ(starts, c.startsBeforeStartup);
+        EXPECT_EQ(kit->networkPath(), QStringLiteral("Checking link"));
+        kit->runStartup(kit->activation());
+        if (c.ask == Ask::afterStartup)
+            kit->watchNetworkPath();
+        EXPECT_EQ(starts, c.startsAfterStartupAndAsk);
+        EXPECT_EQ(kit->watchesNetwork(), c.startsAfterStartupAndAsk > 0);
+        EXPECT_EQ(kit->networkPath(), c.path);
+        // Asking again while it runs starts nothing more.
+        if (c.ask != Ask::never)
+            kit->watchNetworkPath();
+        EXPECT_EQ(starts, c.startsAfterStartupAndAsk);
+        for (quint64 activation : activations)
+            EXPECT_EQ(activation, kit->activation());
+
+        // The next activation's start-up work starts it again for a dock
+        // that shows the path.
+        kit->setActive(false);
+        EXPECT_FALSE(kit->watchesNetwork());
+        kit->setActive(true);
+        EXPECT_EQ(starts, c.startsAfterStartupAndAsk);
+        kit->runStartup(kit->activation());
+        EXPECT_EQ(starts, 2 * c.startsAfterStartupAndAsk);
+        EXPECT_EQ(kit->watchesNetwork(), c.ask != Ask::never);
+        kit->setActive(false);
+    }
+}
+
+TEST(UtilityKitLifecycleTest, aPreviewKitWatchesNoNetwork)
+{
+    UtilityKit kit(true);
+    int starts = 0;
+    kit.networkWatchStart = [&](quint64) { ++starts; };
+    kit.watchNetworkPath();
+    kit.setActive(true);
+    kit.runStartup(kit.activation());
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(kit.networkPath(), QStringLiteral("Wi‑Fi · ready"));
 }
 
 TEST(UtilityKitLifecycleTest, networkReadingsPublishOnlyChangesOfTheCurrentActivation)
