@@ -10,7 +10,7 @@ namespace pierlane {
 
 namespace {
 
-bool isHexDigit(QChar c)
+bool isHexDigitOfAnyWidth(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')
@@ -40,7 +40,7 @@ bool AgentBotAvatarCache::isKey(const QString& key)
     if (key.size() != 64)
         return false;
     for (QChar c : key) {
-        if (!isHexDigit(c))
+        if (!isHexDigitOfAnyWidth(c))
             return false;
     }
     return true;

@@ -28,7 +28,7 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-AgentReplyDestination thread(const QString& id = QStringLiteral("t3:thread-1"),
+AgentReplyDestination threadDestination(const QString& id = QStringLiteral("t3:thread-1"),
                              std::optional<QString> session = QStringLiteral("s-1"))
 {
     return AgentReplyDestination{id, TokenUsageProvider::codex, std::move(session), std::nullopt};
@@ -393,10 +393,10 @@ TEST(T3ReplyConnector, SendValidatesRoutesAndDispatchesTheCommand)
 {
     Rig rig;
     rig.pair(3'600);
-    const Sent first = sendThrough(*rig.connector, QStringLiteral(" hello\n"), thread());
+    const Sent first = sendThrough(*rig.connector, QStringLiteral(" hello\n"), threadDestination());
     ASSERT_TRUE(first.answer);
     EXPECT_EQ(std::get<bool>(*first.answer), true);
-    const Sent second = sendThrough(*rig.connector, QStringLiteral("again"), thread());
+    const Sent second = sendThrough(*rig.connector, QStringLiteral("again"), threadDestination());
     ASSERT_TRUE(second.answer);
     // The pairing's validation, then one before each send's routing.
     EXPECT_EQ(rig.host->validateCalls.size(), 3u);
@@ -449,7 +449,7 @@ TEST(T3ReplyConnector, SendFailuresAndWhatTheyDoToTheState)
         Rig rig;
         rig.pair(3'600);
         c.arrange(rig);
-        const Sent sent = sendThrough(*rig.connector, QStringLiteral("hello"), thread());
+        const Sent sent = sendThrough(*rig.connector, QStringLiteral("hello"), threadDestination());
         ASSERT_TRUE(sent.answer) << c.name;
         ASSERT_TRUE(std::holds_alternative<T3ReplyFailure>(*sent.answer)) << c.name;
         EXPECT_EQ(sent.error(), c.error) << c.name;
@@ -477,7 +477,7 @@ TEST(T3ReplyConnector, SendWithoutAUsableConnectionMakesNoHostCall)
         Rig rig;
         c.arrange(rig);
         const size_t before = rig.host->calls();
-        const Sent sent = sendThrough(*rig.connector, QStringLiteral("hello"), thread());
+        const Sent sent = sendThrough(*rig.connector, QStringLiteral("hello"), threadDestination());
         EXPECT_EQ(sent.error(), T3ReplyError::authorizationFailed) << c.name;
         EXPECT_EQ(rig.host->calls(), before) << c.name;
         EXPECT_TRUE(rig.routing->calls.empty()) << c.name;
@@ -490,7 +490,7 @@ TEST(T3ReplyConnector, DisconnectDuringSendStopsBeforeDispatch)
     rig.pair(3'600);
     rig.host->holdValidation = true;
     auto sent = std::make_shared<Sent>();
-    rig.connector->send(QStringLiteral("hello"), thread(), [sent](T3ReplyAnswer<bool> answer) { sent->answer = answer; });
+    rig.connector->send(QStringLiteral("hello"), threadDestination(), [sent](T3ReplyAnswer<bool> answer) { sent->answer = answer; });
     rig.connector->disconnect();
     rig.host->heldValidation(std::nullopt);
     settle();
@@ -502,9 +502,9 @@ TEST(T3ReplyConnector, DisconnectDuringSendStopsBeforeDispatch)
 TEST(T3ReplyConnector, TransportOnlyForHostThreads)
 {
     Rig rig;
-    EXPECT_NE(rig.connector->transport(thread()), nullptr);
-    EXPECT_EQ(rig.connector->transport(thread(QStringLiteral("codex:abc"))), nullptr);
-    EXPECT_EQ(rig.connector->transport(thread(QStringLiteral("t3:thread-1"), std::nullopt)), nullptr);
+    EXPECT_NE(rig.connector->transport(threadDestination()), nullptr);
+    EXPECT_EQ(rig.connector->transport(threadDestination(QStringLiteral("codex:abc"))), nullptr);
+    EXPECT_EQ(rig.connector->transport(threadDestination(QStringLiteral("t3:thread-1"), std::nullopt)), nullptr);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ namespace pierlane {
 
 namespace {
 
-int rounded(double value) { return std::isfinite(value) ? int(std::lround(value)) : 0; }
+int roundedOrZero(double value) { return std::isfinite(value) ? int(std::lround(value)) : 0; }
 
 QFont stripFont()
 {
@@ -158,7 +158,7 @@ protected:
     {
         QAbstractButton::resizeEvent(event);
         const QSizeF text = m_layer->textSize();
-        m_layer->setGeometry(0, rounded(linePadding), int(std::ceil(text.width())), int(std::ceil(text.height())));
+        m_layer->setGeometry(0, roundedOrZero(linePadding), int(std::ceil(text.width())), int(std::ceil(text.height())));
     }
 
 private:
@@ -565,7 +565,7 @@ void InlineLyricsView::layoutTrack()
             button->show();
         }
         const QSize size = button->lineSize();
-        button->setGeometry(rounded(x - m_offset), rounded((height - size.height()) / 2), size.width(),
+        button->setGeometry(roundedOrZero(x - m_offset), roundedOrZero((height - size.height()) / 2), size.width(),
                             size.height());
     }
 }

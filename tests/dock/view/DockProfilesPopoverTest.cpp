@@ -6,6 +6,7 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/model/NotchPreferences.h"
 #include "platform/PermissionFocusSession.h"
+#include "settings/SettingsTestSupport.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "dock/view/CompanionQuickActionsPopover.h"
 #include "dock/view/CompanionQuickActionsPresentation.h"
@@ -60,25 +61,6 @@ struct PopoverHarness {
     std::unique_ptr<DockProfilesPopover> popover;
     int closes = 0;
 };
-
-// How many colours a rendering holds (sampled): a blank or single-colour
-// surface has one or two.
-int distinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    }
-    return int(colours.size());
-}
-
-void saveSnapshot(const QImage& image, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("PIERLANE_VIEW_SNAPSHOTS");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        image.save(folder + QLatin1Char('/') + name);
-}
 
 QStringList chipNames(const DockProfilesPopover& popover)
 {

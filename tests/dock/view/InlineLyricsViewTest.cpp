@@ -743,7 +743,7 @@ TEST_F(InlineLyricsViewTest, ASecondaryClickAnywhereOpensTheImportMenu)
 
 // ---- Drawing ----
 
-int strongestAlpha(const QImage& image, const QRect& area)
+int strongestAlphaIn(const QImage& image, const QRect& area)
 {
     int strongest = 0;
     const QRect inside = area.intersected(image.rect());
@@ -774,9 +774,9 @@ TEST_F(InlineLyricsViewTest, AGrabShowsTheLitPartOfTheSungLine)
     // The sung half shows the highlight over the white line (opacity 0.95
     // over 0.42), the rest only the white line; the next line is dimmer
     // still (0.28). Glyph coverage scales all three alike.
-    const int sung = strongestAlpha(image, left);
-    const int unsung = strongestAlpha(image, right);
-    const int next = strongestAlpha(image, view->lineButton(1)->geometry());
+    const int sung = strongestAlphaIn(image, left);
+    const int unsung = strongestAlphaIn(image, right);
+    const int next = strongestAlphaIn(image, view->lineButton(1)->geometry());
     EXPECT_GT(unsung, 0);
     EXPECT_GT(sung, 2 * unsung);
     EXPECT_GT(next, 0);
@@ -784,8 +784,8 @@ TEST_F(InlineLyricsViewTest, AGrabShowsTheLitPartOfTheSungLine)
 
     // The strip's own grab shows the same.
     const QImage grabbed = view->grab().toImage();
-    EXPECT_GT(strongestAlpha(grabbed, left), 2 * strongestAlpha(grabbed, right));
-    EXPECT_GT(strongestAlpha(grabbed, right), 0);
+    EXPECT_GT(strongestAlphaIn(grabbed, left), 2 * strongestAlphaIn(grabbed, right));
+    EXPECT_GT(strongestAlphaIn(grabbed, right), 0);
 }
 
 // ---- In the dock's music row ----
@@ -850,8 +850,8 @@ TEST_F(InlineLyricsInMusicRowTest, TheMusicRowShowsTheStoresLyricsWithTheSungLin
     const QRect line(sung->mapTo(overlay, QPoint(0, 0)), sung->size());
     const QRect left(line.left(), line.top(), line.width() / 2 - 4, line.height());
     const QRect right(line.left() + line.width() / 2 + 4, line.top(), line.width() / 2 - 4, line.height());
-    EXPECT_GT(strongestAlpha(image, right), 0);
-    EXPECT_GT(strongestAlpha(image, left), 2 * strongestAlpha(image, right));
+    EXPECT_GT(strongestAlphaIn(image, right), 0);
+    EXPECT_GT(strongestAlphaIn(image, left), 2 * strongestAlphaIn(image, right));
 
     // Leaving music mode stops the strip's clock.
     overlay->apply(DockMusicLayout::make(composition, store->panelConfiguration(), music, centres, false), 0, false,
