@@ -2,6 +2,7 @@
 
 #include "agents/TokenUsageService.h"
 #include "agents/TokenUsageTestClock.h"
+#include "support/PaintCounter.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -214,20 +215,6 @@ TEST(TokenUsageWidget, ContextMenuOpensTheNotchOnlyWhenGivenTheAction)
 
 namespace {
 
-// Counts the paints a widget receives.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void turnEventLoop(int milliseconds)
 {
     QElapsedTimer waited;
@@ -258,8 +245,8 @@ TEST(TokenUsageWidget, APassThatFindsNothingNewLeavesTheFaceUnpainted)
     ASSERT_FALSE(service.loading());
     turnEventLoop(100);
 
-    PaintCount painted;
-    face.installEventFilter(&painted);
+    testsupport::PaintCounter painted;
+    painted.watch(&face);
     int loadingChanges = 0;
     QObject::connect(&service, &TokenUsageService::loadingChanged, &face, [&loadingChanges] { ++loadingChanges; });
     for (int pass = 0; pass < 3; ++pass) {

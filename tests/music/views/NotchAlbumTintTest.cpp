@@ -3,6 +3,7 @@
 #include "music/views/NotchAlbumTint.h"
 
 #include "music/NowPlayingService.h"
+#include "support/PaintCounter.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -64,19 +65,6 @@ struct PlayingTint {
     }
 };
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 void flushPaints()
 {
@@ -247,8 +235,8 @@ TEST(NotchAlbumTintTest, APositionReportAloneDrawsNothingAgain)
     PlayingTint t;
     t.tint.show();
     flushPaints();
-    PaintCounter counter;
-    t.tint.installEventFilter(&counter);
+    testsupport::PaintCounter counter;
+    counter.watch(&t.tint);
 
     PlayingItem later = tintItem(QStringLiteral("Song"), true);
     for (double elapsed : {1.0, 2.0, 3.0}) {

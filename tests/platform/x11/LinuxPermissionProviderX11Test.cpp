@@ -4,6 +4,7 @@
 #include "platform/linux/X11ShortConnection.h"
 #include "platform/x11/XServer.h"
 #include "support/TestEnvironment.h"
+#include "support/ThreadSwitches.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace pierlane;
+using pierlane::testsupport::ownVoluntarySwitches;
 using pierlane::testsupport::ScopedEnvironment;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::XServer;
@@ -115,19 +117,6 @@ private:
     xcb_atom_t m_check = XCB_ATOM_NONE;
     xcb_atom_t m_clientList = XCB_ATOM_NONE;
 };
-
-// How often this thread has waited (for an answer, among others).
-long long ownVoluntarySwitches()
-{
-    QFile status(QStringLiteral("/proc/thread-self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("voluntary_ctxt_switches:"))
-            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return 0;
-}
 
 } // namespace
 
