@@ -188,11 +188,12 @@ void BM_SceneFrame(benchmark::State& state)
 {
     const auto scene = OnboardingScene(state.range(0));
     QImage image(680, 326, QImage::Format_ARGB32_Premultiplied);
-    const QPixmap backdrop = OnboardingCanvas::backdrop(QSizeF(680, 326), 1);
+    OnboardingSymbolPictures symbols;
+    const QPixmap backdrop = OnboardingCanvas::backdrop(symbols, QSizeF(680, 326), 1);
     double t = 0;
     for (auto _ : state) {
         QPainter painter(&image);
-        OnboardingSceneView::paint(painter, QRectF(0, 0, 680, 326), scene, t, &backdrop);
+        OnboardingSceneView::paint(painter, symbols, QRectF(0, 0, 680, 326), scene, t, &backdrop);
         t = t > 5 ? 0 : t + 0.016;
     }
 }

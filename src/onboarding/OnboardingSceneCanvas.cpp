@@ -96,67 +96,49 @@ void withOpacity(QPainter& painter, double opacity, const std::function<void()>&
 
 namespace {
 
-// The pictures of the symbols the scenes draw, kept here: the tour's frames
-// may be drawn on a thread of the pool, where SymbolCatalog and the
-// application's picture cache may not be used. The pictures are made on the
-// main thread only; the lock lets a frame on the pool read them.
-class SymbolPictures {
-public:
-    static SymbolPictures& instance()
-    {
-        static SymbolPictures pictures;
-        return pictures;
-    }
+QString symbolKey(const QString& name, int size, const QColor& ink)
+{
+    return name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + QString::number(ink.rgba64(), 16);
+}
 
-    // The picture for `symbol`; made when missing on the main thread, a null
-    // picture when missing elsewhere.
-    QPixmap picture(const OnboardingSymbol& symbol)
-    {
-        const int size = int(std::ceil(symbol.size));
-        const QString key = keyOf(symbol.name, size, symbol.ink);
-        {
-            const QMutexLocker lock(&m_mutex);
-            const auto found = m_kept.constFind(key);
-            if (found != m_kept.constEnd())
-                return *found;
-        }
-        if (!onMainThread())
-            return QPixmap();
-        // Twice the design size: sharp up to the largest a scene draws it.
-        constexpr double detail = 2;
-        const QPixmap made = SymbolCatalog::pixmap(symbol.name, size, symbol.ink, detail);
-        const QMutexLocker lock(&m_mutex);
-        m_kept.insert(key, made);
-        return made;
-    }
-
-private:
-    static QString keyOf(const QString& name, int size, const QColor& ink)
-    {
-        return name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + QString::number(ink.rgba64(), 16);
-    }
-
-    static bool onMainThread()
-    {
-        const QCoreApplication* application = QCoreApplication::instance();
-        return application && QThread::currentThread() == application->thread();
-    }
-
-    QMutex m_mutex;
-    QHash<QString, QPixmap> m_kept;
-};
+bool onMainThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
 
 } // namespace
 
-void OnboardingSymbols::prepare(const QVector<OnboardingSymbol>& symbols)
+QPixmap OnboardingSymbolPictures::picture(const OnboardingSymbol& symbol)
 {
-    for (const OnboardingSymbol& symbol : symbols)
-        (void)SymbolPictures::instance().picture(symbol);
+    const int size = int(std::ceil(symbol.size));
+    const QString key = symbolKey(symbol.name, size, symbol.ink);
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_kept.constFind(key);
+        if (found != m_kept.constEnd())
+            return *found;
+    }
+    if (!onMainThread())
+        return QPixmap();
+    // Twice the design size: sharp up to the largest a scene draws it.
+    constexpr double detail = 2;
+    const QPixmap made = SymbolCatalog::pixmap(symbol.name, size, symbol.ink, detail);
+    const QMutexLocker lock(&m_mutex);
+    m_kept.insert(key, made);
+    return made;
 }
 
-void paintSymbol(QPainter& painter, const QRectF& rect, const OnboardingSymbol& symbol)
+void OnboardingSymbolPictures::prepare(const QVector<OnboardingSymbol>& symbols)
 {
-    const QPixmap picture = SymbolPictures::instance().picture(symbol);
+    for (const OnboardingSymbol& symbol : symbols)
+        (void)picture(symbol);
+}
+
+void paintSymbol(QPainter& painter, OnboardingSymbolPictures& symbols, const QRectF& rect,
+                 const OnboardingSymbol& symbol)
+{
+    const QPixmap picture = symbols.picture(symbol);
     if (picture.isNull())
         return;
     const double size = symbol.size;
@@ -192,7 +174,7 @@ void OnboardingCanvas::paintWallpaper(QPainter& painter, const QRectF& rect)
     glow(QPointF(0.85, 0.15), 320, faded(WidgetStyle::purple(), 0.2));
 }
 
-QPixmap OnboardingCanvas::backdrop(const QSizeF& size, double pixelRatio)
+QPixmap OnboardingCanvas::backdrop(OnboardingSymbolPictures& symbols, const QSizeF& size, double pixelRatio)
 {
     const double s = scale(size);
     if (s <= 0 || !(pixelRatio > 0))
@@ -206,15 +188,15 @@ QPixmap OnboardingCanvas::backdrop(const QSizeF& size, double pixelRatio)
     painter.scale(s * pixelRatio, s * pixelRatio);
     const QRectF stage(0, 0, designWidth, designHeight);
     paintWallpaper(painter, stage);
-    OnboardingMenuBar::paint(painter, designWidth);
+    OnboardingMenuBar::paint(painter, symbols, designWidth);
     painter.end();
     QPixmap result = QPixmap::fromImage(std::move(picture));
     result.setDevicePixelRatio(pixelRatio);
     return result;
 }
 
-void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content,
-                             const QPixmap* backdrop, int layers)
+void OnboardingCanvas::paint(QPainter& painter, OnboardingSymbolPictures& symbols, const QRectF& target,
+                             const std::function<void(QPainter&)>& content, const QPixmap* backdrop, int layers)
 {
     const double s = scale(target.size());
     if (s <= 0)
@@ -240,7 +222,7 @@ void OnboardingCanvas::paint(QPainter& painter, const QRectF& target, const std:
             painter.restore();
         } else if (layers & backdropLayer) {
             paintWallpaper(painter, stage);
-            OnboardingMenuBar::paint(painter, designWidth);
+            OnboardingMenuBar::paint(painter, symbols, designWidth);
         }
         if ((layers & contentLayer) && content)
             content(painter);

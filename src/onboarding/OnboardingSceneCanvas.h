@@ -7,6 +7,8 @@
 // alone; nothing here keeps state.
 
 #include <QColor>
+#include <QHash>
+#include <QMutex>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRectF>
@@ -19,6 +21,8 @@
 class QPainter;
 
 namespace pierlane {
+
+class OnboardingSymbolPictures;
 
 // The step response of a critically damped spring of response `r` seconds:
 // 0 for x <= 0, rising to 1 without overshoot.
@@ -43,12 +47,12 @@ double scale(const QSizeF& offered);
 // the content, the stage's edge over them, or any of them together. The
 // edge alone keeps the painter's clip: it can be drawn over a part.
 enum Layer { backdropLayer = 1, contentLayer = 2, edgeLayer = 4, allLayers = backdropLayer | contentLayer | edgeLayer };
-void paint(QPainter& painter, const QRectF& target, const std::function<void(QPainter&)>& content,
-           const QPixmap* backdrop = nullptr, int layers = allLayers);
+void paint(QPainter& painter, OnboardingSymbolPictures& symbols, const QRectF& target,
+           const std::function<void(QPainter&)>& content, const QPixmap* backdrop = nullptr, int layers = allLayers);
 
 // The wallpaper and menu bar of a stage fitted in `size` points, at
 // `pixelRatio` device pixels a point, for paint().
-QPixmap backdrop(const QSizeF& size, double pixelRatio);
+QPixmap backdrop(OnboardingSymbolPictures& symbols, const QSizeF& size, double pixelRatio);
 
 void paintWallpaper(QPainter& painter, const QRectF& rect);
 
@@ -89,23 +93,33 @@ struct OnboardingSymbol {
     QColor ink;
 };
 
-namespace OnboardingSymbols {
+// The pictures of the symbols a tour draws, made once per symbol, size and
+// ink, and kept by the view that shows the tour. The pictures come from
+// SymbolCatalog, which belongs to the main thread; the lock lets a frame drawn
+// on a thread of the pool read them.
+class OnboardingSymbolPictures {
+public:
+    // Makes the pictures of `symbols` that are not made yet: the tour calls
+    // this on the main thread before a frame is drawn on a thread of the
+    // pool, so that the frame finds every picture it needs made.
+    void prepare(const QVector<OnboardingSymbol>& symbols);
+    // The picture for `symbol`; made when missing on the main thread, a null
+    // picture when missing elsewhere.
+    QPixmap picture(const OnboardingSymbol& symbol);
 
-// Makes the pictures of `symbols` that are not made yet. The pictures come
-// from SymbolCatalog, which belongs to the main thread: the tour calls this
-// there before a frame is drawn on a thread of the pool, so that the frame
-// finds every picture it needs made.
-void prepare(const QVector<OnboardingSymbol>& symbols);
-
-} // namespace OnboardingSymbols
+private:
+    QMutex m_mutex;
+    QHash<QString, QPixmap> m_kept;
+};
 
 // Draws the symbol in a `size` x `size` frame centred in `rect`, from a
 // picture made once per symbol, size and ink: the scenes scale their symbols
 // on every frame, and a picture drawn afresh at each scale would be read
 // from the icon theme every time. On the main thread a picture not made yet
 // is made here; off it, such a symbol is not drawn (see
-// OnboardingSymbols::prepare()).
-void paintSymbol(QPainter& painter, const QRectF& rect, const OnboardingSymbol& symbol);
+// OnboardingSymbolPictures::prepare()).
+void paintSymbol(QPainter& painter, OnboardingSymbolPictures& symbols, const QRectF& rect,
+                 const OnboardingSymbol& symbol);
 
 // The parts of the canvas (in design points) a frame is drawn again in;
 // none: all of it. A scene leaves out what lies wholly outside them.

@@ -59,7 +59,7 @@ QStringList OnboardingMenuBar::texts()
     return QStringList{QStringLiteral("File Manager")} + menuTitles() + QStringList{QStringLiteral("Mon 9:41")};
 }
 
-void OnboardingMenuBar::paint(QPainter& painter, double width)
+void OnboardingMenuBar::paint(QPainter& painter, OnboardingSymbolPictures& symbols, double width)
 {
     constexpr double spacing = 14;
     constexpr double padding = 16;
@@ -86,9 +86,9 @@ void OnboardingMenuBar::paint(QPainter& painter, double width)
     double clockX = right;
     drawText(painter, clockX, centreY, clock, clockFont);
     right -= spacing + 11;
-    paintSymbol(painter, QRectF(right, centreY - 5.5, 11, 11), battery());
+    paintSymbol(painter, symbols, QRectF(right, centreY - 5.5, 11, 11), battery());
     right -= spacing + 10;
-    paintSymbol(painter, QRectF(right, centreY - 5, 10, 10), wifi());
+    paintSymbol(painter, symbols, QRectF(right, centreY - 5, 10, 10), wifi());
 }
 
 QVector<double> OnboardingMockWindow::lineWidths(double width, int lines)

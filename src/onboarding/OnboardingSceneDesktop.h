@@ -14,6 +14,7 @@ class QPainter;
 namespace pierlane {
 
 struct OnboardingSymbol;
+class OnboardingSymbolPictures;
 
 namespace OnboardingMenuBar {
 
@@ -23,7 +24,7 @@ QStringList menuTitles();
 // The texts of the bar as a user reads them, left to right.
 QStringList texts();
 // Draws the bar across the top of a stage `width` wide.
-void paint(QPainter& painter, double width);
+void paint(QPainter& painter, OnboardingSymbolPictures& symbols, double width);
 // The symbols the bar draws.
 QVector<OnboardingSymbol> drawnSymbols();
 

@@ -144,7 +144,8 @@ QVector<QRectF> OnboardingDockScene::changes(double from, double to)
     return changed;
 }
 
-void OnboardingDockScene::paint(QPainter& painter, double t, const OnboardingCanvasParts& parts)
+void OnboardingDockScene::paint(QPainter& painter, OnboardingSymbolPictures& symbols, double t,
+                                const OnboardingCanvasParts& parts)
 {
     const Frame f = frame(t);
     if (isWanted(parts, OnboardingMockWindow::bounds(dockWindow())))
@@ -179,7 +180,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t, const OnboardingCan
             painter.setPen(Qt::NoPen);
             painter.setBrush(soft);
             painter.drawRoundedRect(box, 11, 11);
-            paintSymbol(painter, box, appSymbol(i));
+            paintSymbol(painter, symbols, box, appSymbol(i));
             painter.restore();
         }
         if (f.widgetShown) {
@@ -194,7 +195,7 @@ void OnboardingDockScene::paint(QPainter& painter, double t, const OnboardingCan
             painter.setPen(Qt::NoPen);
             painter.setBrush(whiteAt(0.08));
             painter.drawRoundedRect(body, 11, 11);
-            paintSymbol(painter, QRectF(body.left() + 12, centreY - 8.5, 17, 17), widgetSymbol());
+            paintSymbol(painter, symbols, QRectF(body.left() + 12, centreY - 8.5, 17, 17), widgetSymbol());
             const double lineX = body.left() + 12 + 17 + 8;
             painter.setBrush(whiteAt(0.7));
             painter.drawRoundedRect(QRectF(lineX, centreY - 6.5, 54, 5), 2.5, 2.5);
@@ -207,8 +208,8 @@ void OnboardingDockScene::paint(QPainter& painter, double t, const OnboardingCan
 
     if (f.pointerOpacity > 0 && isWanted(parts, pointerBounds(f))) {
         const QRectF pointer = pointerRect(f);
-        paintSymbol(painter, pointer.translated(0, 0.5), pointerShadow());
-        paintSymbol(painter, pointer, pointerSymbol());
+        paintSymbol(painter, symbols, pointer.translated(0, 0.5), pointerShadow());
+        paintSymbol(painter, symbols, pointer, pointerSymbol());
     }
 }
 

@@ -59,7 +59,8 @@ QTransform activityPlace(const OnboardingNotchScene::Frame& f)
     return place;
 }
 
-void paintActivity(QPainter& painter, const OnboardingNotchScene::Frame& f, const OnboardingCanvasParts& parts)
+void paintActivity(QPainter& painter, OnboardingSymbolPictures& symbols, const OnboardingNotchScene::Frame& f,
+                   const OnboardingCanvasParts& parts)
 {
     const QTransform place = activityPlace(f);
     const auto wanted = [&](const QRectF& piece) { return isWanted(parts, place.mapRect(piece)); };
@@ -75,7 +76,7 @@ void paintActivity(QPainter& painter, const OnboardingNotchScene::Frame& f, cons
         painter.setPen(Qt::NoPen);
         painter.setBrush(artFill);
         painter.drawRoundedRect(art, 12, 12);
-        paintSymbol(painter, art, artworkSymbol());
+        paintSymbol(painter, symbols, art, artworkSymbol());
 
         QFont title;
         title.setPixelSize(16);
@@ -169,7 +170,8 @@ QVector<QRectF> OnboardingNotchScene::changes(double from, double to)
     return changed;
 }
 
-void OnboardingNotchScene::paint(QPainter& painter, double t, const OnboardingCanvasParts& parts)
+void OnboardingNotchScene::paint(QPainter& painter, OnboardingSymbolPictures& symbols, double t,
+                                 const OnboardingCanvasParts& parts)
 {
     const Frame f = frame(t);
     constexpr double W = OnboardingCanvas::designWidth;
@@ -191,7 +193,7 @@ void OnboardingNotchScene::paint(QPainter& painter, double t, const OnboardingCa
         p.translate(170, 0);
         p.scale(f.activityScale, f.activityScale);
         p.translate(-170, 0);
-        paintActivity(p, f, parts);
+        paintActivity(p, symbols, f, parts);
         p.restore();
     });
 }

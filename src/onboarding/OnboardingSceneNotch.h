@@ -13,6 +13,7 @@ class QPainter;
 namespace pierlane {
 
 struct OnboardingSymbol;
+class OnboardingSymbolPictures;
 using OnboardingCanvasParts = QVector<QRectF>;
 
 struct OnboardingNotchScene {
@@ -31,7 +32,8 @@ struct OnboardingNotchScene {
     static Frame frame(double t);
 
     // `parts`: what of the canvas is drawn again (all of it when empty).
-    static void paint(QPainter& painter, double t, const OnboardingCanvasParts& parts = {});
+    static void paint(QPainter& painter, OnboardingSymbolPictures& symbols, double t,
+                      const OnboardingCanvasParts& parts = {});
     // Every symbol the scene draws, at any time.
     static QVector<OnboardingSymbol> drawnSymbols();
     // The parts of the canvas (in design points) where the frame at `to`

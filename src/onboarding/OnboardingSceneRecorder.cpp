@@ -75,7 +75,7 @@ void paintPill(QPainter& painter, const OnboardingRecordScene::Frame& f)
     painter.drawRoundedRect(QRectF(236 - 30 - 10, centreY - 5, 10, 10), 2.5, 2.5);
 }
 
-void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
+void paintClip(QPainter& painter, OnboardingSymbolPictures& symbols, const OnboardingRecordScene::Frame& f)
 {
     const QRectF card(0, 0, 380, 196);
     QPainterPath shape;
@@ -110,7 +110,7 @@ void paintClip(QPainter& painter, const OnboardingRecordScene::Frame& f)
     const QRectF bar(0, card.height() - 30, card.width(), 30);
     painter.fillRect(bar, blackAt(0.55));
     const QColor ink = whiteAt(0.85);
-    paintSymbol(painter, QRectF(14, bar.center().y() - 5, 10, 10), playSymbol());
+    paintSymbol(painter, symbols, QRectF(14, bar.center().y() - 5, 10, 10), playSymbol());
     const QFont timeFont = monospaced(11);
     const QFontMetricsF metrics(timeFont);
     const QString time = QStringLiteral("0:04");
@@ -186,7 +186,8 @@ QVector<QRectF> OnboardingRecordScene::changes(double from, double to)
     return changed;
 }
 
-void OnboardingRecordScene::paint(QPainter& painter, double t, const OnboardingCanvasParts& parts)
+void OnboardingRecordScene::paint(QPainter& painter, OnboardingSymbolPictures& symbols, double t,
+                                  const OnboardingCanvasParts& parts)
 {
     const Frame f = frame(t);
     constexpr double W = OnboardingCanvas::designWidth;
@@ -208,7 +209,7 @@ void OnboardingRecordScene::paint(QPainter& painter, double t, const OnboardingC
             painter.translate(W / 2, 52);
             painter.scale(f.clipScale, f.clipScale);
             painter.translate(-190, 0);
-            paintClip(painter, f);
+            paintClip(painter, symbols, f);
         });
     }
 }

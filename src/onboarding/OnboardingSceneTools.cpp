@@ -67,7 +67,7 @@ OnboardingSymbol labelSymbol(int n)
     return {OnboardingToolsScene::symbols()[n], 13, whiteAt(0.9)};
 }
 
-void paintDetail(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, const QRectF& area)
+void paintDetail(QPainter& painter, OnboardingSymbolPictures& symbols, int n, const OnboardingToolsScene::Frame& f, const QRectF& area)
 {
     const QPointF centre = area.center();
     painter.setPen(Qt::NoPen);
@@ -80,7 +80,7 @@ void paintDetail(QPainter& painter, int n, const OnboardingToolsScene::Frame& f,
         }
         painter.fillRect(QRectF(centre.x() - 64, centre.y() - 1 + f.scanOffset, 128, 2),
                          faded(DeskToolStyle::accent(), 0.7));
-        paintSymbol(painter, QRectF(centre.x() - 42, centre.y() - 42, 84, 84), viewfinderSymbol());
+        paintSymbol(painter, symbols, QRectF(centre.x() - 42, centre.y() - 42, 84, 84), viewfinderSymbol());
     } else if (n == 1) {
         const double columnHeight = 3 * 6 + 3 * 9 + 15;
         const double left = centre.x() - 60;
@@ -105,7 +105,7 @@ void paintDetail(QPainter& painter, int n, const OnboardingToolsScene::Frame& f,
 }
 
 // `wanted` tells whether a part of the card (in its own points) is drawn.
-void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, double cardHeight,
+void paintCard(QPainter& painter, OnboardingSymbolPictures& symbols, int n, const OnboardingToolsScene::Frame& f, double cardHeight,
                const std::function<bool(const QRectF&)>& wanted)
 {
     const QRectF card(0, 0, cardWidth, cardHeight);
@@ -124,7 +124,7 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
         painter.setPen(Qt::NoPen);
         painter.setBrush(blackAt(0.35));
         painter.drawRoundedRect(area, 11, 11);
-        paintDetail(painter, n, f, area);
+        paintDetail(painter, symbols, n, f, area);
         painter.restore();
     }
 
@@ -139,7 +139,7 @@ void paintCard(QPainter& painter, int n, const OnboardingToolsScene::Frame& f, d
         return;
     double x = cardWidth / 2 - labelWidth / 2;
     const QColor ink = whiteAt(0.9);
-    paintSymbol(painter, QRectF(x, captionY + (metrics.height() - 13) / 2, 13, 13), labelSymbol(n));
+    paintSymbol(painter, symbols, QRectF(x, captionY + (metrics.height() - 13) / 2, 13, 13), labelSymbol(n));
     x += 13 + 6;
     painter.setFont(font);
     painter.setPen(ink);
@@ -221,7 +221,8 @@ QVector<QRectF> OnboardingToolsScene::changes(double from, double to)
     return changed;
 }
 
-void OnboardingToolsScene::paint(QPainter& painter, double t, const OnboardingCanvasParts& parts)
+void OnboardingToolsScene::paint(QPainter& painter, OnboardingSymbolPictures& symbols, double t,
+                                 const OnboardingCanvasParts& parts)
 {
     const Frame f = frame(t);
     constexpr double W = OnboardingCanvas::designWidth;
@@ -250,7 +251,7 @@ void OnboardingToolsScene::paint(QPainter& painter, double t, const OnboardingCa
             painter.translate(left + cardWidth / 2, 66 + card.offsetY);
             painter.scale(card.scale, card.scale);
             painter.translate(-cardWidth / 2, 0);
-            paintCard(painter, n, f, cardHeight, wanted);
+            paintCard(painter, symbols, n, f, cardHeight, wanted);
         });
     }
 }

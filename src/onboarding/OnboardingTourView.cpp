@@ -133,22 +133,23 @@ QString onboardingCaptionLabel(const OnboardingPlayback& playback)
         .arg(playback.sceneCount());
 }
 
-void OnboardingSceneView::paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
+void OnboardingSceneView::paint(QPainter& painter, OnboardingSymbolPictures& symbols, const QRectF& target,
+                                OnboardingScene scene, double time,
                                 const QPixmap* backdrop, int layers, const OnboardingCanvasParts& parts)
 {
-    OnboardingCanvas::paint(painter, target, [scene, time, &parts](QPainter& p) {
+    OnboardingCanvas::paint(painter, symbols, target, [&symbols, scene, time, &parts](QPainter& p) {
         switch (scene) {
         case OnboardingScene::notch:
-            OnboardingNotchScene::paint(p, time, parts);
+            OnboardingNotchScene::paint(p, symbols, time, parts);
             break;
         case OnboardingScene::dock:
-            OnboardingDockScene::paint(p, time, parts);
+            OnboardingDockScene::paint(p, symbols, time, parts);
             break;
         case OnboardingScene::recorder:
-            OnboardingRecordScene::paint(p, time, parts);
+            OnboardingRecordScene::paint(p, symbols, time, parts);
             break;
         case OnboardingScene::tools:
-            OnboardingToolsScene::paint(p, time, parts);
+            OnboardingToolsScene::paint(p, symbols, time, parts);
             break;
         }
     }, backdrop, layers);
@@ -600,10 +601,10 @@ QRegion OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& pl
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(card.topLeft());
         painter.scale(s, s);
-        OnboardingSceneView::paint(painter, sceneRect(), playback.scene(), playback.sceneTime(), nullptr,
+        OnboardingSceneView::paint(painter, m_symbols, sceneRect(), playback.scene(), playback.sceneTime(), nullptr,
                                    OnboardingCanvas::contentLayer, parts);
     };
-    OnboardingSymbols::prepare(OnboardingSceneView::drawnSymbols(playback.scene()));
+    m_symbols.prepare(OnboardingSceneView::drawnSymbols(playback.scene()));
     drawOnPool(content);
     QRegion touched;
     for (qsizetype i = 0; i < m_edgeStrips.size(); ++i) {
@@ -628,7 +629,7 @@ QRegion OnboardingTourView::drawFrame(QImage& into, const OnboardingPlayback& pl
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(card.topLeft());
     painter.scale(s, s);
-    OnboardingCanvas::paint(painter, sceneRect(), {}, nullptr, OnboardingCanvas::edgeLayer);
+    OnboardingCanvas::paint(painter, m_symbols, sceneRect(), {}, nullptr, OnboardingCanvas::edgeLayer);
     return area;
 }
 
@@ -738,7 +739,7 @@ void OnboardingTourView::refreshCanvasBackdrop()
     const QSizeF stageOnScreen = sceneRect().size() * m_presentation.scale;
     const double ratio = devicePixelRatioF();
     if (m_canvasBackdropSize != stageOnScreen || m_canvasBackdrop.devicePixelRatio() != ratio) {
-        m_canvasBackdrop = OnboardingCanvas::backdrop(stageOnScreen, ratio);
+        m_canvasBackdrop = OnboardingCanvas::backdrop(m_symbols, stageOnScreen, ratio);
         m_canvasBackdropSize = stageOnScreen;
     }
 }
@@ -777,8 +778,8 @@ void OnboardingTourView::refreshStillLayers(const QRectF& card)
         // once over another: the second canvas hides all of the first but
         // its edge, so this is the first without content and the second's
         // backdrop, and the frame draws only the content and edge on it.
-        OnboardingCanvas::paint(painter, sceneRect(), {}, &m_canvasBackdrop);
-        OnboardingCanvas::paint(painter, sceneRect(), {}, &m_canvasBackdrop, OnboardingCanvas::backdropLayer);
+        OnboardingCanvas::paint(painter, m_symbols, sceneRect(), {}, &m_canvasBackdrop);
+        OnboardingCanvas::paint(painter, m_symbols, sceneRect(), {}, &m_canvasBackdrop, OnboardingCanvas::backdropLayer);
     }
     m_stillCanvas = std::move(picture);
     ++m_stillGeneration;
@@ -801,7 +802,7 @@ void OnboardingTourView::refreshStillLayers(const QRectF& card)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(card.topLeft());
         painter.scale(s, s);
-        OnboardingCanvas::paint(painter, sceneRect(), {}, nullptr, OnboardingCanvas::edgeLayer);
+        OnboardingCanvas::paint(painter, m_symbols, sceneRect(), {}, nullptr, OnboardingCanvas::edgeLayer);
     }
     // The strips the edge's stroke can touch, in device pixels: the straight
     // runs in short pieces (a scene reaches the edge here and there) and the
@@ -884,7 +885,7 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
         painter.translate(card.topLeft());
         painter.scale(m_presentation.scale, m_presentation.scale);
         refreshCanvasBackdrop();
-        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+        OnboardingSceneView::paint(painter, m_symbols, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
     }
 
     // A frame of the playback repaints the scene alone: the caption's text
@@ -896,14 +897,14 @@ void OnboardingTourView::paintEvent(QPaintEvent* event)
         // The scene and the caption cross-fade into the new ones.
         painter.setOpacity(opacity * (1 - fade));
         if (!still)
-            OnboardingSceneView::paint(painter, sceneRect(), m_previous.scene(), m_previous.sceneTime(),
+            OnboardingSceneView::paint(painter, m_symbols, sceneRect(), m_previous.scene(), m_previous.sceneTime(),
                                        &m_canvasBackdrop);
         if (caption)
             paintCaption(painter, m_previous);
         painter.setOpacity(opacity * fade);
     }
     if (!still)
-        OnboardingSceneView::paint(painter, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
+        OnboardingSceneView::paint(painter, m_symbols, sceneRect(), m_playback.scene(), m_playback.sceneTime(), &m_canvasBackdrop);
     if (caption)
         paintCaption(painter, m_playback);
 }

@@ -75,8 +75,8 @@ namespace OnboardingSceneView {
 // `backdrop` when one is given).
 // `layers` as OnboardingCanvas::paint() takes them; `parts`: what of the
 // canvas is drawn again (all of it when empty).
-void paint(QPainter& painter, const QRectF& target, OnboardingScene scene, double time,
-           const QPixmap* backdrop = nullptr, int layers = OnboardingCanvas::allLayers,
+void paint(QPainter& painter, OnboardingSymbolPictures& symbols, const QRectF& target, OnboardingScene scene,
+           double time, const QPixmap* backdrop = nullptr, int layers = OnboardingCanvas::allLayers,
            const OnboardingCanvasParts& parts = {});
 // Every symbol a frame of `scene` on the canvas may draw.
 QVector<OnboardingSymbol> drawnSymbols(OnboardingScene scene);
@@ -167,6 +167,9 @@ private:
     OnboardingPlayback m_previous;
     // The canvas's wallpaper and menu bar at the stage's size on screen.
     QPixmap m_canvasBackdrop;
+    // The pictures of the symbols the scenes draw: a cache, filled by the
+    // frames drawn in const paint steps.
+    mutable OnboardingSymbolPictures m_symbols;
     QSizeF m_canvasBackdropSize;
     // The card grown in and fully shown never moves: its backing (the card
     // alone) and, for the frames between scene changes, the card with the

@@ -332,16 +332,17 @@ TEST(OnboardingSceneViewTest, NoSymbolIsMadeOffTheMainThread)
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const QImage blank = image;
+    OnboardingSymbolPictures symbols;
     std::thread([&] {
         QPainter painter(&image);
-        paintSymbol(painter, QRectF(0, 0, 40, 40), unmade);
+        paintSymbol(painter, symbols, QRectF(0, 0, 40, 40), unmade);
     }).join();
     EXPECT_EQ(image, blank);
     // Made on the main thread, the same symbol is drawn on the other.
-    OnboardingSymbols::prepare({unmade});
+    symbols.prepare({unmade});
     std::thread([&] {
         QPainter painter(&image);
-        paintSymbol(painter, QRectF(0, 0, 40, 40), unmade);
+        paintSymbol(painter, symbols, QRectF(0, 0, 40, 40), unmade);
     }).join();
     EXPECT_NE(image, blank);
 }
@@ -353,15 +354,16 @@ TEST(OnboardingSceneViewTest, EveryFrameDrawnOffTheMainThreadFindsItsSymbolsMade
     // thread (which makes any symbol it misses) adds nothing to the next one
     // drawn off it.
     const double lengths[] = {5.0, 4.5, 5.5, 4.5};
+    OnboardingSymbolPictures symbols;
     for (int i = 0; i < 4; ++i) {
         const auto scene = OnboardingScene(i);
-        OnboardingSymbols::prepare(OnboardingSceneView::drawnSymbols(scene));
+        symbols.prepare(OnboardingSceneView::drawnSymbols(scene));
         for (double t = 0; t <= lengths[i] + 0.01; t += 0.25) {
             const auto draw = [&] {
                 QImage image(680, 330, QImage::Format_ARGB32_Premultiplied);
                 image.fill(Qt::transparent);
                 QPainter painter(&image);
-                OnboardingSceneView::paint(painter, QRectF(0, 0, 680, 330), scene, t);
+                OnboardingSceneView::paint(painter, symbols, QRectF(0, 0, 680, 330), scene, t);
                 painter.end();
                 return image;
             };
@@ -381,14 +383,15 @@ TEST(OnboardingSceneViewTest, EachSceneDrawsSomethingOfItsOwnAtItsEnd)
 {
     // The last frame of each scene differs from the bare canvas and from the
     // other scenes' last frames.
-    const auto draw = [](std::optional<OnboardingScene> scene, double t) {
+    OnboardingSymbolPictures symbols;
+    const auto draw = [&symbols](std::optional<OnboardingScene> scene, double t) {
         QImage image(680, 330, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         if (scene)
-            OnboardingSceneView::paint(painter, QRectF(0, 0, 680, 330), *scene, t);
+            OnboardingSceneView::paint(painter, symbols, QRectF(0, 0, 680, 330), *scene, t);
         else
-            OnboardingCanvas::paint(painter, QRectF(0, 0, 680, 330), {});
+            OnboardingCanvas::paint(painter, symbols, QRectF(0, 0, 680, 330), {});
         return image;
     };
     const QImage bare = draw(std::nullopt, 0);
@@ -408,7 +411,7 @@ TEST(OnboardingSceneViewTest, EachSceneDrawsSomethingOfItsOwnAtItsEnd)
     empty.fill(Qt::transparent);
     QImage copy = empty;
     QPainter painter(&copy);
-    OnboardingSceneView::paint(painter, QRectF(0, 0, 0, 10), OnboardingScene::notch, 3);
+    OnboardingSceneView::paint(painter, symbols, QRectF(0, 0, 0, 10), OnboardingScene::notch, 3);
     painter.end();
     EXPECT_EQ(copy, empty);
 }
@@ -482,9 +485,10 @@ TEST(OnboardingTourViewTest, AFrameDrawnOverTheLastIsTheSamePictureAsOneDrawnAfr
         {
             QPainter painter(&alone);
             painter.setRenderHint(QPainter::Antialiasing);
-            const QPixmap backdrop = OnboardingCanvas::backdrop(stage.size(), 1);
-            OnboardingSceneView::paint(painter, stage, card.player.playback().scene(), card.player.playback().sceneTime(),
-                                       &backdrop);
+            OnboardingSymbolPictures symbols;
+            const QPixmap backdrop = OnboardingCanvas::backdrop(symbols, stage.size(), 1);
+            OnboardingSceneView::paint(painter, symbols, stage, card.player.playback().scene(),
+                                       card.player.playback().sceneTime(), &backdrop);
         }
         const QRect inside = stage.toRect().adjusted(20, 20, -20, -20);
         EXPECT_EQ(fresh.copy(inside), alone.copy(inside)) << step;
@@ -670,8 +674,9 @@ TEST(OnboardingTourViewTest, TheStagesEdgeIsDrawnOverWhatReachesIt)
         {
             QPainter painter(&alone);
             painter.setRenderHint(QPainter::Antialiasing);
-            const QPixmap backdrop = OnboardingCanvas::backdrop(stage.size(), 1);
-            OnboardingSceneView::paint(painter, stage, c.scene, c.at, &backdrop);
+            OnboardingSymbolPictures symbols;
+            const QPixmap backdrop = OnboardingCanvas::backdrop(symbols, stage.size(), 1);
+            OnboardingSceneView::paint(painter, symbols, stage, c.scene, c.at, &backdrop);
         }
         const QRect s = stage.toRect();
         for (const QRect& edge : {QRect(s.left() + 20, s.top(), s.width() - 40, 3),
