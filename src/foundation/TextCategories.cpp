@@ -1,5 +1,6 @@
 #include "foundation/TextCategories.h"
 
+#include <QList>
 
 namespace pierlane {
 
