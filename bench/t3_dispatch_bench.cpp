@@ -11,6 +11,7 @@
 #include "agents/T3ReplyEndpoint.h"
 #include "agents/T3ReplyProtocol.h"
 #include "agents/T3ReplyWebSocket.h"
+#include "platform/linux/QtWebSocketClients.h"
 #include "agents/TokenUsageClock.h"
 
 #include <QEventLoop>
@@ -117,7 +118,8 @@ void BM_DispatchToVerdict(benchmark::State& state)
         return;
     }
     // The bench's host is its own child, listening as this user.
-    T3ReplyWebSocket dispatcher(std::make_shared<BootTokenUsageClock>(), [](const T3ReplyEndpoint&) { return true; });
+    T3ReplyWebSocket dispatcher(std::make_shared<QtWebSocketClients>(), std::make_shared<BootTokenUsageClock>(),
+                                [](const T3ReplyEndpoint&) { return true; });
     const T3ReplyCredential credential{T3ReplyEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(host.port)),
                                        QStringLiteral("env-1"), QStringLiteral("bench-token"),
                                        QDateTime::currentDateTimeUtc().addDays(1)};

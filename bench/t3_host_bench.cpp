@@ -12,6 +12,7 @@
 #include "AgentHostDatabase.h"
 
 #include "agents/T3AgentActivityReader.h"
+#include "platform/linux/SqliteReadOnlyDatabases.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -58,10 +59,11 @@ void BM_HostPoll(benchmark::State& state)
         return;
     }
     const T3AgentActivityReader::Environment environment{};
+    SqliteReadOnlyDatabases databases;
     qint64 rows = 0;
     qint64 unavailable = 0;
     for (auto _ : state) {
-        AgentActivitySnapshotResult result = T3AgentActivityReader::read(database.path, environment);
+        AgentActivitySnapshotResult result = T3AgentActivityReader::read(databases, database.path, environment);
         const auto* snapshot = std::get_if<AgentActivitySnapshot>(&result);
         if (!snapshot) {
             state.SkipWithError("the poll failed");

@@ -14,6 +14,7 @@
 #include "MeasuredChild.h"
 
 #include "agents/T3AgentActivityReader.h"
+#include "platform/linux/SqliteReadOnlyDatabases.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -72,9 +73,10 @@ qint64 residentKilobytes()
 // The child: one poll, its figures as one JSON line.
 int runChild(const char* path)
 {
+    SqliteReadOnlyDatabases databases;
     const qint64 start = residentKilobytes();
     const AgentActivitySnapshotResult result =
-        T3AgentActivityReader::read(QString::fromLocal8Bit(path), T3AgentActivityReader::Environment{});
+        T3AgentActivityReader::read(databases, QString::fromLocal8Bit(path), T3AgentActivityReader::Environment{});
     const auto* snapshot = std::get_if<AgentActivitySnapshot>(&result);
     if (!snapshot)
         return 1;

@@ -23,12 +23,14 @@ CombinedAgentActivityReader::CombinedAgentActivityReader(std::unique_ptr<AgentAc
 }
 
 std::unique_ptr<CombinedAgentActivityReader>
-CombinedAgentActivityReader::forHome(const QString& home, const QHash<QString, QString>& environment)
+CombinedAgentActivityReader::forHome(const QString& home, const QHash<QString, QString>& environment,
+                                     std::shared_ptr<ReadOnlyDatabases> databases)
 {
     auto logs = std::make_unique<AgentActivityReaderWorker>(AgentActivityReader::standardMaximumSessions,
                                                             AgentActivityReader::standardDiscoveryInterval,
                                                             AgentActivityReader::standardDiscovery(home, environment));
-    auto host = std::make_unique<T3AgentActivityReader>(T3AgentActivityReader::databasePath(home));
+    auto host =
+        std::make_unique<T3AgentActivityReader>(std::move(databases), T3AgentActivityReader::databasePath(home));
     return std::make_unique<CombinedAgentActivityReader>(std::move(logs), std::move(host));
 }
 

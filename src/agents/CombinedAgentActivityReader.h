@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/AgentActivityReading.h"
+#include "platform/ReadOnlyDatabases.h"
 
 #include <QHash>
 #include <QString>
@@ -24,9 +25,10 @@ public:
 
     // The system's reader: the agents' logs found from `home` and
     // `environment` (the 16 newest, searched for at most every 15 seconds)
-    // and the agent host's database in `home`.
+    // and the agent host's database in `home`, opened through `databases`.
     static std::unique_ptr<CombinedAgentActivityReader> forHome(const QString& home,
-                                                                const QHash<QString, QString>& environment);
+                                                                const QHash<QString, QString>& environment,
+                                                                std::shared_ptr<ReadOnlyDatabases> databases);
 
     void poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done) override;
 

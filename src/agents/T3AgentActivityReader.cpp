@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -147,28 +145,25 @@ qint64 threadWorkNanoseconds()
     return qint64(spent.tv_sec) * 1'000'000'000 + spent.tv_nsec;
 }
 
-// The interrupt budget of one read: a call without a budget stops at once.
-int spendHostProgress(void* context)
+// The interrupt budget of one read: true stops it.
+bool spendHostProgress(HostReadBudget& budget)
 {
-    if (!context)
-        return 1;
-    HostReadBudget& budget = *static_cast<HostReadBudget*>(context);
     --budget.callsLeft;
     if (budget.callsLeft <= 0 || budget.work() >= budget.deadline)
         budget.spent = true;
-    return budget.spent ? 1 : 0;
+    return budget.spent;
 }
 
-std::optional<std::string_view> hostText(sqlite3_stmt* statement, int column)
+std::optional<std::string_view> hostText(DatabaseStatement& statement, int column)
 {
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+    if (statement.isNull(column))
         return std::nullopt;
-    if (sqlite3_column_bytes(statement, column) > T3AgentActivityReader::maximumTextBytes)
+    if (statement.textBytes(column) > T3AgentActivityReader::maximumTextBytes)
         return std::nullopt;
-    const unsigned char* text = sqlite3_column_text(statement, column);
+    const char* text = statement.text(column);
     if (!text)
         return std::nullopt;
-    return std::string_view(reinterpret_cast<const char*>(text));
+    return std::string_view(text);
 }
 
 std::optional<QString> hostString(const std::optional<std::string_view>& text)
@@ -178,7 +173,7 @@ std::optional<QString> hostString(const std::optional<std::string_view>& text)
     return QString::fromUtf8(text->data(), qsizetype(text->size()));
 }
 
-std::optional<QDateTime> hostDate(sqlite3_stmt* statement, int column)
+std::optional<QDateTime> hostDate(DatabaseStatement& statement, int column)
 {
     const std::optional<std::string_view> text = hostText(statement, column);
     if (!text)
@@ -196,11 +191,11 @@ bool hostTurnIsCurrent(const std::optional<std::string_view>& sessionStatus, con
         && -sinceSeen <= T3AgentActivityReader::trustedFutureSeconds * 1000;
 }
 
-AgentActivityStatus hostRowStatus(sqlite3_stmt* statement, const QDateTime& now)
+AgentActivityStatus hostRowStatus(DatabaseStatement& statement, const QDateTime& now)
 {
     const std::optional<std::string_view> sessionStatus = hostText(statement, 3);
     const std::optional<std::string_view> turnState = hostText(statement, 4);
-    if (sqlite3_column_int(statement, 5) >= 1 || sqlite3_column_int(statement, 6) >= 1)
+    if (statement.integer(5) >= 1 || statement.integer(6) >= 1)
         return AgentActivityStatus::waiting;
     if (turnState == std::string_view("running") || turnState == std::string_view("pending"))
         return hostTurnIsCurrent(sessionStatus.value_or("unknown"), hostDate(statement, 7), now)
@@ -217,7 +212,7 @@ AgentActivityStatus hostRowStatus(sqlite3_stmt* statement, const QDateTime& now)
 
 // The session of one row, or nothing for a row without its thread or
 // provider. Its project name is looked up apart (hostProjectTitle).
-std::optional<AgentActivitySession> hostRowSession(sqlite3_stmt* statement, const QDateTime& now)
+std::optional<AgentActivitySession> hostRowSession(DatabaseStatement& statement, const QDateTime& now)
 {
     const std::optional<std::string_view> thread = hostText(statement, 0);
     const std::optional<std::string_view> provider = hostText(statement, 1);
@@ -233,8 +228,8 @@ std::optional<AgentActivitySession> hostRowSession(sqlite3_stmt* statement, cons
     session.lastEventAt = session.status == AgentActivityStatus::running ? std::optional<QDateTime>(now)
                                                                          : hostDate(statement, 11);
     session.checkedAt = now;
-    session.startedTurns = sqlite3_column_int(statement, 9);
-    session.completedTurns = sqlite3_column_int(statement, 10);
+    session.startedTurns = statement.integer(9);
+    session.completedTurns = statement.integer(10);
     return session;
 }
 
@@ -242,63 +237,54 @@ std::optional<AgentActivitySession> hostRowSession(sqlite3_stmt* statement, cons
 // for a title longer than the reader takes, and for one longer than the
 // values the connection loads (SQLite refuses it before reading its pages).
 // False when the lookup failed (busy, out of budget, a damaged page).
-bool hostProjectTitle(sqlite3_stmt* row, sqlite3_stmt* title, std::optional<QString>& name)
+bool hostProjectTitle(DatabaseStatement& row, DatabaseStatement& title, std::optional<QString>& name)
 {
     name.reset();
-    if (sqlite3_column_type(row, 8) == SQLITE_NULL)
+    if (row.isNull(8))
         return true;
-    sqlite3_reset(title);
-    if (sqlite3_bind_value(title, 1, sqlite3_column_value(row, 8)) != SQLITE_OK)
+    title.reset();
+    if (!title.bindColumn(1, row, 8))
         return false;
-    const int step = sqlite3_step(title);
-    if (step == SQLITE_ROW)
+    const DatabaseStep step = title.step();
+    if (step == DatabaseStep::row)
         name = hostString(hostText(title, 0));
-    sqlite3_reset(title);
-    return step == SQLITE_ROW || step == SQLITE_DONE || step == SQLITE_TOOBIG;
+    title.reset();
+    return step == DatabaseStep::row || step == DatabaseStep::done || step == DatabaseStep::tooBig;
 }
 
-AgentActivitySnapshotResult readHostThreads(sqlite3* db, const T3AgentActivityReader::Environment& environment,
-                                        const std::atomic<bool>* cancelled)
+// The statements go before the connection they belong to.
+AgentActivitySnapshotResult readHostThreads(ReadOnlyDatabase& db, const T3AgentActivityReader::Environment& environment,
+                                            const std::atomic<bool>* cancelled)
 {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_stmt* title = nullptr;
-    const auto finalize = [&] {
-        sqlite3_finalize(statement);
-        sqlite3_finalize(title);
-    };
-    if (sqlite3_prepare_v2(db, hostThreadsStatement, -1, &statement, nullptr) != SQLITE_OK || !statement
-        || sqlite3_prepare_v2(db, hostTitleStatement, -1, &title, nullptr) != SQLITE_OK || !title) {
-        finalize();
+    const std::unique_ptr<DatabaseStatement> statement = db.prepare(hostThreadsStatement);
+    const std::unique_ptr<DatabaseStatement> title = statement ? db.prepare(hostTitleStatement) : nullptr;
+    if (!statement || !title)
         return unavailableHost();
-    }
     const QDateTime now = environment.now ? environment.now() : QDateTime::currentDateTimeUtc();
     AgentActivitySnapshot snapshot;
     snapshot.checkedAt = now;
-    int step = sqlite3_step(statement);
+    DatabaseStep step = statement->step();
     bool complete = true;
-    while (step == SQLITE_ROW) {
-        if (hostPollCancelled(cancelled)) {
-            finalize();
+    while (step == DatabaseStep::row) {
+        if (hostPollCancelled(cancelled))
             return AgentActivityPollFailure::cancellation();
-        }
         if (qsizetype(snapshot.sessions.size()) == T3AgentActivityReader::maximumSessions) {
             snapshot.discoveryLimited = true;
             break;
         }
-        if (std::optional<AgentActivitySession> session = hostRowSession(statement, now)) {
-            complete = hostProjectTitle(statement, title, session->projectName);
+        if (std::optional<AgentActivitySession> session = hostRowSession(*statement, now)) {
+            complete = hostProjectTitle(*statement, *title, session->projectName);
             snapshot.sessions.push_back(std::move(*session));
             if (!complete)
                 break;
         }
-        step = sqlite3_step(statement);
+        step = statement->step();
     }
     // Busy past the time-out, out of budget, a value over the bound or a
     // damaged page: the rows read so far stand, the source counts as
     // unavailable.
-    if (!complete || (step != SQLITE_ROW && step != SQLITE_DONE))
+    if (!complete || (step != DatabaseStep::row && step != DatabaseStep::done))
         snapshot.unavailableSources = 1;
-    finalize();
     return snapshot;
 }
 
@@ -314,8 +300,10 @@ const char* T3AgentActivityReader::threadsStatement()
     return hostThreadsStatement;
 }
 
-T3AgentActivityReader::T3AgentActivityReader(QString databasePath, Environment environment)
-    : m_databasePath(std::move(databasePath))
+T3AgentActivityReader::T3AgentActivityReader(std::shared_ptr<ReadOnlyDatabases> databases, QString databasePath,
+                                             Environment environment)
+    : m_databases(std::move(databases))
+    , m_databasePath(std::move(databasePath))
     , m_environment(std::move(environment))
     , m_backOff(std::make_shared<BackOff>())
     , m_worker(std::make_unique<SerialWorker>())
@@ -350,7 +338,8 @@ struct T3AgentActivityReader::BackOff {
     }
 };
 
-AgentActivitySnapshotResult T3AgentActivityReader::read(const QString& databasePath, const Environment& environment,
+AgentActivitySnapshotResult T3AgentActivityReader::read(ReadOnlyDatabases& databases, const QString& databasePath,
+                                                        const Environment& environment,
                                                         const std::atomic<bool>* cancelled, bool* overBudget)
 {
     if (overBudget)
@@ -394,23 +383,18 @@ AgentActivitySnapshotResult T3AgentActivityReader::read(const QString& databaseP
             return unavailableHost();
     }
 
-    sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(target.c_str(), &db,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
-    if (opened != SQLITE_OK || !db) {
-        if (db)
-            sqlite3_close(db);
+    ReadOnlyDatabaseOptions options;
+    options.busyTimeoutMilliseconds = busyTimeoutMilliseconds;
+    options.maximumValueBytes = maximumValueBytes;
+    const std::unique_ptr<ReadOnlyDatabase> db = databases.open(QByteArray::fromStdString(target), options);
+    if (!db)
         return unavailableHost();
-    }
-    sqlite3_busy_timeout(db, busyTimeoutMilliseconds);
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maximumValueBytes);
     HostReadBudget budget;
     budget.work = environment.workNanoseconds ? environment.workNanoseconds : threadWorkNanoseconds;
     budget.deadline = budget.work() + workBudgetMilliseconds * 1'000'000;
-    sqlite3_progress_handler(db, progressInstructions, spendHostProgress, &budget);
-    AgentActivitySnapshotResult result = readHostThreads(db, environment, cancelled);
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    sqlite3_close(db);
+    db->setProgressHandler(progressInstructions, [&budget] { return spendHostProgress(budget); });
+    AgentActivitySnapshotResult result = readHostThreads(*db, environment, cancelled);
+    db->setProgressHandler(0, {});
     if (overBudget)
         *overBudget = budget.spent;
     return result;
@@ -418,14 +402,16 @@ AgentActivitySnapshotResult T3AgentActivityReader::read(const QString& databaseP
 
 void T3AgentActivityReader::poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done)
 {
-    m_worker->submit([path = m_databasePath, environment = m_environment, backOff = m_backOff,
-                      cancel]() -> AgentActivitySnapshotResult {
+    m_worker->submit([databases = m_databases, path = m_databasePath, environment = m_environment,
+                      backOff = m_backOff, cancel]() -> AgentActivitySnapshotResult {
                          if (hostPollCancelled(cancel.get()))
                              return AgentActivityPollFailure::cancellation();
                          if (backOff->skips())
                              return unavailableHost();
                          bool overBudget = false;
-                         AgentActivitySnapshotResult result = read(path, environment, cancel.get(), &overBudget);
+                         AgentActivitySnapshotResult result =
+                             databases ? read(*databases, path, environment, cancel.get(), &overBudget)
+                                       : unavailableHost();
                          backOff->record(overBudget);
                          return result;
                      },

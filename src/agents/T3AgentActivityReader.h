@@ -11,6 +11,7 @@
 
 #include "agents/AgentActivityReading.h"
 #include "agents/TokenUsageFiles.h"
+#include "platform/ReadOnlyDatabases.h"
 
 #include <QDateTime>
 #include <QString>
@@ -68,8 +69,10 @@ public:
     // first, then those whose session runs, then the most recently updated.
     static const char* threadsStatement();
 
-    // Nothing is opened or checked here.
-    explicit T3AgentActivityReader(QString databasePath, Environment environment = {});
+    // The database is opened through `databases`, on the reader's worker;
+    // nothing is opened or checked here.
+    T3AgentActivityReader(std::shared_ptr<ReadOnlyDatabases> databases, QString databasePath,
+                          Environment environment = {});
     ~T3AgentActivityReader() override;
 
     const QString& databasePath() const { return m_databasePath; }
@@ -78,7 +81,9 @@ public:
     // or when the database's attributes cannot be asked for; everything
     // else is told by the snapshot. `overBudget`, when given, tells whether
     // the read was stopped by its instruction or time budget.
-    static AgentActivitySnapshotResult read(const QString& databasePath, const Environment& environment,
+    // `databases` is asked only once the file has passed every check.
+    static AgentActivitySnapshotResult read(ReadOnlyDatabases& databases, const QString& databasePath,
+                                            const Environment& environment,
                                             const std::atomic<bool>* cancelled = nullptr,
                                             bool* overBudget = nullptr);
 
@@ -90,6 +95,7 @@ public:
 private:
     struct BackOff;
 
+    std::shared_ptr<ReadOnlyDatabases> m_databases;
     QString m_databasePath;
     Environment m_environment;
     // Touched only by the polls, on the worker.

@@ -3,12 +3,9 @@
 #include "agents/T3ReplyProtocol.h"
 #include "foundation/Json.h"
 
-#include <QNetworkProxy>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebSocket>
 
 #include <utility>
 
@@ -37,41 +34,38 @@ public:
     {
     }
 
-    void start(const T3ReplyCredential& credential)
+    // `socket` is new and not yet open.
+    void start(std::unique_ptr<WebSocketConnection> socket, const T3ReplyCredential& credential)
     {
-        // No origin: the handshake carries the protocol's own headers and the
-        // authorisation alone.
-        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-        // The host is on loopback; a proxy of the application or the
-        // environment must never see the token.
-        m_socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        m_socket = std::move(socket);
+        WebSocketConnection::Handlers handlers;
+        handlers.connected = [this] { send(); };
+        handlers.textMessage = [this](const QString& message) { examine(message.toUtf8()); };
+        handlers.binaryMessage = [this](const QByteArray& message) { examine(message); };
+        handlers.failed = [this](const QString& errorString) {
+            finish(T3ReplyDispatchOutcome::failed(Failure::transport, errorString), WebSocketConnection::closeNormal);
+        };
+        handlers.disconnected = [this](int closeCode, const QString& closeReason) {
+            QString detail = QStringLiteral("The host closed the connection (%1)").arg(closeCode);
+            if (!closeReason.isEmpty())
+                detail += QStringLiteral(": ") + closeReason;
+            finish(T3ReplyDispatchOutcome::failed(Failure::transport, detail), WebSocketConnection::closeNormal);
+        };
+        m_socket->setHandlers(std::move(handlers));
+
+        // The host is on loopback, and the connection never goes through a
+        // proxy of the application or the environment, which must never see
+        // the token. The handshake carries no origin: the protocol's own
+        // headers and the authorisation alone.
+        WebSocketRequest request;
+        request.url = T3ReplyWebSocket::url(credential.endpoint);
+        request.transferTimeoutMilliseconds = m_limits.requestTimeoutMilliseconds;
+        request.headers.append({"Authorization", "Bearer " + credential.token.toUtf8()});
         // Both bounds: the message bound alone is checked only once a frame
         // has come in whole, so one frame announcing a gigabyte would be
-        // buffered first. A frame header over the bound closes the connection
-        // at once as "message too big" (1009).
-        m_socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.messageBytes));
-        m_socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.messageBytes));
-
-        connect(m_socket, &QWebSocket::connected, this, [this] { send(); });
-        connect(m_socket, &QWebSocket::textMessageReceived, this,
-                [this](const QString& message) { examine(message.toUtf8()); });
-        connect(m_socket, &QWebSocket::binaryMessageReceived, this,
-                [this](const QByteArray& message) { examine(message); });
-        connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                [this](QAbstractSocket::SocketError) {
-                    finish(T3ReplyDispatchOutcome::failed(Failure::transport, m_socket->errorString()),
-                           QWebSocketProtocol::CloseCodeNormal);
-                });
-        connect(m_socket, &QWebSocket::disconnected, this, [this] {
-            QString detail = QStringLiteral("The host closed the connection (%1)").arg(int(m_socket->closeCode()));
-            if (!m_socket->closeReason().isEmpty())
-                detail += QStringLiteral(": ") + m_socket->closeReason();
-            finish(T3ReplyDispatchOutcome::failed(Failure::transport, detail), QWebSocketProtocol::CloseCodeNormal);
-        });
-
-        QNetworkRequest request(T3ReplyWebSocket::url(credential.endpoint));
-        request.setTransferTimeout(m_limits.requestTimeoutMilliseconds);
-        request.setRawHeader("Authorization", "Bearer " + credential.token.toUtf8());
+        // buffered first.
+        request.maximumFrameBytes = quint64(m_limits.messageBytes);
+        request.maximumMessageBytes = quint64(m_limits.messageBytes);
         m_socket->open(request);
 
         // The sleep's callback must not end the sleep itself: the watchdog
@@ -90,7 +84,7 @@ public:
     void cancel()
     {
         finish(T3ReplyDispatchOutcome::failed(Failure::cancelled, QStringLiteral("The dispatch was cancelled")),
-               QWebSocketProtocol::CloseCodeGoingAway);
+               WebSocketConnection::closeGoingAway);
     }
 
 private:
@@ -107,7 +101,7 @@ private:
         finish(T3ReplyDispatchOutcome::failed(
                    Failure::transport,
                    QStringLiteral("The host gave no verdict within %1 seconds").arg(m_limits.watchdogSeconds)),
-               QWebSocketProtocol::CloseCodeGoingAway);
+               WebSocketConnection::closeGoingAway);
     }
 
     void examine(const QByteArray& message)
@@ -116,40 +110,42 @@ private:
             return;
         if (message.size() > m_limits.messageBytes) {
             finish(T3ReplyDispatchOutcome::replyFailure(T3ReplyError::unconfirmed),
-                   QWebSocketProtocol::CloseCodeNormal);
+                   WebSocketConnection::closeNormal);
             return;
         }
         try {
             if (T3ReplyProtocol::acknowledged(message, m_requestID)) {
-                finish(T3ReplyDispatchOutcome::acceptance(), QWebSocketProtocol::CloseCodeNormal);
+                finish(T3ReplyDispatchOutcome::acceptance(), WebSocketConnection::closeNormal);
                 return;
             }
         } catch (const T3ReplyException& error) {
-            finish(T3ReplyDispatchOutcome::replyFailure(error.error()), QWebSocketProtocol::CloseCodeNormal);
+            finish(T3ReplyDispatchOutcome::replyFailure(error.error()), WebSocketConnection::closeNormal);
             return;
         } catch (const JsonDecodeError& error) {
             finish(T3ReplyDispatchOutcome::failed(Failure::decode, error.message()),
-                   QWebSocketProtocol::CloseCodeNormal);
+                   WebSocketConnection::closeNormal);
             return;
         }
         if (++m_undecided >= m_limits.messages)
             finish(T3ReplyDispatchOutcome::replyFailure(T3ReplyError::unconfirmed),
-                   QWebSocketProtocol::CloseCodeNormal);
+                   WebSocketConnection::closeNormal);
     }
 
     // The first outcome wins; later messages and errors of the connection are
     // no longer looked at.
-    void finish(const T3ReplyDispatchOutcome& outcome, QWebSocketProtocol::CloseCode code)
+    void finish(const T3ReplyDispatchOutcome& outcome, int code)
     {
         if (m_finished)
             return;
         m_finished = true;
         m_watchdog.reset();
-        disconnect(m_socket, nullptr, this, nullptr);
+        m_socket->setHandlers({});
 
-        if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        if (m_socket->isConnected()) {
             // Kept until the host answers the close, or for a short grace.
-            connect(m_socket, &QWebSocket::disconnected, this, &QObject::deleteLater);
+            WebSocketConnection::Handlers closing;
+            closing.disconnected = [this](int, const QString&) { deleteLater(); };
+            m_socket->setHandlers(std::move(closing));
             QTimer::singleShot(closingGraceMilliseconds, this, &QObject::deleteLater);
             m_socket->close(code);
         } else {
@@ -167,7 +163,7 @@ private:
     QByteArray m_command;
     QString m_requestID;
     T3ReplyDispatching::Done m_done;
-    QWebSocket* m_socket = nullptr;
+    std::unique_ptr<WebSocketConnection> m_socket;
     std::unique_ptr<TokenUsageTimer> m_watchdog;
     int m_undecided = 0;
     bool m_finished = false;
@@ -175,15 +171,16 @@ private:
 
 } // namespace
 
-T3ReplyWebSocket::T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, ListenerCheck listenerIsOurs,
-                                   QObject* parent)
-    : T3ReplyWebSocket(std::move(clock), std::move(listenerIsOurs), Limits{}, parent)
+T3ReplyWebSocket::T3ReplyWebSocket(std::shared_ptr<WebSocketClients> sockets, std::shared_ptr<TokenUsageClock> clock,
+                                   ListenerCheck listenerIsOurs, QObject* parent)
+    : T3ReplyWebSocket(std::move(sockets), std::move(clock), std::move(listenerIsOurs), Limits{}, parent)
 {
 }
 
-T3ReplyWebSocket::T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, ListenerCheck listenerIsOurs, Limits limits,
-                                   QObject* parent)
+T3ReplyWebSocket::T3ReplyWebSocket(std::shared_ptr<WebSocketClients> sockets, std::shared_ptr<TokenUsageClock> clock,
+                                   ListenerCheck listenerIsOurs, Limits limits, QObject* parent)
     : QObject(parent)
+    , m_sockets(std::move(sockets))
     , m_clock(std::move(clock))
     , m_listenerIsOurs(std::move(listenerIsOurs))
     , m_limits(limits)
@@ -212,8 +209,22 @@ T3ReplyDispatching::Cancel T3ReplyWebSocket::dispatch(const QByteArray& command,
             Qt::QueuedConnection);
         return [] {};
     }
+    std::unique_ptr<WebSocketConnection> socket = m_sockets ? m_sockets->connection() : nullptr;
+    if (!socket) {
+        const QString reason = m_sockets ? m_sockets->errorString() : QString();
+        QMetaObject::invokeMethod(
+            this,
+            [done = std::move(done), reason] {
+                QString detail = QStringLiteral("No WebSocket connection can be made");
+                if (!reason.isEmpty())
+                    detail += QStringLiteral(": ") + reason;
+                done(T3ReplyDispatchOutcome::failed(Failure::transport, detail));
+            },
+            Qt::QueuedConnection);
+        return [] {};
+    }
     auto* exchange = new Exchange(this, *m_clock, command, requestID, std::move(done));
-    exchange->start(credential);
+    exchange->start(std::move(socket), credential);
     return [guard = QPointer<Exchange>(exchange)] {
         if (guard)
             guard->cancel();

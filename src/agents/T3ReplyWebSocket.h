@@ -10,6 +10,7 @@
 #include "agents/T3ReplyDispatching.h"
 #include "agents/T3ReplyEndpoint.h"
 #include "agents/TokenUsageClock.h"
+#include "platform/WebSocketClients.h"
 
 #include <QObject>
 #include <QUrl>
@@ -41,12 +42,15 @@ public:
     // token must never reach them.
     using ListenerCheck = std::function<bool(const T3ReplyEndpoint& endpoint)>;
 
+    // Each connection is made by `sockets`, on this object's thread; where
+    // none can be made the dispatch fails as a transport failure saying so.
     // The watchdog sleeps on `clock`; `listenerIsOurs` is asked before each
     // connection is opened, and a "no" fails the dispatch with
     // T3ReplyError::incompatibleHost without opening it.
-    T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, ListenerCheck listenerIsOurs, QObject* parent = nullptr);
-    T3ReplyWebSocket(std::shared_ptr<TokenUsageClock> clock, ListenerCheck listenerIsOurs, Limits limits,
-                     QObject* parent = nullptr);
+    T3ReplyWebSocket(std::shared_ptr<WebSocketClients> sockets, std::shared_ptr<TokenUsageClock> clock,
+                     ListenerCheck listenerIsOurs, QObject* parent = nullptr);
+    T3ReplyWebSocket(std::shared_ptr<WebSocketClients> sockets, std::shared_ptr<TokenUsageClock> clock,
+                     ListenerCheck listenerIsOurs, Limits limits, QObject* parent = nullptr);
     ~T3ReplyWebSocket() override;
 
     const Limits& limits() const { return m_limits; }
@@ -59,6 +63,7 @@ public:
                     Done done) override;
 
 private:
+    std::shared_ptr<WebSocketClients> m_sockets;
     std::shared_ptr<TokenUsageClock> m_clock;
     ListenerCheck m_listenerIsOurs;
     Limits m_limits;

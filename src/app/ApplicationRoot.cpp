@@ -48,6 +48,8 @@
 #include "platform/ModuleSoundInput.h"
 #include "platform/ModuleSpeechRecognizer.h"
 #include "platform/ModuleMessageDigests.h"
+#include "platform/ModuleReadOnlyDatabases.h"
+#include "platform/ModuleWebSocketClients.h"
 #include "platform/ModuleSignatureVerifier.h"
 #include "platform/ModuleTextRecognizer.h"
 #include "platform/QtMessageDigests.h"
@@ -158,21 +160,24 @@ namespace {
 // HTTP and WebSocket exchanges, each sending a token only to a listener of
 // our own user, the pairing through the host's own tool, the credential in
 // `keychain` (which outlives the connector), the thread checks against the
-// host's database read afresh, and the system clocks.
-std::shared_ptr<T3ReplyConnector> makeAgentHostConnector(Keychain& keychain, const QString& home)
+// host's database read afresh through `databases`, and the system clocks.
+// Qt WebSockets is loaded with the first reply sent.
+std::shared_ptr<T3ReplyConnector> makeAgentHostConnector(Keychain& keychain, const QString& home,
+                                                         std::shared_ptr<ReadOnlyDatabases> databases)
 {
     auto clock = std::make_shared<BootTokenUsageClock>();
     auto ports = std::make_shared<ProcListeningPorts>();
     // The client holds the socket tables by reference; they go with it.
     std::shared_ptr<T3ReplyHTTPClient> host(new T3ReplyHTTPClient(*ports, [clock] { return clock->now(); }),
                                             [ports](T3ReplyHTTPClient* client) { delete client; });
-    auto dispatch = std::make_shared<T3ReplyWebSocket>(clock, [ports](const T3ReplyEndpoint& endpoint) {
-        return ports->heldByCurrentUser(quint16(endpoint.url().port()));
-    });
+    auto dispatch = std::make_shared<T3ReplyWebSocket>(
+        std::make_shared<ModuleWebSocketClients>(), clock, [ports](const T3ReplyEndpoint& endpoint) {
+            return ports->heldByCurrentUser(quint16(endpoint.url().port()));
+        });
     T3ReplyCLIPairing::Options pairing;
     pairing.homeFolder = home;
     auto routing = std::make_shared<T3ReplyActivityRouting>(
-        std::make_shared<T3AgentActivityReader>(T3AgentActivityReader::databasePath(home)));
+        std::make_shared<T3AgentActivityReader>(std::move(databases), T3AgentActivityReader::databasePath(home)));
     return std::make_shared<T3ReplyConnector>(std::move(host), std::make_shared<T3ReplyCLIPairing>(pairing),
                                               std::make_shared<T3ReplyKeychain>(keychain), std::move(routing),
                                               std::move(dispatch), std::move(clock));
@@ -404,9 +409,12 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     addToolBackends(backends);
     // Token usage searches this user's home folder for the agents' logs.
     backends.delegate.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
-    // Agent activity reads the same agents' logs and this user's agent host.
-    backends.delegate.agentActivityReader =
-        CombinedAgentActivityReader::forHome(QDir::homePath(), TokenUsageDiscovery::processEnvironment());
+    // Agent activity reads the same agents' logs and this user's agent host,
+    // whose database the reply connector checks threads against as well;
+    // libsqlite3 is loaded by the first read of a database that is there.
+    auto hostDatabases = std::make_shared<ModuleReadOnlyDatabases>();
+    backends.delegate.agentActivityReader = CombinedAgentActivityReader::forHome(
+        QDir::homePath(), TokenUsageDiscovery::processEnvironment(), hostDatabases);
     // The dock's role, which reads the window's own connection and so does
     // nothing off the X display.
     backends.dockWindowRole = std::make_unique<X11DockWindowRole>();
@@ -418,7 +426,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // Replies to the local agent host's threads, paired from the composer
     // and kept in the same keyring; the keychain outlives the delegate, the
     // store and with them the connector.
-    backends.delegate.agentReplyConnector = makeAgentHostConnector(*backends.keychain, QDir::homePath());
+    backends.delegate.agentReplyConnector =
+        makeAgentHostConnector(*backends.keychain, QDir::homePath(), std::move(hostDatabases));
     // The login session as logind, the screen saver and the display's power
     // level give it, for the clipboard history and the workspace.
     backends.loginSession = makeLoginSessionState();

@@ -79,6 +79,8 @@ public:
         std::lock_guard lock(m_mutex);
         return bool(m_object);
     }
+    // Why no object could be made; empty while nothing failed.
+    QString errorString() const { return m_module.errorString(); }
 
 private:
     BackendModule m_module;

@@ -5,7 +5,8 @@
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
 // ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
 // ModuleImageCodec, ModulePdfDocumentEngine, ModuleMessageDigests,
-// ModuleSignatureVerifier) resolve
+// ModuleSignatureVerifier, ModuleReadOnlyDatabases, ModuleWebSocketClients)
+// resolve
 // them; the modules' entry files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
@@ -30,9 +31,11 @@ class Keychain;
 class MessageDigests;
 class PdfDocumentEngine;
 class PdfPageRenderer;
+class ReadOnlyDatabases;
 class SignatureVerifier;
 class SpeechRecognizer;
 class TextRecognizer;
+class WebSocketClients;
 
 // The sound server's client library (libpulse) and what it brings: the
 // default output the notch follows and the microphone the permissions read.
@@ -128,5 +131,22 @@ inline constexpr const char* fileName = "pierlane_pdf_structure.so";
 inline constexpr const char* engineSymbol = "pierlane_create_pdf_document_engine";
 using EngineFactory = PdfDocumentEngine* (*)();
 } // namespace PdfDocumentEngineModule
+
+// Read-only database connections through SQLite (libsqlite3).
+namespace ReadOnlyDatabasesModule {
+inline constexpr const char* fileName = "pierlane_read_only_databases.so";
+// A new opener, owned by the caller; any thread.
+inline constexpr const char* databasesSymbol = "pierlane_create_read_only_databases";
+using DatabasesFactory = ReadOnlyDatabases* (*)();
+} // namespace ReadOnlyDatabasesModule
+
+// Client WebSocket connections through Qt WebSockets.
+namespace WebSocketClientsModule {
+inline constexpr const char* fileName = "pierlane_web_sockets.so";
+// A new maker of connections, owned by the caller; its connections live on
+// the thread that asks for each.
+inline constexpr const char* clientsSymbol = "pierlane_create_web_socket_clients";
+using ClientsFactory = WebSocketClients* (*)();
+} // namespace WebSocketClientsModule
 
 } // namespace pierlane

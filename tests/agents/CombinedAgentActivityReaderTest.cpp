@@ -3,6 +3,7 @@
 #include "agents/AgentActivityPresentation.h"
 #include "agents/AgentHostTestDatabase.h"
 #include "agents/T3AgentActivityReader.h"
+#include "platform/linux/SqliteReadOnlyDatabases.h"
 #include "support/AgentHostSchema.h"
 
 #include <QCoreApplication>
@@ -148,7 +149,8 @@ TEST(CombinedAgentActivityReader, WithoutAHostTheLogSnapshotPassesUnchanged)
     int logPolls = 0;
     CombinedAgentActivityReader reader(
         std::make_unique<CallbackActivityReader>([] { return combinedLogs(); }, logPolls),
-        std::make_unique<T3AgentActivityReader>(T3AgentActivityReader::databasePath(QStringLiteral("/nonexistent"))));
+        std::make_unique<T3AgentActivityReader>(std::make_shared<SqliteReadOnlyDatabases>(),
+                                                T3AgentActivityReader::databasePath(QStringLiteral("/nonexistent"))));
     EXPECT_EQ(pollCombined(reader), AgentActivitySnapshotResult(combinedLogs()));
 }
 
@@ -253,7 +255,7 @@ TEST(CombinedAgentActivityReader, AHostThatHoldsItsLockKeepsItsLastThreadsMarked
     environment.now = [&now] { return now; };
     environment.isLocalVolume = [](int) { return true; };
     CombinedAgentActivityReader reader(std::make_unique<CallbackActivityReader>(logs, logPolls),
-                                       std::make_unique<T3AgentActivityReader>(path, environment));
+                                       std::make_unique<T3AgentActivityReader>(std::make_shared<SqliteReadOnlyDatabases>(), path, environment));
 
     struct Step {
         const char* name;
@@ -314,7 +316,7 @@ TEST(CombinedAgentActivityReader, TheSystemsReaderOfAnEmptyHomeFindsNoSession)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const auto reader = CombinedAgentActivityReader::forHome(home.path(), {});
+    const auto reader = CombinedAgentActivityReader::forHome(home.path(), {}, std::make_shared<SqliteReadOnlyDatabases>());
     std::optional<AgentActivitySnapshotResult> answer;
     reader->poll(makeTokenUsageCancelFlag(), [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
     QElapsedTimer timer;

@@ -1,5 +1,6 @@
 #include "agents/T3AgentActivityPolicy.h"
 #include "agents/T3AgentActivityReader.h"
+#include "platform/linux/SqliteReadOnlyDatabases.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -158,7 +159,8 @@ TEST(T3AgentActivityPolicy, ListsAtMost32RowsAndAddsUpWhatWasUnavailable)
 
 TEST(T3AgentActivityReader, FindsNoHostDatabase)
 {
-    T3AgentActivityReader reader(T3AgentActivityReader::databasePath(QStringLiteral("/home/someone")));
+    T3AgentActivityReader reader(std::make_shared<SqliteReadOnlyDatabases>(),
+                                 T3AgentActivityReader::databasePath(QStringLiteral("/home/someone")));
     EXPECT_EQ(reader.databasePath(), QStringLiteral("/home/someone/.t3/userdata/state.sqlite"));
     struct Case {
         const char* name;

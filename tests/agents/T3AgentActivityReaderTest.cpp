@@ -1,6 +1,7 @@
 #include "agents/T3AgentActivityReader.h"
 
 #include "agents/AgentHostTestDatabase.h"
+#include "platform/linux/SqliteReadOnlyDatabases.h"
 #include "support/AgentHostSchema.h"
 
 #include <QByteArray>
@@ -35,6 +36,14 @@ QString hostTime(qint64 secondsFromRead)
     return hostReadAt.addSecs(secondsFromRead).toString(Qt::ISODate);
 }
 
+// The host's database is read through SQLite, as the application's module does.
+SqliteReadOnlyDatabases hostDatabases;
+
+std::shared_ptr<ReadOnlyDatabases> sharedHostDatabases()
+{
+    return std::make_shared<SqliteReadOnlyDatabases>();
+}
+
 T3AgentActivityReader::Environment hostEnvironment(bool local = true)
 {
     return {[] { return hostReadAt; }, [local](int) { return local; }, {}};
@@ -50,7 +59,7 @@ AgentActivitySnapshot hostSnapshot(const AgentActivitySnapshotResult& result)
 
 AgentActivitySnapshot readHost(const QString& path, T3AgentActivityReader::Environment environment = hostEnvironment())
 {
-    return hostSnapshot(T3AgentActivityReader::read(path, environment));
+    return hostSnapshot(T3AgentActivityReader::read(hostDatabases, path, environment));
 }
 
 QString sqlValue(const std::optional<QString>& text)
@@ -869,7 +878,7 @@ TEST(T3AgentActivityReader, AProjectTitleOfManyMegabytesCostsItsThreadsTheirName
     const qint64 before = bytesReadSoFar();
     ASSERT_GE(before, 0);
     bool overBudget = true;
-    const AgentActivitySnapshot snapshot = hostSnapshot(T3AgentActivityReader::read(path, hostEnvironment(), nullptr,
+    const AgentActivitySnapshot snapshot = hostSnapshot(T3AgentActivityReader::read(hostDatabases, path, hostEnvironment(), nullptr,
                                                                                     &overBudget));
     const qint64 read = bytesReadSoFar() - before;
 
@@ -910,7 +919,7 @@ TEST(T3AgentActivityReader, AReadThatSpendsItsProcessorTimeStopsAndSaysSo)
         environment.workNanoseconds = [&spent, &c] { return spent += c.nanosecondsACall; };
         bool overBudget = !c.overBudget;
         const AgentActivitySnapshot snapshot =
-            hostSnapshot(T3AgentActivityReader::read(path, environment, nullptr, &overBudget));
+            hostSnapshot(T3AgentActivityReader::read(hostDatabases, path, environment, nullptr, &overBudget));
         EXPECT_EQ(snapshot.unavailableSources, c.unavailable);
         EXPECT_EQ(overBudget, c.overBudget);
         EXPECT_EQ(snapshot.checkedAt, hostReadAt);
@@ -950,7 +959,7 @@ TEST(T3AgentActivityReader, ReadsLessOftenWhileItsReadsRunOverBudget)
         return true;
     };
     environment.workNanoseconds = [&heavy, spent] { return *spent += heavy ? 60'000'000 : 0; };
-    T3AgentActivityReader reader(path, environment);
+    T3AgentActivityReader reader(sharedHostDatabases(), path, environment);
 
     // Over budget through the poll that reads at 54: one poll passes, then
     // two, four, eight and sixteen, and sixteen again. Within budget from
@@ -1044,7 +1053,7 @@ TEST(T3AgentActivityReader, StopsWhenToldOnEntryOrBetweenRows)
                 cancelled = true;
             return hostReadAt;
         };
-        EXPECT_EQ(T3AgentActivityReader::read(path, environment, &cancelled),
+        EXPECT_EQ(T3AgentActivityReader::read(hostDatabases, path, environment, &cancelled),
                   AgentActivitySnapshotResult(AgentActivityPollFailure::cancellation()));
     }
 }
@@ -1067,7 +1076,7 @@ TEST(T3AgentActivityReader, PollsOnAWorkerAndAnswersOnTheCallersThread)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        T3AgentActivityReader reader(c.path, hostEnvironment());
+        T3AgentActivityReader reader(sharedHostDatabases(), c.path, hostEnvironment());
         std::optional<AgentActivitySnapshotResult> answer;
         QThread* answeredOn = nullptr;
         reader.poll(makeTokenUsageCancelFlag(), [&](AgentActivitySnapshotResult result) {

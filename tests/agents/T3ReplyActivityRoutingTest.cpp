@@ -1,6 +1,7 @@
 #include "agents/T3ReplyActivityRouting.h"
 
 #include "agents/T3AgentActivityReader.h"
+#include "platform/linux/SqliteReadOnlyDatabases.h"
 
 #include "AgentActivityTestReader.h"
 #include "support/TestEnvironment.h"
@@ -218,7 +219,8 @@ TEST(T3ReplyActivityRoutingTest, HostNotInstalledRefusesTheReply)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     T3ReplyActivityRouting routing(
-        std::make_shared<T3AgentActivityReader>(T3AgentActivityReader::databasePath(home.path())));
+        std::make_shared<T3AgentActivityReader>(std::make_shared<SqliteReadOnlyDatabases>(),
+                                                T3AgentActivityReader::databasePath(home.path())));
     std::optional<T3ReplyRoutingResult> answer;
     routing.verify(routedDestination(), makeTokenUsageCancelFlag(),
                    [&](T3ReplyRoutingResult result) { answer = std::move(result); });

@@ -4,6 +4,7 @@
 #include "agents/T3ReplyEndpoint.h"
 #include "agents/T3ReplyProtocol.h"
 #include "agents/TokenUsageTestClock.h"
+#include "platform/linux/QtWebSocketClients.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -202,6 +203,12 @@ bool ourListener(const T3ReplyEndpoint&)
     return true;
 }
 
+// The connections the application's WebSocket module makes.
+std::shared_ptr<WebSocketClients> hostSockets()
+{
+    return std::make_shared<QtWebSocketClients>();
+}
+
 struct Outcome {
     std::optional<T3ReplyDispatchOutcome> value;
     int calls = 0;
@@ -241,7 +248,7 @@ TEST_F(T3ReplyWebSocketTest, TheVerdictOfEachExchangeAndHowTheConnectionEnds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
         auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-        T3ReplyWebSocket dispatcher(clock, ourListener);
+        T3ReplyWebSocket dispatcher(hostSockets(), clock, ourListener);
         WebSocketHost host(QString::fromUtf8(c.scenario));
         ASSERT_NE(host.port(), 0);
 
@@ -264,7 +271,7 @@ TEST_F(T3ReplyWebSocketTest, TheVerdictOfEachExchangeAndHowTheConnectionEnds)
 TEST_F(T3ReplyWebSocketTest, TheHandshakeCarriesTheBearerTokenToTheProtocolPathAlone)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock, ourListener);
+    T3ReplyWebSocket dispatcher(hostSockets(), clock, ourListener);
     WebSocketHost host(QStringLiteral("accept"));
     ASSERT_NE(host.port(), 0);
 
@@ -285,7 +292,7 @@ TEST_F(T3ReplyWebSocketTest, TheHandshakeCarriesTheBearerTokenToTheProtocolPathA
 TEST_F(T3ReplyWebSocketTest, ARefusedHandshakeFailsTheTransportWithoutSending)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock, ourListener);
+    T3ReplyWebSocket dispatcher(hostSockets(), clock, ourListener);
     WebSocketHost host(QStringLiteral("unauthorized"));
     ASSERT_NE(host.port(), 0);
 
@@ -301,7 +308,7 @@ TEST_F(T3ReplyWebSocketTest, ARefusedHandshakeFailsTheTransportWithoutSending)
 TEST_F(T3ReplyWebSocketTest, AHostThatNeverAnswersIsClosedAsGoingAwayAfterFifteenSeconds)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock, ourListener);
+    T3ReplyWebSocket dispatcher(hostSockets(), clock, ourListener);
     WebSocketHost host(QStringLiteral("stall"));
     ASSERT_NE(host.port(), 0);
 
@@ -325,7 +332,7 @@ TEST_F(T3ReplyWebSocketTest, AHostThatNeverAnswersIsClosedAsGoingAwayAfterFiftee
 TEST_F(T3ReplyWebSocketTest, CancellingWhileWaitingClosesAsGoingAwayAtOnce)
 {
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock, ourListener);
+    T3ReplyWebSocket dispatcher(hostSockets(), clock, ourListener);
     WebSocketHost host(QStringLiteral("stall"));
     ASSERT_NE(host.port(), 0);
 
@@ -355,7 +362,7 @@ TEST_F(T3ReplyWebSocketTest, NoHostListeningFailsTheTransport)
     closed.close();
 
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock, ourListener);
+    T3ReplyWebSocket dispatcher(hostSockets(), clock, ourListener);
     Outcome outcome;
     dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(port), recordInto(outcome));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 30000));
@@ -370,7 +377,7 @@ TEST_F(T3ReplyWebSocketTest, AListenerOfAnotherUserIsNeverSentTheToken)
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     std::vector<QString> asked;
     auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(clock, [&asked](const T3ReplyEndpoint& endpoint) {
+    T3ReplyWebSocket dispatcher(hostSockets(), clock, [&asked](const T3ReplyEndpoint& endpoint) {
         asked.push_back(endpoint.absoluteString());
         return false;
     });
@@ -385,6 +392,42 @@ TEST_F(T3ReplyWebSocketTest, AListenerOfAnotherUserIsNeverSentTheToken)
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(outcome.value->failure, Failure::reply);
     EXPECT_EQ(outcome.value->error, T3ReplyError::incompatibleHost);
+    EXPECT_FALSE(listener.hasPendingConnections());
+    EXPECT_EQ(clock->pendingSleeps(), 0U);
+}
+
+// Where the WebSocket module cannot be loaded no connection is made: the
+// dispatch fails as a transport failure saying why, and sends nothing.
+class NoWebSocketClients final : public WebSocketClients {
+public:
+    std::unique_ptr<WebSocketConnection> connection() override
+    {
+        ++asked;
+        return nullptr;
+    }
+    QString errorString() const override { return QStringLiteral("pierlane_web_sockets.so was not found."); }
+    int asked = 0;
+};
+
+TEST_F(T3ReplyWebSocketTest, WithoutAConnectionTheDispatchFailsSayingWhy)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    auto sockets = std::make_shared<NoWebSocketClients>();
+    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
+    T3ReplyWebSocket dispatcher(sockets, clock, ourListener);
+
+    Outcome outcome;
+    dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(listener.serverPort()), recordInto(outcome));
+    EXPECT_EQ(outcome.calls, 0) << "the outcome comes on a later turn of the event loop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 30000));
+    QTest::qWait(100);
+
+    EXPECT_EQ(sockets->asked, 1);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.value->failure, Failure::transport);
+    EXPECT_EQ(outcome.value->detail,
+              QStringLiteral("No WebSocket connection can be made: pierlane_web_sockets.so was not found."));
     EXPECT_FALSE(listener.hasPendingConnections());
     EXPECT_EQ(clock->pendingSleeps(), 0U);
 }
@@ -504,7 +547,7 @@ TEST_F(T3ReplyWebSocketTest, AFrameLongerThanAMessageMayBeIsRefusedFromItsHeader
         FrameAnnouncingHost host(c.announced, 16'384);
         ASSERT_NE(host.port(), 0);
         auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-        T3ReplyWebSocket dispatcher(clock, ourListener);
+        T3ReplyWebSocket dispatcher(hostSockets(), clock, ourListener);
         Outcome outcome;
         dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(host.port()), recordInto(outcome));
 
@@ -541,7 +584,7 @@ TEST(T3ReplyWebSocketUrl, TheEndpointBecomesTheProtocolSocket)
 
 TEST(T3ReplyWebSocketLimits, OneDispatchIsBoundAsTheHostProtocolAsks)
 {
-    const T3ReplyWebSocket dispatcher(std::make_shared<tokenUsageTest::ManualClock>(), ourListener);
+    const T3ReplyWebSocket dispatcher(hostSockets(), std::make_shared<tokenUsageTest::ManualClock>(), ourListener);
     EXPECT_EQ(dispatcher.limits().watchdogSeconds, 15.0);
     EXPECT_EQ(dispatcher.limits().messages, 32);
     EXPECT_EQ(dispatcher.limits().messageBytes, 65536);

@@ -280,7 +280,8 @@ TEST_F(ShellLaunchTest, ADockAtRestMapsNoLibraryOnlyAFeatureInUseNeeds)
         const QByteArray file = line.mid(line.indexOf('/'));
         if (line.indexOf('/') < 0)
             continue;
-        for (const char* library : {"/libpulse", "/libsndfile", "/libsecret", "/libical", "/pierlane_"})
+        for (const char* library : {"/libpulse", "/libsndfile", "/libsecret", "/libical", "/libsqlite3",
+                                    "/libQt6WebSockets", "/pierlane_"})
             EXPECT_FALSE(file.contains(library)) << file.toStdString();
         if (file.contains("/plugins/imageformats/")) {
             EXPECT_TRUE(file.endsWith("/libqsvg.so")) << file.toStdString();

@@ -16,6 +16,7 @@
 #include "agents/CombinedAgentActivityReader.h"
 #include "agents/TokenUsageDiscovery.h"
 #include "agents/TokenUsageService.h"
+#include "platform/linux/SqliteReadOnlyDatabases.h"
 #include "platform/linux/X11WindowOcclusion.h"
 #include "widgets/ConnectionSettings.h"
 
@@ -38,7 +39,8 @@ int main(int argc, char** argv)
     if (app.arguments().contains(QStringLiteral("--home-logs"))) {
         harness.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
         harness.agentActivityReader =
-            CombinedAgentActivityReader::forHome(QDir::homePath(), TokenUsageDiscovery::processEnvironment());
+            CombinedAgentActivityReader::forHome(QDir::homePath(), TokenUsageDiscovery::processEnvironment(),
+                                                 std::make_shared<SqliteReadOnlyDatabases>());
     }
     DockStore& store = harness.make();
     store.startServices(false);
