@@ -148,7 +148,21 @@ void DockSolidRootView::setCornerRadius(double radius)
     QWidget::update();
 }
 
-void DockSolidRootView::paintEvent(QPaintEvent*)
+QRegion DockSolidRootView::straightPart() const
+{
+    // Away from the four corners the rounded fill covers every pixel
+    // wholly: the outline runs along the pixels' own edges there. A pixel
+    // more is left to the outline on every side, for its smoothing.
+    const QRect bounds = rect();
+    const double radius =
+        std::clamp(finiteOrZero(m_cornerRadius), 0.0, std::min(bounds.width(), bounds.height()) / 2.0);
+    const int corner = int(std::ceil(radius)) + 1;
+    QRegion part(bounds.adjusted(corner, 1, -corner, -1));
+    part += bounds.adjusted(1, corner, -1, -corner);
+    return part;
+}
+
+void DockSolidRootView::paintEvent(QPaintEvent* event)
 {
     if (m_background.alpha() == 0)
         return;
@@ -156,6 +170,18 @@ void DockSolidRootView::paintEvent(QPaintEvent*)
     const double radius =
         std::clamp(finiteOrZero(m_cornerRadius), 0.0, std::min(bounds.width(), bounds.height()) / 2);
     QPainter painter(this);
+    // A repaint of a few pixels inside the dock (a clock's seconds hand) is
+    // a plain fill there: rasterising the whole rounded outline for it
+    // gives the same pixels at many times the cost.
+    const QRegion straight = straightPart();
+    const QRegion inside = event->region() & straight;
+    for (const QRect& area : inside)
+        painter.fillRect(area, m_background);
+    const QRegion rest = event->region() - straight;
+    if (rest.isEmpty())
+        return;
+    if (!inside.isEmpty())
+        painter.setClipRegion(rest);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_background);

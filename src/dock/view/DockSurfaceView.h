@@ -106,6 +106,9 @@ public:
     void setBackgroundColor(const QColor& color);
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
+    // Where the fill covers whole pixels and no corner is near: a repaint
+    // there fills plainly.
+    QRegion straightPart() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

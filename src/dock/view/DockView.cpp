@@ -80,6 +80,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const double shown = glow.paint && glowOpacity > 0 ? glow.opacity() : 0;
+        if (!(tintOpacity > 0) && !(shown > 0)) {
+            // Nothing to draw, the usual case: every repaint over the strip
+            // (a clock's seconds hand) comes through here, and a painter
+            // begun and ended for nothing costs as much as a small fill.
+            m_lastGlow.reset();
+            m_gradient = {};
+            return;
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds = rect();
@@ -87,7 +96,6 @@ protected:
             painter.setOpacity(std::clamp(tintOpacity, 0.0, 1.0));
             painter.fillRect(bounds, WidgetStyle::surface());
         }
-        const double shown = glow.paint && glowOpacity > 0 ? glow.opacity() : 0;
         if (!(shown > 0)) {
             // No glow: its picture's memory goes too.
             m_lastGlow.reset();

@@ -7,7 +7,9 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTransform>
 
 #include <algorithm>
@@ -334,12 +336,22 @@ void NinePatchShadow::paint(QPainter& painter, const QRectF& shape, const Style&
                 whole = nullptr;
         }
         if (whole) {
+            // A repaint of a few pixels (a clock's seconds hand over the
+            // shadow) draws only the bands it reaches: the others would be
+            // clipped away whole, each after the same work of setting up a
+            // copy. The paint's clip lies in device pixels.
+            const QRegion clip = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
+            const QTransform toDevice = painter.deviceTransform();
             // In bands of a few rows: Qt splits a fill of many spans (a
             // clipped copy has one or more a row) over its threads too.
             for (int row = 0; row < whole->height(); row += laidOutBandRows) {
                 const int rows = std::min(laidOutBandRows, whole->height() - row);
-                painter.drawImage(QPointF(across.start / ratio, (down.start + row) / ratio), *whole,
-                                  QRectF(0, row, whole->width(), rows));
+                const QRectF band(across.start / ratio, (down.start + row) / ratio, whole->width() / ratio,
+                                  rows / ratio);
+                // A pixel more on every side for the copy's rounding.
+                if (!clip.isEmpty() && !clip.intersects(toDevice.mapRect(band).toAlignedRect().adjusted(-1, -1, 1, 1)))
+                    continue;
+                painter.drawImage(band.topLeft(), *whole, QRectF(0, row, whole->width(), rows));
             }
             return;
         }

@@ -6,8 +6,10 @@
 #include "platform/WindowCompositing.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "support/FeedbackDiagnostics.h"
+#include "support/RecordingPaintDevice.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 
@@ -557,6 +559,74 @@ TEST(DockSurfaceView, FrostOutlineFollowsTheEffectiveRadius)
     frost.resize(300, 50);
     EXPECT_EQ(frost.appliedRadius(), 25);
     EXPECT_EQ(frost.maskImage().size(), QSize(51, 51));
+}
+
+TEST(DockSolidRootView, ARepaintAwayFromTheCornersIsAPlainFill)
+{
+    // A 300 x 60 root with 16-point corners. Only a repaint that reaches
+    // within a pixel of a corner's square (17 pixels) or of the outer edge
+    // rasterises the rounded outline.
+    DockSolidRootView root;
+    root.setBackgroundColor(QColor(10, 10, 10, 200));
+    root.setCornerRadius(16);
+    root.resize(300, 60);
+    const struct {
+        QRect region;
+        int outlines;
+    } cases[] = {
+        {{172, 26, 14, 8}, 0},  // a seconds hand's box in the middle
+        {{17, 1, 266, 58}, 0},  // the straight band between the corners
+        {{1, 17, 298, 26}, 0},  // the straight band across the ends
+        {{16, 1, 4, 4}, 1},     // the top-left corner's square
+        {{280, 50, 20, 10}, 1}, // the bottom-right corner
+        {{100, 0, 10, 3}, 1},   // the top edge itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.region.x() << "," << c.region.y() << " " << c.region.width() << "x"
+                                        << c.region.height());
+        testsupport::RecordingPaintDevice device(root.size());
+        device.clipTo(c.region);
+        root.render(&device, c.region.topLeft(), QRegion(c.region));
+        EXPECT_EQ(device.engine().outlines, c.outlines);
+        if (c.outlines == 0) {
+            EXPECT_GT(device.engine().rectangles, 0);
+        }
+    }
+}
+
+TEST(DockSolidRootView, ARepaintOfAnyPartLooksLikeTheWholeRootDrawn)
+{
+    // Repainting a part (cleared first, as a translucent window's store is)
+    // gives the pixels of the whole root drawn at once, for opaque and
+    // see-through colours, corners small and large, and parts inside, on
+    // the corners and on the edges.
+    for (const QColor& colour : {QColor(10, 10, 10), QColor(30, 40, 50, 200), QColor(255, 255, 255, 9)}) {
+        for (const double radius : {0.0, 7.5, 16.0, 30.0}) {
+            DockSolidRootView root;
+            root.setBackgroundColor(colour);
+            root.setCornerRadius(radius);
+            root.resize(300, 60);
+            QImage whole(root.size(), QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            root.render(&whole);
+            for (const QRect& part : {QRect(172, 26, 14, 8), QRect(0, 0, 40, 60), QRect(250, 40, 50, 20),
+                                      QRect(17, 0, 266, 3), QRect(5, 20, 290, 20), QRect(0, 0, 300, 60)}) {
+                QImage kept = whole;
+                {
+                    QPainter clear(&kept);
+                    clear.setCompositionMode(QPainter::CompositionMode_Source);
+                    clear.fillRect(part, Qt::transparent);
+                }
+                root.render(&kept, part.topLeft(), QRegion(part));
+                int differing = 0;
+                for (int y = 0; y < whole.height(); ++y)
+                    for (int x = 0; x < whole.width(); ++x)
+                        differing += kept.pixel(x, y) != whole.pixel(x, y);
+                EXPECT_EQ(differing, 0) << colour.name(QColor::HexArgb).toStdString() << " radius " << radius
+                                        << " part " << part.x() << "," << part.y();
+            }
+        }
+    }
 }
 
 TEST(DockSurfaceView, WindowShapeAndSizeText)

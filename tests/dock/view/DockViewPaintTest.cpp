@@ -451,3 +451,84 @@ TEST(DockViewPaintTest, AFacesRollRepaintsTheFaceNotTheDockBeneath)
     panel.hide();
     delete surface.data();
 }
+
+// A repaint of a few pixels over the dock (a clock's seconds hand, a
+// reading's digit) draws each piece beneath only where it reaches: the
+// rounded surface's straight part as a plain fill, a shadow's bands that
+// the repaint reaches. The result, for parts inside a face, across a
+// shadow's edge, on the dock's corners and along its edges, at pixel
+// ratios 1 and 2, is the whole dock drawn at once, pixel for pixel.
+TEST(DockViewPaintTest, ASmallRepaintOverTheDockLooksLikeTheWholeDockDrawn)
+{
+    MemorySystemAppearance appearance;
+    appearance.set({true, false, false, false}); // dark, with motion
+    StoreHarness harness;
+    harness.appearance = &appearance;
+    MemoryWindowCompositing compositing;
+    compositing.setRunning(false); // the solid surface
+    DockStore& store = harness.make();
+    store.setOnboardingVisible(false);
+    DockConfiguration configuration = store.configuration();
+    configuration.segmented = true; // solid plates, with their shadows
+    configuration.widgets = {stripWidget(WidgetKind::battery, 96), stripWidget(WidgetKind::cpu, 140),
+                             stripWidget(WidgetKind::battery, 96)};
+    configuration.shortcuts = {};
+    configuration.autoWidth = false;
+    configuration.widthLimit = 600;
+    store.setConfiguration(configuration);
+    QWidget panel;
+    panel.setAttribute(Qt::WA_TranslucentBackground);
+    panel.resize(600, int(configuration.height));
+    QPointer<DockView> view = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 600, true);
+    QPointer<DockSurfaceView> surface =
+        new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
+    surface->update(DockTheme(configuration.appearance, true).surfaceConfiguration(configuration), false, false);
+    surface->mount(panel);
+    view->setPanelSurface(surface);
+    view->setDefaults(&harness.defaults);
+    panel.show();
+    ASSERT_FALSE(panel.findChildren<DockSolidRootView*>().isEmpty());
+    ASSERT_FALSE(panel.findChildren<WidgetShadowView*>().isEmpty());
+    const QList<WidgetView*> widgets = view->row()->widgetViews();
+    ASSERT_EQ(widgets.size(), 3);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    const QRect middle(widgets[1]->mapTo(&panel, QPoint(20, 14)), QSize(14, 8));
+    const QRect besideFrame(widgets[1]->mapTo(&panel, QPoint(-9, widgets[1]->height() - 10)), QSize(18, 16));
+    const QRect belowFrame(widgets[0]->mapTo(&panel, QPoint(30, widgets[0]->height() - 3)), QSize(12, 9));
+    const QRect parts[] = {
+        middle,
+        besideFrame,
+        belowFrame,
+        QRect(0, 0, 26, 26),                                   // the dock's top-left corner
+        QRect(panel.width() - 30, panel.height() - 20, 30, 20), // and bottom-right one
+        QRect(0, panel.height() / 2, panel.width(), 2),        // a line across the whole dock
+        QRect(panel.width() / 3, 0, 5, panel.height()),        // and one from top to bottom
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        QImage whole(panel.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(ratio);
+        whole.fill(Qt::transparent);
+        panel.render(&whole);
+        for (const QRect& part : parts) {
+            QImage kept = whole;
+            {
+                QPainter clear(&kept);
+                clear.setCompositionMode(QPainter::CompositionMode_Source);
+                clear.fillRect(part, Qt::transparent);
+            }
+            panel.render(&kept, part.topLeft(), QRegion(part));
+            int differing = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    differing += kept.pixel(x, y) != whole.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "ratio " << ratio << " part " << part.x() << "," << part.y() << " "
+                                    << part.width() << "x" << part.height();
+        }
+    }
+    panel.hide();
+    delete surface.data();
+}

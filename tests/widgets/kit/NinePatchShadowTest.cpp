@@ -4,6 +4,7 @@
 // shape of a style; the painted shadow has the expected strength; and
 // painting a dock's frames again and again wakes no other thread.
 
+#include "support/RecordingPaintDevice.h"
 #include "support/ThreadSwitches.h"
 #include "widgets/kit/NinePatchShadow.h"
 
@@ -213,5 +214,89 @@ TEST_F(NinePatchShadowTest, RepaintingTallFramesWakesNoOtherThread)
         // And it still is the shadow: full strength under the middle.
         const QPointF middle = frame.shape.center() * frame.ratio;
         EXPECT_GT(qAlpha(image.pixel(int(middle.x()), int(middle.y()))), 0);
+    }
+}
+
+TEST_F(NinePatchShadowTest, ARepaintOfAFewPixelsCopiesOnlyTheBandsItReaches)
+{
+    // A resting widget's shadow (200 x 64 at (20, 20), 22-point corners, 8
+    // points of blur) is laid out once and copied in bands of 16 rows, from
+    // its reach above the shape down to its reach below it. A repaint of a
+    // seconds hand's box copies the one band under it; one across two bands,
+    // two; a repaint of everything, every band.
+    const QColor color = QColor::fromRgbF(0, 0, 0, 0.28f);
+    const QRectF shape(20, 20, 200, 64);
+    const NinePatchShadow::Style style{22, 8, color};
+    {
+        QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        NinePatchShadow::paint(painter, shape, style);
+    }
+    const auto copies = [&](const QRegion& clip, QPointF origin = {}) {
+        RecordingPaintDevice device(QSize(400, 200));
+        device.clipTo(clip);
+        QPainter painter(&device);
+        painter.translate(origin);
+        NinePatchShadow::paint(painter, shape, style);
+        painter.end();
+        return device.engine().imageTargets;
+    };
+    const QList<QRectF> all = copies(QRegion());
+    ASSERT_GE(all.size(), 5);
+    const double top = all.front().top();
+    for (const QRectF& band : all)
+        EXPECT_EQ(band.height(), std::min(16.0, all.back().bottom() - band.top()));
+    // Within the third band, a pixel from its edges.
+    EXPECT_EQ(copies(QRegion(100, int(top) + 33, 14, 8)).size(), 1);
+    // Across the second and third bands.
+    EXPECT_EQ(copies(QRegion(100, int(top) + 28, 14, 8)).size(), 2);
+    // The same box, the shadow drawn 50 pixels further right and down: the
+    // clip is in device pixels.
+    EXPECT_EQ(copies(QRegion(150, int(top) + 83, 14, 8), QPointF(50, 50)).size(), 1);
+    // Nowhere near the shadow.
+    EXPECT_EQ(copies(QRegion(380, 180, 10, 10)).size(), 0);
+    EXPECT_EQ(copies(QRegion(0, 0, 400, 200)).size(), all.size());
+}
+
+TEST_F(NinePatchShadowTest, ARepaintOfAPartLooksLikeTheWholeShadowDrawn)
+{
+    // Repainting a part of a laid-out shadow (cleared first, as a
+    // translucent window's store is) gives the pixels of the whole shadow
+    // drawn at once, at pixel ratios 1 and 2 and on a fractional place.
+    const QColor color = QColor::fromRgbF(0, 0, 0, 0.28f);
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QRectF& shape : {QRectF(20, 20, 200, 64), QRectF(20.5, 19.25, 160, 52)}) {
+            const NinePatchShadow::Style style{22, 8, color};
+            QImage whole(QSize(300, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+            whole.setDevicePixelRatio(ratio);
+            whole.fill(Qt::transparent);
+            {
+                QPainter painter(&whole);
+                NinePatchShadow::paint(painter, shape, style);
+            }
+            for (const QRect& part : {QRect(100, 40, 14, 8), QRect(0, 0, 300, 3), QRect(15, 10, 30, 90),
+                                      QRect(150, 80, 60, 30), QRect(0, 0, 300, 140)}) {
+                QImage kept = whole;
+                const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+                {
+                    QPainter clear(&kept);
+                    clear.setCompositionMode(QPainter::CompositionMode_Source);
+                    clear.fillRect(part, Qt::transparent);
+                }
+                kept.paintEngine()->setSystemClip(QRegion(pixels));
+                {
+                    QPainter painter(&kept);
+                    NinePatchShadow::paint(painter, shape, style);
+                }
+                kept.paintEngine()->setSystemClip(QRegion());
+                int differing = 0;
+                for (int y = 0; y < whole.height(); ++y)
+                    for (int x = 0; x < whole.width(); ++x)
+                        differing += kept.pixel(x, y) != whole.pixel(x, y);
+                EXPECT_EQ(differing, 0) << "ratio " << ratio << " shape " << shape.x() << " part " << part.x() << ","
+                                        << part.y();
+            }
+        }
     }
 }
