@@ -453,7 +453,7 @@ TEST(DockViewPaintTest, AFacesRollRepaintsTheFaceNotTheDockBeneath)
 }
 
 // A repaint of a few pixels over the dock (a clock's seconds hand, a
-// reading's digit) draws each piece beneath only where it reaches: the
+// reading's digit) draws each widget beneath only where it reaches: the
 // rounded surface's straight part as a plain fill, a shadow's bands that
 // the repaint reaches. The result, for parts inside a face, across a
 // shadow's edge, on the dock's corners and along its edges, at pixel
