@@ -5,7 +5,8 @@
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
 // ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
 // ModuleImageCodec, ModulePdfDocumentEngine, ModuleMessageDigests,
-// ModuleSignatureVerifier) resolve
+// ModuleSignatureVerifier, ModuleHttpTransport, ModuleNetworkPathMonitor)
+// resolve
 // them; the modules' entry files in platform/linux define them.
 //
 // Objects cross the boundary only as the plain interfaces. Where a backend
@@ -26,8 +27,10 @@ class AudioDevices;
 class CalendarStore;
 struct CaptureDevice;
 class ImageCodec;
+class HttpTransport;
 class Keychain;
 class MessageDigests;
+class NetworkPathMonitor;
 class PdfDocumentEngine;
 class PdfPageRenderer;
 class SignatureVerifier;
@@ -128,5 +131,18 @@ inline constexpr const char* fileName = "pierlane_pdf_structure.so";
 inline constexpr const char* engineSymbol = "pierlane_create_pdf_document_engine";
 using EngineFactory = PdfDocumentEngine* (*)();
 } // namespace PdfDocumentEngineModule
+
+// Qt Network with what it links (Kerberos, libproxy, Brotli): HTTP exchanges
+// and the network path.
+namespace NetworkModule {
+inline constexpr const char* fileName = "pierlane_network.so";
+// A new transport, owned by the caller; any thread.
+inline constexpr const char* transportSymbol = "pierlane_create_http_transport";
+using TransportFactory = HttpTransport* (*)();
+// A new network path monitor, owned by the caller; its watches live on the
+// main thread.
+inline constexpr const char* pathMonitorSymbol = "pierlane_create_network_path_monitor";
+using PathMonitorFactory = NetworkPathMonitor* (*)();
+} // namespace NetworkModule
 
 } // namespace pierlane
