@@ -85,7 +85,7 @@ void BM_ArtworkWorkOnly(benchmark::State& state)
     ensureBenchApplication("bench_artwork");
     const QString address = QUrl::fromLocalFile(artworkBenchCover()).toString();
     for (auto _ : state) {
-        const ArtworkResult result = ArtworkLoader::loadNow(address, {}, ArtworkLimits{}, ArtworkSchemePolicy{});
+        const ArtworkResult result = ArtworkLoader::loadNow(nullptr, address, {}, ArtworkLimits{}, ArtworkSchemePolicy{});
         benchmark::DoNotOptimize(result.palette);
         if (result.thumbnail.isNull()) {
             state.SkipWithError("the cover gave no thumbnail");

@@ -3,14 +3,7 @@
 #include "foundation/Json.h"
 #include "platform/ListeningPorts.h"
 
-#include <QAuthenticator>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkProxy>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -32,30 +25,17 @@ constexpr qsizetype maximumTokenBytes = 16'384;
 // A credential must outlast the next exchange by this much to count.
 constexpr double marginSeconds = 30.0;
 
-// A jar that keeps nothing and offers nothing: the manager would otherwise
-// make one of its own that stores whatever the host sets.
-class NoCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
 QUrl urlFor(const T3ReplyEndpoint& endpoint, const QString& path)
 {
     return endpoint.url().resolved(QUrl(path));
 }
 
-QNetworkRequest requestFor(const T3ReplyEndpoint& endpoint, const QString& path, std::chrono::milliseconds idle)
+HttpRequest requestFor(const T3ReplyEndpoint& endpoint, const QString& path, std::chrono::milliseconds idle)
 {
-    QNetworkRequest request(urlFor(endpoint, path));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(int(idle.count()));
+    HttpRequest request;
+    request.url = urlFor(endpoint, path);
+    request.idleTimeoutMs = int(idle.count());
+    request.useProxy = false;
     return request;
 }
 
@@ -65,23 +45,6 @@ QSet<QString> wordsOf(const QString& text)
     return QSet<QString>(words.begin(), words.end());
 }
 
-QNetworkAccessManager* makeManager(QObject* owner, const T3ReplyHTTPClient::Timeouts& timeouts)
-{
-    auto* manager = new QNetworkAccessManager(owner);
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    manager->setCookieJar(new NoCookieJar(manager));
-    manager->setCache(nullptr);
-    manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    manager->setTransferTimeout(int(timeouts.idle.count()));
-    // A challenge left without credentials fails the request: nothing stored
-    // is offered and nobody is asked.
-    QObject::connect(manager, &QNetworkAccessManager::authenticationRequired, owner,
-                     [](QNetworkReply*, QAuthenticator*) {});
-    QObject::connect(manager, &QNetworkAccessManager::proxyAuthenticationRequired, owner,
-                     [](const QNetworkProxy&, QAuthenticator*) {});
-    return manager;
-}
-
 [[noreturn]] void refuse(T3ReplyError error)
 {
     throw T3ReplyException(error);
@@ -89,23 +52,37 @@ QNetworkAccessManager* makeManager(QObject* owner, const T3ReplyHTTPClient::Time
 
 } // namespace
 
-T3ReplyHTTPClient::T3ReplyHTTPClient(ListeningPorts& ports, std::function<QDateTime()> now, QObject* parent)
-    : T3ReplyHTTPClient(ports, std::move(now), Timeouts{}, parent)
+struct T3ReplyHTTPClient::Transfer {
+    std::unique_ptr<HttpExchange> exchange;
+    QTimer deadline;
+    QByteArray buffer;
+    bool statusChecked = false;
+    std::optional<T3ReplyAnswer<QByteArray>> outcome;
+    std::function<void(T3ReplyAnswer<QByteArray>)> done;
+};
+
+T3ReplyHTTPClient::T3ReplyHTTPClient(ListeningPorts& ports, std::shared_ptr<HttpTransport> http,
+                                     std::function<QDateTime()> now, QObject* parent)
+    : T3ReplyHTTPClient(ports, std::move(http), std::move(now), Timeouts{}, parent)
 {
 }
 
-T3ReplyHTTPClient::T3ReplyHTTPClient(ListeningPorts& ports, std::function<QDateTime()> now, Timeouts timeouts,
-                                     QObject* parent)
+T3ReplyHTTPClient::T3ReplyHTTPClient(ListeningPorts& ports, std::shared_ptr<HttpTransport> http,
+                                     std::function<QDateTime()> now, Timeouts timeouts, QObject* parent)
     : QObject(parent)
     , m_ports(ports)
     , m_now(std::move(now))
     , m_timeouts(timeouts)
-    , m_manager(makeManager(this, timeouts))
-    , m_tokenManager(makeManager(this, timeouts))
+    , m_http(std::move(http))
 {
 }
 
-T3ReplyHTTPClient::~T3ReplyHTTPClient() = default;
+T3ReplyHTTPClient::~T3ReplyHTTPClient()
+{
+    // The exchanges go with the client, answering nothing.
+    for (const std::shared_ptr<Transfer>& transfer : std::as_const(m_transfers))
+        transfer->exchange.reset();
+}
 
 QByteArray T3ReplyHTTPClient::exchangeForm(const QString& pairingToken)
 {
@@ -181,86 +158,74 @@ void T3ReplyHTTPClient::checkSession(const QByteArray& body, const T3ReplyCreden
         refuse(T3ReplyError::authorizationFailed);
 }
 
-void T3ReplyHTTPClient::send(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray* body,
-                             std::function<void(T3ReplyAnswer<QByteArray>)> done)
+
+void T3ReplyHTTPClient::send(HttpRequest request, std::function<void(T3ReplyAnswer<QByteArray>)> done)
 {
-    QNetworkReply* reply = body ? manager->post(request, *body) : manager->get(request);
-    reply->setParent(this);
-    reply->setReadBufferSize(maximumBodyBytes + 1);
-
-    struct Transfer {
-        QByteArray buffer;
-        bool statusChecked = false;
-        std::optional<T3ReplyAnswer<QByteArray>> outcome;
-        std::function<void(T3ReplyAnswer<QByteArray>)> done;
-    };
     auto transfer = std::make_shared<Transfer>();
+    m_transfers.append(transfer);
     transfer->done = std::move(done);
-    const QUrl requested = request.url();
-
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
+    const QUrl requested = request.url;
+    const QPointer<T3ReplyHTTPClient> self(this);
 
     // Ends the transfer with `outcome` once; the answer goes out from the
-    // event loop, after the reply is let go.
-    auto finish = [this, reply, transfer](T3ReplyAnswer<QByteArray> outcome) {
+    // event loop, after the exchange is let go. A client destroyed first
+    // answers nothing.
+    auto finish = [self, transfer](T3ReplyAnswer<QByteArray> outcome) {
         if (transfer->outcome)
             return;
         transfer->outcome = std::move(outcome);
-        reply->disconnect(this);
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-        QMetaObject::invokeMethod(this, [transfer] { transfer->done(std::move(*transfer->outcome)); },
-                                  Qt::QueuedConnection);
+        transfer->deadline.stop();
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, transfer] {
+                transfer->exchange.reset();
+                self->m_transfers.removeOne(transfer);
+                transfer->done(std::move(*transfer->outcome));
+            },
+            Qt::QueuedConnection);
     };
     // The status is judged before a byte of the body is kept: only 200 at
     // the very URL asked for (a redirect answer is no answer).
-    auto statusRefused = [reply, requested, transfer]() -> bool {
+    auto statusRefused = [requested, transfer](const HttpHead& head) -> bool {
         transfer->statusChecked = true;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        return !status.isValid() || status.toInt() != 200 || reply->url() != requested;
-    };
-    auto drain = [reply, transfer, finish, statusRefused] {
-        if (transfer->outcome)
-            return;
-        if (!transfer->statusChecked && statusRefused())
-            return finish(T3ReplyFailure::refused(T3ReplyError::authorizationFailed));
-        while (reply->bytesAvailable() > 0) {
-            const qsizetype room = maximumBodyBytes + 1 - transfer->buffer.size();
-            transfer->buffer += reply->read(std::max<qsizetype>(room, 1));
-            if (transfer->buffer.size() > maximumBodyBytes)
-                return finish(T3ReplyFailure::refused(T3ReplyError::incompatibleHost));
-        }
+        return head.status != 200 || head.url != requested;
     };
 
-    connect(reply, &QNetworkReply::readyRead, this, drain);
-    connect(reply, &QNetworkReply::finished, this, [reply, transfer, finish, drain, statusRefused] {
-        if (transfer->outcome)
-            return;
-        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (answered) {
-            if (!transfer->statusChecked && statusRefused())
-                return finish(T3ReplyFailure::refused(T3ReplyError::authorizationFailed));
-            if (reply->error() == QNetworkReply::NoError) {
-                drain();
-                if (!transfer->outcome)
-                    finish(std::move(transfer->buffer));
-                return;
-            }
-        }
-        finish(T3ReplyFailure::network(reply->errorString()));
-    });
-    connect(deadline, &QTimer::timeout, this, [finish] {
+    transfer->deadline.setSingleShot(true);
+    connect(&transfer->deadline, &QTimer::timeout, this, [finish] {
         finish(T3ReplyFailure::network(QStringLiteral("the request's deadline passed")));
     });
-    deadline->start(m_timeouts.overall);
+    transfer->exchange = startHttpExchange(
+        m_http.get(), request,
+        HttpHandlers{[transfer, finish, statusRefused](const HttpHead& head) {
+                         if (!transfer->outcome && statusRefused(head))
+                             finish(T3ReplyFailure::refused(T3ReplyError::authorizationFailed));
+                     },
+                     [transfer, finish](const QByteArray& chunk) {
+                         if (transfer->outcome)
+                             return;
+                         transfer->buffer += chunk.left(maximumBodyBytes + 1 - transfer->buffer.size());
+                         if (transfer->buffer.size() > maximumBodyBytes)
+                             finish(T3ReplyFailure::refused(T3ReplyError::incompatibleHost));
+                     },
+                     [transfer, finish](const HttpOutcome& outcome) {
+                         if (transfer->outcome)
+                             return;
+                         if (outcome.status && outcome.failure == HttpFailure::none)
+                             return finish(std::move(transfer->buffer));
+                         // An error answer whose head was not refused (none
+                         // is 200) cannot come; what is left is the network's.
+                         finish(T3ReplyFailure::network(outcome.errorString));
+                     }});
+    transfer->deadline.start(m_timeouts.overall);
 }
 
 void T3ReplyHTTPClient::descriptor(const T3ReplyEndpoint& endpoint,
                                    std::function<void(T3ReplyAnswer<T3ReplyHostDescriptor>)> done)
 {
-    send(m_manager, requestFor(endpoint, environmentPath, m_timeouts.idle), nullptr,
+    send(requestFor(endpoint, environmentPath, m_timeouts.idle),
          [done = std::move(done)](T3ReplyAnswer<QByteArray> result) {
              if (auto* failure = std::get_if<T3ReplyFailure>(&result))
                  return done(*failure);
@@ -282,10 +247,11 @@ void T3ReplyHTTPClient::exchange(const QString& pairingToken, const T3ReplyEndpo
             Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest request = requestFor(endpoint, tokenPath, m_timeouts.idle);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    const QByteArray body = exchangeForm(pairingToken);
-    send(m_tokenManager, request, &body,
+    HttpRequest request = requestFor(endpoint, tokenPath, m_timeouts.idle);
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = exchangeForm(pairingToken);
+    send(std::move(request),
          [this, endpoint, environmentID, done = std::move(done)](T3ReplyAnswer<QByteArray> result) {
              if (auto* failure = std::get_if<T3ReplyFailure>(&result))
                  return done(*failure);
@@ -312,8 +278,8 @@ void T3ReplyHTTPClient::validate(const T3ReplyCredential& credential,
         // The token goes only to a socket of our own user.
         if (!m_ports.heldByCurrentUser(quint16(credential.endpoint.url().port())))
             return done(T3ReplyFailure::refused(T3ReplyError::incompatibleHost));
-        QNetworkRequest request = requestFor(credential.endpoint, sessionPath, m_timeouts.idle);
-        request.setRawHeader("Authorization", "Bearer " + credential.token.toUtf8());
+        HttpRequest request = requestFor(credential.endpoint, sessionPath, m_timeouts.idle);
+        request.headers = {{"Authorization", "Bearer " + credential.token.toUtf8()}};
         auto checked = [this, credential, done = std::move(done)](T3ReplyAnswer<QByteArray> result) {
             if (auto* failure = std::get_if<T3ReplyFailure>(&result))
                 return done(*failure);
@@ -326,7 +292,7 @@ void T3ReplyHTTPClient::validate(const T3ReplyCredential& credential,
                 done(T3ReplyFailure::refused(e.error()));
             }
         };
-        send(m_tokenManager, request, nullptr, std::move(checked));
+        send(std::move(request), std::move(checked));
     });
 }
 

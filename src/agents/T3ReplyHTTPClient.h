@@ -5,13 +5,12 @@
 // document, the exchange trades a pairing token for an access credential, and
 // the session check proves that a credential still works.
 //
-// Every request goes through network managers set up here explicitly,
-// since Qt's defaults differ on each point: redirects are never followed (the
-// redirect answer is the answer), no cookie is stored or sent, nothing is
-// cached, no proxy is used (the environment's http_proxy included), an
-// authentication challenge is left unanswered, every body is read under a
-// cap, and each request has an idle time-out and an overall deadline.
-// Before a token leaves, the port must be held by a socket of our own user.
+// Every request goes through the HTTP transport: redirects are never followed
+// (the redirect answer is the answer), no cookie is stored or sent, nothing is
+// cached, an authentication challenge is left unanswered; no proxy is used
+// (the environment's http_proxy included), every body is read under a cap,
+// and each request has an idle time-out and an overall deadline. Before a
+// token leaves, the port must be held by a socket of our own user.
 
 #include "agents/T3ReplyCredential.h"
 #include "agents/T3ReplyEndpoint.h"
@@ -19,18 +18,18 @@
 #include "agents/T3ReplyFailure.h"
 #include "agents/T3ReplyHostClient.h"
 #include "agents/T3ReplyHostDescriptor.h"
+#include "platform/HttpTransport.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkRequest;
 
 namespace pierlane {
 
@@ -47,11 +46,13 @@ public:
         std::chrono::milliseconds overall{15'000};
     };
 
-    // `ports` answers whether the host's port is held by our own user; `now`
-    // is the wall clock that expiries are reckoned on.
-    T3ReplyHTTPClient(ListeningPorts& ports, std::function<QDateTime()> now, Timeouts timeouts,
+    // `ports` answers whether the host's port is held by our own user; `http`
+    // carries the exchanges (absent: each fails as one that reached no
+    // host); `now` is the wall clock that expiries are reckoned on.
+    T3ReplyHTTPClient(ListeningPorts& ports, std::shared_ptr<HttpTransport> http, std::function<QDateTime()> now,
+                      Timeouts timeouts, QObject* parent = nullptr);
+    T3ReplyHTTPClient(ListeningPorts& ports, std::shared_ptr<HttpTransport> http, std::function<QDateTime()> now,
                       QObject* parent = nullptr);
-    T3ReplyHTTPClient(ListeningPorts& ports, std::function<QDateTime()> now, QObject* parent = nullptr);
     ~T3ReplyHTTPClient() override;
 
     // Each operation is called on the main thread and answers there exactly
@@ -88,18 +89,17 @@ public:
     static constexpr qsizetype maximumBodyBytes = 65'536;
 
 private:
-    void send(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray* body,
-              std::function<void(T3ReplyAnswer<QByteArray>)> done);
+    struct Transfer;
+    void send(HttpRequest request, std::function<void(T3ReplyAnswer<QByteArray>)> done);
 
     ListeningPorts& m_ports;
     std::function<QDateTime()> m_now;
     Timeouts m_timeouts;
-    // Discovery carries no token. Tokens go through a manager of their own,
-    // so that they travel only over connections opened after the port's
-    // owner was checked, never over one a discovery left open to whoever
-    // listened before.
-    QNetworkAccessManager* m_manager;
-    QNetworkAccessManager* m_tokenManager;
+    // Each exchange opens its own connection, so a token travels only over
+    // one opened after the port's owner was checked, never over one a
+    // discovery left open to whoever listened before.
+    std::shared_ptr<HttpTransport> m_http;
+    QList<std::shared_ptr<Transfer>> m_transfers;
 };
 
 } // namespace pierlane

@@ -112,7 +112,9 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.mediaHelper = environment.mediaHelper;
     // Covers on the web come over a network session of their own per
     // request: no cookies, no cache, no redirections followed.
-    storeEnvironment.artworkFetch = &ArtworkLoader::readHttp;
+    storeEnvironment.artworkFetch = ArtworkLoader::fetchOver(environment.http);
+    storeEnvironment.http = environment.http;
+    storeEnvironment.networkPaths = environment.networkPaths;
     storeEnvironment.browserWindowTitles = environment.browserWindowTitles;
     storeEnvironment.keychain = environment.keychain;
     storeEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;

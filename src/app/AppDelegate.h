@@ -39,6 +39,8 @@ class QWidget;
 namespace pierlane {
 
 class FileConversionPanels;
+class HttpTransport;
+class NetworkPathMonitor;
 class ScriptModelStore;
 class ScriptVoiceProviding;
 class FileConversionService;
@@ -330,6 +332,13 @@ struct AppDelegateEnvironment {
     // The network session of the lyrics lookups; absent: lookups fail
     // without a request.
     LyricsTransport lyricsTransport;
+    // What every feature fetches from servers through (the network module,
+    // loaded on the first exchange); absent: every exchange fails as one that
+    // reached no host, so tests never go online.
+    std::shared_ptr<HttpTransport> http;
+    // The network path the Local utilities show (the network module's);
+    // absent: the path cannot be known.
+    std::shared_ptr<NetworkPathMonitor> networkPaths;
     // Follows the pointer over the whole desktop (XInput 2 raw motion on
     // X11); absent: an in-memory pointer that never moves.
     std::shared_ptr<PointerMonitor> pointerMonitor;

@@ -47,7 +47,9 @@
 #include "platform/ModuleMediaFileEncoder.h"
 #include "platform/ModuleSoundInput.h"
 #include "platform/ModuleSpeechRecognizer.h"
+#include "platform/ModuleHttpTransport.h"
 #include "platform/ModuleMessageDigests.h"
+#include "platform/ModuleNetworkPathMonitor.h"
 #include "platform/ModuleReadOnlyDatabases.h"
 #include "platform/ModuleWebSocketClients.h"
 #include "platform/ModuleSignatureVerifier.h"
@@ -162,13 +164,14 @@ namespace {
 // `keychain` (which outlives the connector), the thread checks against the
 // host's database read afresh through `databases`, and the system clocks.
 // Qt WebSockets is loaded with the first reply sent.
-std::shared_ptr<T3ReplyConnector> makeAgentHostConnector(Keychain& keychain, const QString& home,
+std::shared_ptr<T3ReplyConnector> makeAgentHostConnector(Keychain& keychain, std::shared_ptr<HttpTransport> http,
+                                                         const QString& home,
                                                          std::shared_ptr<ReadOnlyDatabases> databases)
 {
     auto clock = std::make_shared<BootTokenUsageClock>();
     auto ports = std::make_shared<ProcListeningPorts>();
     // The client holds the socket tables by reference; they go with it.
-    std::shared_ptr<T3ReplyHTTPClient> host(new T3ReplyHTTPClient(*ports, [clock] { return clock->now(); }),
+    std::shared_ptr<T3ReplyHTTPClient> host(new T3ReplyHTTPClient(*ports, std::move(http), [clock] { return clock->now(); }),
                                             [ports](T3ReplyHTTPClient* client) { delete client; });
     auto dispatch = std::make_shared<T3ReplyWebSocket>(
         std::make_shared<ModuleWebSocketClients>(), clock, [ports](const T3ReplyEndpoint& endpoint) {
@@ -203,13 +206,15 @@ bool quitAnywayAlert(const QString& informative)
 
 // The update service over the feed checker: alerts and the offer of a newer
 // version are windows of their own that do not hold up the event loop.
-UpdateService::Environment updateEnvironment(QVariantMap settings, const SignatureVerifier* verifier)
+UpdateService::Environment updateEnvironment(QVariantMap settings, const SignatureVerifier* verifier,
+                                             std::shared_ptr<HttpTransport> http)
 {
     UpdateService::Environment environment;
     const QByteArray key = QByteArray::fromBase64(settings.value(UpdateService::publicKeyKey).toString().toLatin1());
     environment.info = std::move(settings);
-    environment.makeUpdater = [key, verifier](UpdaterDelegate& delegate) -> std::unique_ptr<Updater> {
+    environment.makeUpdater = [key, verifier, http](UpdaterDelegate& delegate) -> std::unique_ptr<Updater> {
         FeedUpdater::Settings feed;
+        feed.transport = http;
         feed.publicKey = key;
         // The feed's items are compared with this build's own version.
         feed.installedVersion = projectVersion();
@@ -322,7 +327,12 @@ AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& de
     environment.hostStatistics = std::make_shared<ProcHostStatistics>();
     environment.powerSources = std::make_shared<SysfsPowerSources>();
     environment.thermalSensors = std::make_shared<SysfsThermalSensors>();
-    environment.lyricsTransport = LyricsNetwork::transport();
+    // Everything fetched from servers goes through the network module,
+    // loaded on the first exchange; so does the network path.
+    environment.http = std::make_shared<ModuleHttpTransport>();
+    environment.networkPaths = std::make_shared<ModuleNetworkPathMonitor>();
+    // One lyrics session for the application, which it outlives.
+    environment.lyricsTransport = LyricsNetwork::transport(environment.http, QCoreApplication::instance());
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
     environment.systemControls = std::make_shared<LinuxSystemControls>();
@@ -427,7 +437,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     // and kept in the same keyring; the keychain outlives the delegate, the
     // store and with them the connector.
     backends.delegate.agentReplyConnector =
-        makeAgentHostConnector(*backends.keychain, QDir::homePath(), std::move(hostDatabases));
+        makeAgentHostConnector(*backends.keychain, backends.delegate.http, QDir::homePath(), std::move(hostDatabases));
     // The login session as logind, the screen saver and the display's power
     // level give it, for the clipboard history and the workspace.
     backends.loginSession = makeLoginSessionState();
@@ -543,7 +553,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_agentAvatars(std::make_unique<AgentBotAvatarCache>())
     , m_signatureVerifier(std::move(backends.signatureVerifier))
     , m_updates(std::make_unique<UpdateService>(
-          updateEnvironment(std::move(backends.updateSettings), m_signatureVerifier.get())))
+          updateEnvironment(std::move(backends.updateSettings), m_signatureVerifier.get(), backends.delegate.http)))
     , m_screenFrames(std::move(backends.screenFrames))
     , m_soundInput(std::move(backends.soundInput))
     , m_mediaEncoder(std::move(backends.mediaEncoder))
@@ -614,8 +624,10 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     // pauses the script reader.
     m_modelSecurity = std::make_shared<const ScriptModelSecurity>(ScriptModelSecurity::shippedManifest(),
                                                                   ScriptModelSecurity::shippedModelHost);
-    m_voiceModels = std::make_unique<ScriptModelStore>(*m_defaults, m_modelSecurity,
-                                                       ScriptModelDownload::standardSettings());
+    ScriptModelDownload::Settings modelDownload = ScriptModelDownload::standardSettings();
+    modelDownload.transport = m_environment.http;
+    m_voiceModels =
+        std::make_unique<ScriptModelStore>(*m_defaults, m_modelSecurity, std::move(modelDownload));
     m_voiceModels->setReaderPause([reader = m_teleprompter.get()] { reader->pause(); });
     {
         ScriptVoiceService::Backends voice;

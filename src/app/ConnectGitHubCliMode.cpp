@@ -1,5 +1,6 @@
 #include "app/ConnectGitHubCliMode.h"
 
+#include "platform/ModuleHttpTransport.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "widgets/personal/ConnectorDiagnostics.h"
 
@@ -17,6 +18,8 @@ int connectGitHubCliMode(int argc, char* argv[])
     SettingsUserDefaults defaults;
     ConnectorDiagnostics::Options options;
     options.environment.defaults = &defaults;
+    // A fetch with a token goes through the network module, as in the app.
+    options.environment.client.transport = std::make_shared<ModuleHttpTransport>();
     // The gh connection never reads or writes the token, so this mode opens
     // no keychain; the service still writes its cache document.
     return ConnectorDiagnostics::connectGitHubCLI(std::move(options));

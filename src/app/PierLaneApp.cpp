@@ -35,6 +35,7 @@
 #include "foundation/ProjectVersion.h"
 #include "permissions/PermissionDiagnostics.h"
 #include "platform/ModuleCaptureSources.h"
+#include "platform/ModuleHttpTransport.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/SettingsUserDefaults.h"
@@ -259,7 +260,7 @@ int liveDiagnostics(int argc, char* argv[])
     // The helper is this program in its helper mode, as for the running app;
     // without it the report could only say that the helper is unavailable.
     NowPlayingService nowPlaying(&MediaHelper::executablePath, &NowPlayingProcessStream::launch);
-    nowPlaying.setArtworkFetch(&ArtworkLoader::readHttp);
+    nowPlaying.setArtworkFetch(ArtworkLoader::fetchOver(std::make_shared<ModuleHttpTransport>()));
     LiveDiagnostics::Run how;
     how.write = PermissionDiagnostics::writeStandardOutput;
     how.complain = PermissionDiagnostics::writeStandardError;

@@ -1,13 +1,11 @@
 #include "music/ArtworkLoader.h"
 
+#include "platform/IpAddressText.h"
+
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
-#include <QHostAddress>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
@@ -28,14 +26,6 @@ bool artworkWasCancelled(const std::shared_ptr<std::atomic<bool>>& cancelled)
     return cancelled && cancelled->load();
 }
 
-bool artworkHostIsLoopback(const QString& host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 // The formats a cover may come in; anything else (vector formats that could
 // reach for other files among them) is not read.
 bool artworkFormatAccepted(const QByteArray& format)
@@ -47,8 +37,9 @@ bool artworkFormatAccepted(const QByteArray& format)
 
 } // namespace
 
-ArtworkLoader::ArtworkLoader(QObject* parent)
+ArtworkLoader::ArtworkLoader(std::shared_ptr<HttpTransport> http, QObject* parent)
     : QObject(parent)
+    , m_http(std::move(http))
     , m_cancelled(std::make_shared<std::atomic<bool>>(false))
 {
     qRegisterMetaType<pierlane::ArtworkResult>();
@@ -66,8 +57,8 @@ void ArtworkLoader::load(const QString& address, const QUuid& generation)
     const ArtworkLimits limits = m_limits;
     const ArtworkSchemePolicy policy = m_policy;
     const std::shared_ptr<std::atomic<bool>> cancelled = m_cancelled;
-    m_pool.start([this, address, generation, limits, policy, cancelled] {
-        ArtworkResult result = loadNow(address, generation, limits, policy, cancelled);
+    m_pool.start([this, http = m_http, address, generation, limits, policy, cancelled] {
+        ArtworkResult result = loadNow(http.get(), address, generation, limits, policy, cancelled);
         if (artworkWasCancelled(cancelled))
             return;
         // The destructor waits for this task, so `this` is alive here; a
@@ -77,14 +68,14 @@ void ArtworkLoader::load(const QString& address, const QUuid& generation)
     });
 }
 
-ArtworkResult ArtworkLoader::loadNow(const QString& address, const QUuid& generation, const ArtworkLimits& limits,
+ArtworkResult ArtworkLoader::loadNow(HttpTransport* http, const QString& address, const QUuid& generation, const ArtworkLimits& limits,
                                      const ArtworkSchemePolicy& policy,
                                      const std::shared_ptr<std::atomic<bool>>& cancelled)
 {
     ArtworkResult result;
     result.generation = generation;
     result.address = address;
-    const Bytes bytes = readAddress(address, limits, policy, cancelled);
+    const Bytes bytes = readAddress(http, address, limits, policy, cancelled);
     if (bytes.failure != ArtworkFailure::none) {
         result.failure = bytes.failure;
         return result;
@@ -97,7 +88,7 @@ ArtworkResult ArtworkLoader::loadNow(const QString& address, const QUuid& genera
     return result;
 }
 
-ArtworkLoader::Bytes ArtworkLoader::readAddress(const QString& address, const ArtworkLimits& limits,
+ArtworkLoader::Bytes ArtworkLoader::readAddress(HttpTransport* http, const QString& address, const ArtworkLimits& limits,
                                                 const ArtworkSchemePolicy& policy,
                                                 const std::shared_ptr<std::atomic<bool>>& cancelled)
 {
@@ -120,10 +111,10 @@ ArtworkLoader::Bytes ArtworkLoader::readAddress(const QString& address, const Ar
     if (scheme == QLatin1String("https")) {
         if (!policy.allowHttps || url.host().isEmpty())
             return {{}, ArtworkFailure::unsupportedAddress};
-        return readHttp(url, limits, cancelled);
+        return readHttp(http, url, limits, cancelled);
     }
-    if (scheme == QLatin1String("http") && policy.allowLoopbackHttp && artworkHostIsLoopback(url.host()))
-        return readHttp(url, limits, cancelled);
+    if (scheme == QLatin1String("http") && policy.allowLoopbackHttp && isLoopbackHost(url.host()))
+        return readHttp(http, url, limits, cancelled);
     return {{}, ArtworkFailure::unsupportedAddress};
 }
 
@@ -177,92 +168,82 @@ ArtworkLoader::Bytes ArtworkLoader::readLocalFile(const QString& path, qint64 ma
     return {data, ArtworkFailure::none};
 }
 
-ArtworkLoader::Bytes ArtworkLoader::readHttp(const QUrl& url, const ArtworkLimits& limits,
+ArtworkLoader::Bytes ArtworkLoader::readHttp(HttpTransport* http, const QUrl& url, const ArtworkLimits& limits,
                                              const std::shared_ptr<std::atomic<bool>>& cancelled)
 {
-    // A manager of its own for this one request, on this thread: no shared
+    // An exchange of its own for this one request, on this thread: no shared
     // cache, no cookies sent or kept, redirections answered, never followed.
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(std::max(1, limits.timeoutMs));
+    HttpRequest request;
+    request.url = url;
+    request.idleTimeoutMs = std::max(1, limits.timeoutMs);
 
-    QNetworkReply* reply = manager.get(request);
     QByteArray data;
     bool overCap = false;
     bool redirected = false;
     bool timedOut = false;
     bool stopped = false;
-
-    const auto statusIsRedirect = [reply] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return status >= 300 && status < 400;
-    };
-    const auto take = [&] {
-        if (overCap || redirected || !reply->isOpen())
-            return;
-        const QByteArray chunk = reply->read(limits.maxBytes + 1 - data.size());
-        data += chunk;
-        if (data.size() > limits.maxBytes) {
-            overCap = true;
-            reply->abort();
-        }
-    };
-
+    std::optional<HttpOutcome> outcome;
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        if (statusIsRedirect()) {
-            redirected = true;
-            reply->abort();
-            return;
-        }
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limits.maxBytes) {
-            overCap = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    std::unique_ptr<HttpExchange> exchange;
+    const auto stop = [&] {
+        exchange.reset();
+        loop.quit();
+    };
+    exchange = startHttpExchange(
+        http, request,
+        HttpHandlers{[&](const HttpHead& head) {
+                         if (head.status >= 300 && head.status < 400) {
+                             redirected = true;
+                             return stop();
+                         }
+                         if (head.contentLength() > limits.maxBytes) {
+                             overCap = true;
+                             stop();
+                         }
+                     },
+                     [&](const QByteArray& chunk) {
+                         data += chunk.left(limits.maxBytes + 1 - data.size());
+                         if (data.size() > limits.maxBytes) {
+                             overCap = true;
+                             stop();
+                         }
+                     },
+                     [&](const HttpOutcome& ended) {
+                         outcome = ended;
+                         if (ended.status && *ended.status >= 300 && *ended.status < 400)
+                             redirected = true;
+                         loop.quit();
+                     }});
 
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
         timedOut = true;
-        reply->abort();
+        stop();
     });
     deadline.start(std::max(1, limits.timeoutMs));
     QTimer cancelCheck;
     QObject::connect(&cancelCheck, &QTimer::timeout, &loop, [&] {
         if (artworkWasCancelled(cancelled)) {
             stopped = true;
-            reply->abort();
+            stop();
         }
     });
     cancelCheck.start(50);
 
-    if (!reply->isFinished())
+    if (exchange)
         loop.exec();
-    take();
-    const QNetworkReply::NetworkError error = reply->error();
-    const bool redirectStatus = statusIsRedirect();
-    delete reply;
+    exchange.reset();
 
     if (stopped)
         return {{}, ArtworkFailure::cancelled};
     if (overCap)
         return {{}, ArtworkFailure::tooManyBytes};
-    if (redirected || redirectStatus)
+    if (redirected)
         return {{}, ArtworkFailure::redirected};
-    if (timedOut || error == QNetworkReply::TimeoutError
-        || (error == QNetworkReply::OperationCanceledError))
+    if (timedOut || (outcome && outcome->failure == HttpFailure::timedOut))
         return {{}, ArtworkFailure::timedOut};
-    if (error != QNetworkReply::NoError)
+    if (!outcome || outcome->failure != HttpFailure::none)
         return {{}, ArtworkFailure::unreadable};
     return {data, ArtworkFailure::none};
 }
@@ -313,6 +294,18 @@ void ArtworkLoader::decode(const QByteArray& data, const ArtworkLimits& limits, 
     into.palette = AlbumPalette::extract(image);
     into.thumbnail = std::move(image);
     into.failure = ArtworkFailure::none;
+}
+
+} // namespace pierlane
+
+namespace pierlane {
+
+ArtworkFetch ArtworkLoader::fetchOver(std::shared_ptr<HttpTransport> http)
+{
+    return [http = std::move(http)](const QUrl& address, const ArtworkLimits& limits,
+                                    const std::shared_ptr<std::atomic<bool>>& cancelled) {
+        return readHttp(http.get(), address, limits, cancelled);
+    };
 }
 
 } // namespace pierlane

@@ -9,6 +9,7 @@
 // result comes back with the generation token it was asked with.
 
 #include "music/AlbumPalette.h"
+#include "platform/HttpTransport.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -71,7 +72,8 @@ struct ArtworkResult {
 class ArtworkLoader : public QObject {
     Q_OBJECT
 public:
-    explicit ArtworkLoader(QObject* parent = nullptr);
+    // Covers on the web come through `http`; without it they are unreadable.
+    explicit ArtworkLoader(std::shared_ptr<HttpTransport> http = {}, QObject* parent = nullptr);
     // Waits for running work, which stops at its next step.
     ~ArtworkLoader() override;
 
@@ -86,7 +88,7 @@ public:
 
     // The whole work done on the calling thread (which needs no event loop
     // of its own): read, check, decode, palette.
-    static ArtworkResult loadNow(const QString& address, const QUuid& generation, const ArtworkLimits& limits,
+    static ArtworkResult loadNow(HttpTransport* http, const QString& address, const QUuid& generation, const ArtworkLimits& limits,
                                  const ArtworkSchemePolicy& policy,
                                  const std::shared_ptr<std::atomic<bool>>& cancelled = {});
 
@@ -95,11 +97,16 @@ public:
         QByteArray data;
         ArtworkFailure failure = ArtworkFailure::none;
     };
-    static Bytes readAddress(const QString& address, const ArtworkLimits& limits, const ArtworkSchemePolicy& policy,
+    static Bytes readAddress(HttpTransport* http, const QString& address, const ArtworkLimits& limits, const ArtworkSchemePolicy& policy,
                              const std::shared_ptr<std::atomic<bool>>& cancelled = {});
     static Bytes readLocalFile(const QString& path, qint64 maxBytes);
-    static Bytes readHttp(const QUrl& url, const ArtworkLimits& limits,
+    // The bytes at `url` through `http` (none: unreadable), on the calling
+    // thread, which needs no event loop of its own.
+    static Bytes readHttp(HttpTransport* http, const QUrl& url, const ArtworkLimits& limits,
                           const std::shared_ptr<std::atomic<bool>>& cancelled = {});
+    // readHttp over `http`, for whoever shows covers from the web.
+    static std::function<Bytes(const QUrl&, const ArtworkLimits&, const std::shared_ptr<std::atomic<bool>>&)>
+    fetchOver(std::shared_ptr<HttpTransport> http);
     // Decodes `data` scaled to the thumbnail side; fills the thumbnail and
     // the palette or the failure.
     static void decode(const QByteArray& data, const ArtworkLimits& limits, ArtworkResult& into);
@@ -110,6 +117,7 @@ signals:
 private:
     ArtworkLimits m_limits;
     ArtworkSchemePolicy m_policy;
+    std::shared_ptr<HttpTransport> m_http;
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
 };

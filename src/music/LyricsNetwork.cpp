@@ -1,11 +1,8 @@
 #include "music/LyricsNetwork.h"
 
-#include <QCoreApplication>
+#include "platform/HttpTransport.h"
+
 #include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QQueue>
 #include <QTimer>
@@ -14,38 +11,37 @@ namespace pierlane::LyricsNetwork {
 
 namespace {
 
-// Neither stores nor sends cookies.
-class LyricsNoCookies : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
 class LyricsSession : public QObject {
 public:
     using Done = std::function<void(std::optional<LyricsTransportReply>)>;
 
-    LyricsSession(QObject* parent, int timeoutMs, qsizetype byteCap)
+    LyricsSession(std::shared_ptr<HttpTransport> http, QObject* parent, int timeoutMs, qsizetype byteCap)
         : QObject(parent)
+        , m_http(std::move(http))
         , m_timeoutMs(timeoutMs)
         , m_byteCap(byteCap)
     {
-        m_manager.setCookieJar(new LyricsNoCookies(&m_manager));
-        m_manager.setCache(nullptr);
     }
 
-    void send(const QNetworkRequest& request, Done done)
+    void send(const HttpRequest& request, Done done)
     {
-        const QString host = request.url().host().toLower() + QLatin1Char(':') + QString::number(request.url().port());
+        const QString host = request.url.host().toLower() + QLatin1Char(':') + QString::number(request.url.port());
         m_waiting[host].enqueue({request, std::move(done)});
         pump(host);
     }
 
 private:
     struct Waiting {
-        QNetworkRequest request;
+        HttpRequest request;
         Done done;
+    };
+    struct Transfer {
+        std::unique_ptr<HttpExchange> exchange;
+        QByteArray body;
+        std::optional<int> status;
+        QUrl url;
+        QTimer deadline;
+        bool ended = false;
     };
 
     void pump(const QString& host)
@@ -61,84 +57,76 @@ private:
 
     void start(const QString& host, Waiting waiting)
     {
-        QNetworkRequest request = waiting.request;
-        request.setTransferTimeout(m_timeoutMs);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        QNetworkReply* reply = m_manager.get(request);
-        auto body = std::make_shared<QByteArray>();
-        auto oversized = std::make_shared<bool>(false);
-        // The whole transfer gives up after the time-out too, not only when idle.
-        auto deadline = new QTimer(reply);
-        deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-        deadline->start(m_timeoutMs);
-        connect(reply, &QNetworkReply::readyRead, reply, [reply, body, oversized, cap = m_byteCap] {
-            if (*oversized)
+        HttpRequest request = waiting.request;
+        request.idleTimeoutMs = m_timeoutMs;
+        auto transfer = std::make_shared<Transfer>();
+        const QPointer<LyricsSession> self(this);
+        // Ends the transfer once, with its reply or none; the next waiting
+        // request of the host starts after.
+        auto end = [self, host, transfer, done = std::move(waiting.done)](std::optional<LyricsTransportReply> result) {
+            if (transfer->ended)
                 return;
-            *body += reply->readAll();
-            if (body->size() > cap) {
-                // Refused while streaming: nothing past the cap is read.
-                *oversized = true;
-                body->clear();
-                reply->abort();
-            }
-        });
-        connect(reply, &QNetworkReply::finished, this,
-                [this, host, reply, body, oversized, done = std::move(waiting.done)] {
-                    reply->deleteLater();
-                    std::optional<LyricsTransportReply> result;
-                    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                    if (!*oversized && status.isValid()) {
-                        if (reply->error() == QNetworkReply::NoError || reply->error() >= QNetworkReply::ContentAccessDenied) {
-                            *body += reply->readAll();
-                            if (body->size() <= m_byteCap)
-                                result = LyricsTransportReply{*body, status.toInt(), reply->url()};
-                        }
-                    }
-                    --m_active[host];
-                    if (m_active.value(host) <= 0)
-                        m_active.remove(host);
-                    done(std::move(result));
-                    pump(host);
-                });
+            transfer->ended = true;
+            transfer->deadline.stop();
+            // Let go from the event loop: this may be the exchange's own call.
+            QTimer::singleShot(0, [transfer] { transfer->exchange.reset(); });
+            if (!self)
+                return;
+            --self->m_active[host];
+            if (self->m_active.value(host) <= 0)
+                self->m_active.remove(host);
+            done(std::move(result));
+            if (self)
+                self->pump(host);
+        };
+        // The whole transfer gives up after the time-out too, not only when idle.
+        transfer->deadline.setSingleShot(true);
+        connect(&transfer->deadline, &QTimer::timeout, this, [end] { end(std::nullopt); });
+        transfer->deadline.start(m_timeoutMs);
+        const qsizetype cap = m_byteCap;
+        transfer->exchange = startHttpExchange(
+            m_http.get(), request,
+            HttpHandlers{[transfer](const HttpHead& head) {
+                             transfer->status = head.status;
+                             transfer->url = head.url;
+                         },
+                         [transfer, end, cap](const QByteArray& chunk) {
+                             transfer->body += chunk;
+                             // Refused while streaming: nothing past the cap is read.
+                             if (transfer->body.size() > cap) {
+                                 transfer->body.clear();
+                                 end(std::nullopt);
+                             }
+                         },
+                         [transfer, end, cap](const HttpOutcome& outcome) {
+                             std::optional<LyricsTransportReply> result;
+                             // An error answer still counts, with its status.
+                             if (transfer->status && outcome.failure != HttpFailure::timedOut
+                                 && outcome.failure != HttpFailure::transport && transfer->body.size() <= cap)
+                                 result = LyricsTransportReply{transfer->body, *transfer->status, transfer->url};
+                             end(std::move(result));
+                         }});
     }
 
-    QNetworkAccessManager m_manager;
+    std::shared_ptr<HttpTransport> m_http;
     int m_timeoutMs;
     qsizetype m_byteCap;
     QHash<QString, int> m_active;
     QHash<QString, QQueue<Waiting>> m_waiting;
 };
 
-LyricsTransport sessionTransport(QPointer<LyricsSession> session)
+} // namespace
+
+LyricsTransport transport(std::shared_ptr<HttpTransport> http, QObject* owner, int timeoutMs, qsizetype byteCap)
 {
-    return [session](const QNetworkRequest& request, LyricsSession::Done done) {
+    QPointer<LyricsSession> session = new LyricsSession(std::move(http), owner, timeoutMs, byteCap);
+    return [session](const HttpRequest& request, LyricsSession::Done done) {
         if (!session) {
             done(std::nullopt);
             return;
         }
         session->send(request, std::move(done));
     };
-}
-
-} // namespace
-
-LyricsTransport transport(int timeoutMs, qsizetype byteCap)
-{
-    // One session for the process, owned by the application so that it goes
-    // before the application does.
-    static QPointer<LyricsSession> shared;
-    if (!shared && QCoreApplication::instance())
-        shared = new LyricsSession(QCoreApplication::instance(), timeoutMs, byteCap);
-    return sessionTransport(shared);
-}
-
-LyricsTransport privateTransport(QObject* owner, int timeoutMs, qsizetype byteCap)
-{
-    return sessionTransport(new LyricsSession(owner, timeoutMs, byteCap));
 }
 
 } // namespace pierlane::LyricsNetwork

@@ -6,15 +6,21 @@
 
 #include "music/LyricsService.h"
 
+#include <memory>
+
+class QObject;
+
+namespace pierlane {
+class HttpTransport;
+}
+
 namespace pierlane::LyricsNetwork {
 
 inline constexpr int connectionsPerHost = 2;
 
-// A transport over one shared session of the calling (main) thread, created
-// on first use. `timeoutMs` and `byteCap` are fixed by the first caller.
-LyricsTransport transport(int timeoutMs = 8000, qsizetype byteCap = 2'000'000);
-
-// A transport over a session of its own (tests give their own limits).
-LyricsTransport privateTransport(QObject* owner, int timeoutMs, qsizetype byteCap);
+// A transport over a session of the calling (main) thread through `http`,
+// owned by `owner`; once `owner` is gone every request fails at once.
+LyricsTransport transport(std::shared_ptr<HttpTransport> http, QObject* owner, int timeoutMs = 8000,
+                          qsizetype byteCap = 2'000'000);
 
 } // namespace pierlane::LyricsNetwork

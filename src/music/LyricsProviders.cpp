@@ -2,7 +2,6 @@
 
 #include "music/LyricsMatching.h"
 
-#include <QNetworkRequest>
 
 namespace pierlane::LyricsProviders {
 
@@ -129,11 +128,11 @@ private:
     {
         if (cancelled())
             return;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setTransferTimeout(requestTimeoutMs);
-        request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(userAgent));
+        // Never from a cache: the transport keeps none.
+        HttpRequest request;
+        request.url = url;
+        request.idleTimeoutMs = requestTimeoutMs;
+        request.headers = {{"User-Agent", QByteArray(userAgent)}};
         auto self = shared_from_this();
         m_transport(request, [self, next = std::move(next)](std::optional<LyricsTransportReply> reply) {
             if (self->cancelled())

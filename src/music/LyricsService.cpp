@@ -94,7 +94,7 @@ LyricsService::LyricsService(Options options, const QString& directory, QObject*
         };
     }
     if (!m_options.transport) {
-        m_options.transport = [](const QNetworkRequest&, std::function<void(std::optional<LyricsTransportReply>)> done) {
+        m_options.transport = [](const HttpRequest&, std::function<void(std::optional<LyricsTransportReply>)> done) {
             done(std::nullopt);
         };
     }

@@ -3,12 +3,12 @@
 #include "music/LRCParser.h"
 #include "music/LyricsValues.h"
 #include "music/PlayingItem.h"
+#include "platform/HttpTransport.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QMetaObject>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -33,7 +33,7 @@ struct LyricsTransportReply {
 // How lookups reach the network: performs the request and calls `done` once,
 // on the caller's thread, with the reply or with none when the request failed.
 using LyricsTransport =
-    std::function<void(const QNetworkRequest& request, std::function<void(std::optional<LyricsTransportReply>)> done)>;
+    std::function<void(const HttpRequest& request, std::function<void(std::optional<LyricsTransportReply>)> done)>;
 
 // The mark of one asynchronous lookup or wait: set when the service no longer
 // wants its result; the work stops at its next check and drops its answer.

@@ -5,7 +5,8 @@
 // (ModuleAudioDevices, ModuleCaptureSources, ModuleKeychain,
 // ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
 // ModuleImageCodec, ModulePdfDocumentEngine, ModuleMessageDigests,
-// ModuleSignatureVerifier, ModuleReadOnlyDatabases, ModuleWebSocketClients)
+// ModuleSignatureVerifier, ModuleReadOnlyDatabases, ModuleWebSocketClients,
+// ModuleHttpTransport, ModuleNetworkPathMonitor)
 // resolve
 // them; the modules' entry files in platform/linux define them.
 //
@@ -27,8 +28,10 @@ class AudioDevices;
 class CalendarStore;
 struct CaptureDevice;
 class ImageCodec;
+class HttpTransport;
 class Keychain;
 class MessageDigests;
+class NetworkPathMonitor;
 class PdfDocumentEngine;
 class PdfPageRenderer;
 class ReadOnlyDatabases;
@@ -148,5 +151,18 @@ inline constexpr const char* fileName = "pierlane_web_sockets.so";
 inline constexpr const char* clientsSymbol = "pierlane_create_web_socket_clients";
 using ClientsFactory = WebSocketClients* (*)();
 } // namespace WebSocketClientsModule
+
+// Qt Network with what it links (Kerberos, libproxy, Brotli): HTTP exchanges
+// and the network path.
+namespace NetworkModule {
+inline constexpr const char* fileName = "pierlane_network.so";
+// A new transport, owned by the caller; any thread.
+inline constexpr const char* transportSymbol = "pierlane_create_http_transport";
+using TransportFactory = HttpTransport* (*)();
+// A new network path monitor, owned by the caller; its watches live on the
+// main thread.
+inline constexpr const char* pathMonitorSymbol = "pierlane_create_network_path_monitor";
+using PathMonitorFactory = NetworkPathMonitor* (*)();
+} // namespace NetworkModule
 
 } // namespace pierlane

@@ -3,10 +3,7 @@
 #include "platform/SignatureVerifier.h"
 #include "support/UpdateFeed.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
+#include <QPointer>
 #include <QTimer>
 
 namespace pierlane {
@@ -15,28 +12,20 @@ FeedUpdater::FeedUpdater(UpdaterDelegate& delegate, Settings settings, QObject* 
     : Updater(parent)
     , m_delegate(delegate)
     , m_settings(std::move(settings))
-    , m_network(std::make_unique<QNetworkAccessManager>())
     , m_deadline(new QTimer(this))
 {
-    // Nothing of a check is kept: no cache, and no cookies (each request
-    // also neither sends nor stores any).
-    m_network->setCache(nullptr);
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_network->setStrictTransportSecurityEnabled(false);
+    // Nothing of a check is kept (the transport keeps no cache and sends
+    // and stores no cookies).
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, [this] {
-        if (m_reply)
-            m_reply->abort();
+        if (!m_exchange)
+            return;
+        m_exchange.reset();
+        fail(UpdaterError::appcastError, QStringLiteral("The update feed took too long to arrive."));
     });
 }
 
-FeedUpdater::~FeedUpdater()
-{
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-}
+FeedUpdater::~FeedUpdater() = default;
 
 bool FeedUpdater::startUpdater(QString* error)
 {
@@ -78,7 +67,6 @@ void FeedUpdater::checkForUpdates()
     ++m_generation;
     setSession(true);
     m_body.clear();
-    m_tooLarge = false;
 
     const std::optional<QString> feed = m_delegate.feedURLStringForUpdater();
     const QUrl url = feed ? QUrl(*feed, QUrl::StrictMode) : QUrl();
@@ -87,73 +75,61 @@ void FeedUpdater::checkForUpdates()
         return;
     }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setRawHeader("Accept", "application/rss+xml, application/xml;q=0.9, */*;q=0.1");
-    request.setTransferTimeout(m_settings.stallMilliseconds);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_settings.trustedCertificates.isEmpty())
-        tls.setCaCertificates(m_settings.trustedCertificates);
-    request.setSslConfiguration(tls);
-
-    m_reply = m_network->get(request);
-    QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > UpdateFeed::maximumSize) {
-            m_tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, &FeedUpdater::readArrived);
-    connect(reply, &QNetworkReply::finished, this, &FeedUpdater::transferFinished);
+    HttpRequest request;
+    request.url = url;
+    request.headers = {{"Accept", "application/rss+xml, application/xml;q=0.9, */*;q=0.1"}};
+    request.idleTimeoutMs = m_settings.stallMilliseconds;
+    request.trustedCertificates = m_settings.trustedCertificates;
+    m_status = 0;
+    m_exchange = startHttpExchange(m_settings.transport.get(), request,
+                                   HttpHandlers{[this](const HttpHead& head) { headArrived(head); },
+                                                [this](const QByteArray& chunk) { readArrived(chunk); },
+                                                [this](const HttpOutcome& outcome) { transferFinished(outcome); }});
     m_deadline->start(m_settings.deadlineMilliseconds);
 }
 
-void FeedUpdater::readArrived()
+void FeedUpdater::headArrived(const HttpHead& head)
 {
-    if (!m_reply || m_tooLarge)
-        return;
-    m_body += m_reply->read(UpdateFeed::maximumSize + 1 - m_body.size());
-    if (m_body.size() > UpdateFeed::maximumSize) {
-        m_tooLarge = true;
-        m_reply->abort();
-    }
+    m_status = head.status;
+    if (head.contentLength() > UpdateFeed::maximumSize)
+        tooLarge();
 }
 
-void FeedUpdater::transferFinished()
+void FeedUpdater::readArrived(const QByteArray& chunk)
 {
-    QNetworkReply* reply = m_reply;
-    if (!reply)
+    if (!m_exchange)
         return;
-    readArrived();
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
+    m_body += chunk.left(UpdateFeed::maximumSize + 1 - m_body.size());
+    if (m_body.size() > UpdateFeed::maximumSize)
+        tooLarge();
+}
+
+void FeedUpdater::tooLarge()
+{
+    m_exchange.reset();
+    m_deadline->stop();
+    m_body.clear();
+    fail(UpdaterError::feedTooLargeError, QStringLiteral("The update feed is larger than 1 MiB."));
+}
+
+void FeedUpdater::transferFinished(const HttpOutcome& outcome)
+{
+    if (!m_exchange)
+        return;
+    m_exchange.reset();
     m_deadline->stop();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_tooLarge) {
-        fail(UpdaterError::feedTooLargeError, QStringLiteral("The update feed is larger than 1 MiB."));
-        return;
-    }
+    const int status = outcome.status.value_or(m_status);
     if (status >= 300 && status < 400) {
         fail(UpdaterError::feedRedirectError,
              QStringLiteral("The update feed redirects to another address (HTTP %1), which is not followed.").arg(status));
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (outcome.failure != HttpFailure::none) {
         // Only the time limits cancel a transfer here.
-        fail(UpdaterError::appcastError, reply->error() == QNetworkReply::OperationCanceledError
+        fail(UpdaterError::appcastError, outcome.failure == HttpFailure::timedOut
                                              ? QStringLiteral("The update feed took too long to arrive.")
-                                             : reply->errorString());
+                                             : outcome.errorString);
         return;
     }
     if (status != 200) {

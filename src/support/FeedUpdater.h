@@ -12,18 +12,15 @@
 //
 // Main thread only.
 
+#include "platform/HttpTransport.h"
 #include "support/Updater.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QPointer>
-#include <QSslCertificate>
 
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 namespace pierlane {
@@ -45,8 +42,12 @@ public:
         std::function<void(const AppcastItem& item, std::function<void(bool open)> answer)> offer;
         // Opens an address in the user's browser.
         std::function<void(const QUrl&)> openUrl;
-        // The certificates a feed server must chain to; empty: the system's.
-        QList<QSslCertificate> trustedCertificates;
+        // What the feed is read through; absent: every check fails as one
+        // that reached no host.
+        std::shared_ptr<HttpTransport> transport;
+        // The certificates (PEM) a feed server must chain to; empty: the
+        // system's.
+        QList<QByteArray> trustedCertificates;
         // A transfer that makes no progress for this long fails, and so does
         // one that takes longer than the deadline in all.
         int stallMilliseconds = 15'000;
@@ -71,8 +72,10 @@ public:
                              const QString& installedVersion);
 
 private:
-    void readArrived();
-    void transferFinished();
+    void headArrived(const HttpHead& head);
+    void readArrived(const QByteArray& chunk);
+    void transferFinished(const HttpOutcome& outcome);
+    void tooLarge();
     void fail(int code, const QString& description);
     void found(const AppcastItem& item);
     void answered(const AppcastItem& item, bool open);
@@ -81,13 +84,12 @@ private:
 
     UpdaterDelegate& m_delegate;
     Settings m_settings;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<HttpExchange> m_exchange;
+    int m_status = 0;
     QTimer* m_deadline = nullptr;
     QByteArray m_body;
     bool m_started = false;
     bool m_session = false;
-    bool m_tooLarge = false;
     // Each check's number, so that an answer to an older offer is ignored.
     quint64 m_generation = 0;
 };

@@ -1,4 +1,5 @@
 #include "agents/T3ReplyHTTPClient.h"
+#include "platform/linux/QtHttpTransport.h"
 #include "foundation/Json.h"
 #include "platform/linux/ProcListeningPorts.h"
 
@@ -221,7 +222,7 @@ TEST(T3ReplyHTTPClientTest, DiscoveryAnswersFollowTheStatusTheBodyCapAndTheDecod
     };
     HttpHost host;
     ProcListeningPorts ports;
-    T3ReplyHTTPClient client(ports, fixedNow);
+    T3ReplyHTTPClient client(ports, std::make_shared<QtHttpTransport>(), fixedNow);
     for (const Case& c : cases) {
         host.setRoutes({c.route});
         const auto result = describe(client, host.endpoint());
@@ -241,7 +242,7 @@ TEST(T3ReplyHTTPClientTest, ARedirectIsRefusedAndNeverFollowed)
                          {{"Location", QStringLiteral("http://127.0.0.1:%1/elsewhere").arg(host.port())}}},
                         {QStringLiteral("/elsewhere"), 200, goodDescriptor}});
         ProcListeningPorts ports;
-        T3ReplyHTTPClient client(ports, fixedNow);
+        T3ReplyHTTPClient client(ports, std::make_shared<QtHttpTransport>(), fixedNow);
         EXPECT_EQ(refusalOf(describe(client, host.endpoint())), T3ReplyError::authorizationFailed) << status;
     }
     EXPECT_FALSE(host.paths().contains(QStringLiteral("/elsewhere")));
@@ -253,7 +254,7 @@ TEST(T3ReplyHTTPClientTest, CookiesTheHostSetsAreNeitherKeptNorSent)
     host.setRoutes({{QStringLiteral("/.well-known/t3/environment"), 200, goodDescriptor,
                      {{"Set-Cookie", "session=abc; Path=/"}}}});
     ProcListeningPorts ports;
-    T3ReplyHTTPClient client(ports, fixedNow);
+    T3ReplyHTTPClient client(ports, std::make_shared<QtHttpTransport>(), fixedNow);
     describe(client, host.endpoint());
     describe(client, host.endpoint());
     const auto requests = host.requests();
@@ -279,7 +280,7 @@ TEST(T3ReplyHTTPClientTest, ProxyVariablesOfTheEnvironmentAreNotUsed)
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
                                                      quint16(proxy.port())));
     ProcListeningPorts ports;
-    T3ReplyHTTPClient client(ports, fixedNow);
+    T3ReplyHTTPClient client(ports, std::make_shared<QtHttpTransport>(), fixedNow);
     const auto result = describe(client, host.endpoint());
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
@@ -303,7 +304,7 @@ TEST(T3ReplyHTTPClientTest, AStalledOrTricklingAnswerEndsAtTheDeadline)
     };
     HttpHost host;
     ProcListeningPorts ports;
-    T3ReplyHTTPClient client(ports, fixedNow, {std::chrono::milliseconds(400), std::chrono::milliseconds(1'500)});
+    T3ReplyHTTPClient client(ports, std::make_shared<QtHttpTransport>(), fixedNow, {std::chrono::milliseconds(400), std::chrono::milliseconds(1'500)});
     for (const Case& c : cases) {
         host.setRoutes({c.route});
         const auto result = describe(client, host.endpoint());
@@ -321,7 +322,7 @@ TEST(T3ReplyHTTPClientTest, TheExchangePostsTheSortedFormAndYieldsTheCredential)
                      R"("issued_token_type":"urn:ietf:params:oauth:token-type:access_token",)"
                      R"("scope":"orchestration:read orchestration:operate","expires_in":3600})"}});
     ProcListeningPorts ports;
-    T3ReplyHTTPClient client(ports, fixedNow);
+    T3ReplyHTTPClient client(ports, std::make_shared<QtHttpTransport>(), fixedNow);
     std::optional<T3ReplyAnswer<T3ReplyCredential>> answer;
     client.exchange(QStringLiteral("pair tok/1"), host.endpoint(), QStringLiteral("env-1"),
                     [&](T3ReplyAnswer<T3ReplyCredential> r) { answer = std::move(r); });
@@ -495,7 +496,7 @@ TEST(T3ReplyHTTPClientTest, ValidationAsksTheDescriptorThenTheSessionWithTheBear
         HttpHost host;
         host.setRoutes({{environment, 200, c.descriptor}, {session, 200, goodSession}});
         ProcListeningPorts ports;
-        T3ReplyHTTPClient client(ports, fixedNow);
+        T3ReplyHTTPClient client(ports, std::make_shared<QtHttpTransport>(), fixedNow);
         std::optional<std::optional<T3ReplyFailure>> answer;
         client.validate(credentialFor(host, c.environmentID),
                         [&](std::optional<T3ReplyFailure> f) { answer = std::move(f); });
@@ -531,7 +532,7 @@ TEST(T3ReplyHTTPClientTest, NoTokenGoesToAPortThatAnotherUserListensOn)
               + " 00000000:0000 0A 00000000:00000000 00:00000000 00000000  4242        0 1 1 0 100 0 0 10 0\n");
     tcp.close();
     ProcListeningPorts ports(proc.path(), 1000);
-    T3ReplyHTTPClient client(ports, fixedNow);
+    T3ReplyHTTPClient client(ports, std::make_shared<QtHttpTransport>(), fixedNow);
 
     std::optional<T3ReplyAnswer<T3ReplyCredential>> exchanged;
     client.exchange(QStringLiteral("pairing-secret"), host.endpoint(), QStringLiteral("env-1"),
@@ -557,7 +558,7 @@ TEST(T3ReplyHTTPClientTest, AClientDestroyedWithARequestPendingAnswersNothing)
     ProcListeningPorts ports;
     bool answered = false;
     {
-        T3ReplyHTTPClient client(ports, fixedNow);
+        T3ReplyHTTPClient client(ports, std::make_shared<QtHttpTransport>(), fixedNow);
         client.descriptor(host.endpoint(), [&](T3ReplyAnswer<T3ReplyHostDescriptor>) { answered = true; });
         EXPECT_FALSE(answered);
         QEventLoop loop;

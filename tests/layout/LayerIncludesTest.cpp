@@ -526,4 +526,26 @@ TEST(TestLinks, ThePermissionsTestsLinkNoShell)
     EXPECT_FALSE(reachableFrom(graph, QStringLiteral("test_permissions")).contains(shell));
 }
 
+// Qt Network and what it brings (Kerberos, libproxy) are mapped only once
+// something is fetched: the network module links it, and no library the
+// executable links does.
+TEST(TestLinks, OnlyTheNetworkModuleLinksTheNetworkLibrary)
+{
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    ASSERT_FALSE(graphPath.isEmpty()) << "PIERLANE_LINK_GRAPH names the link graph the build wrote";
+    std::vector<LayerOffence> unreadable;
+    const LinkGraph graph = readLinkGraph(graphPath, unreadable);
+    const QString network = QStringLiteral("Qt6::Network");
+    ASSERT_TRUE(graph.targets.contains(QStringLiteral("pierlane_network")));
+    EXPECT_TRUE(reachableFrom(graph, QStringLiteral("pierlane_network")).contains(network));
+    ASSERT_TRUE(graph.targets.contains(QStringLiteral("pierlane")));
+    const QSet<QString> linked = reachableFrom(graph, QStringLiteral("pierlane"));
+    EXPECT_TRUE(linked.contains(QStringLiteral("pierlane_platform")));
+    for (const QString& target : linked) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_FALSE(graph.links.value(target).contains(network));
+    }
+    EXPECT_FALSE(linked.contains(network));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // rules (time-out, no redirection, no cookies), against files in a private
 // temporary folder and a loopback server.
 #include "music/ArtworkLoader.h"
+#include "platform/linux/QtHttpTransport.h"
 
 #include "support/TestEnvironment.h"
 #include "widgets/personal/LoopbackHttpServer.h"
@@ -26,6 +27,11 @@
 
 using namespace pierlane;
 using pierlane::testsupport::LoopbackHttpServer;
+
+namespace {
+// The real network, for the loopback servers.
+QtHttpTransport artworkNetwork;
+} // namespace
 
 namespace {
 
@@ -144,7 +150,7 @@ TEST_F(ArtworkLoaderFiles, ReadsOnlyRegularFilesAndWebAddresses)
     const QUuid generation = QUuid::createUuid();
     for (const AddressCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ArtworkResult result = ArtworkLoader::loadNow(c.address, generation, limits, ArtworkSchemePolicy{});
+        const ArtworkResult result = ArtworkLoader::loadNow(&artworkNetwork, c.address, generation, limits, ArtworkSchemePolicy{});
         EXPECT_EQ(result.failure, c.expected);
         EXPECT_EQ(result.generation, generation);
         EXPECT_EQ(result.address, c.address);
@@ -158,14 +164,14 @@ TEST_F(ArtworkLoaderFiles, SchemesTurnedOffAreRefused)
     const QString cover = write(QStringLiteral("cover.png"), artworkPngBytes(artworkRedOverGrey(8, 8)));
     ArtworkSchemePolicy noFiles;
     noFiles.allowFile = false;
-    EXPECT_EQ(ArtworkLoader::loadNow(artworkFileAddress(cover), {}, ArtworkLimits{}, noFiles).failure,
+    EXPECT_EQ(ArtworkLoader::loadNow(&artworkNetwork, artworkFileAddress(cover), {}, ArtworkLimits{}, noFiles).failure,
               ArtworkFailure::unsupportedAddress);
     // Plain http is taken only from a loopback host, even when turned on.
     ArtworkSchemePolicy loopback;
     loopback.allowLoopbackHttp = true;
-    EXPECT_EQ(ArtworkLoader::loadNow(QStringLiteral("http://192.0.2.1/cover.png"), {}, ArtworkLimits{}, loopback).failure,
+    EXPECT_EQ(ArtworkLoader::loadNow(&artworkNetwork, QStringLiteral("http://192.0.2.1/cover.png"), {}, ArtworkLimits{}, loopback).failure,
               ArtworkFailure::unsupportedAddress);
-    EXPECT_EQ(ArtworkLoader::loadNow(QStringLiteral("http://example.org/cover.png"), {}, ArtworkLimits{}, loopback).failure,
+    EXPECT_EQ(ArtworkLoader::loadNow(&artworkNetwork, QStringLiteral("http://example.org/cover.png"), {}, ArtworkLimits{}, loopback).failure,
               ArtworkFailure::unsupportedAddress);
 }
 
@@ -276,7 +282,7 @@ TEST(ArtworkLoaderNetwork, LoopbackAnswersFollowTheRules)
         ASSERT_TRUE(server.listening());
         server.setAnswer(c.answer);
         const QUuid generation = QUuid::createUuid();
-        const ArtworkResult result = ArtworkLoader::loadNow(server.url(QStringLiteral("/cover.png")).toString(),
+        const ArtworkResult result = ArtworkLoader::loadNow(&artworkNetwork, server.url(QStringLiteral("/cover.png")).toString(),
                                                             generation, limits, artworkLoopbackPolicy());
         EXPECT_EQ(result.failure, c.expected);
         EXPECT_EQ(result.generation, generation);
@@ -293,9 +299,9 @@ TEST(ArtworkLoaderNetwork, CookiesAreNeitherKeptNorSent)
     server.setAnswer(LoopbackHttpServer::answer(200, artworkPngBytes(artworkRedOverGrey(4, 4)),
                                                 "Set-Cookie: session=abc; Path=/\r\n"));
     const QString address = server.url(QStringLiteral("/a.png")).toString();
-    EXPECT_EQ(ArtworkLoader::loadNow(address, {}, ArtworkLimits{}, artworkLoopbackPolicy()).failure,
+    EXPECT_EQ(ArtworkLoader::loadNow(&artworkNetwork, address, {}, ArtworkLimits{}, artworkLoopbackPolicy()).failure,
               ArtworkFailure::none);
-    EXPECT_EQ(ArtworkLoader::loadNow(address, {}, ArtworkLimits{}, artworkLoopbackPolicy()).failure,
+    EXPECT_EQ(ArtworkLoader::loadNow(&artworkNetwork, address, {}, ArtworkLimits{}, artworkLoopbackPolicy()).failure,
               ArtworkFailure::none);
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_FALSE(server.requests().at(1).headers.contains("cookie"));
@@ -306,7 +312,7 @@ TEST(ArtworkLoaderNetwork, SilentServerTimesOut)
     LoopbackHttpServer server; // no answer: holds the connection
     ArtworkLimits limits;
     limits.timeoutMs = 200;
-    const ArtworkResult result = ArtworkLoader::loadNow(server.url(QStringLiteral("/slow.png")).toString(), {}, limits,
+    const ArtworkResult result = ArtworkLoader::loadNow(&artworkNetwork, server.url(QStringLiteral("/slow.png")).toString(), {}, limits,
                                                         artworkLoopbackPolicy());
     EXPECT_EQ(result.failure, ArtworkFailure::timedOut);
     EXPECT_TRUE(result.thumbnail.isNull());
@@ -323,7 +329,7 @@ TEST(ArtworkLoaderAsync, ResultsComeBackWithTheirGeneration)
         file.write(artworkPngBytes(artworkRedOverGrey(400, 400)));
     }
     LoopbackHttpServer silent;
-    ArtworkLoader loader;
+    ArtworkLoader loader(std::make_shared<QtHttpTransport>());
     ArtworkLimits limits;
     limits.timeoutMs = 300;
     loader.setLimits(limits);

@@ -2,6 +2,7 @@
 #include "music/LyricsProviders.h"
 
 #include "support/TestEnvironment.h"
+#include "platform/linux/QtHttpTransport.h"
 #include "widgets/personal/LoopbackHttpServer.h"
 
 #include <QJsonArray>
@@ -77,7 +78,7 @@ QByteArray hitsBody(const QList<Hit>& hits)
 // plain-lyrics service under "/v1/"), every request recorded in order.
 struct ProviderDesk {
     std::map<QString, std::optional<LyricsTransportReply>> answers; // by path prefix; none: the request fails
-    QList<QNetworkRequest> requests;
+    QList<HttpRequest> requests;
     std::vector<std::function<void()>> deferred;
     bool defer = false;
 
@@ -85,10 +86,10 @@ struct ProviderDesk {
 
     LyricsTransport transport()
     {
-        return [this](const QNetworkRequest& request, std::function<void(std::optional<LyricsTransportReply>)> done) {
+        return [this](const HttpRequest& request, std::function<void(std::optional<LyricsTransportReply>)> done) {
             requests.append(request);
             std::optional<LyricsTransportReply> answer = reply(404);
-            const QString path = request.url().path();
+            const QString path = request.url.path();
             for (const auto& [prefix, value] : answers) {
                 if (path.startsWith(prefix))
                     answer = value;
@@ -103,8 +104,8 @@ struct ProviderDesk {
     QStringList paths() const
     {
         QStringList result;
-        for (const QNetworkRequest& request : requests)
-            result.append(request.url().path());
+        for (const HttpRequest& request : requests)
+            result.append(request.url.path());
         return result;
     }
 
@@ -271,11 +272,12 @@ TEST(LyricsProvidersTest, NearerCandidateFirstThenTimedOneWins)
     // The timed answer came before the get endpoint was asked: it is not asked at all.
     EXPECT_EQ(desk.paths(), (QStringList{QStringLiteral("/api/search")}));
 
-    const QNetworkRequest& search = desk.requests[0];
-    EXPECT_EQ(search.rawHeader("User-Agent"), QByteArray("PierLane (macOS dock; contact: pierlane)"));
-    EXPECT_EQ(search.url().query(QUrl::FullyEncoded), QStringLiteral("track_name=Song&artist_name=Artist"));
-    EXPECT_EQ(search.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(), int(QNetworkRequest::AlwaysNetwork));
-    EXPECT_EQ(search.transferTimeout(), 8000);
+    const HttpRequest& search = desk.requests[0];
+    EXPECT_EQ(search.headers, (HttpHeaders{{"User-Agent", "PierLane (macOS dock; contact: pierlane)"}}));
+    EXPECT_EQ(search.url.query(QUrl::FullyEncoded), QStringLiteral("track_name=Song&artist_name=Artist"));
+    EXPECT_EQ(search.method, QByteArray("GET"));
+    EXPECT_TRUE(search.body.isEmpty());
+    EXPECT_EQ(search.idleTimeoutMs, 8000);
 }
 
 TEST(LyricsProvidersTest, GetAsksWithTheExactTrack)
@@ -288,7 +290,7 @@ TEST(LyricsProvidersTest, GetAsksWithTheExactTrack)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->state, LyricsState::plain({QStringLiteral("Words")}));
     ASSERT_GE(desk.requests.size(), 2);
-    EXPECT_EQ(desk.requests[1].url().query(QUrl::FullyEncoded),
+    EXPECT_EQ(desk.requests[1].url.query(QUrl::FullyEncoded),
               QStringLiteral("track_name=My%20Song&artist_name=Artist&album_name=The%20Album&duration=215.0"));
     // Plain LRCLIB lyrics are kept when Textyl has none; the plain-lyrics service is not asked.
     EXPECT_FALSE(desk.paths().contains(QStringLiteral("/v1/Artist/My%20Song")));
@@ -444,8 +446,8 @@ TEST(LyricsProvidersTest, PlainLyricsPathKeepsItsSegments)
         ASSERT_TRUE(result);
         EXPECT_EQ(result->state, LyricsState::unavailable());
         QList<QByteArray> plainPaths;
-        for (const QNetworkRequest& request : desk.requests) {
-            const QByteArray path = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveQuery);
+        for (const HttpRequest& request : desk.requests) {
+            const QByteArray path = request.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveQuery);
             if (path.startsWith("/v1/"))
                 plainPaths.append(path);
         }
@@ -475,7 +477,8 @@ TEST(LyricsProvidersTest, NetworkSessionOverLoopback)
     ASSERT_TRUE(server.listening());
     QObject owner;
     const qsizetype cap = 1000;
-    const LyricsTransport transport = LyricsNetwork::privateTransport(&owner, 2000, cap);
+    const LyricsTransport transport =
+        LyricsNetwork::transport(std::make_shared<QtHttpTransport>(), &owner, 2000, cap);
 
     struct Case {
         const char* name;
@@ -493,8 +496,9 @@ TEST(LyricsProvidersTest, NetworkSessionOverLoopback)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setAnswer(c.answer);
-        QNetworkRequest request(server.url(QStringLiteral("/api/get?x=1")));
-        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("PierLane (macOS dock; contact: pierlane)"));
+        HttpRequest request;
+        request.url = server.url(QStringLiteral("/api/get?x=1"));
+        request.headers = {{"User-Agent", "PierLane (macOS dock; contact: pierlane)"}};
         bool done = false;
         std::optional<LyricsTransportReply> reply;
         transport(request, [&](std::optional<LyricsTransportReply> answer) {
@@ -520,11 +524,11 @@ TEST(LyricsProvidersTest, NetworkSessionGivesUpAndLimitsEachHost)
     ASSERT_TRUE(server.listening());
     server.setAnswer({}); // hold every connection without an answer
     QObject owner;
-    const LyricsTransport transport = LyricsNetwork::privateTransport(&owner, 300, 1000);
+    const LyricsTransport transport = LyricsNetwork::transport(std::make_shared<QtHttpTransport>(), &owner, 300, 1000);
     int finished = 0;
     int failures = 0;
     for (int i = 0; i < 3; ++i) {
-        transport(QNetworkRequest(server.url(QStringLiteral("/api/search"))), [&](std::optional<LyricsTransportReply> reply) {
+        transport(HttpRequest::get(server.url(QStringLiteral("/api/search"))), [&](std::optional<LyricsTransportReply> reply) {
             ++finished;
             failures += reply ? 0 : 1;
         });

@@ -478,12 +478,12 @@ TEST(LyricsServiceTest, DefaultLookupMatchesOnAWorkerAndAsksTheNetworkFromItsOwn
     std::vector<std::thread::id> askedFrom;
     LyricsService::Options options;
     options.retryDelay = [](QObject*, std::function<void(bool)>) {};
-    options.transport = [&](const QNetworkRequest& request, std::function<void(std::optional<LyricsTransportReply>)> done) {
+    options.transport = [&](const HttpRequest& request, std::function<void(std::optional<LyricsTransportReply>)> done) {
         askedFrom.push_back(std::this_thread::get_id());
-        if (request.url().path() == QLatin1String("/api/search"))
-            done(LyricsTransportReply{timed, 200, request.url()});
+        if (request.url.path() == QLatin1String("/api/search"))
+            done(LyricsTransportReply{timed, 200, request.url});
         else
-            done(LyricsTransportReply{{}, 404, request.url()});
+            done(LyricsTransportReply{{}, 404, request.url});
     };
     LyricsService service(std::move(options));
     service.load(lyricsTrack(QStringLiteral("Song")));

@@ -4,6 +4,7 @@
 // never fetched, and without a network access nothing is fetched at all.
 // The "network" here is a loopback server behind the handed-in fetch.
 #include "music/NowPlayingService.h"
+#include "platform/linux/QtHttpTransport.h"
 
 #include "support/TestEnvironment.h"
 #include "widgets/personal/LoopbackHttpServer.h"
@@ -75,7 +76,8 @@ struct LoopbackNetwork {
     ArtworkFetch fetch() const
     {
         const QUrl base = server.url(QStringLiteral("/"));
-        return [base, asked = asked, mutex = mutex](const QUrl& address, const ArtworkLimits& limits,
+        auto http = std::make_shared<QtHttpTransport>();
+        return [base, http, asked = asked, mutex = mutex](const QUrl& address, const ArtworkLimits& limits,
                                                    const std::shared_ptr<std::atomic<bool>>& cancelled) {
             {
                 std::lock_guard lock(*mutex);
@@ -83,7 +85,7 @@ struct LoopbackNetwork {
             }
             QUrl local = base;
             local.setPath(address.path());
-            return ArtworkLoader::readHttp(local, limits, cancelled);
+            return ArtworkLoader::readHttp(http.get(), local, limits, cancelled);
         };
     }
     std::vector<QString> addresses() const

@@ -2,6 +2,7 @@
 // the service, and that a typed token never stays in its field.
 
 #include "widgets/GitHubConnection.h"
+#include "platform/linux/QtHttpTransport.h"
 
 #include "platform/memory/MemoryKeychain.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -39,6 +40,7 @@ protected:
         env.access = [] { return std::optional<KeychainAccess>(); };
         env.cacheFile = dir.path() + QStringLiteral("/github-activity.json");
         env.client.endpoint = server.url();
+        env.client.transport = std::make_shared<QtHttpTransport>();
         // An empty folder: no gh to find.
         env.cli.searchPath = {ghDir.path()};
         return std::make_unique<GitHubService>(preview, env);

@@ -1,4 +1,5 @@
 #include "widgets/live/WeatherService.h"
+#include "platform/linux/QtHttpTransport.h"
 #include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
@@ -99,6 +100,7 @@ struct WeatherHarness {
         options.endpoint = server.endpoint();
         options.timeoutMilliseconds = timeoutMilliseconds;
         options.clock = [this] { return now; };
+        options.transport = std::make_shared<QtHttpTransport>();
         service = std::make_unique<WeatherService>(handoff, notifications, location, options);
     }
 

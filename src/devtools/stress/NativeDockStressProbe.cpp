@@ -62,7 +62,7 @@ NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnviron
 {
     // The store's lyric lookups never reach the network: every request fails
     // as an offline one would.
-    m_environment.store.lyricsTransport = [](const QNetworkRequest&,
+    m_environment.store.lyricsTransport = [](const HttpRequest&,
                                              std::function<void(std::optional<LyricsTransportReply>)> done) {
         done(std::nullopt);
     };

@@ -179,6 +179,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     gitHubEnvironment.defaults = m_defaults;
     gitHubEnvironment.keychain = m_environment.keychain;
     gitHubEnvironment.access = m_environment.gitHubKeychainAccess;
+    gitHubEnvironment.client.transport = m_environment.http;
     const std::optional<QString> gitHubFolder = DataFolder::applicationSupport();
     gitHubEnvironment.cacheFile = gitHubFolder ? *gitHubFolder + QStringLiteral("/github-activity.json") : QString();
     m_github = std::make_unique<GitHubService>(m_preview, std::move(gitHubEnvironment));
@@ -186,6 +187,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     downloadsEnvironment.defaults = m_defaults;
     m_downloads = std::make_unique<DownloadsService>(m_preview, std::move(downloadsEnvironment));
     m_utilities = std::make_unique<UtilityKit>(m_preview, m_defaults);
+    m_utilities->networkPaths = m_environment.networkPaths;
     m_utilities->fileReveal = m_environment.fileReveal;
     // A clipboard history that is not watching the pasteboard's own
     // announcements polls on the utility tick and stops with it; one that
@@ -820,9 +822,12 @@ CalendarService* DockStore::calendar()
 
 WeatherService* DockStore::weather()
 {
-    if (!m_weather)
+    if (!m_weather) {
+        WeatherServiceOptions options;
+        options.transport = m_environment.http;
         m_weather = std::make_unique<WeatherService>(*m_environment.permissionHandoff, *m_environment.notifications,
-                                                     m_environment.locationProvider);
+                                                     m_environment.locationProvider, std::move(options));
+    }
     return m_weather.get();
 }
 

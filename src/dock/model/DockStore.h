@@ -51,6 +51,8 @@ class AgentActivityService;
 class AppWindowAccess;
 class ClientWindowTitles;
 class FileReveal;
+class HttpTransport;
+class NetworkPathMonitor;
 class MemoryFileReveal;
 class MemoryWorkspace;
 class RecordingSleepGuard;
@@ -170,6 +172,11 @@ struct DockStoreEnvironment {
     // How lyrics lookups reach the network; absent: every lookup fails
     // without a request, so tests never go online.
     LyricsTransport lyricsTransport = nullptr;
+    // What the GitHub feed and the weather fetch through; absent: every
+    // exchange fails as one that reached no host.
+    std::shared_ptr<HttpTransport> http = nullptr;
+    // The network path the Local utilities show; absent: it cannot be known.
+    std::shared_ptr<NetworkPathMonitor> networkPaths = nullptr;
     // The application's clipboard history, which the utility tick polls
     // unless it watches the pasteboard itself, and whose switches re-decide
     // the services; absent: the store keeps an inert

@@ -7,9 +7,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUuid>
 
@@ -120,10 +117,9 @@ public:
     }
 
     // Takes what has arrived; a failure ends the body.
-    std::optional<ScriptModelFailure> take(QIODevice& reply)
+    std::optional<ScriptModelFailure> take(const QByteArray& bytes)
     {
-        while (reply.bytesAvailable() > 0) {
-            const QByteArray bytes = reply.read(std::min<qint64>(reply.bytesAvailable(), writeBlock));
+        {
             for (qsizetype at = 0; at < bytes.size();) {
                 if (m_count == m_size)
                     return fault(ScriptModelSecurityError::integrity);
@@ -181,52 +177,46 @@ private:
 
 // Sends the request and receives the body into the staging file.
 std::optional<ScriptModelFailure> transfer(const ScriptModelAsset& asset, const QUrl& address,
-                                           QNetworkAccessManager& client, StagingFile& staging,
+                                           HttpTransport* client, StagingFile& staging,
                                            const std::function<void(qint64)>& received,
                                            const TaskCancellation& cancel)
 {
-    QNetworkRequest request(address);
-    request.setRawHeader("Accept-Encoding", "identity");
-    // Redirects are refused: a redirect answer is the final answer.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(requestTimeoutMs);
+    // Redirects are refused (a redirect answer is the final answer) and the
+    // client keeps nothing: no cookies, no credentials, no cache.
+    HttpRequest request;
+    request.url = address;
+    request.headers = {{"Accept-Encoding", "identity"}};
+    request.idleTimeoutMs = requestTimeoutMs;
 
-    std::unique_ptr<QNetworkReply> reply(client.get(request));
     QEventLoop loop;
     std::optional<ScriptModelFailure> failure;
+    std::optional<HttpOutcome> outcome;
     bool headChecked = false;
     BodyReceiver body(staging, asset.size, received, cancel);
+    std::unique_ptr<HttpExchange> exchange;
 
     auto stop = [&](ScriptModelFailure why) {
         if (!failure)
             failure = std::move(why);
-        reply->abort();
+        exchange.reset();
         loop.quit();
     };
-    auto checkHead = [&] {
-        if (headChecked)
-            return;
-        headChecked = true;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!status.isValid() || status.toInt() != 200 || reply->url() != address
-            || (length.isValid() && length.toLongLong() != asset.size))
-            stop(fault(ScriptModelSecurityError::response));
-    };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, checkHead);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        checkHead();
-        if (failure)
-            return;
-        if (std::optional<ScriptModelFailure> problem = body.take(*reply))
-            stop(std::move(*problem));
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    exchange = startHttpExchange(
+        client, request,
+        HttpHandlers{[&](const HttpHead& head) {
+                         headChecked = true;
+                         const qint64 length = head.contentLength();
+                         if (head.status != 200 || head.url != address || (length >= 0 && length != asset.size))
+                             stop(fault(ScriptModelSecurityError::response));
+                     },
+                     [&](const QByteArray& chunk) {
+                         if (std::optional<ScriptModelFailure> problem = body.take(chunk))
+                             stop(std::move(*problem));
+                     },
+                     [&](const HttpOutcome& ended) {
+                         outcome = ended;
+                         loop.quit();
+                     }});
     QTimer poll;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -237,19 +227,17 @@ std::optional<ScriptModelFailure> transfer(const ScriptModelAsset& asset, const 
             stop(ScriptModelFailure::other(QStringLiteral("The download timed out.")));
     });
     poll.start(cancelPollMs);
-    if (!reply->isFinished())
+    if (!failure && !outcome)
         loop.exec();
     poll.stop();
+    exchange.reset();
     if (failure)
         return failure;
 
-    if (reply->error() != QNetworkReply::NoError && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return ScriptModelFailure::other(reply->errorString());
-    checkHead();
-    if (failure)
-        return failure;
-    if (std::optional<ScriptModelFailure> problem = body.take(*reply))
-        return problem;
+    if (outcome && outcome->failure != HttpFailure::none && !outcome->status)
+        return ScriptModelFailure::other(outcome->errorString);
+    if (!headChecked)
+        return fault(ScriptModelSecurityError::response);
     return body.finish();
 }
 
@@ -265,7 +253,7 @@ ScriptModelDownload::Settings ScriptModelDownload::standardSettings()
 
 std::optional<ScriptModelFailure> ScriptModelDownload::fetch(const ScriptModelSecurity& security,
                                                              const ScriptModelAsset& asset, const QString& target,
-                                                             QNetworkAccessManager& client, const Settings& settings,
+                                                             const Settings& settings,
                                                              const std::function<void(qint64)>& received,
                                                              const TaskCancellation& cancel)
 {
@@ -298,7 +286,8 @@ std::optional<ScriptModelFailure> ScriptModelDownload::fetch(const ScriptModelSe
     if (!staging.isOpen())
         return fault(ScriptModelSecurityError::unsafeFile);
     const QUrl address = settings.route ? settings.route(asset.url) : asset.url;
-    if (std::optional<ScriptModelFailure> failure = transfer(asset, address, client, staging, received, cancel))
+    if (std::optional<ScriptModelFailure> failure =
+            transfer(asset, address, settings.transport.get(), staging, received, cancel))
         return failure;
     if (std::optional<ScriptModelFailure> failure = security.verify(asset, staging.path(), &cancel))
         return failure;
@@ -321,12 +310,6 @@ std::optional<ScriptModelFailure> ScriptModelDownload::ensure(const ScriptModelS
     if (!folder || ScriptModelSecurity::safeDirectory(*folder, true))
         return fault(ScriptModelSecurityError::unsafeFile);
 
-    // The client keeps nothing: no cookies, no credentials, no cache.
-    QNetworkAccessManager client;
-    client.setCookieJar(nullptr);
-    client.setCache(nullptr);
-    client.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-
     qint64 total = 0;
     for (const ScriptModelAsset& asset : *assets)
         total += asset.size;
@@ -344,7 +327,7 @@ std::optional<ScriptModelFailure> ScriptModelDownload::ensure(const ScriptModelS
                              asset.name + QStringLiteral(" · ") + fileStyleByteCount(bytes));
             };
             if (std::optional<ScriptModelFailure> failure =
-                    fetch(security, asset, target, client, settings, received, cancel))
+                    fetch(security, asset, target, settings, received, cancel))
                 return failure;
         }
         done += asset.size;

@@ -12,8 +12,9 @@
 // stay in place.
 //
 // ensure() blocks its calling thread, which must not be the main thread: the
-// transfer runs in a client of its own on that thread.
+// transfer runs in an exchange of its own on that thread.
 
+#include "platform/HttpTransport.h"
 #include "tools/voice/ScriptModelSecurity.h"
 
 #include <QStringList>
@@ -21,8 +22,6 @@
 
 #include <functional>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace pierlane {
 
@@ -37,6 +36,9 @@ public:
         // Where the request for an entry's address goes: the address itself,
         // or for tests a loopback server standing in for the model host.
         std::function<QUrl(const QUrl& address)> route;
+        // What the files are fetched through; absent: a file to download
+        // fails as one that reached no host.
+        std::shared_ptr<HttpTransport> transport;
     };
 
     // A fraction of the tier's bytes done and a status text: "Verified "
@@ -55,8 +57,7 @@ public:
     // Fetches one entry to `target` (a path in a tier folder named as the
     // entry); `received` gets the byte count of the file so far.
     static std::optional<ScriptModelFailure> fetch(const ScriptModelSecurity& security, const ScriptModelAsset& asset,
-                                                   const QString& target, QNetworkAccessManager& client,
-                                                   const Settings& settings,
+                                                   const QString& target, const Settings& settings,
                                                    const std::function<void(qint64 received)>& received,
                                                    const TaskCancellation& cancel);
 };

@@ -5,9 +5,6 @@
 #include "platform/memory/MemoryLocationProvider.h"
 
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -18,7 +15,7 @@ namespace {
 // What one forecast request gathers while it runs.
 struct ForecastTransfer {
     QByteArray body;
-    bool failedLocally = false; // too large or past the time-out
+    int status = 0;
 };
 
 } // namespace
@@ -153,12 +150,10 @@ void WeatherService::cancelTask()
 {
     if (!m_task)
         return;
-    QNetworkReply* reply = m_task;
-    m_task = nullptr;
     // Cancelled: its end reaches nothing.
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    m_task.reset();
+    if (m_taskDeadline)
+        m_taskDeadline->stop();
 }
 
 void WeatherService::clearIfDenied()
@@ -261,62 +256,45 @@ void WeatherService::fetch(double latitude, double longitude)
 {
     cancelTask();
     const int generation = ++m_generation;
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        // Nothing is kept between requests: no cookies are stored or sent.
-        m_network->setCookieJar(nullptr);
-    }
-    QNetworkRequest request(forecastUrl(m_options.endpoint, latitude, longitude));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply* reply = m_network->get(request);
-    m_task = reply;
+    // Nothing is kept between requests: no cookies are stored or sent.
+    HttpRequest request;
+    request.url = forecastUrl(m_options.endpoint, latitude, longitude);
 
     auto transfer = std::make_shared<ForecastTransfer>();
     const qint64 limit = m_options.maximumResponseBytes;
-    // Reads as the answer streams in; one past the limit ends the request.
-    auto gather = [reply, transfer, limit] {
-        if (transfer->failedLocally)
-            return false;
-        transfer->body += reply->read(limit + 1 - transfer->body.size());
-        if (transfer->body.size() > limit || reply->bytesAvailable() > 0) {
-            transfer->failedLocally = true;
-            transfer->body.clear();
-            return false;
-        }
-        return true;
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, this, [reply, gather] {
-        if (!gather())
-            reply->abort();
-    });
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
-        transfer->failedLocally = true;
-        reply->abort();
-    });
-    deadline->start(m_options.timeoutMilliseconds);
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, transfer, gather, generation] {
-        if (reply->isOpen())
-            gather();
-        forecastEnded(reply, generation, transfer->failedLocally ? QByteArray() : transfer->body,
-                      transfer->failedLocally);
-    });
+    m_task = startHttpExchange(
+        m_options.transport.get(), request,
+        HttpHandlers{[transfer](const HttpHead& head) { transfer->status = head.status; },
+                     // Reads as the answer streams in; one past the limit
+                     // ends the request.
+                     [this, transfer, limit, generation](const QByteArray& chunk) {
+                         transfer->body += chunk;
+                         if (transfer->body.size() > limit)
+                             forecastEnded(generation, {}, false);
+                     },
+                     [this, transfer, generation](const HttpOutcome& outcome) {
+                         const bool answered = outcome.failure == HttpFailure::none && transfer->status == 200;
+                         forecastEnded(generation, answered ? transfer->body : QByteArray(), answered);
+                     }});
+    if (!m_taskDeadline) {
+        m_taskDeadline = new QTimer(this);
+        m_taskDeadline->setSingleShot(true);
+    }
+    m_taskDeadline->disconnect(this);
+    QObject::connect(m_taskDeadline, &QTimer::timeout, this, [this, generation] { forecastEnded(generation, {}, false); });
+    m_taskDeadline->start(m_options.timeoutMilliseconds);
 }
 
-void WeatherService::forecastEnded(QNetworkReply* reply, int generation, const QByteArray& body, bool failedLocally)
+void WeatherService::forecastEnded(int generation, const QByteArray& body, bool answered)
 {
     const bool current = generation == m_generation;
-    if (current && m_task == reply)
-        m_task = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
+    if (current && m_task) {
+        m_task.reset();
+        m_taskDeadline->stop();
+    }
 
     std::optional<WeatherReading> reading;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!failedLocally && reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() == 200)
+    if (answered)
         reading = decodeForecast(body);
 
     if (!m_enabled || !current)

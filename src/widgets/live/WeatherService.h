@@ -7,12 +7,12 @@
 // enabled, backing off after failures). Failures show as the condition text
 // while the last temperature stays. Main thread only; nothing is stored.
 
+#include "platform/HttpTransport.h"
 #include "platform/LocationProvider.h"
 #include "widgets/live/RefreshBudget.h"
 #include "widgets/live/WeatherForecast.h"
 
 #include <QByteArray>
-#include <QNetworkReply>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -23,7 +23,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 
 class QTimer;
 
@@ -41,6 +40,9 @@ struct WeatherServiceOptions {
     // A forecast answer is a few hundred bytes; anything past this is not one.
     qint64 maximumResponseBytes = 64 * 1024;
     std::function<QDateTime()> clock; // absent: the current time
+    // What the forecast is fetched through; absent: every fetch fails as one
+    // that reached no host.
+    std::shared_ptr<HttpTransport> transport;
 };
 
 class WeatherService : public QObject {
@@ -135,15 +137,15 @@ private:
     void locationFailed();
     void authorizationChanged();
     void fetch(double latitude, double longitude);
-    void forecastEnded(QNetworkReply* reply, int generation, const QByteArray& body, bool failedLocally);
+    void forecastEnded(int generation, const QByteArray& body, bool answered);
 
     PermissionSettingsHandoff& m_handoff;
     AppNotifications& m_notifications;
     std::shared_ptr<LocationProvider> m_location;
     WeatherServiceOptions m_options;
-    QNetworkAccessManager* m_network = nullptr;
     QTimer* m_timer = nullptr;
-    QPointer<QNetworkReply> m_task;
+    std::unique_ptr<HttpExchange> m_task;
+    QTimer* m_taskDeadline = nullptr;
 
     std::optional<double> m_temperature;
     QString m_condition = connectCondition;

@@ -2,11 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 
@@ -14,15 +9,7 @@ namespace pierlane {
 
 namespace {
 
-// A jar that keeps nothing and offers nothing, so no cookie is ever sent.
-class GitHubRefusingCookieJar : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-// One fetch: owns its manager and reply; deletes itself when it is done.
+// One fetch: owns its exchange; deletes itself when it is done.
 class GitHubGraphQLFetch : public QObject {
 public:
     GitHubGraphQLFetch(QObject* context, GitHubClient::Handler handler)
@@ -33,37 +20,27 @@ public:
 
     void start(const QString& username, const QString& token, const GitHubClient::Options& options)
     {
-        m_manager = new QNetworkAccessManager(this);
-        m_manager->setCookieJar(new GitHubRefusingCookieJar(m_manager));
-        m_manager->setCache(nullptr);
-        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-
-        QNetworkRequest request(options.endpoint);
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("PierLane-local"));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-        request.setTransferTimeout(options.requestTimeoutMs);
+        HttpRequest request;
+        request.method = "POST";
+        request.url = options.endpoint;
+        // The token is sent as given and kept nowhere else.
+        request.headers = {{"Authorization", "Bearer " + token.toUtf8()},
+                           {"Content-Type", "application/json"},
+                           {"User-Agent", "PierLane-local"}};
+        request.body = GitHubClient::requestBody(username);
+        request.idleTimeoutMs = options.requestTimeoutMs;
         m_requestUrl = options.endpoint;
 
-        m_reply = m_manager->post(request, GitHubClient::requestBody(username));
-        // Bounded by the cap: the reply never holds more than a chunk unread.
-        m_reply->setReadBufferSize(64 * 1024);
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { checkHead(); });
-        connect(m_reply, &QNetworkReply::readyRead, this, [this] { readBody(); });
-        connect(m_reply, &QNetworkReply::finished, this, [this] { finish(); });
+        m_exchange = startHttpExchange(options.transport.get(), request,
+                                       HttpHandlers{[this](const HttpHead& head) { checkHead(head); },
+                                                    [this](const QByteArray& chunk) { readBody(chunk); },
+                                                    [this](const HttpOutcome& outcome) { finish(outcome); }});
 
         auto* overall = new QTimer(this);
         overall->setSingleShot(true);
         connect(overall, &QTimer::timeout, this, [this] {
-            m_timedOut = true;
-            if (m_reply)
-                m_reply->abort();
+            // The network layer's own words for a time-out.
+            fail(GitHubFailure::withMessage(QStringLiteral("The request timed out.")));
         });
         overall->start(options.resourceTimeoutMs);
     }
@@ -84,35 +61,23 @@ public:
     }
 
 private:
-    // True when the head was seen and allows reading the body.
-    bool checkHead()
+    void checkHead(const HttpHead& head)
     {
-        if (m_headChecked || m_done || !m_reply)
-            return !m_done;
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return true; // no head yet
+        if (m_headChecked || m_done)
+            return;
         m_headChecked = true;
-        if (m_reply->url() != m_requestUrl) {
+        if (head.url != m_requestUrl) {
             fail(GitHubFailure::of(GitHubError::invalidResponse()));
-            return false;
+            return;
         }
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 declared = length.isValid() ? length.toLongLong() : -1;
-        if (const std::optional<GitHubError> error = GitHubClient::checkHead(status.toInt(), declared)) {
+        if (const std::optional<GitHubError> error = GitHubClient::checkHead(head.status, head.contentLength()))
             fail(GitHubFailure::of(*error));
-            return false;
-        }
-        return true;
     }
 
-    void readBody()
+    void readBody(const QByteArray& chunk)
     {
-        if (m_done || !m_reply)
+        if (m_done)
             return;
-        if (!m_headChecked && (!checkHead() || !m_headChecked))
-            return;
-        const QByteArray chunk = m_reply->readAll();
         if (m_buffer.size() + chunk.size() > GitHubClient::maximumReplyBytes) {
             fail(GitHubFailure::of(GitHubError::invalidResponse()));
             return;
@@ -120,44 +85,37 @@ private:
         m_buffer.append(chunk);
     }
 
-    void finish()
+    void finish(const HttpOutcome& outcome)
     {
-        if (m_done || !m_reply)
+        if (m_done)
             return;
-        if (m_reply->error() != QNetworkReply::NoError && !m_headChecked
-            && !m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-            fail(GitHubFailure::withMessage(transportText()));
+        if (outcome.failure != HttpFailure::none && !m_headChecked && !outcome.status) {
+            fail(GitHubFailure::withMessage(transportText(outcome)));
             return;
         }
-        if (!checkHead())
-            return;
         if (!m_headChecked) {
             // Not an HTTP answer.
             fail(GitHubFailure::of(GitHubError::invalidResponse()));
             return;
         }
-        if (m_reply->error() != QNetworkReply::NoError) {
+        if (outcome.failure != HttpFailure::none) {
             // The stream broke after a good head: the network layer's failure.
-            fail(GitHubFailure::withMessage(transportText()));
+            fail(GitHubFailure::withMessage(transportText(outcome)));
             return;
         }
-        readBody();
-        if (m_done)
-            return;
         if (std::optional<ContributionCalendar> calendar = GitHubClient::decode(m_buffer))
             deliver(GitHubResult<ContributionCalendar>{std::move(calendar), {}});
         else
             fail(GitHubFailure::of(GitHubError::invalidResponse()));
     }
 
-    // The network layer's text; its own aborts here are only ever time-outs,
+    // The network layer's text; its own ends here are only ever time-outs,
     // since a cancelled fetch delivers nothing.
-    QString transportText() const
+    static QString transportText(const HttpOutcome& outcome)
     {
-        const QNetworkReply::NetworkError error = m_reply->error();
-        if (m_timedOut || error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        if (outcome.failure == HttpFailure::timedOut)
             return QStringLiteral("The request timed out.");
-        return m_reply->errorString();
+        return outcome.errorString;
     }
 
     void deliver(GitHubResult<ContributionCalendar> result)
@@ -170,28 +128,20 @@ private:
             handler(std::move(result));
     }
 
-    // Aborts the transfer; the fetch (with its manager) goes away later.
+    // Ends the transfer; the fetch goes away later.
     void stop()
     {
-        if (m_reply) {
-            m_reply->disconnect(this);
-            // Not from inside the reply's own signal: the network layer
-            // reports an abort made there twice.
-            if (m_reply->isRunning())
-                QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
-        }
+        m_exchange.reset();
         deleteLater();
     }
 
     QPointer<QObject> m_context;
     GitHubClient::Handler m_handler;
-    QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<HttpExchange> m_exchange;
     QUrl m_requestUrl;
     QByteArray m_buffer;
     bool m_headChecked = false;
     bool m_done = false;
-    bool m_timedOut = false;
 };
 
 class GitHubGraphQLTask : public GitHubTask {

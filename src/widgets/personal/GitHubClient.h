@@ -1,12 +1,14 @@
 #pragma once
 
 // Fetches one GitHub user's contribution calendar from GitHub's GraphQL API
-// with a personal access token. Every fetch uses a network manager of its
-// own, sends no cookies and keeps no cache or credentials, never follows a
-// redirect and reads at most a fixed number of bytes of the reply.
+// with a personal access token. Every fetch is an exchange of its own over
+// the HTTP transport, sends no cookies and keeps no cache or credentials,
+// never follows a redirect and reads at most a fixed number of bytes of the
+// reply.
 
 #include "widgets/personal/ContributionCalendar.h"
 #include "widgets/personal/GitHubFailure.h"
+#include "platform/HttpTransport.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -23,6 +25,9 @@ struct GitHubClientOptions {
     QUrl endpoint = QUrl(QStringLiteral("https://api.github.com/graphql"));
     int requestTimeoutMs = 20000;  // no progress for this long ends the request
     int resourceTimeoutMs = 30000; // the whole request may take no longer
+    // What the fetch goes through; absent: it fails as one that reached no
+    // host.
+    std::shared_ptr<HttpTransport> transport;
 };
 
 struct GitHubClient {

@@ -10,7 +10,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
-#include <QNetworkInformation>
 #include <QPointer>
 #include <QSysInfo>
 #include <QStandardPaths>
@@ -276,50 +275,44 @@ void UtilityKit::startNetworkWatch()
         networkWatchStart(m_activation);
         return;
     }
-    // The system's network information backend (NetworkManager here), when
-    // one is present; without it the path stays as it is.
-    // Without one the link cannot be known: the face says so rather than
-    // "Checking link" for ever.
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
-        receiveNetworkPath(m_activation, NetworkLink::unknown);
-        return;
-    }
-    QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information) {
-        receiveNetworkPath(m_activation, NetworkLink::unknown);
-        return;
-    }
-    // Each update carries the activation it was set up under.
+    // The system's network information (NetworkManager here), when there is
+    // one; without it the link cannot be known: the face says so rather than
+    // "Checking link" for ever. Each update carries the activation it was
+    // set up under.
     const quint64 activation = m_activation;
-    connect(information, &QNetworkInformation::reachabilityChanged, this, [this, activation] { readNetworkPath(activation); });
-    connect(information, &QNetworkInformation::transportMediumChanged, this, [this, activation] { readNetworkPath(activation); });
+    if (networkPaths)
+        m_pathWatch = networkPaths->watch([this, activation] { readNetworkPath(activation); });
+    if (!m_pathWatch) {
+        receiveNetworkPath(m_activation, NetworkLink::unknown);
+        return;
+    }
     readNetworkPath(activation);
 }
 
 void UtilityKit::readNetworkPath(quint64 activation)
 {
-    QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information || !m_networkWatch)
+    if (!m_pathWatch || !m_networkWatch)
         return;
+    const NetworkPath path = m_pathWatch->current();
     NetworkLink link = NetworkLink::other;
-    switch (information->reachability()) {
-    case QNetworkInformation::Reachability::Unknown:
-    case QNetworkInformation::Reachability::Disconnected:
+    switch (path.reachability) {
+    case NetworkReachability::unknown:
+    case NetworkReachability::disconnected:
         link = NetworkLink::offline;
         break;
-    case QNetworkInformation::Reachability::Local:
-    case QNetworkInformation::Reachability::Site:
+    case NetworkReachability::local:
+    case NetworkReachability::site:
         link = NetworkLink::needsConnection;
         break;
-    case QNetworkInformation::Reachability::Online:
-        switch (information->transportMedium()) {
-        case QNetworkInformation::TransportMedium::WiFi:
+    case NetworkReachability::online:
+        switch (path.medium) {
+        case NetworkMedium::wifi:
             link = NetworkLink::wifi;
             break;
-        case QNetworkInformation::TransportMedium::Ethernet:
+        case NetworkMedium::ethernet:
             link = NetworkLink::ethernet;
             break;
-        case QNetworkInformation::TransportMedium::Cellular:
+        case NetworkMedium::cellular:
             link = NetworkLink::cellular;
             break;
         default:
@@ -335,8 +328,7 @@ void UtilityKit::stopNetworkWatch()
     if (!m_networkWatch)
         return;
     m_networkWatch = false;
-    if (QNetworkInformation* information = QNetworkInformation::instance())
-        disconnect(information, nullptr, this, nullptr);
+    m_pathWatch.reset();
 }
 
 void UtilityKit::stop()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileCleanup.h"
+#include "platform/NetworkPathMonitor.h"
 #include "platform/SystemControls.h"
 #include "widgets/utility/UtilityFileSnapshot.h"
 #include "foundation/UtilityProcess.h"
@@ -237,9 +238,12 @@ public:
     void watchNetworkPath();
     bool networkPathWanted() const { return m_networkWanted; }
     // Starts the watch of the system's network path for `activation`; its
-    // readings go to receiveNetworkPath. Empty: the system's network
-    // information. Tests put a fake here.
+    // readings go to receiveNetworkPath. Empty: the watch of `networkPaths`.
+    // Tests put a fake here.
     std::function<void(quint64 activation)> networkWatchStart;
+    // Where the network path comes from (the network module's, handed in by
+    // the owner); absent: the path cannot be known.
+    std::shared_ptr<NetworkPathMonitor> networkPaths;
 
     // The clipboard history's hooks: polled on every tick, suspended when the
     // kit turns off. Set by the owner; empty hooks do nothing.
@@ -858,6 +862,7 @@ private:
     int m_tickIntervalMs = tickIntervalMs;
     int m_startupDelayMs = startupDelayMs;
     bool m_networkWatch = false;
+    std::unique_ptr<NetworkPathWatch> m_pathWatch;
     bool m_networkWanted = false;
     QString m_networkPath = QStringLiteral("Checking link");
     bool m_networkReady = false;

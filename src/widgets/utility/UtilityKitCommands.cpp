@@ -7,6 +7,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/FileReveal.h"
+#include "platform/IpAddressText.h"
 #include "platform/ScreenCapture.h"
 #include "widgets/utility/UtilityBackgroundSnapshot.h"
 #include "widgets/utility/UtilityProcessWorker.h"
@@ -18,7 +19,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QImage>
 #include <QMimeData>
 
@@ -65,28 +65,23 @@ QString listeningAddress(const QString& field)
             return {};
     }
     const QByteArray raw = QByteArray::fromHex(parts[0].toLatin1());
-    QHostAddress address;
-    if (parts[0].size() == 8 && raw.size() == 4) {
-        // One 32-bit word in the kernel's (little-endian) order.
-        address = QHostAddress(quint32(quint8(raw[3])) << 24 | quint32(quint8(raw[2])) << 16
-                               | quint32(quint8(raw[1])) << 8 | quint32(quint8(raw[0])));
-    } else if (parts[0].size() == 32 && raw.size() == 16) {
-        Q_IPV6ADDR bytes;
-        for (int word = 0; word < 4; ++word) {
+    // The kernel writes each 32-bit word in its own (little-endian) order.
+    QByteArray address(raw.size(), '\0');
+    if ((parts[0].size() == 8 && raw.size() == 4) || (parts[0].size() == 32 && raw.size() == 16)) {
+        for (qsizetype word = 0; word < raw.size() / 4; ++word) {
             for (int i = 0; i < 4; ++i)
-                bytes[word * 4 + i] = quint8(raw[word * 4 + 3 - i]);
+                address[word * 4 + i] = raw[word * 4 + 3 - i];
         }
-        address = QHostAddress(bytes);
     } else {
         return {};
     }
     QString text;
-    if (address == QHostAddress(QHostAddress::AnyIPv4) || address == QHostAddress(QHostAddress::AnyIPv6))
+    if (address.count('\0') == address.size())
         text = QStringLiteral("*");
-    else if (address.protocol() == QAbstractSocket::IPv6Protocol)
-        text = QLatin1Char('[') + address.toString() + QLatin1Char(']');
+    else if (address.size() == 16)
+        text = QLatin1Char('[') + ipAddressText(address) + QLatin1Char(']');
     else
-        text = address.toString();
+        text = ipAddressText(address);
     return text + QLatin1Char(':') + QString::number(port);
 }
 

@@ -6,6 +6,7 @@
 // -rawin`, and the loopback HTTPS server (python3) that serves them. The
 // tools are the ones the update trial uses (tool/).
 
+#include "platform/linux/QtHttpTransport.h"
 #include "support/FeedUpdater.h"
 #include "support/TestEnvironment.h"
 #include "support/UpdateService.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSslCertificate>
 #include <QTemporaryDir>
 
 namespace pierlane::testsupport {
@@ -62,7 +62,8 @@ public:
         write(name + QStringLiteral(".body"), body);
         return run(tool("sign-feed"), {path(key + QStringLiteral(".key")), path(name + QStringLiteral(".body")), path(name)});
     }
-    QList<QSslCertificate> authority() const { return QSslCertificate::fromPath(path(QStringLiteral("ca.pem"))); }
+    // The test authority's certificate (PEM).
+    QList<QByteArray> authority() const { return {read(QStringLiteral("ca.pem"))}; }
 
     // Sound update settings for the feed `name` of this server and its key.
     QVariantMap updateSettings(const QString& name) const
@@ -76,7 +77,7 @@ public:
         };
     }
     // A feed checker's settings for this server: its key, installed version
-    // 1.0, the test's certificate authority trusted.
+    // 1.0, the test's certificate authority trusted, the real network.
     FeedUpdater::Settings updaterSettings(const SignatureVerifier& verifier) const
     {
         FeedUpdater::Settings settings;
@@ -84,6 +85,7 @@ public:
         settings.installedVersion = QStringLiteral("1.0");
         settings.verifier = &verifier;
         settings.trustedCertificates = authority();
+        settings.transport = std::make_shared<QtHttpTransport>();
         return settings;
     }
 

@@ -1,4 +1,5 @@
 #include "tools/voice/ScriptModelDownload.h"
+#include "platform/linux/QtHttpTransport.h"
 #include "tools/voice/ModelHttpServer.h"
 #include "tools/voice/ScriptModelTestFiles.h"
 
@@ -42,6 +43,7 @@ protected:
         ScriptModelDownload::Settings s;
         s.localFolders = localFolders;
         s.route = [this](const QUrl& url) { return server.route(url); };
+        s.transport = std::make_shared<QtHttpTransport>();
         return s;
     }
 

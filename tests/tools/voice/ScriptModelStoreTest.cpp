@@ -1,4 +1,5 @@
 #include "tools/voice/ScriptModelStore.h"
+#include "platform/linux/QtHttpTransport.h"
 #include "tools/voice/ModelHttpServer.h"
 #include "tools/voice/ScriptModelTestFiles.h"
 
@@ -63,6 +64,7 @@ protected:
     {
         ScriptModelDownload::Settings settings;
         settings.route = [this](const QUrl& url) { return server.route(url); };
+        settings.transport = std::make_shared<QtHttpTransport>();
         auto store = std::make_unique<ScriptModelStore>(defaults, security, settings, preview);
         store->setReaderPause([this] { ++pauses; });
         return store;

@@ -1,4 +1,5 @@
 #include "widgets/personal/GitHubClient.h"
+#include "platform/linux/QtHttpTransport.h"
 
 #include "support/TestEnvironment.h"
 #include "widgets/personal/GitHubReplies.h"
@@ -95,6 +96,7 @@ GitHubResult<ContributionCalendar> fetchFrom(LoopbackHttpServer& server, const Q
                                               GitHubClient::Options options = {})
 {
     options.endpoint = server.url();
+    options.transport = std::make_shared<QtHttpTransport>();
     QObject context;
     std::optional<GitHubResult<ContributionCalendar>> outcome;
     GitHubClient::fetch(username, QStringLiteral("tok-123"), &context,
@@ -229,6 +231,7 @@ TEST(GitHubClientTest, unreachableServerGivesTheTransportText)
     }
     GitHubClient::Options options;
     options.endpoint = closed;
+    options.transport = std::make_shared<QtHttpTransport>();
     QObject context;
     std::optional<GitHubResult<ContributionCalendar>> outcome;
     GitHubClient::fetch(QStringLiteral("octo"), QStringLiteral("t"), &context,
@@ -244,6 +247,7 @@ TEST(GitHubClientTest, cancelledFetchDeliversNothing)
     LoopbackHttpServer server; // holds the request
     GitHubClient::Options options;
     options.endpoint = server.url();
+    options.transport = std::make_shared<QtHttpTransport>();
     QObject context;
     bool delivered = false;
     auto task = GitHubClient::fetch(QStringLiteral("octo"), QStringLiteral("t"), &context,

@@ -1,4 +1,5 @@
 #include "widgets/personal/GitHubService.h"
+#include "platform/linux/QtHttpTransport.h"
 
 #include "platform/memory/MemoryKeychain.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -44,6 +45,7 @@ protected:
         env.cacheFile = cacheFile;
         env.now = [this] { return clock; };
         env.client.endpoint = server.url();
+        env.client.transport = std::make_shared<QtHttpTransport>();
         env.cli.searchPath = {ghDir.path()};
         return env;
     }

@@ -4,6 +4,7 @@
 
 #include "support/TestEnvironment.h"
 #include "foundation/UtilityProcess.h"
+#include "platform/memory/MemoryNetworkPathMonitor.h"
 
 #include <QCoreApplication>
 #include <QNetworkInformation>
@@ -128,8 +129,11 @@ TEST(UtilityKitLifecycleTest, aStaleStartupStartsNothing)
 TEST(UtilityKitLifecycleTest, withoutAFaceThatShowsThePathNoNetworkInformationLoads)
 {
     // The system's own network information, not a fake: nothing of it may
-    // load on a dock that does not show the path.
+    // load on a dock that does not show the path, nor is a watch asked of the
+    // source the kit is handed.
     auto kit = lifecycleKit();
+    auto paths = std::make_shared<MemoryNetworkPathMonitor>();
+    kit->networkPaths = paths;
     kit->setActive(true);
     kit->runStartup(kit->activation());
     EXPECT_FALSE(kit->watchesNetwork());
@@ -140,7 +144,48 @@ TEST(UtilityKitLifecycleTest, withoutAFaceThatShowsThePathNoNetworkInformationLo
     kit->runStartup(kit->activation());
     EXPECT_FALSE(kit->watchesNetwork());
     EXPECT_EQ(QNetworkInformation::instance(), nullptr);
+    EXPECT_EQ(paths->watchCount(), 0);
     kit->setActive(false);
+}
+
+TEST(UtilityKitLifecycleTest, theNetworkPathIsReadFromTheSourceItIsHandedAndFollowed)
+{
+    struct Case {
+        const char* name;
+        bool source; // whether the kit is handed a source that can watch
+        NetworkPath path;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"no source", false, {}, QStringLiteral("Unavailable")},
+        {"wifi", true, {NetworkReachability::online, NetworkMedium::wifi}, QStringLiteral("Wi\u2011Fi \u00B7 ready")},
+        {"ethernet", true, {NetworkReachability::online, NetworkMedium::ethernet},
+         QStringLiteral("Ethernet \u00B7 ready")},
+        {"local only", true, {NetworkReachability::local, NetworkMedium::wifi}, QStringLiteral("Needs a connection")},
+        {"disconnected", true, {NetworkReachability::disconnected, NetworkMedium::unknown}, QStringLiteral("Offline")},
+        {"online over another medium", true, {NetworkReachability::online, NetworkMedium::bluetooth},
+         QStringLiteral("Online")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto kit = lifecycleKit();
+        auto paths = std::make_shared<MemoryNetworkPathMonitor>();
+        paths->setAvailable(c.source);
+        paths->setPath(c.path);
+        kit->networkPaths = paths;
+        kit->watchNetworkPath();
+        kit->setActive(true);
+        kit->runStartup(kit->activation());
+        EXPECT_EQ(kit->networkPath(), c.shown);
+        EXPECT_EQ(paths->watchCount(), c.source ? 1 : 0);
+        if (c.source) {
+            // A change reaches the face while the watch lasts.
+            paths->setPath({NetworkReachability::online, NetworkMedium::cellular});
+            EXPECT_EQ(kit->networkPath(), QStringLiteral("Cellular \u00B7 ready"));
+        }
+        kit->setActive(false);
+        EXPECT_EQ(paths->watchCount(), 0);
+    }
 }
 
 TEST(UtilityKitLifecycleTest, theNetworkWatchStartsOnceAFaceAsksAndNotBeforeTheStartupWork)

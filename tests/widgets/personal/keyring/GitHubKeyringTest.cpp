@@ -3,6 +3,7 @@
 // file in the settings, data or cache folders carries it.
 
 #include "app/dbus/PrivateSessionBus.h"
+#include "platform/linux/QtHttpTransport.h"
 #include "platform/linux/SecretServiceKeychain.h"
 #include "support/KeyringDaemon.h"
 #include "support/TestEnvironment.h"
@@ -82,6 +83,7 @@ TEST_F(GitHubKeyringTest, tokenLivesInTheKeyringAndInNoFile)
     environment.keychain = &keychain;
     environment.access = [] { return std::optional<KeychainAccess>(); };
     environment.client.endpoint = server.url();
+    environment.client.transport = std::make_shared<QtHttpTransport>();
     GitHubService service(false, environment);
     const QByteArray token = "ghp_keyringPeer0000000000000000000000a1";
     service.connect(QStringLiteral("octo"), QString::fromLatin1(token));
