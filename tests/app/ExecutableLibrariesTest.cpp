@@ -73,11 +73,12 @@ TEST(ExecutableLibraries, TheExecutableNeedsNoLibraryOnlyOneFeatureUses)
     ASSERT_TRUE(needed.contains(QStringLiteral("libc.so.6"))) << needed.join(QLatin1Char(' ')).toStdString();
 
     // The agent host's database, its reply socket, the keyring, calendars,
-    // the sound server, recordings, text recognition, PDFs and digests.
+    // the sound server, recordings, text recognition, PDFs, digests, and the
+    // network library, which only fetches and the network path use.
     const char* const featureLibraries[] = {
         "libsqlite3.so", "libQt6WebSockets.so", "libsecret-1.so", "libical.so", "libpulse.so",
         "libpulse-simple.so", "libavcodec.so", "libavformat.so", "libtesseract.so", "libpoppler",
-        "libqpdf.so", "libcrypto.so",
+        "libqpdf.so", "libcrypto.so", "libQt6Network.so",
     };
     for (const char* library : featureLibraries) {
         SCOPED_TRACE(library);

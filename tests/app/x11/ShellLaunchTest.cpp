@@ -281,7 +281,8 @@ TEST_F(ShellLaunchTest, ADockAtRestMapsNoLibraryOnlyAFeatureInUseNeeds)
         if (line.indexOf('/') < 0)
             continue;
         for (const char* library : {"/libpulse", "/libsndfile", "/libsecret", "/libical", "/libsqlite3",
-                                    "/libQt6WebSockets", "/pierlane_"})
+                                    "/libQt6WebSockets", "/libQt6Network", "/libgssapi_krb5", "/libkrb5",
+                                    "/libk5crypto", "/libproxy", "/pierlane_"})
             EXPECT_FALSE(file.contains(library)) << file.toStdString();
         if (file.contains("/plugins/imageformats/")) {
             EXPECT_TRUE(file.endsWith("/libqsvg.so")) << file.toStdString();
