@@ -258,17 +258,22 @@ TEST_F(FirstRunTest, GoingThroughTheGuideReadsNotificationsFromTheDaemonAndDoneF
         }
         launch();
         ASSERT_TRUE(hearsSoon(finishForNow)) << heard();
-        // Four steps on to the fifth: "Next" where connected, "Later" where not.
-        for (int step = 1; step < 5; ++step) {
+        // One step on, "Next" where connected, "Later" where not; the next
+        // press waits for the next step, or it would press this one's
+        // button again.
+        const auto stepOn = [&](int step) {
             const QString before = QString::number(step) + QStringLiteral(" of 7");
             ASSERT_TRUE(m_reader.press(QStringLiteral("Next")) || m_reader.press(QStringLiteral("Later"))) << heard();
             ASSERT_TRUE(waitUntil([&] {
                 return m_reader.heard().filter(QString::number(step + 1) + QStringLiteral(" of 7")).size() > 0;
             })) << "after " << before.toStdString() << "\n" << heard();
-        }
+        };
+        // Four steps on to the fifth.
+        for (int step = 1; step < 5; ++step)
+            ASSERT_NO_FATAL_FAILURE(stepOn(step));
         EXPECT_TRUE(hearsSoon(QString::fromUtf8(c.notificationsStep), 10000)) << heard();
         for (int step = 5; step < 7; ++step)
-            ASSERT_TRUE(m_reader.press(QStringLiteral("Next")) || m_reader.press(QStringLiteral("Later"))) << heard();
+            ASSERT_NO_FATAL_FAILURE(stepOn(step));
         ASSERT_TRUE(hearsSoon(QStringLiteral("Done"))) << heard();
         ASSERT_TRUE(m_reader.press(QStringLiteral("Done")));
         EXPECT_TRUE(waitUntil([&] { return storedDefault(QStringLiteral("guidedOnboardingVersion")).toInt() == 1; }));
