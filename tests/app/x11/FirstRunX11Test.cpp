@@ -205,13 +205,14 @@ protected:
 using FirstRunTest = SessionTest<XServer::WindowManager::openbox>;
 using BareDisplayTest = SessionTest<XServer::WindowManager::none>;
 
-// What a screen reader hears of the dock's content, the welcome's guide and
-// the limited-access notice.
+// What a screen reader hears of the dock's content, the welcome's tour and
+// guide, and the limited-access notice.
 const QString trash = QStringLiteral("Trash");
 const QString finishForNow = QStringLiteral("Finish setup for now");
 const QString windowAccessMissing = QStringLiteral("Window access is missing");
 const QString runWithLimitations = QStringLiteral("Run with limitations");
 const QString settingsAndGuide = QStringLiteral("Settings & guide");
+const QString skipTour = QStringLiteral("Skip tour and choose optional permissions");
 
 TEST_F(FirstRunTest, TheWelcomeIsInTheDockAndFinishingItShowsTheDockFromThenOn)
 {
@@ -257,6 +258,9 @@ TEST_F(FirstRunTest, GoingThroughTheGuideReadsNotificationsFromTheDaemonAndDoneF
             ASSERT_TRUE(daemon->owned()) << "dunst did not take the notifications name";
         }
         launch();
+        // The tour is skipped: the first test watches it play to its end.
+        ASSERT_TRUE(hearsSoon(skipTour)) << heard();
+        ASSERT_TRUE(m_reader.press(skipTour)) << heard();
         ASSERT_TRUE(hearsSoon(finishForNow)) << heard();
         // One step on, "Next" where connected, "Later" where not; the next
         // press waits for the next step, or it would press this one's
