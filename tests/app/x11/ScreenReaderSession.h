@@ -130,9 +130,9 @@ private:
     static constexpr int answerTimeout = 30000;
 
     // One request to the reader that stays running for this session (the
-    // interpreter's start and the AT-SPI bindings' import cost a read as
-    // much as the walk itself); started on first use and again after it
-    // died. None when no answer came in time.
+    // interpreter's start and the AT-SPI bindings' import cost a read about
+    // as much as walking a small tree); started on first use and again
+    // after it died. None when no answer came in time.
     std::optional<Answer> ask(const QStringList& request) const
     {
         for (const QString& part : request) {
