@@ -402,8 +402,11 @@ protected:
         if (!subtitle)
             return;
         movePointerLikeAMouse(m_shell.server, subtitle->center().x(), subtitle->bottom() + 200);
-        for (int i = 0; i < 40; ++i)
-            runXTool(m_shell.server, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
+        // Forty turns of the wheel from one xdotool, each its own press and
+        // release, instead of forty xdotools started one after another.
+        runXTool(m_shell.server, QStringLiteral("xdotool"),
+                 {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"),
+                  QStringLiteral("15"), QStringLiteral("5")});
         spinFor(500);
     }
 

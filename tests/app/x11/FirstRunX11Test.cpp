@@ -205,13 +205,14 @@ protected:
 using FirstRunTest = SessionTest<XServer::WindowManager::openbox>;
 using BareDisplayTest = SessionTest<XServer::WindowManager::none>;
 
-// What a screen reader hears of the dock's content, the welcome's guide and
-// the limited-access notice.
+// What a screen reader hears of the dock's content, the welcome's tour and
+// guide, and the limited-access notice.
 const QString trash = QStringLiteral("Trash");
 const QString finishForNow = QStringLiteral("Finish setup for now");
 const QString windowAccessMissing = QStringLiteral("Window access is missing");
 const QString runWithLimitations = QStringLiteral("Run with limitations");
 const QString settingsAndGuide = QStringLiteral("Settings & guide");
+const QString skipTour = QStringLiteral("Skip tour and choose optional permissions");
 
 TEST_F(FirstRunTest, TheWelcomeIsInTheDockAndFinishingItShowsTheDockFromThenOn)
 {
@@ -257,18 +258,26 @@ TEST_F(FirstRunTest, GoingThroughTheGuideReadsNotificationsFromTheDaemonAndDoneF
             ASSERT_TRUE(daemon->owned()) << "dunst did not take the notifications name";
         }
         launch();
+        // The tour is skipped: the first test watches it play to its end.
+        ASSERT_TRUE(hearsSoon(skipTour)) << heard();
+        ASSERT_TRUE(m_reader.press(skipTour)) << heard();
         ASSERT_TRUE(hearsSoon(finishForNow)) << heard();
-        // Four steps on to the fifth: "Next" where connected, "Later" where not.
-        for (int step = 1; step < 5; ++step) {
+        // One step on, "Next" where connected, "Later" where not; the next
+        // press waits for the next step, or it would press this one's
+        // button again.
+        const auto stepOn = [&](int step) {
             const QString before = QString::number(step) + QStringLiteral(" of 7");
             ASSERT_TRUE(m_reader.press(QStringLiteral("Next")) || m_reader.press(QStringLiteral("Later"))) << heard();
             ASSERT_TRUE(waitUntil([&] {
                 return m_reader.heard().filter(QString::number(step + 1) + QStringLiteral(" of 7")).size() > 0;
             })) << "after " << before.toStdString() << "\n" << heard();
-        }
+        };
+        // Four steps on to the fifth.
+        for (int step = 1; step < 5; ++step)
+            ASSERT_NO_FATAL_FAILURE(stepOn(step));
         EXPECT_TRUE(hearsSoon(QString::fromUtf8(c.notificationsStep), 10000)) << heard();
         for (int step = 5; step < 7; ++step)
-            ASSERT_TRUE(m_reader.press(QStringLiteral("Next")) || m_reader.press(QStringLiteral("Later"))) << heard();
+            ASSERT_NO_FATAL_FAILURE(stepOn(step));
         ASSERT_TRUE(hearsSoon(QStringLiteral("Done"))) << heard();
         ASSERT_TRUE(m_reader.press(QStringLiteral("Done")));
         EXPECT_TRUE(waitUntil([&] { return storedDefault(QStringLiteral("guidedOnboardingVersion")).toInt() == 1; }));

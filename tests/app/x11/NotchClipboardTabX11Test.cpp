@@ -10,6 +10,7 @@
 // terminal when the notch closes.
 
 #include "app/x11/ShellOnXServer.h"
+#include "clipboard/ClipboardManagerCache.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,24 @@ protected:
                         {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), type,
                          QStringLiteral("-i"), file})
             .has_value();
+    }
+
+    // How many clips the history has saved in the home; each capture is
+    // saved a moment after it is taken in.
+    int savedClips() const
+    {
+        ClipboardManagerCache saved(shell.homePath(QStringLiteral("data/PierLane/ClipboardHistory")));
+        return int(saved.load().items.size());
+    }
+
+    // The history has taken in and saved `count` clips: the next copy comes
+    // after the last one's capture ended, or it would not be seen.
+    bool saves(int count)
+    {
+        if (waitUntil([&] { return savedClips() == count; }, 15000))
+            return true;
+        ADD_FAILURE() << "saved clips: " << savedClips() << ", not " << count;
+        return false;
     }
 
     bool keys(const QStringList& names)
@@ -105,19 +124,18 @@ TEST_F(NotchClipboardTabX11, ANewUserBrowsesMarksRemovesAndClearsTheHistoryFromT
     spinFor(3000);
     // Three copies, newest last: a text, a picture, another text.
     ASSERT_TRUE(copy("trial notes alpha", QStringLiteral("UTF8_STRING")));
-    spinFor(2500);
+    ASSERT_TRUE(saves(1));
     const QByteArray png = picture();
     ASSERT_TRUE(copy(png, QStringLiteral("image/png")));
-    spinFor(2500);
+    ASSERT_TRUE(saves(2));
     ASSERT_TRUE(copy("trial notes beta", QStringLiteral("UTF8_STRING")));
-    spinFor(2500);
+    ASSERT_TRUE(saves(3));
 
     // Hovering the top centre opens the notch; its tools menu has the
     // Clipboard tab (third entry).
     ASSERT_TRUE(movePointerLikeAMouse(shell.server, 512, 2));
     ASSERT_TRUE(hears(QStringLiteral("All notch tools")));
     ASSERT_TRUE(shell.clickOn(QStringLiteral("All notch tools")));
-    spinFor(800);
     // The open menu's entries are read, the tabs the row does not show among them.
     for (const char* entry : {"Script reader", "Write or import script…", "Clipboard", "Quick actions…"})
         EXPECT_TRUE(hears(QString::fromUtf8(entry), 5000)) << entry;
@@ -210,8 +228,9 @@ TEST_F(NotchClipboardTabX11, ANewUserBrowsesMarksRemovesAndClearsTheHistoryFromT
 
     // Clearing asks inline first: Cancel keeps the clip.
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Clipboard options")));
-    spinFor(800);
-    // Keep recent clips, Page previews, Clear history…
+    // The menu is open once its entries are read: Keep recent clips, Page
+    // previews, Clear history…
+    ASSERT_TRUE(hears(QStringLiteral("Clear history…"), 5000));
     ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
     ASSERT_TRUE(hears(QStringLiteral("Clear clipboard history?")));
     EXPECT_TRUE(hears(QStringLiteral("All saved clips and page images will be removed from this computer.")));
@@ -221,7 +240,7 @@ TEST_F(NotchClipboardTabX11, ANewUserBrowsesMarksRemovesAndClearsTheHistoryFromT
 
     // Asked again and confirmed, the history is empty.
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Clipboard options")));
-    spinFor(800);
+    ASSERT_TRUE(hears(QStringLiteral("Clear history…"), 5000));
     ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
     ASSERT_TRUE(hears(QStringLiteral("Clear clipboard history?")));
     ASSERT_TRUE(shell.clickOn(QStringLiteral("Clear history")));

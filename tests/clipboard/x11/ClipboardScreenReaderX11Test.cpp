@@ -73,14 +73,8 @@ protected:
     // Every object of the window that is showing, in tree order with its depth.
     QList<Heard> tree() const
     {
-        QProcess dump;
-        dump.setProcessEnvironment(reader.environment());
-        dump.start(QStringLiteral("/usr/bin/python3"),
-                   {buildPath("screen_reader"), QStringLiteral("dump"), QStringLiteral("pierlane")});
-        if (!dump.waitForFinished(30000) || dump.exitCode() != 0)
-            return {};
         QList<Heard> heard;
-        for (const QString& line : QString::fromUtf8(dump.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        for (const QString& line : reader.dump()) {
             const QStringList fields = line.split(QLatin1Char('\t'));
             if (fields.size() >= 4)
                 heard.append({fields[0].toInt(), fields[1], fields[2], fields.mid(3).join(QLatin1Char('\t'))});
