@@ -133,6 +133,9 @@ private:
         request.url = url;
         request.idleTimeoutMs = requestTimeoutMs;
         request.headers = {{"User-Agent", QByteArray(userAgent)}};
+        // A service that moves a lookup to another of its addresses, at least
+        // as safe, is followed there, as the lookups always have been.
+        request.followsSaferRedirects = true;
         auto self = shared_from_this();
         m_transport(request, [self, next = std::move(next)](std::optional<LyricsTransportReply> reply) {
             if (self->cancelled())

@@ -6,8 +6,9 @@
 // compression libraries it brings) is mapped only once something is really
 // fetched (ModuleHttpTransport).
 //
-// What every exchange is, whatever the backend: redirects are never followed
-// (a redirect answer is the answer), no cookie is sent or kept, nothing is
+// What every exchange is, whatever the backend: redirects are not followed
+// unless the request asks (a redirect answer is the answer), no cookie is
+// sent or kept, nothing is
 // cached, an authentication challenge is left unanswered, and https is TLS
 // 1.2 or later with the peer verified.
 
@@ -36,6 +37,9 @@ struct HttpRequest {
     int idleTimeoutMs = 0;
     // False: straight to the host, even where the environment names a proxy.
     bool useProxy = true;
+    // True: a redirect to an address at least as safe (never https to http)
+    // is followed, and the answer is the last address's.
+    bool followsSaferRedirects = false;
     // PEM certificates an https server must chain to; empty: the system's.
     QList<QByteArray> trustedCertificates;
 
@@ -46,7 +50,8 @@ struct HttpRequest {
 // The head of an answer.
 struct HttpHead {
     int status = 0;
-    // The address that answered (the request's: redirects are not followed).
+    // The address that answered: the request's, unless it asked for
+    // redirects to be followed.
     QUrl url;
     HttpHeaders headers;
 

@@ -278,6 +278,8 @@ TEST(LyricsProvidersTest, NearerCandidateFirstThenTimedOneWins)
     EXPECT_EQ(search.method, QByteArray("GET"));
     EXPECT_TRUE(search.body.isEmpty());
     EXPECT_EQ(search.idleTimeoutMs, 8000);
+    // A service that moves its lookup elsewhere (no less safely) is followed.
+    EXPECT_TRUE(search.followsSaferRedirects);
 }
 
 TEST(LyricsProvidersTest, GetAsksWithTheExactTrack)

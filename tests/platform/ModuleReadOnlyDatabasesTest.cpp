@@ -131,8 +131,9 @@ TEST_F(ModuleReadOnlyDatabasesTest, AStepEndsAsItsConnectionsBoundsSay)
         const std::unique_ptr<DatabaseStatement> statement = db->prepare(c.statement);
         ASSERT_TRUE(statement);
         EXPECT_EQ(statement->step(), c.step);
-        if (c.step == DatabaseStep::failed && c.interruptAt > 0)
+        if (c.step == DatabaseStep::failed && c.interruptAt > 0) {
             EXPECT_EQ(calls, c.interruptAt);
+        }
         db->setProgressHandler(0, {});
     }
     // Nothing was written.

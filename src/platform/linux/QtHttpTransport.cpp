@@ -30,7 +30,9 @@ QNetworkRequest networkRequest(const HttpRequest& from)
     QNetworkRequest request(from.url);
     for (const auto& [name, value] : from.headers)
         request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, from.followsSaferRedirects
+                                                                      ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                      : QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -57,6 +59,7 @@ QNetworkRequest networkRequest(const HttpRequest& from)
 struct ExchangeState {
     HttpHandlers handlers;
     QPointer<QNetworkReply> reply;
+    bool followsRedirects = false;
     bool headSent = false;
     bool over = false;
     int calling = 0;
@@ -69,9 +72,11 @@ public:
         , m_manager(new QNetworkAccessManager)
     {
         m_state->handlers = std::move(handlers);
+        m_state->followsRedirects = request.followsSaferRedirects;
         m_manager->setCookieJar(new RefusingCookieJar(m_manager));
         m_manager->setCache(nullptr);
-        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        m_manager->setRedirectPolicy(request.followsSaferRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                   : QNetworkRequest::ManualRedirectPolicy);
         m_manager->setStrictTransportSecurityEnabled(false);
         if (!request.useProxy)
             m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -133,6 +138,13 @@ private:
             return;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
+            return;
+        // A redirect the network layer goes on to follow is not the answer:
+        // the head of the address it reaches is. One it refuses ends the
+        // reply, and its head is heard then.
+        const int code = status.toInt();
+        const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+        if (state->followsRedirects && redirect && reply->isRunning() && reply->hasRawHeader("Location"))
             return;
         state->headSent = true;
         HttpHead head;

@@ -86,6 +86,45 @@ TEST(QtHttpTransport, StreamsTheAnswerAndNeverFollowsARedirect)
     }
 }
 
+// A request that asks for it follows a redirect to an address as safe as
+// its own and hears the last address's answer; one that does not hears the
+// redirect itself.
+TEST(QtHttpTransport, ARedirectIsFollowedOnlyWhenAsked)
+{
+    LoopbackHttpServer target;
+    ASSERT_TRUE(target.listening());
+    target.setAnswer(LoopbackHttpServer::answer(200, "moved here"));
+    const QUrl moved = target.url(QStringLiteral("/new"));
+    struct Case {
+        const char* name;
+        bool follows;
+        QByteArray location;
+        int status;
+        QByteArray body;
+        bool answeredThere;
+    };
+    const Case cases[] = {
+        {"asked", true, moved.toString().toUtf8(), 200, "moved here", true},
+        {"not asked", false, moved.toString().toUtf8(), 302, "", false},
+    };
+    for (const Case& c : cases) {
+        LoopbackHttpServer first;
+        ASSERT_TRUE(first.listening());
+        first.setAnswer(LoopbackHttpServer::answer(302, "", "Location: " + c.location + "\r\n"));
+        QtHttpTransport transport;
+        Heard heard;
+        HttpRequest request = HttpRequest::get(first.url(QStringLiteral("/old")));
+        request.followsSaferRedirects = c.follows;
+        const std::unique_ptr<HttpExchange> exchange = transport.start(request, recordInto(heard));
+        ASSERT_TRUE(waitFor([&] { return heard.outcome.has_value(); })) << c.name;
+        ASSERT_TRUE(heard.head) << c.name;
+        EXPECT_EQ(heard.head->status, c.status) << c.name;
+        EXPECT_EQ(heard.body, c.body) << c.name;
+        EXPECT_EQ(heard.head->url, c.answeredThere ? moved : request.url) << c.name;
+        EXPECT_EQ(heard.outcome->failure, HttpFailure::none) << c.name;
+    }
+}
+
 TEST(QtHttpTransport, ACookieSetByAServerIsNeverSentBack)
 {
     LoopbackHttpServer server;
