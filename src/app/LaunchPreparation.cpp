@@ -36,18 +36,31 @@ void prepareDrawing()
     QFontMetricsF(QGuiApplication::font()).height();
 }
 
+// The desktop's default applications of this session, answered on a thread
+// of their own from now, the terminal's among them over `installed`.
+std::unique_ptr<DefaultApplications> sessionDefaultApplications(std::function<DesktopEntryIndex()> installed)
+{
+    XdgDefaultApplications::Environment environment = XdgDefaultApplications::Environment::system();
+    environment.installedEntries = std::move(installed);
+    auto applications = std::make_unique<XdgDefaultApplications>(std::move(environment));
+    applications->resolveAhead();
+    return applications;
+}
+
 } // namespace
 
-LaunchPreparation::LaunchPreparation()
+LaunchPreparation::LaunchPreparation(Sources sources)
     // The main thread makes the first Qt object: Qt takes the thread that
     // does so for the application's main thread.
     : m_sessionBus(QThread::create([] { connectSessionBus(); }))
+    , m_installed(std::make_shared<const DesktopEntryScan>(std::move(sources.scanEntries)))
 {
     m_sessionBus->setObjectName(QStringLiteral("PierLane.sessionBus"));
     m_sessionBus->start();
-    auto applications = std::make_unique<XdgDefaultApplications>();
-    applications->resolveAhead();
-    m_defaultApplications = std::move(applications);
+    if (!sources.defaultApplications)
+        sources.defaultApplications = sessionDefaultApplications;
+    m_defaultApplications =
+        sources.defaultApplications([installed = m_installed] { return installed->index(); });
 }
 
 LaunchPreparation::~LaunchPreparation()

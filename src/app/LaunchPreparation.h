@@ -11,13 +11,19 @@
 //   list), which the dock's first layout needs to measure its texts, and Qt's
 //   painting threads, which its first drawn symbols wait for; both need the
 //   application object.
-// - the desktop's default applications (the terminal's answer reads every
-//   desktop entry), which a new dock's shortcuts ask for before it maps; files
-//   only, so they start before the application object is made too.
+// - the desktop's default applications, which a new dock's shortcuts ask for
+//   before it maps; files only, so they start before the application object
+//   is made too;
+// - the installed applications (every desktop entry), read once for both the
+//   terminal's answer among the default applications and the workspace's
+//   first grouping of the running applications.
 // The main thread's first user of either finds it ready or waits only for the
 // rest. Nothing here changes what is built or shown.
 
 #include "platform/DefaultApplications.h"
+#include "platform/DesktopEntryScan.h"
+
+#include <functional>
 
 #include <QThread>
 
@@ -27,9 +33,19 @@ namespace pierlane {
 
 class LaunchPreparation {
 public:
-    // Starts connecting to the session bus; call before the application
-    // object is made.
-    LaunchPreparation();
+    // Where the readings come from; what is left out is this session's.
+    struct Sources {
+        // Reads the installed applications.
+        DesktopEntryScan::Scanner scanEntries;
+        // The default applications, already answering, over the installed
+        // applications it is handed to read.
+        std::function<std::unique_ptr<DefaultApplications>(std::function<DesktopEntryIndex()> installed)>
+            defaultApplications;
+    };
+
+    // Starts connecting to the session bus and reading the files; call
+    // before the application object is made.
+    explicit LaunchPreparation(Sources sources = {});
     // Waits for what was started to end (each ends on its own once done).
     ~LaunchPreparation();
     LaunchPreparation(const LaunchPreparation&) = delete;
@@ -42,9 +58,13 @@ public:
     // The default applications being answered since the construction, for
     // the session's backends; nothing after the first call.
     std::unique_ptr<DefaultApplications> takeDefaultApplications();
+    // The installed applications being read since the construction, for the
+    // session's workspace.
+    std::shared_ptr<const DesktopEntryScan> installedApplications() const { return m_installed; }
 
 private:
     std::unique_ptr<QThread> m_sessionBus;
+    std::shared_ptr<const DesktopEntryScan> m_installed;
     std::unique_ptr<QThread> m_drawing;
     std::unique_ptr<DefaultApplications> m_defaultApplications;
 };
