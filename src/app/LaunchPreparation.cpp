@@ -1,5 +1,6 @@
 #include "app/LaunchPreparation.h"
 
+#include "platform/linux/FontConfiguration.h"
 #include "platform/linux/SessionBusConnection.h"
 #include "platform/linux/XdgDefaultApplications.h"
 
@@ -14,7 +15,7 @@ namespace pierlane {
 
 namespace {
 
-void prepareDrawing()
+void prepareDrawing(QThread* fonts)
 {
     // Qt fills an antialiased shape of many spans on its painting threads,
     // which it starts on first use: a first symbol drawn on the main thread
@@ -28,10 +29,11 @@ void prepareDrawing()
     ring.addEllipse(QRectF(8, 8, 240, 240));
     painter.fillPath(ring, Qt::black);
     painter.end();
-    // The database reads fontconfig's configuration and lists the fonts once
-    // per process, under Qt's lock; matching the application's font warms
-    // fontconfig's and FreeType's shared caches for the first text the main
-    // thread measures.
+    // The database lists fontconfig's fonts once per process, under Qt's
+    // lock; begun before fontconfig's own loading ends, it would load a copy
+    // of its own. Matching the application's font warms fontconfig's and
+    // FreeType's shared caches for the first text the main thread measures.
+    fonts->wait();
     QFontDatabase::families();
     QFontMetricsF(QGuiApplication::font()).height();
 }
@@ -57,6 +59,11 @@ LaunchPreparation::LaunchPreparation(Sources sources)
 {
     m_sessionBus->setObjectName(QStringLiteral("PierLane.sessionBus"));
     m_sessionBus->start();
+    if (!sources.loadFonts)
+        sources.loadFonts = &FontConfiguration::load;
+    m_fonts.reset(QThread::create(std::move(sources.loadFonts)));
+    m_fonts->setObjectName(QStringLiteral("PierLane.fonts"));
+    m_fonts->start();
     if (!sources.defaultApplications)
         sources.defaultApplications = sessionDefaultApplications;
     m_defaultApplications =
@@ -66,6 +73,7 @@ LaunchPreparation::LaunchPreparation(Sources sources)
 LaunchPreparation::~LaunchPreparation()
 {
     m_sessionBus->wait();
+    m_fonts->wait();
     if (m_drawing)
         m_drawing->wait();
 }
@@ -79,7 +87,7 @@ void LaunchPreparation::prepareDrawing()
 {
     if (m_drawing)
         return;
-    m_drawing.reset(QThread::create(&pierlane::prepareDrawing));
+    m_drawing.reset(QThread::create(&pierlane::prepareDrawing, m_fonts.get()));
     m_drawing->setObjectName(QStringLiteral("PierLane.drawing"));
     m_drawing->start();
 }

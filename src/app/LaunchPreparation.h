@@ -7,10 +7,13 @@
 //   no bus), which the session backends and Qt's accessibility bridge ask
 //   for before the dock maps; it needs no application object, so it starts
 //   before the application object is made;
-// - the font database (fontconfig reading its configuration and the font
-//   list), which the dock's first layout needs to measure its texts, and Qt's
-//   painting threads, which its first drawn symbols wait for; both need the
-//   application object.
+// - fontconfig's configuration and font list, which Qt's font database
+//   reads; it needs no application object, so it loads while the
+//   application object connects to the display;
+// - the font database, which the dock's first layout needs to measure its
+//   texts, and Qt's painting threads, which its first drawn symbols wait
+//   for; both need the application object, and the database waits for
+//   fontconfig's loading to end rather than load a second copy beside it.
 // - the desktop's default applications, which a new dock's shortcuts ask for
 //   before it maps; files only, so they start before the application object
 //   is made too;
@@ -23,10 +26,9 @@
 #include "platform/DefaultApplications.h"
 #include "platform/DesktopEntryScan.h"
 
-#include <functional>
-
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace pierlane {
@@ -41,6 +43,8 @@ public:
         // applications it is handed to read.
         std::function<std::unique_ptr<DefaultApplications>(std::function<DesktopEntryIndex()> installed)>
             defaultApplications;
+        // Loads fontconfig's configuration and font list.
+        std::function<void()> loadFonts;
     };
 
     // Starts connecting to the session bus and reading the files; call
@@ -64,6 +68,7 @@ public:
 
 private:
     std::unique_ptr<QThread> m_sessionBus;
+    std::unique_ptr<QThread> m_fonts;
     std::shared_ptr<const DesktopEntryScan> m_installed;
     std::unique_ptr<QThread> m_drawing;
     std::unique_ptr<DefaultApplications> m_defaultApplications;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace pierlane;
 
@@ -95,6 +96,34 @@ TEST(LaunchPreparationTest, OneReadingOfTheInstalledApplicationsServesTheTermina
         EXPECT_EQ(workspace.runningApplications().first()->bundleURL(), QUrl::fromLocalFile(terminalEntry));
     }
     EXPECT_EQ(scans.load(), 1) << "one reading for the terminal and the workspace";
+
+    if (savedBus.isEmpty())
+        qunsetenv(SessionBusAddress::variable);
+}
+
+TEST(LaunchPreparationTest, FontconfigLoadsOnAThreadOfItsOwnFromTheConstruction)
+{
+    const QByteArray savedBus = qgetenv(SessionBusAddress::variable);
+    if (savedBus.isEmpty())
+        qputenv(SessionBusAddress::variable, SessionBusAddress::noBus);
+
+    std::atomic<int> loads = 0;
+    std::atomic<bool> onTheMainThread = false;
+    const std::thread::id main = std::this_thread::get_id();
+    {
+        LaunchPreparation::Sources sources;
+        sources.scanEntries = [] { return DesktopEntryIndex(); };
+        sources.loadFonts = [&] {
+            ++loads;
+            onTheMainThread = std::this_thread::get_id() == main;
+        };
+        // The drawing is never prepared here: the loading does not wait for
+        // the application object's part.
+        LaunchPreparation preparation(std::move(sources));
+        (void)preparation.takeDefaultApplications();
+    }
+    EXPECT_EQ(loads.load(), 1);
+    EXPECT_FALSE(onTheMainThread.load());
 
     if (savedBus.isEmpty())
         qunsetenv(SessionBusAddress::variable);
