@@ -15,7 +15,7 @@ namespace pierlane {
 
 namespace {
 
-void prepareDrawing(QThread* fonts)
+void prepareDrawing()
 {
     // Qt fills an antialiased shape of many spans on its painting threads,
     // which it starts on first use: a first symbol drawn on the main thread
@@ -30,10 +30,8 @@ void prepareDrawing(QThread* fonts)
     painter.fillPath(ring, Qt::black);
     painter.end();
     // The database lists fontconfig's fonts once per process, under Qt's
-    // lock; begun before fontconfig's own loading ends, it would load a copy
-    // of its own. Matching the application's font warms fontconfig's and
+    // lock; matching the application's font warms fontconfig's and
     // FreeType's shared caches for the first text the main thread measures.
-    fonts->wait();
     QFontDatabase::families();
     QFontMetricsF(QGuiApplication::font()).height();
 }
@@ -61,9 +59,16 @@ LaunchPreparation::LaunchPreparation(Sources sources)
     m_sessionBus->start();
     if (!sources.loadFonts)
         sources.loadFonts = &FontConfiguration::load;
-    m_fonts.reset(QThread::create(std::move(sources.loadFonts)));
-    m_fonts->setObjectName(QStringLiteral("PierLane.fonts"));
-    m_fonts->start();
+    // One thread for both parts of the drawing's preparation: fontconfig's
+    // part runs at once, the rest once the application object is made.
+    m_drawing.reset(QThread::create([this, loadFonts = std::move(sources.loadFonts)] {
+        loadFonts();
+        m_applicationMade.acquire();
+        if (m_drawingWanted)
+            pierlane::prepareDrawing();
+    }));
+    m_drawing->setObjectName(QStringLiteral("PierLane.drawing"));
+    m_drawing->start();
     if (!sources.defaultApplications)
         sources.defaultApplications = sessionDefaultApplications;
     m_defaultApplications =
@@ -73,9 +78,9 @@ LaunchPreparation::LaunchPreparation(Sources sources)
 LaunchPreparation::~LaunchPreparation()
 {
     m_sessionBus->wait();
-    m_fonts->wait();
-    if (m_drawing)
-        m_drawing->wait();
+    if (!m_drawingWanted)
+        m_applicationMade.release();
+    m_drawing->wait();
 }
 
 std::unique_ptr<DefaultApplications> LaunchPreparation::takeDefaultApplications()
@@ -85,11 +90,9 @@ std::unique_ptr<DefaultApplications> LaunchPreparation::takeDefaultApplications(
 
 void LaunchPreparation::prepareDrawing()
 {
-    if (m_drawing)
+    if (m_drawingWanted.exchange(true))
         return;
-    m_drawing.reset(QThread::create(&pierlane::prepareDrawing, m_fonts.get()));
-    m_drawing->setObjectName(QStringLiteral("PierLane.drawing"));
-    m_drawing->start();
+    m_applicationMade.release();
 }
 
 } // namespace pierlane

@@ -2,31 +2,18 @@
 
 namespace pierlane {
 
-namespace {
-
-DesktopEntryScan::Scanner orSession(DesktopEntryScan::Scanner scanner)
-{
-    if (scanner)
-        return scanner;
-    return [] { return DesktopEntryIndex::scan(); };
-}
-
-} // namespace
-
 DesktopEntryScan::DesktopEntryScan(Scanner scanner)
-    : m_index(std::async(std::launch::async, orSession(std::move(scanner))).share())
+    : m_scanner(std::move(scanner))
 {
-}
-
-DesktopEntryScan::~DesktopEntryScan()
-{
-    m_index.wait();
+    if (!m_scanner)
+        m_scanner = [] { return DesktopEntryIndex::scan(); };
 }
 
 const DesktopEntryIndex& DesktopEntryScan::index() const
 {
-    // get() is const: readers on several threads share the one result.
-    return m_index.get();
+    // A second reader blocks in call_once until the first one's scan ends.
+    std::call_once(m_scanned, [this] { m_index = m_scanner(); });
+    return m_index;
 }
 
 } // namespace pierlane

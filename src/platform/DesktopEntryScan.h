@@ -1,16 +1,18 @@
 #pragma once
 
-// One reading of the installed applications, begun on a thread of its own
-// the moment it is made and shared by everything that needs them while the
-// launch runs: the workspace's first grouping of the running applications
-// and the default terminal's lookup both read every desktop entry, and both
-// answer before the dock first shows. Each reader waits only for what is left
-// of the scan; later readings (an application installed) scan anew.
+// One reading of the installed applications, shared by everything that needs
+// them while the launch runs: the default terminal's lookup and the
+// workspace's first grouping of the running applications both read every
+// desktop entry, and both answer before the dock first shows. The first
+// reader scans, on its own thread (the terminal's lookup runs on the default
+// applications' thread from the launch's first moment); a reader that comes
+// while the scan runs waits for it. Later readings (an application
+// installed) scan anew.
 
 #include "platform/DesktopEntryIndex.h"
 
 #include <functional>
-#include <future>
+#include <mutex>
 
 namespace pierlane {
 
@@ -18,19 +20,19 @@ class DesktopEntryScan {
 public:
     using Scanner = std::function<DesktopEntryIndex()>;
 
-    // Starts `scanner` (none: the applications folders of this session, for
-    // its locale) on a thread of its own.
+    // `scanner` none: the applications folders of this session, for its
+    // locale.
     explicit DesktopEntryScan(Scanner scanner = nullptr);
-    // Waits for the scan to end.
-    ~DesktopEntryScan();
     DesktopEntryScan(const DesktopEntryScan&) = delete;
     DesktopEntryScan& operator=(const DesktopEntryScan&) = delete;
 
-    // The scan's index, once it has ended; from any thread.
+    // The index, scanned by the first call; from any thread.
     const DesktopEntryIndex& index() const;
 
 private:
-    std::shared_future<DesktopEntryIndex> m_index;
+    Scanner m_scanner;
+    mutable std::once_flag m_scanned;
+    mutable DesktopEntryIndex m_index;
 };
 
 } // namespace pierlane

@@ -1,6 +1,5 @@
 // The installed applications read once for the launch: every reader, on any
-// thread, gets the one scan's index, and the scan runs whether or not anyone
-// reads it.
+// thread, gets the one scan's index, which the first reader makes.
 #include "platform/DesktopEntryScan.h"
 
 #include <QFile>
@@ -45,14 +44,15 @@ TEST(DesktopEntryScanTest, EveryReaderGetsTheOneScan)
     EXPECT_EQ(scans.load(), 1) << "one scan for every reader";
 }
 
-TEST(DesktopEntryScanTest, ScansWithoutBeingRead)
+TEST(DesktopEntryScanTest, TheFirstReaderScans)
 {
     std::atomic<int> scans = 0;
-    {
-        const DesktopEntryScan scan([&scans] {
-            ++scans;
-            return DesktopEntryIndex();
-        });
-    }
-    EXPECT_EQ(scans.load(), 1) << "the scan began at once and ended before its owner went";
+    const DesktopEntryScan scan([&scans] {
+        ++scans;
+        return DesktopEntryIndex();
+    });
+    EXPECT_EQ(scans.load(), 0) << "nothing is read before a reader asks";
+    EXPECT_TRUE(scan.index().entries().empty());
+    EXPECT_TRUE(scan.index().entries().empty());
+    EXPECT_EQ(scans.load(), 1);
 }
