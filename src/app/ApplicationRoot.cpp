@@ -6,6 +6,7 @@
 #include "agents/T3ReplyActivityRouting.h"
 #include "agents/T3ReplyCLIPairing.h"
 #include "agents/T3ReplyConnector.h"
+#include "app/LaunchPreparation.h"
 #include "agents/T3ReplyHTTPClient.h"
 #include "agents/T3ReplyKeychain.h"
 #include "agents/T3ReplyWebSocket.h"
@@ -410,7 +411,7 @@ void ApplicationRoot::addToolBackends(Backends& backends)
                                        : std::nullopt);
 }
 
-ApplicationRoot::Backends ApplicationRoot::sessionBackends()
+ApplicationRoot::Backends ApplicationRoot::sessionBackends(LaunchPreparation* preparation)
 {
     Backends backends;
     // The user's preferences for as long as the application runs.
@@ -448,7 +449,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
         backends.windowAccess = std::make_shared<X11AppWindowAccess>();
         auto server = std::make_unique<X11WindowServer>();
         if (server->open()) {
-            WindowServerWorkspace::Environment environment = WindowServerWorkspace::systemEnvironment();
+            WindowServerWorkspace::Environment environment = WindowServerWorkspace::systemEnvironment(
+                preparation ? preparation->installedApplications() : nullptr);
             environment.session = backends.loginSession.get();
             auto workspace = std::make_unique<WindowServerWorkspace>(server.get(), std::move(environment));
             // The window server goes with the workspace that reads it.
@@ -460,8 +462,12 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends()
     backends.delegate.notchHardware.reduceMotion = [appearance = backends.appearance.get()] {
         return appearance->reduceMotion();
     };
-    // Read from the association files when a new dock is first made.
-    backends.defaultApplications = std::make_unique<XdgDefaultApplications>();
+    // Read from the association files when a new dock is first made, unless
+    // the launch has begun answering them.
+    if (preparation)
+        backends.defaultApplications = preparation->takeDefaultApplications();
+    if (!backends.defaultApplications)
+        backends.defaultApplications = std::make_unique<XdgDefaultApplications>();
 
     // The clipboard history watches this session's CLIPBOARD (none off the X
     // display), keeps its list in the data folder and pauses with the login

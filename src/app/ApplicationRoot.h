@@ -21,6 +21,7 @@
 
 namespace pierlane {
 
+class LaunchPreparation;
 class AgentBotAvatarCache;
 class AudioOutput;
 class PdfDocumentEngine;
@@ -197,8 +198,10 @@ public:
     };
 
     // The session's real backends and services, for the normal launch. Call
-    // with the application object made.
-    static Backends sessionBackends();
+    // with the application object made. What `preparation` has begun reading
+    // (the default applications, the installed applications) goes to the
+    // backends that need it; without one, each reads its own.
+    static Backends sessionBackends(LaunchPreparation* preparation = nullptr);
     // Only what the desk tools' and the recorder's windows work with of the
     // session, for a process that opens them without the dock: no clipboard
     // history, no keyring, no agent host, no workspace or login session.

@@ -1,5 +1,6 @@
 #include "app/LaunchPreparation.h"
 
+#include "platform/linux/FontConfiguration.h"
 #include "platform/linux/SessionBusConnection.h"
 #include "platform/linux/XdgDefaultApplications.h"
 
@@ -28,33 +29,58 @@ void prepareDrawing()
     ring.addEllipse(QRectF(8, 8, 240, 240));
     painter.fillPath(ring, Qt::black);
     painter.end();
-    // The database reads fontconfig's configuration and lists the fonts once
-    // per process, under Qt's lock; matching the application's font warms
-    // fontconfig's and FreeType's shared caches for the first text the main
-    // thread measures.
+    // The database lists fontconfig's fonts once per process, under Qt's
+    // lock; matching the application's font warms fontconfig's and
+    // FreeType's shared caches for the first text the main thread measures.
     QFontDatabase::families();
     QFontMetricsF(QGuiApplication::font()).height();
 }
 
+// The desktop's default applications of this session, answered on a thread
+// of their own from now, the terminal's among them over `installed`.
+std::unique_ptr<DefaultApplications> sessionDefaultApplications(std::function<DesktopEntryIndex()> installed)
+{
+    XdgDefaultApplications::Environment environment = XdgDefaultApplications::Environment::system();
+    environment.installedEntries = std::move(installed);
+    auto applications = std::make_unique<XdgDefaultApplications>(std::move(environment));
+    applications->resolveAhead();
+    return applications;
+}
+
 } // namespace
 
-LaunchPreparation::LaunchPreparation()
+LaunchPreparation::LaunchPreparation(Sources sources)
     // The main thread makes the first Qt object: Qt takes the thread that
     // does so for the application's main thread.
     : m_sessionBus(QThread::create([] { connectSessionBus(); }))
+    , m_installed(std::make_shared<const DesktopEntryScan>(std::move(sources.scanEntries)))
 {
     m_sessionBus->setObjectName(QStringLiteral("PierLane.sessionBus"));
     m_sessionBus->start();
-    auto applications = std::make_unique<XdgDefaultApplications>();
-    applications->resolveAhead();
-    m_defaultApplications = std::move(applications);
+    if (!sources.loadFonts)
+        sources.loadFonts = &FontConfiguration::load;
+    // One thread for both parts of the drawing's preparation: fontconfig's
+    // part runs at once, the rest once the application object is made.
+    m_drawing.reset(QThread::create([this, loadFonts = std::move(sources.loadFonts)] {
+        loadFonts();
+        m_applicationMade.acquire();
+        if (m_drawingWanted)
+            pierlane::prepareDrawing();
+    }));
+    m_drawing->setObjectName(QStringLiteral("PierLane.drawing"));
+    m_drawing->start();
+    if (!sources.defaultApplications)
+        sources.defaultApplications = sessionDefaultApplications;
+    m_defaultApplications =
+        sources.defaultApplications([installed = m_installed] { return installed->index(); });
 }
 
 LaunchPreparation::~LaunchPreparation()
 {
     m_sessionBus->wait();
-    if (m_drawing)
-        m_drawing->wait();
+    if (!m_drawingWanted)
+        m_applicationMade.release();
+    m_drawing->wait();
 }
 
 std::unique_ptr<DefaultApplications> LaunchPreparation::takeDefaultApplications()
@@ -64,11 +90,9 @@ std::unique_ptr<DefaultApplications> LaunchPreparation::takeDefaultApplications(
 
 void LaunchPreparation::prepareDrawing()
 {
-    if (m_drawing)
+    if (m_drawingWanted.exchange(true))
         return;
-    m_drawing.reset(QThread::create(&pierlane::prepareDrawing));
-    m_drawing->setObjectName(QStringLiteral("PierLane.drawing"));
-    m_drawing->start();
+    m_applicationMade.release();
 }
 
 } // namespace pierlane

@@ -7,44 +7,73 @@
 //   no bus), which the session backends and Qt's accessibility bridge ask
 //   for before the dock maps; it needs no application object, so it starts
 //   before the application object is made;
-// - the font database (fontconfig reading its configuration and the font
-//   list), which the dock's first layout needs to measure its texts, and Qt's
-//   painting threads, which its first drawn symbols wait for; both need the
-//   application object.
-// - the desktop's default applications (the terminal's answer reads every
-//   desktop entry), which a new dock's shortcuts ask for before it maps; files
-//   only, so they start before the application object is made too.
+// - the font database, which the dock's first layout needs to measure its
+//   texts, and Qt's painting threads, which its first drawn symbols wait
+//   for; both need the application object, but fontconfig's configuration
+//   and font list, which the database reads, do not: the same thread loads
+//   those first, while the application object connects to the display;
+// - the desktop's default applications, which a new dock's shortcuts ask for
+//   before it maps; files only, so they start before the application object
+//   is made too;
+// - the installed applications (every desktop entry), read once for both the
+//   terminal's answer among the default applications and the workspace's
+//   first grouping of the running applications: the default applications'
+//   thread reads them for the terminal, and the workspace finds them read,
+//   without a thread more than the launch starts already.
 // The main thread's first user of either finds it ready or waits only for the
 // rest. Nothing here changes what is built or shown.
 
 #include "platform/DefaultApplications.h"
+#include "platform/DesktopEntryScan.h"
 
+#include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace pierlane {
 
 class LaunchPreparation {
 public:
-    // Starts connecting to the session bus; call before the application
-    // object is made.
-    LaunchPreparation();
+    // Where the readings come from; what is left out is this session's.
+    struct Sources {
+        // Reads the installed applications.
+        DesktopEntryScan::Scanner scanEntries;
+        // The default applications, already answering, over the installed
+        // applications it is handed to read.
+        std::function<std::unique_ptr<DefaultApplications>(std::function<DesktopEntryIndex()> installed)>
+            defaultApplications;
+        // Loads fontconfig's configuration and font list.
+        std::function<void()> loadFonts;
+    };
+
+    // Starts connecting to the session bus and reading the files; call
+    // before the application object is made.
+    explicit LaunchPreparation(Sources sources = {});
     // Waits for what was started to end (each ends on its own once done).
     ~LaunchPreparation();
     LaunchPreparation(const LaunchPreparation&) = delete;
     LaunchPreparation& operator=(const LaunchPreparation&) = delete;
 
-    // Starts preparing the fonts and the painting threads; call once the
-    // application object is made.
+    // Lets the drawing's preparation go on to the font database and the
+    // painting threads; call once the application object is made.
     void prepareDrawing();
 
     // The default applications being answered since the construction, for
     // the session's backends; nothing after the first call.
     std::unique_ptr<DefaultApplications> takeDefaultApplications();
+    // The installed applications, read by the default applications' thread
+    // for the terminal's answer, for the session's workspace.
+    std::shared_ptr<const DesktopEntryScan> installedApplications() const { return m_installed; }
 
 private:
     std::unique_ptr<QThread> m_sessionBus;
+    // Released by prepareDrawing(), or by the destruction without it.
+    QSemaphore m_applicationMade;
+    std::atomic<bool> m_drawingWanted = false;
+    std::shared_ptr<const DesktopEntryScan> m_installed;
     std::unique_ptr<QThread> m_drawing;
     std::unique_ptr<DefaultApplications> m_defaultApplications;
 };

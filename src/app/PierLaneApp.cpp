@@ -226,8 +226,7 @@ int normalLaunch(int argc, char* argv[])
 
     // The session's backends and process-wide services, for as long as the
     // application runs.
-    ApplicationRoot::Backends backends = ApplicationRoot::sessionBackends();
-    backends.defaultApplications = preparation.takeDefaultApplications();
+    ApplicationRoot::Backends backends = ApplicationRoot::sessionBackends(&preparation);
     ApplicationRoot root(std::move(backends));
 
     // One delegate for the life of the event loop; the root destroys it

@@ -138,8 +138,12 @@ WindowServerWorkspace::WindowServerWorkspace(WindowServer* server, Environment e
     , m_server(server)
     , m_environment(std::move(environment))
 {
-    if (m_environment.scanEntries)
+    if (m_environment.launchEntries)
+        m_index = m_environment.launchEntries();
+    else if (m_environment.scanEntries)
         m_index = m_environment.scanEntries();
+    // Only the first grouping is the launch's: a later reading is a new one.
+    m_environment.launchEntries = nullptr;
     if (!m_environment.programs)
         m_environment.programs = [](qint64) { return QStringList(); };
     if (m_server) {
@@ -435,10 +439,13 @@ QString defaultApplicationFor(const QString& mimeType)
     return entry ? entry->id : QString();
 }
 
-WindowServerWorkspace::Environment WindowServerWorkspace::systemEnvironment()
+WindowServerWorkspace::Environment WindowServerWorkspace::systemEnvironment(
+    std::shared_ptr<const DesktopEntryScan> launchScan)
 {
     Environment environment;
     environment.scanEntries = [] { return DesktopEntryIndex::scan(); };
+    if (launchScan)
+        environment.launchEntries = [launchScan] { return launchScan->index(); };
     environment.programs = processPrograms;
     environment.hostName = QSysInfo::machineHostName();
     environment.launcher = launchDetached;

@@ -8,6 +8,7 @@
 
 #include "platform/AppGrouping.h"
 #include "platform/DesktopEntryIndex.h"
+#include "platform/DesktopEntryScan.h"
 #include "platform/SessionState.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
@@ -36,6 +37,10 @@ public:
     struct Environment {
         // The installed applications; rescanned by rescan().
         std::function<DesktopEntryIndex()> scanEntries;
+        // The installed applications as the launch has read them already,
+        // for the first grouping in place of scanEntries. None: scanEntries
+        // reads them for it too.
+        std::function<DesktopEntryIndex()> launchEntries;
         ProcessPrograms programs;
         QString hostName;
         Launcher launcher;
@@ -60,8 +65,10 @@ public:
 
     // The environment of this machine: the scanned XDG entries, /proc, the
     // host name, launches through ChildProcess, the inode/directory default.
-    // The login session is the caller's to add.
-    static Environment systemEnvironment();
+    // The login session is the caller's to add. `launchScan`, the launch's
+    // own reading of the entries where it made one, serves the first
+    // grouping.
+    static Environment systemEnvironment(std::shared_ptr<const DesktopEntryScan> launchScan = nullptr);
 
     QList<WorkspaceApplicationPointer> runningApplications() const override;
     WorkspaceApplicationPointer frontmostApplication() const override;

@@ -314,6 +314,46 @@ TEST_F(WindowServerWorkspaceTest, AnApplicationInstalledLaterIsRecognised)
     EXPECT_EQ(workspace.runningApplications().first()->localizedName(), QStringLiteral("Newcomer"));
 }
 
+TEST_F(WindowServerWorkspaceTest, TheFirstGroupingTakesTheLaunchsEntries)
+{
+    // The launch's reading knows an application the folder does not hold
+    // yet: the first grouping uses it, without a scan of its own, and a later
+    // reading scans the folder anew.
+    QTemporaryDir launchFolder;
+    ASSERT_TRUE(launchFolder.isValid());
+    QFile launched(launchFolder.filePath(QStringLiteral("editor.desktop")));
+    ASSERT_TRUE(launched.open(QIODevice::WriteOnly));
+    launched.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nStartupWMClass=Editor\n");
+    launched.close();
+    const QString path = entry("editor.desktop",
+                               "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nStartupWMClass=Editor\n");
+
+    int scans = 0;
+    int launchReads = 0;
+    WindowServerWorkspace::Environment withLaunch = environment();
+    const auto scanFolder = withLaunch.scanEntries;
+    withLaunch.scanEntries = [&scans, scanFolder] {
+        ++scans;
+        return scanFolder();
+    };
+    withLaunch.launchEntries = [&launchReads, only = launchFolder.path()] {
+        ++launchReads;
+        return DesktopEntryIndex::scan({only});
+    };
+    server.setWindows({workspaceWindow(1, 404, "Editor")});
+    WindowServerWorkspace workspace(&server, std::move(withLaunch));
+    ASSERT_EQ(workspace.runningApplications().size(), 1);
+    EXPECT_EQ(workspace.runningApplications().first()->bundleURL(), QUrl::fromLocalFile(launched.fileName()));
+    EXPECT_EQ(launchReads, 1);
+    EXPECT_EQ(scans, 0) << "the first grouping reads no folder of its own";
+
+    workspace.rescan();
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(launchReads, 1) << "a later reading is a scan of its own";
+    ASSERT_EQ(workspace.runningApplications().size(), 1);
+    EXPECT_EQ(workspace.runningApplications().first()->bundleURL(), QUrl::fromLocalFile(path));
+}
+
 TEST_F(WindowServerWorkspaceTest, TheLoginSessionsSleepNoticesPassThrough)
 {
     MemorySessionState session;

@@ -275,3 +275,33 @@ TEST(XdgDefaultApplicationsTest, NamesTheApplicationOfAType)
     EXPECT_EQ(entry->name, QStringLiteral("Text Editor"));
     EXPECT_FALSE(applications.applicationFor(QStringLiteral("image/png")));
 }
+
+TEST(XdgDefaultApplicationsTest, TheTerminalIsLookedUpInTheEntriesHandedOver)
+{
+    // The folders hold no terminal; the entries handed over (as the launch
+    // hands over the reading it shares with the workspace) do.
+    const XdgCase c{"", XdgRole::terminal, {{"share/applications/gedit.desktop", xdgApp("Text Editor", "gedit %F")}},
+                    {}, {}, QStringLiteral("bin/xterm")};
+    const XdgTree tree(c);
+    QTemporaryDir installed;
+    ASSERT_TRUE(installed.isValid());
+    QFile terminal(installed.filePath(QStringLiteral("debian-xterm.desktop")));
+    ASSERT_TRUE(terminal.open(QIODevice::WriteOnly));
+    terminal.write(xdgApp("XTerm", "xterm", xdgTerminalCategories));
+    terminal.close();
+
+    for (const bool ahead : {false, true}) {
+        int reads = 0;
+        XdgDefaultApplications::Environment environment = tree.environment();
+        environment.installedEntries = [&reads, folder = installed.path()] {
+            ++reads;
+            return DesktopEntryIndex::scan({folder});
+        };
+        XdgDefaultApplications applications(environment);
+        if (ahead)
+            applications.resolveAhead();
+        EXPECT_EQ(applications.entryPath(XdgRole::terminal), installed.filePath(QStringLiteral("debian-xterm.desktop")))
+            << (ahead ? "answered ahead" : "asked on the spot");
+        EXPECT_EQ(reads, 1) << (ahead ? "answered ahead" : "asked on the spot");
+    }
+}

@@ -201,7 +201,9 @@ std::optional<DesktopEntry> XdgDefaultApplications::terminalEmulator() const
         return std::nullopt;
     const QString targetName = QFileInfo(target).fileName();
 
-    const DesktopEntryIndex index = DesktopEntryIndex::scan(m_environment.applicationFolders);
+    const DesktopEntryIndex index = m_environment.installedEntries
+        ? m_environment.installedEntries()
+        : DesktopEntryIndex::scan(m_environment.applicationFolders);
     std::optional<DesktopEntry> sameName;
     std::optional<DesktopEntry> wrapped;
     qsizetype wrappedLength = 0;

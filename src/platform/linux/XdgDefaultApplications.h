@@ -20,12 +20,14 @@
 
 #include "platform/DefaultApplications.h"
 #include "platform/DesktopEntry.h"
+#include "platform/DesktopEntryIndex.h"
 #include "platform/MimeAppsList.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -41,6 +43,10 @@ public:
         QString terminalAlternative;     // the x-terminal-emulator alternative's link
         QStringList searchPath;          // where programs are looked for; empty: PATH
         QHash<DefaultApplicationRole, QString> fallbacks; // taken when the desktop names nothing
+        // Every installed entry, for the terminal's lookup: the launch hands
+        // over the reading it shares with the workspace. None: the
+        // application folders above are scanned.
+        std::function<DesktopEntryIndex()> installedEntries;
 
         // This session's: the variables above, /etc/alternatives, PATH and
         // the GNOME desktop's entries as the fallbacks.
