@@ -234,9 +234,11 @@ endfunction()
 # One CTest entry per GoogleTest suite of the target, found when CTest starts
 # (as gtest_discover_tests' PRE_TEST mode does, and again only once the
 # program is rebuilt): cmake/GoogleTestSuites.cmake. A process start with its
-# application object costs about as much as a typical test; with one entry per
-# test those starts were most of the test run. The tests of a suite share the
-# process, each in private XDG folders of its own (tests/support/TestRun.cpp).
+# application object costs about as much as a typical test does, tens of
+# milliseconds: with one entry per test, the starts took about a quarter of
+# the test run. The tests of a suite share the process, each in private XDG
+# folders of its own (tests/support/TestRun.cpp), as the tests of a suite set
+# up with SetUpTestSuite already expect.
 function(pierlane_discover_suites target)
   cmake_parse_arguments(ARG "" "" "LABELS;PROPERTIES" ${ARGN})
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
