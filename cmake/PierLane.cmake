@@ -214,8 +214,59 @@ function(pierlane_test name folder)
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+  # The tests on a real X server each start their own server and run again
+  # when they fail (scripts/test): one entry per test, so that a retry runs
+  # that test alone. Every other program gets one entry per suite, unless
+  # PIERLANE_TEST_EACH_CASE asks for one per test.
+  if("x11" IN_LIST ARG_LABELS OR PIERLANE_TEST_EACH_CASE)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ${props})
+  else()
+    set(suite_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(ARG_SERIAL)
+      list(APPEND suite_props RUN_SERIAL TRUE)
+    endif()
+    pierlane_discover_suites(${name} LABELS ${ARG_LABELS} PROPERTIES ${suite_props})
+  endif()
+endfunction()
+
+# pierlane_discover_suites(<target> [LABELS labels...] [PROPERTIES name value...])
+# One CTest entry per GoogleTest suite of the target, found when CTest starts
+# (as gtest_discover_tests' PRE_TEST mode does, and again only once the
+# program is rebuilt): cmake/GoogleTestSuites.cmake. A process start with its
+# application object costs about as much as a typical test does, tens of
+# milliseconds: with one entry per test, the starts took about a quarter of
+# the test run. The tests of a suite share the process, each in private XDG
+# folders of its own (tests/support/TestRun.cpp), as the tests of a suite set
+# up with SetUpTestSuite already expect.
+function(pierlane_discover_suites target)
+  cmake_parse_arguments(ARG "" "" "LABELS;PROPERTIES" ${ARGN})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
+  set(tests_file "${base}_tests.cmake")
+  set(bracketed "")
+  foreach(property IN LISTS ARG_PROPERTIES)
+    string(APPEND bracketed " [==[${property}]==]")
+  endforeach()
+  set(labels "")
+  foreach(label IN LISTS ARG_LABELS)
+    string(APPEND labels " [==[${label}]==]")
+  endforeach()
+  string(CONCAT content
+    "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
+    "  if(NOT EXISTS \"${tests_file}\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include(\"${PROJECT_SOURCE_DIR}/cmake/GoogleTestSuites.cmake\")\n"
+    "    pierlane_write_suite_tests(PROGRAM ${target} EXECUTABLE [==[$<TARGET_FILE:${target}>]==]\n"
+    "      WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==] CTEST_FILE [==[${tests_file}]==]\n"
+    "      DISCOVERY_TIMEOUT 60 LABELS${labels} PROPERTIES${bracketed})\n"
+    "  endif()\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # pierlane_bench(<name> <source> [DEPS libs...])

@@ -8,30 +8,52 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <memory>
+#include <vector>
+
 namespace pierlane::testsupport {
 
 namespace {
-QTemporaryDir& root()
+// The folders in use, the process's own first and above them those of the
+// test now running: a test's are removed when it ends, and the ones below
+// are in use again.
+std::vector<std::unique_ptr<QTemporaryDir>>& folders()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pierlane-test-XXXXXX"));
-    return dir;
+    static std::vector<std::unique_ptr<QTemporaryDir>> made;
+    return made;
 }
-} // namespace
 
-void usePrivateXdgFolders()
+void pointXdgAt(const QString& base)
 {
-    const QString base = root().path();
-    for (const char* name : {"data", "config", "cache", "runtime"})
-        QDir(base).mkpath(QString::fromLatin1(name));
-    QFile::setPermissions(base + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/runtime")).toUtf8());
 }
+} // namespace
 
-QString privateRoot() { return root().path(); }
+void usePrivateXdgFolders()
+{
+    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pierlane-test-XXXXXX"));
+    const QString base = dir->path();
+    for (const char* name : {"data", "config", "cache", "runtime"})
+        QDir(base).mkpath(QString::fromLatin1(name));
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    folders().push_back(std::move(dir));
+    pointXdgAt(base);
+}
+
+void leavePrivateXdgFolders()
+{
+    auto& made = folders();
+    if (made.size() < 2)
+        return;
+    made.pop_back();
+    pointXdgAt(made.back()->path());
+}
+
+QString privateRoot() { return folders().empty() ? QString() : folders().back()->path(); }
 
 QString buildPath(const char* name)
 {

@@ -11,11 +11,17 @@
 namespace pierlane::testsupport {
 
 // Points XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR at
-// a temporary folder that lives as long as the process, so no test touches the
-// real home.
+// new folders in a temporary folder of their own, so no test touches the real
+// home. The process makes its own at start; each test gets fresh ones
+// (TestRun.cpp), so that what one test writes there is never seen by the next
+// test of the same process.
 void usePrivateXdgFolders();
 
-// The private root made by usePrivateXdgFolders().
+// Removes the folders of the last usePrivateXdgFolders() and points the
+// variables back at the ones before; the process's own stay until it ends.
+void leavePrivateXdgFolders();
+
+// The temporary folder that holds the private XDG folders now in use.
 QString privateRoot();
 
 // A path the build knows and a test needs at run time, by name: "pierlane"

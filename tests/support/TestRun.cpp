@@ -6,6 +6,16 @@
 
 namespace pierlane::testsupport {
 
+namespace {
+// The tests of one suite run in one process (cmake/GoogleTestSuites.cmake),
+// and each used to have the process to itself: fresh XDG folders for each
+// keep what one test leaves there away from the next.
+class FreshFoldersForEachTest : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { usePrivateXdgFolders(); }
+    void OnTestEnd(const testing::TestInfo&) override { leavePrivateXdgFolders(); }
+};
+} // namespace
+
 bool prepareTestRun(int& argc, char* argv[])
 {
     testing::InitGoogleTest(&argc, argv);
@@ -19,9 +29,18 @@ bool prepareTestRun(int& argc, char* argv[])
         }
     }
     usePrivateXdgFolders();
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshFoldersForEachTest);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return true;
+}
+
+int finishTestRun(int status)
+{
+    const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+    if (status == 0 && run.test_to_run_count() > 0 && run.skipped_test_count() == run.test_to_run_count())
+        return allSkippedStatus;
+    return status;
 }
 
 } // namespace pierlane::testsupport

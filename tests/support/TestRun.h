@@ -17,13 +17,21 @@ namespace pierlane::testsupport {
 // argument asks for a helper mode, which a test program refuses.
 bool prepareTestRun(int& argc, char* argv[]);
 
+// The exit status of a run whose every test skipped, which CTest reports as
+// skipped (SKIP_RETURN_CODE).
+inline constexpr int allSkippedStatus = 77;
+
+// The program's exit status for RUN_ALL_TESTS()'s: allSkippedStatus where
+// every test that ran skipped and none failed.
+int finishTestRun(int status);
+
 template <class Application> int runTests(int argc, char* argv[])
 {
     if (!prepareTestRun(argc, argv))
         return 2;
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("PierLane"));
-    return RUN_ALL_TESTS();
+    return finishTestRun(RUN_ALL_TESTS());
 }
 
 } // namespace pierlane::testsupport
