@@ -7,27 +7,37 @@ namespace pierlane {
 
 namespace {
 
-class UnavailableExchange final : public HttpExchange {
+// An answer known in advance, heard from the event loop as a real exchange
+// would be heard; a handler that aborts or destroys the exchange hears
+// nothing more.
+class PlayedExchange final : public HttpExchange {
 public:
-    explicit UnavailableExchange(std::function<void(const HttpOutcome&)> finished)
+    PlayedExchange(std::optional<HttpHead> head, QList<QByteArray> chunks, HttpOutcome outcome, HttpHandlers handlers)
         : m_context(std::make_unique<QObject>())
         , m_over(std::make_shared<bool>(false))
     {
         QMetaObject::invokeMethod(
             m_context.get(),
-            [over = m_over, finished = std::move(finished)] {
-                if (finished && !*over) {
+            [over = m_over, head = std::move(head), chunks = std::move(chunks), outcome = std::move(outcome),
+             handlers = std::move(handlers)] {
+                if (head && handlers.head && !*over)
+                    handlers.head(*head);
+                for (const QByteArray& chunk : chunks) {
+                    if (handlers.data && !*over)
+                        handlers.data(chunk);
+                }
+                if (handlers.finished && !*over) {
                     *over = true;
-                    finished(HttpOutcome{HttpFailure::transport, HttpTransport::unavailableText(), std::nullopt});
+                    handlers.finished(outcome);
                 }
             },
             Qt::QueuedConnection);
     }
-    ~UnavailableExchange() override { abort(); }
+    ~PlayedExchange() override { abort(); }
     void abort() override
     {
         *m_over = true;
-        // Not at once: this may be inside the failure's own call.
+        // Not at once: this may be inside the answer's own call.
         if (m_context)
             m_context.release()->deleteLater();
     }
@@ -72,9 +82,20 @@ QString HttpTransport::unavailableText()
 
 namespace pierlane {
 
+std::unique_ptr<HttpExchange> playedHttpExchange(std::optional<HttpHead> head, QList<QByteArray> chunks,
+                                                 HttpOutcome outcome, HttpHandlers handlers)
+{
+    return std::make_unique<PlayedExchange>(std::move(head), std::move(chunks), std::move(outcome),
+                                            std::move(handlers));
+}
+
 std::unique_ptr<HttpExchange> unavailableHttpExchange(std::function<void(const HttpOutcome&)> finished)
 {
-    return std::make_unique<UnavailableExchange>(std::move(finished));
+    HttpHandlers handlers;
+    handlers.finished = std::move(finished);
+    return playedHttpExchange(std::nullopt, {},
+                              HttpOutcome{HttpFailure::transport, HttpTransport::unavailableText(), std::nullopt},
+                              std::move(handlers));
 }
 
 std::unique_ptr<HttpExchange> startHttpExchange(HttpTransport* transport, const HttpRequest& request,

@@ -115,6 +115,10 @@ public:
 // the event loop as it does where the network library cannot be loaded.
 std::unique_ptr<HttpExchange> startHttpExchange(HttpTransport* transport, const HttpRequest& request,
                                                 HttpHandlers handlers);
+// An exchange that plays an answer known in advance (a head or none, the
+// body's chunks, the outcome) from the event loop, as a real one is heard.
+std::unique_ptr<HttpExchange> playedHttpExchange(std::optional<HttpHead> head, QList<QByteArray> chunks,
+                                                 HttpOutcome outcome, HttpHandlers handlers);
 // An exchange that fails so, at once from the event loop.
 std::unique_ptr<HttpExchange> unavailableHttpExchange(std::function<void(const HttpOutcome&)> finished);
 

@@ -3,6 +3,7 @@
 // without the module nothing opens and the opener says why.
 #include "platform/ModuleReadOnlyDatabases.h"
 
+#include "support/ProcessMaps.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -32,12 +33,6 @@ bool makeDatabase(const QString& path)
                 "INSERT INTO notes VALUES('pier', 42), (NULL, 7);\n");
     shell.closeWriteChannel();
     return shell.waitForFinished(60'000) && shell.exitCode() == 0;
-}
-
-bool mapped(const char* library)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 class ModuleReadOnlyDatabasesTest : public ::testing::Test {
@@ -76,7 +71,7 @@ TEST_F(ModuleReadOnlyDatabasesTest, TheFirstOpenLoadsSqliteAndReadsTheRows)
     const std::unique_ptr<ReadOnlyDatabase> db = open(databases);
     ASSERT_TRUE(db);
     EXPECT_TRUE(databases.isLoaded());
-    EXPECT_TRUE(mapped("/libsqlite3.so"));
+    EXPECT_TRUE(testsupport::processMapsContain("/libsqlite3.so"));
 
     const std::unique_ptr<DatabaseStatement> rows = db->prepare("SELECT title, size FROM notes ORDER BY size DESC");
     ASSERT_TRUE(rows);

@@ -4,6 +4,7 @@
 // connection are tested with the agent host's (agents/T3ReplyWebSocketTest).
 #include "platform/ModuleWebSocketClients.h"
 
+#include "support/ProcessMaps.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -21,12 +22,6 @@ QString socketsModuleFolder()
     return QFileInfo(testsupport::buildPath("pierlane_web_sockets")).absolutePath();
 }
 
-bool mapped(const char* library)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
 } // namespace
 
 TEST(ModuleWebSocketClients, LoadsNothingBeforeTheFirstConnection)
@@ -42,7 +37,7 @@ TEST(ModuleWebSocketClients, TheFirstConnectionLoadsQtWebSocketsAndReportsItsFai
     std::unique_ptr<WebSocketConnection> socket = sockets.connection();
     ASSERT_TRUE(socket);
     EXPECT_TRUE(sockets.isLoaded());
-    EXPECT_TRUE(mapped("/libQt6WebSockets.so"));
+    EXPECT_TRUE(testsupport::processMapsContain("/libQt6WebSockets.so"));
     EXPECT_FALSE(socket->isConnected());
 
     // Nothing listens on port 1 of loopback: the connection fails and says so.

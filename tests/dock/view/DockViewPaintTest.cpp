@@ -371,39 +371,57 @@ TEST(DockViewPaintTest, TheKeptPicturesShowEachChangeOfTheStrip)
     }
 }
 
+// A dark dock on the solid surface (no compositor) with three segmented
+// faces that draw nothing new on their own while a test watches: a battery,
+// the processor reading between, a battery; on screen in `width` points.
+struct SolidStripDock {
+    SolidStripDock(int width, bool translucent)
+    {
+        appearance.set({true, false, false, false}); // dark, with motion
+        harness.appearance = &appearance;
+        compositing.setRunning(false);
+        DockStore& store = harness.make();
+        store.setOnboardingVisible(false);
+        configuration = store.configuration();
+        configuration.segmented = true; // solid plates, with their shadows
+        configuration.widgets = {stripWidget(WidgetKind::battery, 96), stripWidget(WidgetKind::cpu, 140),
+                                 stripWidget(WidgetKind::battery, 96)};
+        configuration.shortcuts = {};
+        configuration.autoWidth = false;
+        configuration.widthLimit = width;
+        store.setConfiguration(configuration);
+        if (translucent)
+            panel.setAttribute(Qt::WA_TranslucentBackground);
+        panel.resize(width, int(configuration.height));
+        if (!translucent)
+            panel.winId();
+        view = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), width, true);
+        surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
+        surface->update(DockTheme(configuration.appearance, true).surfaceConfiguration(configuration), false, false);
+        surface->mount(panel);
+        view->setPanelSurface(surface);
+        view->setDefaults(&harness.defaults);
+        panel.show();
+    }
+
+    MemorySystemAppearance appearance;
+    StoreHarness harness;
+    MemoryWindowCompositing compositing;
+    DockConfiguration configuration;
+    QWidget panel;
+    QPointer<DockView> view;
+    QPointer<DockSurfaceView> surface;
+};
+
 // A new processor reading rolls in over 0.3 s at the display's frame rate:
 // each frame repaints the face, not the dock drawn beneath it (the panel's
 // surface, the widgets' shadows and the edge along the outline), which is
 // drawn again at most once, when the roll has ended.
 TEST(DockViewPaintTest, AFacesRollRepaintsTheFaceNotTheDockBeneath)
 {
-    MemorySystemAppearance appearance;
-    appearance.set({true, false, false, false}); // dark, with motion
-    StoreHarness harness;
-    harness.appearance = &appearance;
-    MemoryWindowCompositing compositing;
-    compositing.setRunning(false); // the solid surface
-    DockStore& store = harness.make();
-    store.setOnboardingVisible(false);
-    DockConfiguration configuration = store.configuration();
-    configuration.segmented = true;
-    // Faces that draw nothing new on their own while the test watches.
-    configuration.widgets = {stripWidget(WidgetKind::battery, 96), stripWidget(WidgetKind::cpu, 140),
-                             stripWidget(WidgetKind::battery, 96)};
-    configuration.shortcuts = {};
-    configuration.autoWidth = false;
-    configuration.widthLimit = 900;
-    store.setConfiguration(configuration);
-    QWidget panel;
-    panel.resize(900, int(configuration.height));
-    panel.winId();
-    QPointer<DockView> view = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true);
-    QPointer<DockSurfaceView> surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
-    surface->update(DockTheme(configuration.appearance, true).surfaceConfiguration(configuration), false, false);
-    surface->mount(panel);
-    view->setPanelSurface(surface);
-    view->setDefaults(&harness.defaults);
-    panel.show();
+    SolidStripDock dock(900, false);
+    QWidget& panel = dock.panel;
+    DockView* view = dock.view;
     const QList<WidgetView*> widgets = view->row()->widgetViews();
     ASSERT_EQ(widgets.size(), 3);
     auto* face = widgets[1]->findChild<ResourceWidgetFaceView*>();
@@ -449,7 +467,7 @@ TEST(DockViewPaintTest, AFacesRollRepaintsTheFaceNotTheDockBeneath)
     // piece beneath it is drawn once for that.
     EXPECT_LE(chrome.paints - chromeDuringRoll, 4);
     panel.hide();
-    delete surface.data();
+    delete dock.surface.data();
 }
 
 // A repaint of a few pixels over the dock (a clock's seconds hand, a
@@ -460,33 +478,9 @@ TEST(DockViewPaintTest, AFacesRollRepaintsTheFaceNotTheDockBeneath)
 // ratios 1 and 2, is the whole dock drawn at once, pixel for pixel.
 TEST(DockViewPaintTest, ASmallRepaintOverTheDockLooksLikeTheWholeDockDrawn)
 {
-    MemorySystemAppearance appearance;
-    appearance.set({true, false, false, false}); // dark, with motion
-    StoreHarness harness;
-    harness.appearance = &appearance;
-    MemoryWindowCompositing compositing;
-    compositing.setRunning(false); // the solid surface
-    DockStore& store = harness.make();
-    store.setOnboardingVisible(false);
-    DockConfiguration configuration = store.configuration();
-    configuration.segmented = true; // solid plates, with their shadows
-    configuration.widgets = {stripWidget(WidgetKind::battery, 96), stripWidget(WidgetKind::cpu, 140),
-                             stripWidget(WidgetKind::battery, 96)};
-    configuration.shortcuts = {};
-    configuration.autoWidth = false;
-    configuration.widthLimit = 600;
-    store.setConfiguration(configuration);
-    QWidget panel;
-    panel.setAttribute(Qt::WA_TranslucentBackground);
-    panel.resize(600, int(configuration.height));
-    QPointer<DockView> view = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 600, true);
-    QPointer<DockSurfaceView> surface =
-        new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
-    surface->update(DockTheme(configuration.appearance, true).surfaceConfiguration(configuration), false, false);
-    surface->mount(panel);
-    view->setPanelSurface(surface);
-    view->setDefaults(&harness.defaults);
-    panel.show();
+    SolidStripDock dock(600, true);
+    QWidget& panel = dock.panel;
+    DockView* view = dock.view;
     ASSERT_FALSE(panel.findChildren<DockSolidRootView*>().isEmpty());
     ASSERT_FALSE(panel.findChildren<WidgetShadowView*>().isEmpty());
     const QList<WidgetView*> widgets = view->row()->widgetViews();
@@ -530,5 +524,5 @@ TEST(DockViewPaintTest, ASmallRepaintOverTheDockLooksLikeTheWholeDockDrawn)
         }
     }
     panel.hide();
-    delete surface.data();
+    delete dock.surface.data();
 }

@@ -1,4 +1,6 @@
 #include "widgets/utility/AppIconCache.h"
+
+#include "support/ProcessMaps.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -140,10 +142,7 @@ protected:
 // so this runs before anything else of the suite could read a picture.
 TEST_F(AppIconCacheTest, DrawingIconsLoadsNoImagePlugin)
 {
-    const auto imagePluginsLoaded = [] {
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
-    };
+    const auto imagePluginsLoaded = [] { return testsupport::processMapsContain("/imageformats/"); };
     ASSERT_FALSE(imagePluginsLoaded()) << "a plugin was loaded before the test";
 
     const QString green = root() + QStringLiteral("/pictures/") + unique() + QStringLiteral(".png");
