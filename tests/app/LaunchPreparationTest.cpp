@@ -23,7 +23,7 @@ using namespace pierlane;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content, bool executable = false)
+void writeTreeFile(const QString& path, const QByteArray& content, bool executable = false)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
@@ -48,10 +48,10 @@ TEST(LaunchPreparationTest, OneReadingOfTheInstalledApplicationsServesTheTermina
     QDir root(tree.path());
     for (const char* folder : {"installed", "empty", "bin", "config"})
         ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
-    writeFile(tree.filePath(QStringLiteral("bin/xterm")), "#!/bin/sh\n", true);
+    writeTreeFile(tree.filePath(QStringLiteral("bin/xterm")), "#!/bin/sh\n", true);
     ASSERT_TRUE(QFile::link(tree.filePath(QStringLiteral("bin/xterm")), tree.filePath(QStringLiteral("terminal"))));
     const QString terminalEntry = tree.filePath(QStringLiteral("installed/debian-xterm.desktop"));
-    writeFile(terminalEntry, "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nStartupWMClass=XTerm\n"
+    writeTreeFile(terminalEntry, "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nStartupWMClass=XTerm\n"
                              "Categories=System;TerminalEmulator;\n");
 
     std::atomic<int> scans = 0;
