@@ -46,6 +46,7 @@ protected:
         menu->addAction(QStringLiteral("Quit"));
         QMenu* raw = menu.get();
         menusBuilt.push_back(raw);
+        menusAlive.push_back(raw);
         QTimer::singleShot(0, raw, [this, raw] {
             shownAt.push_back(raw->isVisible() ? raw->pos() : QPoint(-1, -1));
             raw->close();
@@ -74,6 +75,9 @@ protected:
     AppIconButton* button = nullptr;
     std::vector<std::string> log;
     std::vector<QMenu*> menusBuilt;
+    // The same menus, followed: a menu gone before the next was built may
+    // leave its address to it.
+    std::vector<QPointer<QMenu>> menusAlive;
     std::vector<QPoint> shownAt;
 };
 
@@ -129,7 +133,8 @@ TEST_F(AppIconButtonTest, ControlClickAndRightClickShowAFreshMenuAtThePointer)
     EXPECT_EQ(log, (Log{"build", "menu:true", "menu:false", "build", "menu:true", "menu:false"}));
 
     ASSERT_EQ(menusBuilt.size(), 2u);
-    EXPECT_NE(menusBuilt[0], menusBuilt[1]);
+    // Two objects: the first gone, or still there beside the second.
+    EXPECT_TRUE(menusAlive[0].isNull() || menusAlive[0].data() != menusBuilt[1]);
     ASSERT_EQ(shownAt.size(), 2u);
     EXPECT_EQ(shownAt[0], button->mapToGlobal(QPoint(5, 6)));
     EXPECT_EQ(shownAt[1], button->mapToGlobal(QPoint(7, 8)));
