@@ -114,8 +114,11 @@ TEST(ChildProcess, OutputPipeNullStreamsOwnSessionAndNoInheritedDescriptors)
     EXPECT_EQ(shellOutput("cat; echo hidden >&2; echo out"), "out\n");
     // A session of its own: the session id is the child's own id.
     EXPECT_EQ(shellOutput("set -- $(cat /proc/$$/stat); [ \"$6\" = \"$$\" ] && echo own-session"), "own-session\n");
-    // Only 0, 1 and 2 are open in the child.
-    EXPECT_EQ(shellOutput("ls /proc/$$/fd | tr '\\n' ' '"), "0 1 2 ");
+    // Only 0, 1 and 2 are open in the child. The shell looks with builtins
+    // alone: a pipeline would hold its pipe open in the shell while the
+    // listing runs, and a listing program would see its own directory.
+    EXPECT_EQ(shellOutput("i=0; while [ $i -lt 1024 ]; do [ -e /proc/$$/fd/$i ] && printf '%s ' $i; i=$((i+1)); done"),
+              "0 1 2 ");
 }
 
 TEST(ChildProcess, TerminationHandlerRunsOnceWhenTheChildEnds)
