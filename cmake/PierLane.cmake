@@ -208,9 +208,6 @@ function(pierlane_test name folder)
   target_precompile_headers(${name} REUSE_FROM pierlane_test_pch)
   pierlane_warnings(${name})
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
-  endif()
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
@@ -219,8 +216,21 @@ function(pierlane_test name folder)
   # that test alone. Every other program gets one entry per suite, unless
   # PIERLANE_TEST_EACH_CASE asks for one per test.
   if("x11" IN_LIST ARG_LABELS OR PIERLANE_TEST_EACH_CASE)
+    # The labels are set apart, once the cases are known: GoogleTest's
+    # discovery flattens each property's value into the list of properties,
+    # so a second label would be read as the name of a property and lost.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ${props})
+      TEST_LIST ${name}_CASES PROPERTIES ${props})
+    if(ARG_LABELS)
+      string(JOIN ";" labels ${ARG_LABELS})
+      set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+      file(WRITE "${labels_file}"
+        "if(${name}_CASES)\n"
+        "  set_tests_properties(\${${name}_CASES} PROPERTIES LABELS [==[${labels}]==])\n"
+        "endif()\n")
+      # After the include file that discovers the cases and names them.
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+    endif()
   else()
     set(suite_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(ARG_SERIAL)
