@@ -300,6 +300,11 @@ const char* T3AgentActivityReader::threadsStatement()
     return hostThreadsStatement;
 }
 
+const char* T3AgentActivityReader::titleStatement()
+{
+    return hostTitleStatement;
+}
+
 T3AgentActivityReader::T3AgentActivityReader(std::shared_ptr<ReadOnlyDatabases> databases, QString databasePath,
                                              Environment environment)
     : m_databases(std::move(databases))

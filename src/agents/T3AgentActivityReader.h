@@ -68,6 +68,9 @@ public:
     // The statement of every poll: the host's threads that wait for the user
     // first, then those whose session runs, then the most recently updated.
     static const char* threadsStatement();
+    // The statement that looks up the title of the project bound to ?1, once
+    // for each listed thread with a project.
+    static const char* titleStatement();
 
     // The database is opened through `databases`, on the reader's worker;
     // nothing is opened or checked here.

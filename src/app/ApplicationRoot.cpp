@@ -159,31 +159,29 @@ namespace pierlane {
 
 namespace {
 
-// The connector to the local agent host (T3 Code) in this user's home: its
+// The connector to the local agent host (T3 Code) in `host`'s home: its
 // HTTP and WebSocket exchanges, each sending a token only to a listener of
 // our own user, the pairing through the host's own tool, the credential in
-// `keychain` (which outlives the connector), the thread checks against the
-// host's database read afresh through `databases`, and the system clocks.
-// Qt WebSockets is loaded with the first reply sent.
-std::shared_ptr<T3ReplyConnector> makeAgentHostConnector(Keychain& keychain, std::shared_ptr<HttpTransport> http,
-                                                         const QString& home,
-                                                         std::shared_ptr<ReadOnlyDatabases> databases)
+// the host's keychain (which outlives the connector), the thread checks
+// against the host's database read afresh, and the system clocks.
+std::shared_ptr<T3ReplyConnector> makeAgentHostConnector(const ApplicationRoot::AgentHost& host,
+                                                         std::shared_ptr<HttpTransport> http)
 {
     auto clock = std::make_shared<BootTokenUsageClock>();
-    auto ports = std::make_shared<ProcListeningPorts>();
+    std::shared_ptr<ListeningPorts> ports = host.ports;
     // The client holds the socket tables by reference; they go with it.
-    std::shared_ptr<T3ReplyHTTPClient> host(new T3ReplyHTTPClient(*ports, std::move(http), [clock] { return clock->now(); }),
-                                            [ports](T3ReplyHTTPClient* client) { delete client; });
-    auto dispatch = std::make_shared<T3ReplyWebSocket>(
-        std::make_shared<ModuleWebSocketClients>(), clock, [ports](const T3ReplyEndpoint& endpoint) {
-            return ports->heldByCurrentUser(quint16(endpoint.url().port()));
-        });
+    std::shared_ptr<T3ReplyHTTPClient> client(
+        new T3ReplyHTTPClient(*ports, std::move(http), [clock] { return clock->now(); }),
+        [ports](T3ReplyHTTPClient* made) { delete made; });
+    auto dispatch = std::make_shared<T3ReplyWebSocket>(host.sockets, clock, [ports](const T3ReplyEndpoint& endpoint) {
+        return ports->heldByCurrentUser(quint16(endpoint.url().port()));
+    });
     T3ReplyCLIPairing::Options pairing;
-    pairing.homeFolder = home;
+    pairing.homeFolder = host.home;
     auto routing = std::make_shared<T3ReplyActivityRouting>(
-        std::make_shared<T3AgentActivityReader>(std::move(databases), T3AgentActivityReader::databasePath(home)));
-    return std::make_shared<T3ReplyConnector>(std::move(host), std::make_shared<T3ReplyCLIPairing>(pairing),
-                                              std::make_shared<T3ReplyKeychain>(keychain), std::move(routing),
+        std::make_shared<T3AgentActivityReader>(host.databases, T3AgentActivityReader::databasePath(host.home)));
+    return std::make_shared<T3ReplyConnector>(std::move(client), std::make_shared<T3ReplyCLIPairing>(pairing),
+                                              std::make_shared<T3ReplyKeychain>(*host.keychain), std::move(routing),
                                               std::move(dispatch), std::move(clock));
 }
 
@@ -256,6 +254,15 @@ ApplicationRoot::Backends::Backends() = default;
 ApplicationRoot::Backends::~Backends() = default;
 ApplicationRoot::Backends::Backends(Backends&&) noexcept = default;
 ApplicationRoot::Backends& ApplicationRoot::Backends::operator=(Backends&&) noexcept = default;
+
+void ApplicationRoot::addAgentHost(Backends& backends, AgentHost host)
+{
+    // Agent activity reads the agents' logs and the host, whose database the
+    // reply connector checks threads against as well.
+    backends.delegate.agentActivityReader =
+        CombinedAgentActivityReader::forHome(host.home, host.environment, host.databases);
+    backends.delegate.agentReplyConnector = makeAgentHostConnector(host, backends.delegate.http);
+}
 
 void ApplicationRoot::addFocusNotices(AppDelegateEnvironment& environment)
 {
@@ -420,12 +427,6 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends(LaunchPreparation* pr
     addToolBackends(backends);
     // Token usage searches this user's home folder for the agents' logs.
     backends.delegate.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
-    // Agent activity reads the same agents' logs and this user's agent host,
-    // whose database the reply connector checks threads against as well;
-    // libsqlite3 is loaded by the first read of a database that is there.
-    auto hostDatabases = std::make_shared<ModuleReadOnlyDatabases>();
-    backends.delegate.agentActivityReader = CombinedAgentActivityReader::forHome(
-        QDir::homePath(), TokenUsageDiscovery::processEnvironment(), hostDatabases);
     // The dock's role, which reads the window's own connection and so does
     // nothing off the X display.
     backends.dockWindowRole = std::make_unique<X11DockWindowRole>();
@@ -434,11 +435,19 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends(LaunchPreparation* pr
     // asked on the connector's worker, so the start never waits on either.
     backends.keychain = std::make_unique<ModuleKeychain>();
     backends.delegate.gitHubKeychainAccess = [] { return KeychainItemAccess::trusted(QStringLiteral("PierLane GitHub")); };
-    // Replies to the local agent host's threads, paired from the composer
-    // and kept in the same keyring; the keychain outlives the delegate, the
-    // store and with them the connector.
-    backends.delegate.agentReplyConnector =
-        makeAgentHostConnector(*backends.keychain, backends.delegate.http, QDir::homePath(), std::move(hostDatabases));
+    // Agent activity reads the same agents' logs and this user's agent host;
+    // replies to the host's threads are paired from the composer and kept in
+    // the same keyring, which outlives the delegate, the store and with them
+    // the connector. libsqlite3 is loaded by the first read of a database
+    // that is there, Qt WebSockets with the first reply sent.
+    AgentHost agentHost;
+    agentHost.home = QDir::homePath();
+    agentHost.environment = TokenUsageDiscovery::processEnvironment();
+    agentHost.databases = std::make_shared<ModuleReadOnlyDatabases>();
+    agentHost.sockets = std::make_shared<ModuleWebSocketClients>();
+    agentHost.ports = std::make_shared<ProcListeningPorts>();
+    agentHost.keychain = backends.keychain.get();
+    addAgentHost(backends, std::move(agentHost));
     // The login session as logind, the screen saver and the display's power
     // level give it, for the clipboard history and the workspace.
     backends.loginSession = makeLoginSessionState();

@@ -12,6 +12,7 @@
 
 #include "app/AppDelegate.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,9 @@ class FeedbackLogBuffer;
 class FileReveal;
 class FloatingPanelRole;
 class Keychain;
+class ListeningPorts;
+class ReadOnlyDatabases;
+class WebSocketClients;
 class MessageDigests;
 class SignatureVerifier;
 class WindowCompositing;
@@ -197,6 +201,26 @@ public:
         QString presentationOffice;
     };
 
+    // What the local agent host (T3 Code) of a home folder is reached
+    // through.
+    struct AgentHost {
+        // The home folder the agents' logs and the host's database lie under,
+        // and the environment that names other places for the logs.
+        QString home;
+        QHash<QString, QString> environment;
+        // The host's database, read afresh by every poll and by each reply's
+        // check of its thread.
+        std::shared_ptr<ReadOnlyDatabases> databases;
+        // What each reply is sent over, one connection a reply.
+        std::shared_ptr<WebSocketClients> sockets;
+        // Who holds each loopback port: a token goes only to a listener of
+        // this user.
+        std::shared_ptr<ListeningPorts> ports;
+        // Where the pairing's credential is kept; it outlives the delegate.
+        // Required.
+        Keychain* keychain = nullptr;
+    };
+
     // The session's real backends and services, for the normal launch. Call
     // with the application object made. What `preparation` has begun reading
     // (the default applications, the installed applications) goes to the
@@ -226,6 +250,10 @@ public:
     // the same backend as the user's own defaults: a suite of its own for a
     // developer mode.
     static std::unique_ptr<UserDefaults> defaultsFile(const QString& path);
+    // Hands the delegate of `backends` the agents' activity (their logs and
+    // the host's threads) and the replies to the host's threads, through
+    // `host` and the delegate's HTTP exchanges.
+    static void addAgentHost(Backends& backends, AgentHost host);
     // Hands `environment` the focus timer's end notices through the
     // desktop's notification service on the session bus, scheduled only by
     // a copy that reaches that bus.

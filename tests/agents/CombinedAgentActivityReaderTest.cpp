@@ -1,13 +1,13 @@
 #include "agents/CombinedAgentActivityReader.h"
 
 #include "agents/AgentActivityPresentation.h"
-#include "agents/AgentHostTestDatabase.h"
 #include "agents/T3AgentActivityReader.h"
-#include "platform/linux/SqliteReadOnlyDatabases.h"
-#include "support/AgentHostSchema.h"
+#include "platform/memory/MemoryReadOnlyDatabases.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,7 +19,6 @@
 #include <vector>
 
 using namespace pierlane;
-using namespace pierlane::agentHostTest;
 
 namespace {
 
@@ -149,7 +148,7 @@ TEST(CombinedAgentActivityReader, WithoutAHostTheLogSnapshotPassesUnchanged)
     int logPolls = 0;
     CombinedAgentActivityReader reader(
         std::make_unique<CallbackActivityReader>([] { return combinedLogs(); }, logPolls),
-        std::make_unique<T3AgentActivityReader>(std::make_shared<SqliteReadOnlyDatabases>(),
+        std::make_unique<T3AgentActivityReader>(std::make_shared<MemoryReadOnlyDatabases>(),
                                                 T3AgentActivityReader::databasePath(QStringLiteral("/nonexistent"))));
     EXPECT_EQ(pollCombined(reader), AgentActivitySnapshotResult(combinedLogs()));
 }
@@ -233,15 +232,31 @@ TEST(CombinedAgentActivityReader, AHostThatHoldsItsLockKeepsItsLastThreadsMarked
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString path = home.filePath(QStringLiteral("state.sqlite"));
-    // A thread that waits for an approval (its wait has no logged start) and
-    // one that finished, in a database with a rollback journal: a writer's
-    // exclusive lock keeps every reader out.
-    runSqlite(path, QStringLiteral("PRAGMA journal_mode=DELETE;\n") + QString::fromLatin1(testsupport::agentHostSchema)
-                        + QStringLiteral(
-                            "INSERT INTO projection_threads VALUES('waits', NULL, NULL, 1, 0, NULL, NULL, "
-                            "'2026-03-01T11:59:00Z'), ('done', NULL, NULL, 0, 0, NULL, NULL, '2026-03-01T11:58:00Z');\n"
-                            "INSERT INTO projection_thread_sessions VALUES('waits', 'codex', 's-waits', 'ready', NULL), "
-                            "('done', 'claudeAgent', 's-done', 'error', NULL);\n"));
+    // The host's file is there (the reader looks at it before it opens it);
+    // its threads come from the database in memory. A thread that waits for
+    // an approval (its wait has no logged start) and one that finished; while
+    // the host holds its lock, every step fails as busy.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(4096, '\0')), 4096);
+    }
+    bool hostLocked = false;
+    const auto databases = std::make_shared<MemoryReadOnlyDatabases>();
+    MemoryReadOnlyDatabases::Database database;
+    database.statements.insert(T3AgentActivityReader::threadsStatement(), [&hostLocked](const QList<QVariant>&) {
+        using Row = MemoryReadOnlyDatabases::Row;
+        if (hostLocked)
+            return MemoryReadOnlyDatabases::Answer{{}, DatabaseStep::failed};
+        return MemoryReadOnlyDatabases::Answer{
+            {Row{QByteArray("waits"), QByteArray("codex"), QByteArray("s-waits"), QByteArray("ready"), QVariant(), 1, 0,
+                 QVariant(), QVariant(), 0, 0, QVariant()},
+             Row{QByteArray("done"), QByteArray("claudeAgent"), QByteArray("s-done"), QByteArray("error"), QVariant(),
+                 0, 0, QVariant(), QVariant(), 0, 0, QVariant()}},
+            DatabaseStep::done};
+    });
+    database.statements.insert(T3AgentActivityReader::titleStatement(), MemoryReadOnlyDatabases::rows({}));
+    databases->setDatabase(QFile::encodeName(QFileInfo(path).canonicalFilePath()), database);
 
     QDateTime now = combinedAt;
     int logPolls = 0;
@@ -255,7 +270,7 @@ TEST(CombinedAgentActivityReader, AHostThatHoldsItsLockKeepsItsLastThreadsMarked
     environment.now = [&now] { return now; };
     environment.isLocalVolume = [](int) { return true; };
     CombinedAgentActivityReader reader(std::make_unique<CallbackActivityReader>(logs, logPolls),
-                                       std::make_unique<T3AgentActivityReader>(std::make_shared<SqliteReadOnlyDatabases>(), path, environment));
+                                       std::make_unique<T3AgentActivityReader>(databases, path, environment));
 
     struct Step {
         const char* name;
@@ -279,11 +294,7 @@ TEST(CombinedAgentActivityReader, AHostThatHoldsItsLockKeepsItsLastThreadsMarked
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         now = combinedAt.addSecs(step.seconds);
-        std::optional<HeldTransaction> writer;
-        if (step.locked) {
-            writer.emplace(path, QStringLiteral("BEGIN EXCLUSIVE;\nUPDATE projection_threads SET updated_at=NULL;"));
-            ASSERT_TRUE(writer->held());
-        }
+        hostLocked = step.locked;
         const std::optional<AgentActivitySnapshotResult> answer = pollCombined(reader);
         ASSERT_TRUE(answer && std::holds_alternative<AgentActivitySnapshot>(*answer));
         const AgentActivitySnapshot& snapshot = std::get<AgentActivitySnapshot>(*answer);
@@ -316,7 +327,7 @@ TEST(CombinedAgentActivityReader, TheSystemsReaderOfAnEmptyHomeFindsNoSession)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const auto reader = CombinedAgentActivityReader::forHome(home.path(), {}, std::make_shared<SqliteReadOnlyDatabases>());
+    const auto reader = CombinedAgentActivityReader::forHome(home.path(), {}, std::make_shared<MemoryReadOnlyDatabases>());
     std::optional<AgentActivitySnapshotResult> answer;
     reader->poll(makeTokenUsageCancelFlag(), [&answer](AgentActivitySnapshotResult result) { answer = std::move(result); });
     QElapsedTimer timer;

@@ -1,6 +1,6 @@
 #include "agents/T3AgentActivityPolicy.h"
 #include "agents/T3AgentActivityReader.h"
-#include "platform/linux/SqliteReadOnlyDatabases.h"
+#include "platform/memory/MemoryReadOnlyDatabases.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -159,7 +159,7 @@ TEST(T3AgentActivityPolicy, ListsAtMost32RowsAndAddsUpWhatWasUnavailable)
 
 TEST(T3AgentActivityReader, FindsNoHostDatabase)
 {
-    T3AgentActivityReader reader(std::make_shared<SqliteReadOnlyDatabases>(),
+    T3AgentActivityReader reader(std::make_shared<MemoryReadOnlyDatabases>(),
                                  T3AgentActivityReader::databasePath(QStringLiteral("/home/someone")));
     EXPECT_EQ(reader.databasePath(), QStringLiteral("/home/someone/.t3/userdata/state.sqlite"));
     struct Case {

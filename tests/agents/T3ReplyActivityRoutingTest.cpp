@@ -1,7 +1,7 @@
 #include "agents/T3ReplyActivityRouting.h"
 
 #include "agents/T3AgentActivityReader.h"
-#include "platform/linux/SqliteReadOnlyDatabases.h"
+#include "platform/memory/MemoryReadOnlyDatabases.h"
 
 #include "AgentActivityTestReader.h"
 #include "support/TestEnvironment.h"
@@ -218,12 +218,13 @@ TEST(T3ReplyActivityRoutingTest, HostNotInstalledRefusesTheReply)
     // The host's own reader over a home folder without a host database.
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    const auto databases = std::make_shared<MemoryReadOnlyDatabases>();
     T3ReplyActivityRouting routing(
-        std::make_shared<T3AgentActivityReader>(std::make_shared<SqliteReadOnlyDatabases>(),
-                                                T3AgentActivityReader::databasePath(home.path())));
+        std::make_shared<T3AgentActivityReader>(databases, T3AgentActivityReader::databasePath(home.path())));
     std::optional<T3ReplyRoutingResult> answer;
     routing.verify(routedDestination(), makeTokenUsageCancelFlag(),
                    [&](T3ReplyRoutingResult result) { answer = std::move(result); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, routedChanged);
+    EXPECT_TRUE(databases->opens().isEmpty()) << "no database is opened where there is no file";
 }

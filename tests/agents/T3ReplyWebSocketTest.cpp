@@ -5,6 +5,7 @@
 #include "agents/T3ReplyProtocol.h"
 #include "agents/TokenUsageTestClock.h"
 #include "platform/linux/QtWebSocketClients.h"
+#include "platform/memory/MemoryWebSocketClients.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -229,17 +230,14 @@ struct ExchangeCase {
     int closeCode; // as the host saw it
 };
 
-TEST_F(T3ReplyWebSocketTest, TheVerdictOfEachExchangeAndHowTheConnectionEnds)
+TEST_F(T3ReplyWebSocketTest, TheSocketCarriesEachExchangeToItsVerdict)
 {
+    // What the socket itself carries: text and binary frames, the largest
+    // message, a message it refuses, the host's close. The verdicts on what
+    // the host says are the in-memory host's table below.
     const std::vector<ExchangeCase> cases{
         {"accept", Failure::none, std::nullopt, 1000},
         {"accept as binary", Failure::none, std::nullopt, 1000},
-        {"refuse", Failure::reply, T3ReplyError::rejected, 1000},
-        {"defect", Failure::reply, T3ReplyError::unconfirmed, 1000},
-        {"not json", Failure::decode, std::nullopt, 1000},
-        {"31 others first", Failure::none, std::nullopt, 1000},
-        {"32 others first", Failure::reply, T3ReplyError::unconfirmed, 1000},
-        {"other requests first", Failure::none, std::nullopt, 1000},
         {"largest message", Failure::none, std::nullopt, 1000},
         // The socket refuses the message itself and closes as "too big".
         {"oversized message", Failure::transport, std::nullopt, 1009},
@@ -305,55 +303,6 @@ TEST_F(T3ReplyWebSocketTest, ARefusedHandshakeFailsTheTransportWithoutSending)
     EXPECT_TRUE(seen.value(QStringLiteral("received")).toArray().isEmpty());
 }
 
-TEST_F(T3ReplyWebSocketTest, AHostThatNeverAnswersIsClosedAsGoingAwayAfterFifteenSeconds)
-{
-    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(hostSockets(), clock, ourListener);
-    WebSocketHost host(QStringLiteral("stall"));
-    ASSERT_NE(host.port(), 0);
-
-    Outcome outcome;
-    dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(host.port()), recordInto(outcome));
-    ASSERT_TRUE(host.waitForCommand());
-
-    clock->advance(14.9);
-    QTest::qWait(50);
-    EXPECT_EQ(outcome.calls, 0);
-
-    clock->advance(0.1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 30000));
-    const QJsonObject seen = host.report();
-
-    EXPECT_EQ(outcome.calls, 1);
-    EXPECT_EQ(outcome.value->failure, Failure::transport);
-    EXPECT_EQ(seen.value(QStringLiteral("close_code")).toInt(), 1001);
-}
-
-TEST_F(T3ReplyWebSocketTest, CancellingWhileWaitingClosesAsGoingAwayAtOnce)
-{
-    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(hostSockets(), clock, ourListener);
-    WebSocketHost host(QStringLiteral("stall"));
-    ASSERT_NE(host.port(), 0);
-
-    Outcome outcome;
-    const auto cancel =
-        dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(host.port()), recordInto(outcome));
-    ASSERT_TRUE(host.waitForCommand());
-
-    cancel();
-    EXPECT_EQ(outcome.calls, 0) << "never called from inside cancel";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 30000));
-    const QJsonObject seen = host.report();
-    cancel();
-    QTest::qWait(20);
-
-    EXPECT_EQ(outcome.calls, 1);
-    EXPECT_EQ(outcome.value->failure, Failure::cancelled);
-    EXPECT_EQ(seen.value(QStringLiteral("close_code")).toInt(), 1001);
-    EXPECT_EQ(clock->pendingSleeps(), 0U);
-}
-
 TEST_F(T3ReplyWebSocketTest, NoHostListeningFailsTheTransport)
 {
     QTcpServer closed;
@@ -369,67 +318,6 @@ TEST_F(T3ReplyWebSocketTest, NoHostListeningFailsTheTransport)
 
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(outcome.value->failure, Failure::transport);
-}
-
-TEST_F(T3ReplyWebSocketTest, AListenerOfAnotherUserIsNeverSentTheToken)
-{
-    QTcpServer listener;
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-    std::vector<QString> asked;
-    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(hostSockets(), clock, [&asked](const T3ReplyEndpoint& endpoint) {
-        asked.push_back(endpoint.absoluteString());
-        return false;
-    });
-
-    Outcome outcome;
-    dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(listener.serverPort()), recordInto(outcome));
-    EXPECT_EQ(outcome.calls, 0) << "the outcome comes on a later turn of the event loop";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 30000));
-    QTest::qWait(100);
-
-    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("http://127.0.0.1:%1").arg(listener.serverPort())});
-    EXPECT_EQ(outcome.calls, 1);
-    EXPECT_EQ(outcome.value->failure, Failure::reply);
-    EXPECT_EQ(outcome.value->error, T3ReplyError::incompatibleHost);
-    EXPECT_FALSE(listener.hasPendingConnections());
-    EXPECT_EQ(clock->pendingSleeps(), 0U);
-}
-
-// Where the WebSocket module cannot be loaded no connection is made: the
-// dispatch fails as a transport failure saying why, and sends nothing.
-class NoWebSocketClients final : public WebSocketClients {
-public:
-    std::unique_ptr<WebSocketConnection> connection() override
-    {
-        ++asked;
-        return nullptr;
-    }
-    QString errorString() const override { return QStringLiteral("pierlane_web_sockets.so was not found."); }
-    int asked = 0;
-};
-
-TEST_F(T3ReplyWebSocketTest, WithoutAConnectionTheDispatchFailsSayingWhy)
-{
-    QTcpServer listener;
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-    auto sockets = std::make_shared<NoWebSocketClients>();
-    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
-    T3ReplyWebSocket dispatcher(sockets, clock, ourListener);
-
-    Outcome outcome;
-    dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(listener.serverPort()), recordInto(outcome));
-    EXPECT_EQ(outcome.calls, 0) << "the outcome comes on a later turn of the event loop";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 30000));
-    QTest::qWait(100);
-
-    EXPECT_EQ(sockets->asked, 1);
-    EXPECT_EQ(outcome.calls, 1);
-    EXPECT_EQ(outcome.value->failure, Failure::transport);
-    EXPECT_EQ(outcome.value->detail,
-              QStringLiteral("No WebSocket connection can be made: pierlane_web_sockets.so was not found."));
-    EXPECT_FALSE(listener.hasPendingConnections());
-    EXPECT_EQ(clock->pendingSleeps(), 0U);
 }
 
 // A host that speaks the protocol's framing by hand on a loopback port: it
@@ -564,6 +452,221 @@ TEST_F(T3ReplyWebSocketTest, AFrameLongerThanAMessageMayBeIsRefusedFromItsHeader
     }
 }
 
+// The agent host played in memory: it accepts the handshake (or refuses it
+// for "unauthorized"), answers the command as its scenario says, and closes
+// early for "close early"; "stall" never answers.
+std::shared_ptr<MemoryWebSocketClients> memoryHost(const QString& scenario)
+{
+    const QString success = QStringLiteral(R"({"_tag":"Exit","requestId":"%1","exit":{"_tag":"Success","value":{"sequence":7}}})");
+    const QString failure = QStringLiteral(R"({"_tag":"Exit","requestId":"%1","exit":{"_tag":"Failure"}})");
+    const QString chunk = QStringLiteral(R"({"_tag":"Chunk","requestId":"1","values":[]})");
+    const auto padded = [](int size) {
+        const QString base = QStringLiteral(R"({"_tag":"Chunk","requestId":"1","pad":""})");
+        return QStringLiteral(R"({"_tag":"Chunk","requestId":"1","pad":")") + QString(size - base.size(), u'x')
+            + QStringLiteral(R"("})");
+    };
+    QStringList answers;
+    if (scenario == QLatin1String("accept") || scenario == QLatin1String("accept as binary"))
+        answers = {success.arg(1)};
+    else if (scenario == QLatin1String("refuse"))
+        answers = {failure.arg(1)};
+    else if (scenario == QLatin1String("defect"))
+        answers = {QStringLiteral(R"({"_tag":"Defect"})")};
+    else if (scenario == QLatin1String("not json"))
+        answers = {QStringLiteral("Exit")};
+    else if (scenario == QLatin1String("31 others first"))
+        answers = QStringList(31, chunk) << success.arg(1);
+    else if (scenario == QLatin1String("32 others first"))
+        answers = QStringList(32, chunk) << success.arg(1);
+    else if (scenario == QLatin1String("other requests first"))
+        answers = {success.arg(2), failure.arg(3), success.arg(1)};
+    else if (scenario == QLatin1String("largest message"))
+        answers = {padded(65536), success.arg(1)};
+    else if (scenario == QLatin1String("oversized message"))
+        answers = {padded(65537), success.arg(1)};
+    MemoryWebSocketClients::Host host;
+    host.opened = [scenario](MemoryWebSocketClients::Peer& peer) {
+        if (scenario == QLatin1String("unauthorized"))
+            peer.refuse(QStringLiteral("Unauthorized (401)"));
+        else
+            peer.accept();
+    };
+    host.received = [scenario, answers](MemoryWebSocketClients::Peer& peer, const QString&) {
+        for (const QString& answer : answers) {
+            if (scenario == QLatin1String("accept as binary"))
+                peer.sendBinary(answer.toUtf8());
+            else
+                peer.sendText(answer);
+        }
+        if (scenario == QLatin1String("close early"))
+            peer.close(1000);
+    };
+    return std::make_shared<MemoryWebSocketClients>(std::move(host));
+}
+
+struct MemoryExchangeCase {
+    const char* scenario;
+    Failure failure;
+    std::optional<T3ReplyError> error;
+    // The close code as the host saw it; absent: the connection was dropped.
+    std::optional<int> closeCode;
+    int received;
+};
+
+TEST(T3ReplyWebSocketVerdict, TheVerdictOfEachExchangeAndHowTheConnectionEnds)
+{
+    const std::vector<MemoryExchangeCase> cases{
+        {"accept", Failure::none, std::nullopt, 1000, 1},
+        {"accept as binary", Failure::none, std::nullopt, 1000, 1},
+        {"refuse", Failure::reply, T3ReplyError::rejected, 1000, 1},
+        {"defect", Failure::reply, T3ReplyError::unconfirmed, 1000, 1},
+        {"not json", Failure::decode, std::nullopt, 1000, 1},
+        {"31 others first", Failure::none, std::nullopt, 1000, 1},
+        {"32 others first", Failure::reply, T3ReplyError::unconfirmed, 1000, 1},
+        {"other requests first", Failure::none, std::nullopt, 1000, 1},
+        {"largest message", Failure::none, std::nullopt, 1000, 1},
+        {"oversized message", Failure::transport, std::nullopt, 1009, 1},
+        {"close early", Failure::transport, std::nullopt, 1000, 1},
+        {"unauthorized", Failure::transport, std::nullopt, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        auto clock = std::make_shared<tokenUsageTest::ManualClock>();
+        const auto sockets = memoryHost(QString::fromUtf8(c.scenario));
+        T3ReplyWebSocket dispatcher(sockets, clock, ourListener);
+
+        Outcome outcome;
+        dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(3773), recordInto(outcome));
+        EXPECT_EQ(outcome.calls, 0) << "the outcome comes on a later turn of the event loop";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 5000));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.value->failure, c.failure) << outcome.value->detail.toStdString();
+        EXPECT_EQ(outcome.value->error, c.error);
+        ASSERT_EQ(sockets->peers().size(), 1);
+        const MemoryWebSocketClients::Peer& host = *sockets->peers()[0];
+        EXPECT_EQ(host.closeCode(), c.closeCode);
+        ASSERT_EQ(host.received().size(), c.received);
+        if (c.received > 0) {
+            EXPECT_EQ(host.received()[0].toUtf8(), command());
+        }
+        EXPECT_EQ(clock->pendingSleeps(), 0U) << "the watchdog ends with the dispatch";
+    }
+}
+
+TEST(T3ReplyWebSocketVerdict, TheConnectionIsOpenedWithTheTokenAndTheProtocolsBounds)
+{
+    const auto sockets = memoryHost(QStringLiteral("accept"));
+    T3ReplyWebSocket dispatcher(sockets, std::make_shared<tokenUsageTest::ManualClock>(), ourListener);
+    Outcome outcome;
+    dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(3773, QStringLiteral("s3cr3t-T0ken")),
+                        recordInto(outcome));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 5000));
+
+    ASSERT_EQ(sockets->peers().size(), 1);
+    const WebSocketRequest& request = sockets->peers()[0]->request();
+    EXPECT_EQ(request.url.toString(QUrl::FullyEncoded), QStringLiteral("ws://127.0.0.1:3773/ws?orchestrationProtocol=2"));
+    ASSERT_EQ(request.headers.size(), 1);
+    EXPECT_EQ(request.headers[0].first, QByteArray("Authorization"));
+    EXPECT_EQ(request.headers[0].second, QByteArray("Bearer s3cr3t-T0ken"));
+    EXPECT_EQ(request.maximumFrameBytes, 65536U);
+    EXPECT_EQ(request.maximumMessageBytes, 65536U);
+    EXPECT_EQ(request.transferTimeoutMilliseconds, 60000);
+}
+
+TEST(T3ReplyWebSocketVerdict, AHostThatNeverAnswersIsClosedAsGoingAwayAfterFifteenSeconds)
+{
+    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
+    const auto sockets = memoryHost(QStringLiteral("stall"));
+    T3ReplyWebSocket dispatcher(sockets, clock, ourListener);
+
+    Outcome outcome;
+    dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(3773), recordInto(outcome));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sockets->peers().size() == 1 && sockets->peers()[0]->received().size() == 1; }, 5000));
+
+    clock->advance(14.9);
+    QTest::qWait(50);
+    EXPECT_EQ(outcome.calls, 0);
+
+    clock->advance(0.1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 5000));
+
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.value->failure, Failure::transport);
+    EXPECT_EQ(sockets->peers()[0]->closeCode(), 1001);
+}
+
+TEST(T3ReplyWebSocketVerdict, CancellingWhileWaitingClosesAsGoingAwayAtOnce)
+{
+    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
+    const auto sockets = memoryHost(QStringLiteral("stall"));
+    T3ReplyWebSocket dispatcher(sockets, clock, ourListener);
+
+    Outcome outcome;
+    const auto cancel = dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(3773), recordInto(outcome));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sockets->peers().size() == 1 && sockets->peers()[0]->received().size() == 1; }, 5000));
+
+    cancel();
+    EXPECT_EQ(outcome.calls, 0) << "never called from inside cancel";
+    EXPECT_EQ(sockets->peers()[0]->closeCode(), 1001);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 5000));
+    cancel();
+    QTest::qWait(20);
+
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.value->failure, Failure::cancelled);
+    EXPECT_EQ(clock->pendingSleeps(), 0U);
+}
+
+TEST(T3ReplyWebSocketVerdict, AListenerOfAnotherUserIsNeverSentTheToken)
+{
+    const auto sockets = memoryHost(QStringLiteral("accept"));
+    std::vector<QString> asked;
+    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
+    T3ReplyWebSocket dispatcher(sockets, clock, [&asked](const T3ReplyEndpoint& endpoint) {
+        asked.push_back(endpoint.absoluteString());
+        return false;
+    });
+
+    Outcome outcome;
+    dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(3773), recordInto(outcome));
+    EXPECT_EQ(outcome.calls, 0) << "the outcome comes on a later turn of the event loop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 5000));
+    QTest::qWait(100);
+
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("http://127.0.0.1:3773")});
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.value->failure, Failure::reply);
+    EXPECT_EQ(outcome.value->error, T3ReplyError::incompatibleHost);
+    EXPECT_EQ(sockets->asked(), 0) << "no connection is even made";
+    EXPECT_EQ(clock->pendingSleeps(), 0U);
+}
+
+// Where the WebSocket module cannot be loaded no connection is made: the
+// dispatch fails as a transport failure saying why, and sends nothing.
+TEST(T3ReplyWebSocketVerdict, WithoutAConnectionTheDispatchFailsSayingWhy)
+{
+    const auto sockets = memoryHost(QStringLiteral("accept"));
+    sockets->setUnavailable(QStringLiteral("pierlane_web_sockets.so was not found."));
+    auto clock = std::make_shared<tokenUsageTest::ManualClock>();
+    T3ReplyWebSocket dispatcher(sockets, clock, ourListener);
+
+    Outcome outcome;
+    dispatcher.dispatch(command(), QStringLiteral("1"), credentialFor(3773), recordInto(outcome));
+    EXPECT_EQ(outcome.calls, 0) << "the outcome comes on a later turn of the event loop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.calls > 0; }, 5000));
+    QTest::qWait(100);
+
+    EXPECT_EQ(sockets->asked(), 1);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.value->failure, Failure::transport);
+    EXPECT_EQ(outcome.value->detail,
+              QStringLiteral("No WebSocket connection can be made: pierlane_web_sockets.so was not found."));
+    EXPECT_TRUE(sockets->peers().isEmpty());
+    EXPECT_EQ(clock->pendingSleeps(), 0U);
+}
+
 TEST(T3ReplyWebSocketUrl, TheEndpointBecomesTheProtocolSocket)
 {
     struct Case {
@@ -584,7 +687,8 @@ TEST(T3ReplyWebSocketUrl, TheEndpointBecomesTheProtocolSocket)
 
 TEST(T3ReplyWebSocketLimits, OneDispatchIsBoundAsTheHostProtocolAsks)
 {
-    const T3ReplyWebSocket dispatcher(hostSockets(), std::make_shared<tokenUsageTest::ManualClock>(), ourListener);
+    const T3ReplyWebSocket dispatcher(std::make_shared<MemoryWebSocketClients>(),
+                                      std::make_shared<tokenUsageTest::ManualClock>(), ourListener);
     EXPECT_EQ(dispatcher.limits().watchdogSeconds, 15.0);
     EXPECT_EQ(dispatcher.limits().messages, 32);
     EXPECT_EQ(dispatcher.limits().messageBytes, 65536);
