@@ -183,14 +183,14 @@ static void BM_StripPaintFrame(benchmark::State& state)
     paintFrame();
     const int rendersBefore = stripFaceRenders(*bench.view);
     const long long picturesBefore = WidgetFaceCache::totalRenders();
-    const int blursBefore = NinePatchShadow::statistics().blurs;
+    const int blursBefore = bench.view->shadowCache().statistics().blurs;
     for (auto _ : state)
         paintFrame();
     const double frames = std::max<double>(static_cast<double>(state.iterations()), 1);
     state.counters["width"] = size.width();
     state.counters["faceRenders"] = (stripFaceRenders(*bench.view) - rendersBefore) / frames;
     state.counters["pictureRenders"] = double(WidgetFaceCache::totalRenders() - picturesBefore) / frames;
-    state.counters["shadowBlurs"] = (NinePatchShadow::statistics().blurs - blursBefore) / frames;
+    state.counters["shadowBlurs"] = (bench.view->shadowCache().statistics().blurs - blursBefore) / frames;
 }
 BENCHMARK(BM_StripPaintFrame)->Arg(1440)->Arg(3440)->Unit(benchmark::kMillisecond);
 

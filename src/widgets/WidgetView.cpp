@@ -345,6 +345,13 @@ bool WidgetView::event(QEvent* event)
 
 WidgetShadowView* WidgetView::shadowView() const { return m_shadow; }
 
+void WidgetView::setShadowCache(std::shared_ptr<NinePatchShadowCache> cache)
+{
+    m_shadowCache = std::move(cache);
+    if (m_shadow)
+        m_shadow->setCache(m_shadowCache);
+}
+
 void WidgetView::setLive(bool live)
 {
     m_environment.widgetLive = live;
@@ -511,7 +518,7 @@ void WidgetView::syncShadow()
     if (!m_shadow) {
         if (!parentWidget())
             return; // made once there is a parent to stand in
-        m_shadow = new WidgetShadowView(*this);
+        m_shadow = new WidgetShadowView(*this, m_shadowCache);
     }
     const DockConfiguration current = configuration();
     const WidgetFrame::Shadow shadow = WidgetFrame::shadow(

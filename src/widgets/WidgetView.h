@@ -33,6 +33,7 @@ namespace pierlane {
 
 class AlbumAmbientView;
 class DockStore;
+class NinePatchShadowCache;
 class UserDefaults;
 class WidgetShadowView;
 
@@ -136,6 +137,10 @@ public:
     const WidgetFaceCache& faceCache() const { return m_faceCache; }
     const WidgetWashLayer& washLayer() const { return m_washLayer; }
     WidgetShadowView* shadowView() const;
+    // The cache the shadow is painted from: the host's, handed to every
+    // widget it shows; absent: the shadow view's own.
+    void setShadowCache(std::shared_ptr<NinePatchShadowCache> cache);
+    const std::shared_ptr<NinePatchShadowCache>& shadowCache() const { return m_shadowCache; }
 
     QSize sizeHint() const override;
 
@@ -205,6 +210,7 @@ private:
     bool m_pressed = false;
     class Animator* m_scale = nullptr;
     QPointer<WidgetShadowView> m_shadow;
+    std::shared_ptr<NinePatchShadowCache> m_shadowCache;
     WidgetFaceCache m_faceCache;
     WidgetWashLayer m_washLayer;
     std::optional<Look> m_paintedLook;

@@ -99,7 +99,6 @@ protected:
     {
         WidgetWashLayer::setKeeping(true);
         WidgetFaceCache::setCaching(true);
-        NinePatchShadow::setCaching(true);
     }
 
     void hover(WidgetView& view, bool on)

@@ -49,11 +49,13 @@ int points(double value) { return int(std::round(value)); }
 NativeDockPreviewContent::NativeDockPreviewContent(DockStore& store, RunningAppsService& running,
                                                    const DockConfiguration& configuration, double availableWidth,
                                                    std::optional<double> availableHeight, double phase,
-                                                   QWidget* parent, const DockMotionTrace* motionTrace)
+                                                   QWidget* parent, const DockMotionTrace* motionTrace,
+                                                   std::shared_ptr<NinePatchShadowCache> shadowCache)
     : QWidget(parent)
     , m_store(store)
     , m_running(running)
     , m_motionTrace(motionTrace)
+    , m_shadowCache(std::move(shadowCache))
     , m_configuration(configuration)
     , m_availableWidth(availableWidth)
     , m_availableHeight(availableHeight)
@@ -168,6 +170,7 @@ void NativeDockPreviewContent::rebuild()
     for (const DockWidget& widget : composition.widgets.visible) {
         const double width = composition.widgets.widths.value(widget.id, widget.width);
         auto* view = new WidgetView(m_store, widget, width);
+        view->setShadowCache(m_shadowCache);
         view->setContentConfiguration(configuration);
         view->setContentTarget(m_environment.target);
         view->setLive(widgetsLive());

@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QGraphicsOpacityEffect;
@@ -23,6 +24,7 @@ namespace pierlane {
 class AppRailView;
 class DockMotionTrace;
 class DockStore;
+class NinePatchShadowCache;
 class RunningAppsService;
 
 // How a layer fades and slides while the morph between the live dock and the
@@ -47,7 +49,8 @@ class NativeDockPreviewContent : public QWidget {
 public:
     NativeDockPreviewContent(DockStore& store, RunningAppsService& running, const DockConfiguration& configuration,
                              double availableWidth, std::optional<double> availableHeight, double phase,
-                             QWidget* parent = nullptr, const DockMotionTrace* motionTrace = nullptr);
+                             QWidget* parent = nullptr, const DockMotionTrace* motionTrace = nullptr,
+                             std::shared_ptr<NinePatchShadowCache> shadowCache = nullptr);
 
     void setConfiguration(const DockConfiguration& configuration);
     void setAvailableSize(double width, std::optional<double> height);
@@ -79,6 +82,8 @@ private:
     DockStore& m_store;
     RunningAppsService& m_running;
     const DockMotionTrace* m_motionTrace; // where the rails' icons trace their presses; none: not traced
+    // What the widgets' shadows are painted from; none: each widget's own.
+    std::shared_ptr<NinePatchShadowCache> m_shadowCache;
     DockConfiguration m_configuration;
     double m_availableWidth;
     std::optional<double> m_availableHeight;

@@ -123,6 +123,13 @@ WidgetEnvironment DockMusicOverlay::slotEnvironment(bool live) const
     return result;
 }
 
+void DockMusicOverlay::setShadowCache(std::shared_ptr<NinePatchShadowCache> cache)
+{
+    m_shadowCache = std::move(cache);
+    if (m_player)
+        m_player->setShadowCache(m_shadowCache);
+}
+
 void DockMusicOverlay::syncPlayer()
 {
     const MusicPlayerTransition& motion = m_playerState.transition;
@@ -135,6 +142,7 @@ void DockMusicOverlay::syncPlayer()
     if (!m_player) {
         m_player = new WidgetView(m_store, m_layout.musicWidget, motion.width, std::nullopt, std::nullopt,
                                   m_playerSlot);
+        m_player->setShadowCache(m_shadowCache);
         m_player->setContentConfiguration(m_contentConfiguration);
         m_player->setContentTarget(m_contentTarget);
         m_player->show();

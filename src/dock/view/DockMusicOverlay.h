@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QGraphicsOpacityEffect;
@@ -30,6 +31,7 @@ class CircularControl;
 class DockStore;
 class InlineLyricsView;
 class NowPlayingService;
+class NinePatchShadowCache;
 class WidgetView;
 
 class DockMusicOverlay : public QWidget {
@@ -57,6 +59,8 @@ public:
     // "dock-music-player": holds the music widget's view.
     QWidget* playerSlot() const { return m_playerSlot; }
     WidgetView* player() const { return m_player; }
+    // What the player's shadow is painted from (none: the player's own).
+    void setShadowCache(std::shared_ptr<NinePatchShadowCache> cache);
     QWidget* lyricsSlot() const { return m_lyricsSlot; }
     InlineLyricsView* lyricsView() const { return m_lyricsView; }
     CircularControl* moveToNotchControl() const { return m_toNotch; }
@@ -85,6 +89,7 @@ private:
     QWidget* m_playerSlot = nullptr;
     QGraphicsOpacityEffect* m_playerOpacity = nullptr;
     WidgetView* m_player = nullptr;
+    std::shared_ptr<NinePatchShadowCache> m_shadowCache;
     QWidget* m_lyricsSlot = nullptr;
     QGraphicsOpacityEffect* m_lyricsOpacity = nullptr;
     InlineLyricsView* m_lyricsView = nullptr;

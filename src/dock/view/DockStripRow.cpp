@@ -102,11 +102,12 @@ void DockStripRow::moveCell(QWidget* cell, const QPoint& to, const Motion& motio
 }
 
 DockStripRow::DockStripRow(DockStore& store, RunningAppsService& running, QWidget* parent,
-                           const DockMotionTrace* motionTrace)
+                           const DockMotionTrace* motionTrace, std::shared_ptr<NinePatchShadowCache> shadowCache)
     : QWidget(parent)
     , m_store(store)
     , m_running(running)
     , m_motionTrace(motionTrace)
+    , m_shadowCache(std::move(shadowCache))
 {
     setObjectName(QStringLiteral("dock-row"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -168,7 +169,9 @@ void DockStripRow::syncCells()
             view->setAttribute(Qt::WA_TranslucentBackground);
             hideFromAccessibility(view);
         } else {
-            view = new WidgetView(m_store, widget, w, std::nullopt, std::nullopt, this);
+            auto* widgetView = new WidgetView(m_store, widget, w, std::nullopt, std::nullopt, this);
+            widgetView->setShadowCache(m_shadowCache);
+            view = widgetView;
         }
         view->show();
         m_cells.insert(widget.id, view);

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pierlane {
@@ -27,6 +28,7 @@ class DockMotionTrace;
 class DockProfilesButton;
 class DockStore;
 class DockTrashButton;
+class NinePatchShadowCache;
 class RunningAppsService;
 class WidgetView;
 
@@ -80,9 +82,12 @@ public:
         std::function<std::optional<WidgetAmbientTint>(const DockWidget&, double width)> tint;
     };
 
-    // `motionTrace`: where the icons trace their presses (none: not traced).
+    // `motionTrace`: where the icons trace their presses (none: not traced);
+    // `shadowCache`: what every widget's shadow is painted from (none: each
+    // widget's own).
     DockStripRow(DockStore& store, RunningAppsService& running, QWidget* parent = nullptr,
-                 const DockMotionTrace* motionTrace = nullptr);
+                 const DockMotionTrace* motionTrace = nullptr,
+                 std::shared_ptr<NinePatchShadowCache> shadowCache = nullptr);
     ~DockStripRow() override;
 
     void setInputs(const Inputs& inputs);
@@ -112,6 +117,7 @@ private:
     DockStore& m_store;
     RunningAppsService& m_running;
     const DockMotionTrace* m_motionTrace;
+    std::shared_ptr<NinePatchShadowCache> m_shadowCache;
     Inputs m_inputs;
     QList<Item> m_items;
     AppRailView* m_pinnedRail = nullptr;

@@ -33,6 +33,7 @@
 #include "tools/views/FileConversionPanel.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/LayerOpacity.h"
+#include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -331,6 +332,7 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     , m_terminate([] { QCoreApplication::quit(); })
 {
     setObjectName(QStringLiteral("dock-view"));
+    m_shadowCache = std::make_shared<NinePatchShadowCache>();
     setAccessibleName(accessibilityLabel);
     setAttribute(Qt::WA_TranslucentBackground);
 
@@ -350,11 +352,12 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     m_rowLayer = new QWidget(m_strip);
     m_rowLayer->setObjectName(QStringLiteral("dock-row-layer"));
     if (m_running) {
-        m_row = new DockStripRow(store, *m_running, m_rowLayer, m_motionTrace);
+        m_row = new DockStripRow(store, *m_running, m_rowLayer, m_motionTrace, m_shadowCache);
         m_row->profilesButton()->setTerminate(m_terminate);
         connect(m_row->profilesButton(), &QToolButton::clicked, this, [this] { setProfilesOpen(!m_profilesOpen); });
     }
     m_musicOverlay = new DockMusicOverlay(store, m_nowPlaying, m_strip);
+    m_musicOverlay->setShadowCache(m_shadowCache);
     m_musicOverlay->setObjectName(QStringLiteral("dock-music-overlay"));
     m_musicPhase = new DockMusicPhase(this);
     connect(m_musicPhase, &DockMusicPhase::phaseChanged, this, &DockView::relayout);
@@ -1013,7 +1016,7 @@ void DockView::syncPreview(const std::optional<double>& presentedHeight)
     const std::optional<double> height = presentedHeight ? presentedHeight : std::optional<double>(m_height);
     if (!m_preview) {
         m_preview = new NativeDockPreviewContent(*m_store, *m_running, content, m_composition.width, height, phase,
-                                                 m_strip, m_motionTrace);
+                                                 m_strip, m_motionTrace, m_shadowCache);
         m_previewShown = content;
         m_previewWidth = m_composition.width;
         m_previewHeight = height;

@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pierlane {
@@ -46,6 +47,7 @@ class DockStripRow;
 class DockSurfaceView;
 class DockThemeObserver;
 class NativeDockPreviewContent;
+class NinePatchShadowCache;
 class NowPlayingService;
 class RunningAppsService;
 class UserDefaults;
@@ -172,6 +174,9 @@ public:
     // ---- The parts, for hosts and tests ----
     QWidget* strip() const { return m_strip; }
     DockStripRow* row() const { return m_row; }
+    // What the shadows of the dock's widgets are painted from: one cache for
+    // the whole strip, so a style is blurred once for every widget.
+    NinePatchShadowCache& shadowCache() const { return *m_shadowCache; }
     // The layer that holds the row: it fades for music mode and for the
     // preview, and stops taking hits while a preview is on.
     QWidget* rowLayer() const { return m_rowLayer; }
@@ -280,6 +285,7 @@ private:
     DockSurfaceView* m_material = nullptr;
     QWidget* m_backdrop = nullptr;
     QWidget* m_rowLayer = nullptr;
+    std::shared_ptr<NinePatchShadowCache> m_shadowCache;
     DockStripRow* m_row = nullptr;
     DockMusicOverlay* m_musicOverlay = nullptr;
     NativeDockPreviewContent* m_preview = nullptr;

@@ -67,19 +67,6 @@ size_t qHash(const LaidOutShadowKey& key, size_t seed = 0)
     return qHashMulti(seed, qHash(key.picture), key.width, key.height);
 }
 
-struct ShadowCacheState {
-    QCache<ShadowPictureKey, QImage> pictures{shadowCacheBytes};
-    QCache<LaidOutShadowKey, QImage> laidOut{laidOutCacheBytes};
-    NinePatchShadow::Statistics statistics;
-    bool caching = true;
-};
-
-ShadowCacheState& shadowCache()
-{
-    static ShadowCacheState state; // main thread only
-    return state;
-}
-
 int reachPixels(double blurRadius, qreal ratio)
 {
     const double sigma = std::isfinite(blurRadius) ? std::max(blurRadius, 0.0) * ratio : 0.0;
@@ -272,6 +259,33 @@ QImage laidOutShadow(const QImage& picture, const ShadowAxis& across, const Shad
 
 } // namespace
 
+struct NinePatchShadowCache::State {
+    QCache<ShadowPictureKey, QImage> pictures{shadowCacheBytes};
+    QCache<LaidOutShadowKey, QImage> laidOut{laidOutCacheBytes};
+    Statistics statistics;
+    bool caching = true;
+};
+
+NinePatchShadowCache::NinePatchShadowCache()
+    : m_state(std::make_unique<State>())
+{
+}
+
+NinePatchShadowCache::~NinePatchShadowCache() = default;
+
+void NinePatchShadowCache::setCaching(bool on) { m_state->caching = on; }
+
+bool NinePatchShadowCache::caching() const { return m_state->caching; }
+
+NinePatchShadowCache::Statistics NinePatchShadowCache::statistics() const { return m_state->statistics; }
+
+void NinePatchShadowCache::reset()
+{
+    m_state->pictures.clear();
+    m_state->laidOut.clear();
+    m_state->statistics = {};
+}
+
 QImage NinePatchShadow::blurred(const QImage& picture, double blurRadius, const QColor& color)
 {
     const QImage mask = picture.convertToFormat(QImage::Format_Alpha8);
@@ -284,13 +298,14 @@ double NinePatchShadow::reach(double blurRadius, qreal ratio)
     return ratio > 0 ? reachPixels(blurRadius, ratio) / ratio : 0.0;
 }
 
-void NinePatchShadow::paint(QPainter& painter, const QRectF& shape, const Style& style, qreal ratio)
+void NinePatchShadow::paint(QPainter& painter, const QRectF& shape, const Style& style, NinePatchShadowCache& owner,
+                            qreal ratio)
 {
     if (shape.isEmpty() || style.color.alpha() == 0 || painter.opacity() <= 0)
         return;
     if (!(ratio > 0) || !std::isfinite(ratio))
         ratio = painterPixelRatio(painter);
-    ShadowCacheState& cache = shadowCache();
+    NinePatchShadowCache::State& cache = *owner.m_state;
     const int reachPx = reachPixels(style.blurRadius, ratio);
     const double radius = effectiveCornerRadius(shape.size(), style.cornerRadius);
     const double shortHalf = std::min(shape.width(), shape.height()) / 2;
@@ -366,19 +381,6 @@ void NinePatchShadow::paint(QPainter& painter, const QRectF& shape, const Style&
                               picture, QRectF(column.source, row.source, column.sourceLength, row.sourceLength));
         }
     }
-}
-
-void NinePatchShadow::setCaching(bool on) { shadowCache().caching = on; }
-
-bool NinePatchShadow::caching() { return shadowCache().caching; }
-
-NinePatchShadow::Statistics NinePatchShadow::statistics() { return shadowCache().statistics; }
-
-void NinePatchShadow::resetCache()
-{
-    shadowCache().pictures.clear();
-    shadowCache().laidOut.clear();
-    shadowCache().statistics = {};
 }
 
 } // namespace pierlane

@@ -24,9 +24,10 @@ double shadowViewScale(const WidgetShadowView::Shadow& shadow)
 
 } // namespace
 
-WidgetShadowView::WidgetShadowView(QWidget& caster)
+WidgetShadowView::WidgetShadowView(QWidget& caster, std::shared_ptr<NinePatchShadowCache> cache)
     : QWidget(caster.parentWidget())
     , m_caster(&caster)
+    , m_cache(cache ? std::move(cache) : std::make_shared<NinePatchShadowCache>())
 {
     setObjectName(QStringLiteral("widget-shadow"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -34,6 +35,14 @@ WidgetShadowView::WidgetShadowView(QWidget& caster)
     setFocusPolicy(Qt::NoFocus);
     hideFromAccessibility(this);
     hide();
+}
+
+void WidgetShadowView::setCache(std::shared_ptr<NinePatchShadowCache> cache)
+{
+    if (cache && cache == m_cache)
+        return;
+    m_cache = cache ? std::move(cache) : std::make_shared<NinePatchShadowCache>();
+    update();
 }
 
 bool WidgetShadowView::casts() const
@@ -95,7 +104,7 @@ void WidgetShadowView::paintEvent(QPaintEvent*)
     painter.translate(centre.x(), centre.y() + m_shadow.offsetY);
     painter.scale(scale, scale);
     painter.translate(-centre);
-    NinePatchShadow::paint(painter, QRectF(origin, m_shadow.size), m_shadow.style, ratio);
+    NinePatchShadow::paint(painter, QRectF(origin, m_shadow.size), m_shadow.style, *m_cache, ratio);
 }
 
 } // namespace pierlane

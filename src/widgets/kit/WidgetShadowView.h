@@ -2,19 +2,22 @@
 
 // The drop shadow under a dock widget: a sibling view stacked just beneath
 // the widget, as large as the widget and the shadow's reach, that paints the
-// shadow of the widget's rounded shape from the nine-patch cache. Qt's drop
+// shadow of the widget's rounded shape from a nine-patch cache. Qt's drop
 // shadow effect renders the widget into a picture and blurs it again on
 // every paint, and a graphics effect that paints the widget straight through
 // lands it in the wrong place when the widget is rendered into an image; a
 // sibling view has neither problem. The widget hands in its shape (scaled as
 // it is drawn), the shadow's look and how opaque its body is, and keeps the
 // view beside itself (the view follows the widget's moves, parent and
-// visibility).
+// visibility). The cache is its owner's: the host of many widgets hands the
+// same one to each, so that their shadows of one style are blurred once.
 
 #include "widgets/kit/NinePatchShadow.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace pierlane {
 
@@ -30,8 +33,13 @@ public:
         friend bool operator==(const Shadow&, const Shadow&) = default;
     };
 
-    // Follows `caster`: made in the caster's parent, beneath it.
-    explicit WidgetShadowView(QWidget& caster);
+    // Follows `caster`: made in the caster's parent, beneath it. Paints from
+    // `cache`; absent: a cache of its own.
+    explicit WidgetShadowView(QWidget& caster, std::shared_ptr<NinePatchShadowCache> cache = nullptr);
+
+    NinePatchShadowCache& cache() const { return *m_cache; }
+    // Paints from `cache` from now on (absent: a cache of its own).
+    void setCache(std::shared_ptr<NinePatchShadowCache> cache);
 
     const Shadow& shadow() const { return m_shadow; }
     // Takes a new shadow; repaints and moves only on a real change.
@@ -50,6 +58,7 @@ protected:
 
 private:
     QPointer<QWidget> m_caster;
+    std::shared_ptr<NinePatchShadowCache> m_cache;
     Shadow m_shadow;
 };
 

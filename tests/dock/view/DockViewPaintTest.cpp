@@ -68,10 +68,10 @@ QImage paintedStrip(DockView& view, qreal ratio)
 QImage straightStrip(DockView& view, qreal ratio)
 {
     WidgetFaceCache::setCaching(false);
-    NinePatchShadow::setCaching(false);
+    view.shadowCache().setCaching(false);
     QImage image = paintedStrip(view, ratio);
     WidgetFaceCache::setCaching(true);
-    NinePatchShadow::setCaching(true);
+    view.shadowCache().setCaching(true);
     return image;
 }
 
@@ -115,22 +115,26 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
     for (const qreal ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
         WidgetFaceCache::setCaching(false);
-        NinePatchShadow::setCaching(false);
+        view->shadowCache().setCaching(false);
         const QImage straight = paintedStrip(*view, ratio);
         WidgetFaceCache::setCaching(true);
-        NinePatchShadow::setCaching(true);
-        NinePatchShadow::resetCache();
+        view->shadowCache().setCaching(true);
+        view->shadowCache().reset();
 
         const QImage first = paintedStrip(*view, ratio);
         const int renders = frameRenders(*view);
         const long long pictures = WidgetFaceCache::totalRenders();
-        const NinePatchShadow::Statistics filled = NinePatchShadow::statistics();
+        const NinePatchShadowCache::Statistics filled = view->shadowCache().statistics();
         EXPECT_GT(filled.blurs, 0) << "the shadows are painted";
         const QImage again = paintedStrip(*view, ratio);
         EXPECT_EQ(frameRenders(*view), renders) << "no frame drawn afresh";
         EXPECT_EQ(WidgetFaceCache::totalRenders(), pictures) << "no face, icon or control drawn afresh";
-        EXPECT_EQ(NinePatchShadow::statistics().blurs, filled.blurs) << "no shadow blurred again";
-        EXPECT_GT(NinePatchShadow::statistics().hits, filled.hits);
+        EXPECT_EQ(view->shadowCache().statistics().blurs, filled.blurs) << "no shadow blurred again";
+        EXPECT_GT(view->shadowCache().statistics().hits, filled.hits);
+        for (WidgetView* widget : widgets) {
+            ASSERT_NE(widget->shadowView(), nullptr);
+            EXPECT_EQ(&widget->shadowView()->cache(), &view->shadowCache()) << "every widget draws from the dock's";
+        }
 
         EXPECT_LE(largestPixelDifference(first, straight), 3);
         EXPECT_LE(largestPixelDifference(again, straight), 3);

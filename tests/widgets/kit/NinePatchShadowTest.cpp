@@ -7,6 +7,7 @@
 #include "support/RecordingPaintDevice.h"
 #include "support/ThreadSwitches.h"
 #include "widgets/kit/NinePatchShadow.h"
+#include "widgets/kit/WidgetShadowView.h"
 
 #include <QImage>
 #include <QPainter>
@@ -35,9 +36,9 @@ struct ShadowCase {
 };
 
 // Paints one shadow into a clear canvas large enough for its whole reach.
-QImage paintedShadow(const ShadowCase& shadowCase, const QColor& color, bool caching)
+QImage paintedShadow(NinePatchShadowCache& cache, const ShadowCase& shadowCase, const QColor& color, bool caching)
 {
-    NinePatchShadow::setCaching(caching);
+    cache.setCaching(caching);
     const QSize canvas(int(std::ceil((shadowCase.shape.right() + 40) * shadowCase.ratio)),
                        int(std::ceil((shadowCase.shape.bottom() + 40) * shadowCase.ratio)));
     QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
@@ -45,9 +46,9 @@ QImage paintedShadow(const ShadowCase& shadowCase, const QColor& color, bool cac
     image.fill(Qt::transparent);
     QPainter painter(&image);
     NinePatchShadow::paint(painter, shadowCase.shape,
-                           NinePatchShadow::Style{shadowCase.cornerRadius, shadowCase.blurRadius, color});
+                           NinePatchShadow::Style{shadowCase.cornerRadius, shadowCase.blurRadius, color}, cache);
     painter.end();
-    NinePatchShadow::setCaching(true);
+    cache.setCaching(true);
     return image;
 }
 
@@ -69,12 +70,8 @@ int shadowLargestDifference(const QImage& a, const QImage& b)
 
 class NinePatchShadowTest : public ::testing::Test {
 protected:
-    void SetUp() override { NinePatchShadow::resetCache(); }
-    void TearDown() override
-    {
-        NinePatchShadow::setCaching(true);
-        NinePatchShadow::resetCache();
-    }
+    // The pictures of the shadows this test draws.
+    NinePatchShadowCache cache;
 };
 
 } // namespace
@@ -93,8 +90,8 @@ TEST_F(NinePatchShadowTest, MatchesTheShadowBlurredAsAWhole)
     };
     for (const ShadowCase& shadowCase : cases) {
         SCOPED_TRACE(shadowCase.name);
-        const QImage patched = paintedShadow(shadowCase, color, true);
-        const QImage direct = paintedShadow(shadowCase, color, false);
+        const QImage patched = paintedShadow(cache, shadowCase, color, true);
+        const QImage direct = paintedShadow(cache, shadowCase, color, false);
         ASSERT_EQ(patched.size(), direct.size());
         EXPECT_LE(shadowLargestDifference(patched, direct), 3);
 
@@ -118,7 +115,7 @@ TEST_F(NinePatchShadowTest, LargeShapesStrengthInTheMiddleIsTheColours)
 {
     const QColor color = QColor::fromRgbF(0, 0, 0, 0.28f);
     const ShadowCase large{"large", QRectF(40, 40, 300, 200), 10, 4, 2};
-    const QImage image = paintedShadow(large, color, true);
+    const QImage image = paintedShadow(cache, large, color, true);
     const QRgb middle = image.pixel(int(large.shape.center().x() * 2), int(large.shape.center().y() * 2));
     EXPECT_NEAR(qAlpha(middle), 0.28 * 255, 1.0);
     EXPECT_EQ(qRed(middle), 0);
@@ -135,25 +132,25 @@ TEST_F(NinePatchShadowTest, OneBlurServesEveryLargeShapeOfAStyle)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     const NinePatchShadow::Style style{10, 2, color};
-    NinePatchShadow::paint(painter, QRectF(20, 20, 200, 60), style);
-    NinePatchShadow::paint(painter, QRectF(240, 20, 380, 90), style);
-    NinePatchShadow::paint(painter, QRectF(20, 200, 120, 150), style);
-    EXPECT_EQ(NinePatchShadow::statistics().blurs, 1);
-    EXPECT_EQ(NinePatchShadow::statistics().hits, 2);
+    NinePatchShadow::paint(painter, QRectF(20, 20, 200, 60), style, cache);
+    NinePatchShadow::paint(painter, QRectF(240, 20, 380, 90), style, cache);
+    NinePatchShadow::paint(painter, QRectF(20, 200, 120, 150), style, cache);
+    EXPECT_EQ(cache.statistics().blurs, 1);
+    EXPECT_EQ(cache.statistics().hits, 2);
 
     // Another colour, corner or pixel ratio is a picture of its own.
-    NinePatchShadow::paint(painter, QRectF(20, 20, 200, 60), NinePatchShadow::Style{10, 2, other});
-    NinePatchShadow::paint(painter, QRectF(20, 20, 200, 60), NinePatchShadow::Style{4, 2, color});
-    EXPECT_EQ(NinePatchShadow::statistics().blurs, 3);
+    NinePatchShadow::paint(painter, QRectF(20, 20, 200, 60), NinePatchShadow::Style{10, 2, other}, cache);
+    NinePatchShadow::paint(painter, QRectF(20, 20, 200, 60), NinePatchShadow::Style{4, 2, color}, cache);
+    EXPECT_EQ(cache.statistics().blurs, 3);
     painter.end();
 
     // With caching off every paint blurs.
-    NinePatchShadow::setCaching(false);
+    cache.setCaching(false);
     QPainter again(&image);
-    NinePatchShadow::paint(again, QRectF(20, 20, 200, 60), style);
-    NinePatchShadow::paint(again, QRectF(20, 20, 200, 60), style);
+    NinePatchShadow::paint(again, QRectF(20, 20, 200, 60), style, cache);
+    NinePatchShadow::paint(again, QRectF(20, 20, 200, 60), style, cache);
     again.end();
-    EXPECT_EQ(NinePatchShadow::statistics().blurs, 5);
+    EXPECT_EQ(cache.statistics().blurs, 5);
 }
 
 TEST_F(NinePatchShadowTest, NothingForAClearColourOrAnEmptyShape)
@@ -161,10 +158,10 @@ TEST_F(NinePatchShadowTest, NothingForAClearColourOrAnEmptyShape)
     QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    NinePatchShadow::paint(painter, QRectF(20, 20, 100, 50), NinePatchShadow::Style{8, 2, Qt::transparent});
-    NinePatchShadow::paint(painter, QRectF(20, 20, 0, 50), NinePatchShadow::Style{8, 2, Qt::black});
+    NinePatchShadow::paint(painter, QRectF(20, 20, 100, 50), NinePatchShadow::Style{8, 2, Qt::transparent}, cache);
+    NinePatchShadow::paint(painter, QRectF(20, 20, 0, 50), NinePatchShadow::Style{8, 2, Qt::black}, cache);
     painter.end();
-    EXPECT_EQ(NinePatchShadow::statistics().blurs, 0);
+    EXPECT_EQ(cache.statistics().blurs, 0);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
             ASSERT_EQ(qAlpha(image.pixel(x, y)), 0);
@@ -193,7 +190,7 @@ TEST_F(NinePatchShadowTest, RepaintingTallFramesWakesNoOtherThread)
         {
             QPainter painter(&image);
             NinePatchShadow::paint(painter, frame.shape, NinePatchShadow::Style{frame.cornerRadius, frame.blurRadius,
-                                                                                color});
+                                                                                color}, cache);
         }
         const std::map<QString, long long> before = threadSwitches();
         const long long ownBefore = ownVoluntarySwitches();
@@ -204,7 +201,7 @@ TEST_F(NinePatchShadowTest, RepaintingTallFramesWakesNoOtherThread)
             if (i % 2 == 1)
                 painter.setClipRegion(QRegion(0, 0, 400, 150) + QRegion(100, 150, 200, 150));
             NinePatchShadow::paint(painter, frame.shape, NinePatchShadow::Style{frame.cornerRadius, frame.blurRadius,
-                                                                                color});
+                                                                                color}, cache);
         }
         const long long others = otherThreadsSwitches(before, threadSwitches(), self);
         // Handing a blit to helper threads wakes them and makes this thread
@@ -231,14 +228,14 @@ TEST_F(NinePatchShadowTest, ARepaintOfAFewPixelsCopiesOnlyTheBandsItReaches)
         QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        NinePatchShadow::paint(painter, shape, style);
+        NinePatchShadow::paint(painter, shape, style, cache);
     }
     const auto copies = [&](const QRegion& clip, QPointF origin = {}) {
         RecordingPaintDevice device(QSize(400, 200));
         device.clipTo(clip);
         QPainter painter(&device);
         painter.translate(origin);
-        NinePatchShadow::paint(painter, shape, style);
+        NinePatchShadow::paint(painter, shape, style, cache);
         painter.end();
         return device.engine().imageTargets;
     };
@@ -273,7 +270,7 @@ TEST_F(NinePatchShadowTest, ARepaintOfAPartLooksLikeTheWholeShadowDrawn)
             whole.fill(Qt::transparent);
             {
                 QPainter painter(&whole);
-                NinePatchShadow::paint(painter, shape, style);
+                NinePatchShadow::paint(painter, shape, style, cache);
             }
             for (const QRect& part : {QRect(100, 40, 14, 8), QRect(0, 0, 300, 3), QRect(15, 10, 30, 90),
                                       QRect(150, 80, 60, 30), QRect(0, 0, 300, 140)}) {
@@ -287,7 +284,7 @@ TEST_F(NinePatchShadowTest, ARepaintOfAPartLooksLikeTheWholeShadowDrawn)
                 kept.paintEngine()->setSystemClip(QRegion(pixels));
                 {
                     QPainter painter(&kept);
-                    NinePatchShadow::paint(painter, shape, style);
+                    NinePatchShadow::paint(painter, shape, style, cache);
                 }
                 kept.paintEngine()->setSystemClip(QRegion());
                 int differing = 0;
@@ -299,4 +296,76 @@ TEST_F(NinePatchShadowTest, ARepaintOfAPartLooksLikeTheWholeShadowDrawn)
             }
         }
     }
+}
+
+TEST_F(NinePatchShadowTest, EachOwnerKeepsItsOwnPicturesAndItsRepeatedDrawHitsThem)
+{
+    const QColor color = QColor::fromRgbF(0, 0, 0, 0.28f);
+    const NinePatchShadow::Style style{10, 2, color};
+    const QRectF shape(20, 20, 200, 60);
+    const auto draw = [&](NinePatchShadowCache& owner) {
+        QImage image(300, 140, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        NinePatchShadow::paint(painter, shape, style, owner);
+        return image;
+    };
+    NinePatchShadowCache other;
+
+    const QImage first = draw(cache);
+    const QImage again = draw(cache);
+    EXPECT_EQ(cache.statistics().blurs, 1);
+    EXPECT_EQ(cache.statistics().hits, 1) << "the same owner's second draw is served from its cache";
+
+    const QImage elsewhere = draw(other);
+    EXPECT_EQ(other.statistics().blurs, 1) << "another owner blurs its own picture";
+    EXPECT_EQ(other.statistics().hits, 0);
+    EXPECT_EQ(cache.statistics().blurs, 1);
+    EXPECT_EQ(cache.statistics().hits, 1) << "nothing of the other owner's draw reaches this cache";
+
+    other.reset();
+    draw(cache);
+    EXPECT_EQ(cache.statistics().hits, 2) << "another owner's reset keeps this cache's pictures";
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(elsewhere, first);
+}
+
+TEST(WidgetShadowViewCache, ShadowViewsHandedOneCacheShareItsPicturesAndOthersKeepTheirOwn)
+{
+    QWidget host;
+    host.resize(600, 200);
+    QWidget left(&host);
+    QWidget middle(&host);
+    QWidget right(&host);
+    left.setGeometry(20, 20, 120, 60);
+    middle.setGeometry(200, 20, 120, 60);
+    right.setGeometry(380, 20, 120, 60);
+    const auto shared = std::make_shared<NinePatchShadowCache>();
+    WidgetShadowView leftShadow(left, shared);
+    WidgetShadowView middleShadow(middle, shared);
+    WidgetShadowView rightShadow(right);
+    WidgetShadowView::Shadow shadow;
+    shadow.size = QSizeF(120, 60);
+    shadow.style = NinePatchShadow::Style{12, 4, QColor::fromRgbF(0, 0, 0, 0.3f)};
+    for (WidgetShadowView* view : {&leftShadow, &middleShadow, &rightShadow})
+        view->setShadow(shadow);
+    host.show();
+
+    const QImage leftImage = leftShadow.grab().toImage();
+    const QImage middleImage = middleShadow.grab().toImage();
+    const QImage rightImage = rightShadow.grab().toImage();
+
+    EXPECT_EQ(&leftShadow.cache(), shared.get());
+    EXPECT_NE(&rightShadow.cache(), shared.get());
+    EXPECT_EQ(shared->statistics().blurs, 1) << "one blur for both views of the shared cache";
+    EXPECT_GE(shared->statistics().hits, 1);
+    EXPECT_EQ(rightShadow.cache().statistics().blurs, 1) << "a view of its own blurs for itself";
+    EXPECT_EQ(middleImage, leftImage);
+    EXPECT_EQ(rightImage, leftImage);
+
+    rightShadow.setCache(shared);
+    const int hits = shared->statistics().hits;
+    EXPECT_EQ(rightShadow.grab().toImage(), leftImage);
+    EXPECT_EQ(shared->statistics().blurs, 1);
+    EXPECT_GT(shared->statistics().hits, hits) << "re-pointed, it draws from the shared pictures";
 }
