@@ -172,8 +172,8 @@ ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, A
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_readingProgress = new Animator(1, this);
-    // The roll moves only the readout: its frames repaint only that.
-    connect(m_readingProgress, &Animator::valueChanged, this, [this] { update(readoutRect().toAlignedRect()); });
+    // The roll moves only the two readings: its frames repaint only them.
+    connect(m_readingProgress, &Animator::valueChanged, this, [this] { update(rollRect()); });
     connect(m_readingProgress, &Animator::finished, this, &ResourceWidgetFaceView::syncFaceFrames);
     syncCell();
     syncAccessibility();
@@ -366,6 +366,7 @@ QRectF ResourceWidgetFaceView::cellRect() const { return laid().place.cell; }
 QRectF ResourceWidgetFaceView::barRect() const { return laid().place.bar; }
 QRectF ResourceWidgetFaceView::stripRect() const { return laid().place.strip; }
 QRectF ResourceWidgetFaceView::readoutRect() const { return laid().place.readout; }
+QRect ResourceWidgetFaceView::rollRect() const { return laid().roll; }
 
 const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
 {
@@ -417,6 +418,25 @@ const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
     const double ascent = QFontMetricsF(readingFont(font(), size)).ascent();
     result.readoutBaseline = rect.top() + ascent;
     result.travel = readingMetrics.height() * 0.5;
+    // Both readings start at the readout's x and move only up and down,
+    // fading, inside the readout's clip: a frame changes the columns their
+    // glyphs cover (ink that reaches past the advance included, and two
+    // pixels each side for antialiasing and subpixel placement) and nothing
+    // of the suffix or the blank beside them.
+    double spanLeft = 0;
+    double spanRight = 0;
+    for (const QString& text : {result.reading, m_previousReading}) {
+        if (text.isEmpty())
+            continue;
+        const QRectF ink = readingMetrics.boundingRect(text);
+        spanLeft = std::min({spanLeft, ink.left()});
+        spanRight = std::max({spanRight, ink.right(), readingMetrics.horizontalAdvance(text)});
+    }
+    const QRect readoutArea = rect.toAlignedRect();
+    result.roll = QRectF(result.readoutX + spanLeft, rect.top(), spanRight - spanLeft, rect.height())
+                      .toAlignedRect()
+                      .adjusted(-2, 0, 2, 0)
+                      .intersected(readoutArea);
     const auto prepared = [](const QString& text, const QFont& font) {
         QStaticText laidOut(text);
         laidOut.setTextFormat(Qt::PlainText);
