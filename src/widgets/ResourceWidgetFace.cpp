@@ -173,7 +173,16 @@ ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, A
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_readingProgress = new Animator(1, this);
     // The roll moves only the two readings: its frames repaint only them.
-    connect(m_readingProgress, &Animator::valueChanged, this, [this] { update(rollRect()); });
+    // A frame of the running roll is drawn and sent at once, on the
+    // animation timer's own turn of the event loop, which a posted repaint
+    // request would wake a second time at every frame. The roll's start,
+    // while the face is being replaced, waits for the whole repaint.
+    connect(m_readingProgress, &Animator::valueChanged, this, [this] {
+        if (m_readingProgress->isRunning() && !m_replacingFace)
+            repaint(rollRect());
+        else
+            update(rollRect());
+    });
     connect(m_readingProgress, &Animator::finished, this, &ResourceWidgetFaceView::syncFaceFrames);
     syncCell();
     syncAccessibility();
@@ -207,9 +216,11 @@ bool ResourceWidgetFaceView::setFace(const ResourceWidgetFace& face)
     m_laid.reset();
     if (m_face.reading() != previous) {
         m_previousReading = previous;
+        m_replacingFace = true;
         m_readingProgress->setReduceMotion(m_environment.reduceMotion);
         m_readingProgress->jumpTo(0);
         m_readingProgress->animateTo(1, EaseOut{readingTransition});
+        m_replacingFace = false;
     }
     syncCell();
     syncAccessibility();

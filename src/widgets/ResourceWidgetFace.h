@@ -189,6 +189,7 @@ private:
     QString m_previousReading;
     Animator* m_readingProgress = nullptr;
     bool m_announcedFrames = false;
+    bool m_replacingFace = false; // within setFace()
     mutable std::optional<Laid> m_laid;
 };
 

@@ -755,3 +755,67 @@ TEST(ResourceWidgetFaceView, TheRollsSmallRepaintsAddUpToWholePaints)
         }
     }
 }
+
+// Each frame of the roll is drawn as the roll's value moves, within the
+// animation timer's turn of the event loop: the picture on screen when the
+// value has moved is the one of that value, not of the value before.
+TEST(ResourceWidgetFaceView, EachFrameOfTheRollIsDrawnAsTheRollMoves)
+{
+    AppNotifications notifications;
+    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::memory, 20, 100, false, false, 64, 120), notifications);
+    view.resize(120, 64);
+    view.show();
+    const auto settle = [](int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    settle(150);
+    auto* roll = view.findChild<Animator*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(roll, nullptr);
+
+    // The roll's value at each paint the view receives.
+    class PaintedMoments : public QObject {
+    public:
+        explicit PaintedMoments(const Animator& roll)
+            : m_roll(roll)
+        {
+        }
+        std::vector<double> moments;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                moments.push_back(m_roll.value());
+            return false;
+        }
+
+    private:
+        const Animator& m_roll;
+    } painted(*roll);
+    view.installEventFilter(&painted);
+
+    bool started = false;
+    int ticks = 0;
+    int drawnInTick = 0;
+    // Connected after the view's own handler, so it hears each move after it.
+    QObject::connect(roll, &Animator::valueChanged, &view, [&](double value) {
+        if (!started || !roll->isRunning())
+            return;
+        ++ticks;
+        if (!painted.moments.empty() && painted.moments.back() == value)
+            ++drawnInTick;
+    });
+    ResourceWidgetFace next = view.face();
+    next.value = 75;
+    ASSERT_TRUE(view.setFace(next));
+    started = true;
+    settle(500);
+    ASSERT_FALSE(view.readingTransitionRunning());
+    EXPECT_GE(ticks, 4) << "the roll was not drawn frame by frame";
+    EXPECT_EQ(drawnInTick, ticks);
+    ASSERT_FALSE(painted.moments.empty());
+    EXPECT_EQ(painted.moments.back(), 1.0) << "the roll's end is on screen";
+}
