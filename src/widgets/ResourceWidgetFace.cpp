@@ -172,8 +172,17 @@ ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, A
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_readingProgress = new Animator(1, this);
-    // The roll moves only the readout: its frames repaint only that.
-    connect(m_readingProgress, &Animator::valueChanged, this, [this] { update(readoutRect().toAlignedRect()); });
+    // The roll moves only the two readings: its frames repaint only them.
+    // A frame of the running roll is drawn and sent at once, on the
+    // animation timer's own turn of the event loop, which a posted repaint
+    // request would wake a second time at every frame. The roll's start,
+    // while the face is being replaced, waits for the whole repaint.
+    connect(m_readingProgress, &Animator::valueChanged, this, [this] {
+        if (m_readingProgress->isRunning() && !m_replacingFace)
+            repaint(rollRect());
+        else
+            update(rollRect());
+    });
     connect(m_readingProgress, &Animator::finished, this, &ResourceWidgetFaceView::syncFaceFrames);
     syncCell();
     syncAccessibility();
@@ -207,9 +216,11 @@ bool ResourceWidgetFaceView::setFace(const ResourceWidgetFace& face)
     m_laid.reset();
     if (m_face.reading() != previous) {
         m_previousReading = previous;
+        m_replacingFace = true;
         m_readingProgress->setReduceMotion(m_environment.reduceMotion);
         m_readingProgress->jumpTo(0);
         m_readingProgress->animateTo(1, EaseOut{readingTransition});
+        m_replacingFace = false;
     }
     syncCell();
     syncAccessibility();
@@ -366,6 +377,7 @@ QRectF ResourceWidgetFaceView::cellRect() const { return laid().place.cell; }
 QRectF ResourceWidgetFaceView::barRect() const { return laid().place.bar; }
 QRectF ResourceWidgetFaceView::stripRect() const { return laid().place.strip; }
 QRectF ResourceWidgetFaceView::readoutRect() const { return laid().place.readout; }
+QRect ResourceWidgetFaceView::rollRect() const { return laid().roll; }
 
 const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
 {
@@ -417,6 +429,25 @@ const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
     const double ascent = QFontMetricsF(readingFont(font(), size)).ascent();
     result.readoutBaseline = rect.top() + ascent;
     result.travel = readingMetrics.height() * 0.5;
+    // Both readings start at the readout's x and move only up and down,
+    // fading, inside the readout's clip: a frame changes the columns their
+    // glyphs cover (ink that reaches past the advance included, and two
+    // pixels each side for antialiasing and subpixel placement) and nothing
+    // of the suffix or the blank beside them.
+    double spanLeft = 0;
+    double spanRight = 0;
+    for (const QString& text : {result.reading, m_previousReading}) {
+        if (text.isEmpty())
+            continue;
+        const QRectF ink = readingMetrics.boundingRect(text);
+        spanLeft = std::min({spanLeft, ink.left()});
+        spanRight = std::max({spanRight, ink.right(), readingMetrics.horizontalAdvance(text)});
+    }
+    const QRect readoutArea = rect.toAlignedRect();
+    result.roll = QRectF(result.readoutX + spanLeft, rect.top(), spanRight - spanLeft, rect.height())
+                      .toAlignedRect()
+                      .adjusted(-2, 0, 2, 0)
+                      .intersected(readoutArea);
     const auto prepared = [](const QString& text, const QFont& font) {
         QStaticText laidOut(text);
         laidOut.setTextFormat(Qt::PlainText);

@@ -127,6 +127,9 @@ public:
     QRectF barRect() const;
     QRectF stripRect() const;
     QRectF readoutRect() const;
+    // What a frame of the roll repaints: the span of the two readings within
+    // the readout, the suffix and the blank beside them left out.
+    QRect rollRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -164,6 +167,7 @@ private:
         double readoutX = 0;       // where the reading starts
         double readoutBaseline = 0;
         double travel = 0;         // how far a reading moves as it rolls
+        QRect roll;                // what the roll's frames change
         QFont titleFont;           // processor: "CPU"
         double titleBaseline = 0;
         QRect titleInk;            // what "CPU" covers, antialiasing included
@@ -185,6 +189,7 @@ private:
     QString m_previousReading;
     Animator* m_readingProgress = nullptr;
     bool m_announcedFrames = false;
+    bool m_replacingFace = false; // within setFace()
     mutable std::optional<Laid> m_laid;
 };
 

@@ -618,3 +618,204 @@ TEST(ResourceWidgetFaceView, TheRollDrawsTheTwoReadingsAsText)
         EXPECT_EQ(drawn.copy(area), expected.copy(area));
     }
 }
+
+// A frame of the roll repaints the columns of the two readings alone: not
+// the "%" after them, nor the blank readout between "CPU" and the figure.
+TEST(ResourceWidgetFaceView, TheRollRepaintsTheReadingsNotTheSuffixBeside)
+{
+    AppNotifications notifications;
+    struct Case {
+        double from;
+        double to;
+    };
+    // A wider reading leaving, a wider one coming, two of one width.
+    const Case cases[] = {{8, 63}, {100, 3}, {41, 58}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.from)) + " to " + std::to_string(int(c.to)));
+        ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::cpu, c.from, 100, false, false, 80, 160),
+                                    notifications);
+        view.resize(160, 80);
+        view.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 150)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        PaintAreas painted;
+        view.installEventFilter(&painted);
+        ResourceWidgetFace next = view.face();
+        next.value = c.to;
+        ASSERT_TRUE(view.setFace(next));
+        waited.restart();
+        while (waited.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(view.readingTransitionRunning());
+        ASSERT_GE(painted.areas.size(), 3);
+
+        // Where the figures stand: 23-point digits ending where the "%" starts,
+        // one point before it, at the right of the readout.
+        const QRectF readout = view.readoutRect();
+        const QFontMetricsF reading(ResourceWidgetFaceView::readingFont(view.font(), 23));
+        const QFontMetricsF suffix(ResourceWidgetFaceView::suffixFont(view.font(), 23));
+        const QString shown = QString::number(c.to);
+        const QString left = QString::number(c.from);
+        const double x = readout.right() - (reading.horizontalAdvance(shown) + 1 + suffix.horizontalAdvance(QStringLiteral("%")));
+        const double widest = std::max(reading.horizontalAdvance(shown), reading.horizontalAdvance(left));
+        // The digits' ink lies within their advance but for a pixel; three
+        // more hold the antialiasing and the rounding to whole pixels.
+        const int firstColumn = int(std::floor(x)) - 4;
+        const int lastColumn = int(std::ceil(x + widest)) + 4;
+        for (qsizetype i = 1; i < painted.areas.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(painted.areas[i].left(), firstColumn);
+            EXPECT_LE(painted.areas[i].right(), lastColumn);
+            EXPECT_TRUE(readout.toAlignedRect().contains(painted.areas[i]));
+        }
+        // The roll moves nothing to the right of the figure that stays, when
+        // it is the wider one.
+        if (reading.horizontalAdvance(shown) >= reading.horizontalAdvance(left)) {
+            const int percentColumn = int(std::ceil(x + reading.horizontalAdvance(shown) + 1)) + 3;
+            for (qsizetype i = 1; i < painted.areas.size(); ++i)
+                EXPECT_LT(painted.areas[i].right(), percentColumn + 4) << "frame " << i;
+        }
+    }
+}
+
+// The roll's frames, each repainting only what the view asks for over the
+// frame shown before it, show what a whole paint of the same moment shows,
+// pixel for pixel, in every layout, for readings wider and narrower than the
+// one they replace, with another font, at moments across the roll.
+TEST(ResourceWidgetFaceView, TheRollsSmallRepaintsAddUpToWholePaints)
+{
+    AppNotifications notifications;
+    struct Case {
+        WidgetKind kind;
+        QSize size;
+        double from;
+        double to;
+        bool otherFont;
+    };
+    const Case cases[] = {
+        {WidgetKind::cpu, QSize(160, 80), 12, 47, false},
+        {WidgetKind::cpu, QSize(120, 64), 9, 100, false},
+        {WidgetKind::cpu, QSize(90, 54), 100, 3, true},
+        {WidgetKind::memory, QSize(120, 64), 41, 58, false},
+        {WidgetKind::memory, QSize(80, 80), 7, 99, false}, // centred readout
+        {WidgetKind::battery, QSize(120, 44), 80, 79, false},
+        {WidgetKind::storage, QSize(120, 80), 184, 1290, true},
+    };
+    const double moments[] = {0, 0.05, 0.2, 0.45, 0.7, 0.93, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.kind).toStdString() + " " + std::to_string(c.size.width()) + " x "
+                     + std::to_string(c.size.height()) + " to " + std::to_string(int(c.to)));
+        const double maximum = c.kind == WidgetKind::storage ? 2000 : 100;
+        const auto faceAt = [&](double value) {
+            ResourceWidgetFace face =
+                resourceFaceOf(c.kind, value, maximum, false, false, c.size.height(), c.size.width());
+            face.history = {10, 40, value};
+            return face;
+        };
+        QFont otherFont;
+        otherFont.setFamily(QStringLiteral("DejaVu Serif"));
+
+        ResourceWidgetFaceView live(faceAt(c.from), notifications);
+        if (c.otherFont)
+            live.setFont(otherFont);
+        live.resize(c.size);
+        live.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(live.setFace(faceAt(c.to)));
+        holdRollAt(live, moments[0]);
+        // The new reading's whole repaint is shown before the frames.
+        QCoreApplication::processEvents();
+        QImage frame = wholePaintOf(live);
+        PaintAreas asked;
+        live.installEventFilter(&asked);
+        for (size_t m = 1; m < std::size(moments); ++m) {
+            SCOPED_TRACE(moments[m]);
+            asked.areas.clear();
+            holdRollAt(live, moments[m]);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(asked.areas.size(), 1);
+            const QRect area = asked.areas.front();
+            {
+                QPainter beneath(&frame);
+                beneath.setCompositionMode(QPainter::CompositionMode_Source);
+                beneath.fillRect(area, Qt::black);
+            }
+            live.render(&frame, area.topLeft(), QRegion(area));
+            asked.areas.clear();
+
+            ResourceWidgetFaceView fresh(faceAt(c.from), notifications);
+            if (c.otherFont)
+                fresh.setFont(otherFont);
+            fresh.resize(c.size);
+            ASSERT_TRUE(fresh.setFace(faceAt(c.to)));
+            holdRollAt(fresh, moments[m]);
+            EXPECT_EQ(frame, wholePaintOf(fresh));
+        }
+    }
+}
+
+// Each frame of the roll is drawn as the roll's value moves, within the
+// animation timer's turn of the event loop: the picture on screen when the
+// value has moved is the one of that value, not of the value before.
+TEST(ResourceWidgetFaceView, EachFrameOfTheRollIsDrawnAsTheRollMoves)
+{
+    AppNotifications notifications;
+    ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::memory, 20, 100, false, false, 64, 120), notifications);
+    view.resize(120, 64);
+    view.show();
+    const auto settle = [](int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    settle(150);
+    auto* roll = view.findChild<Animator*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(roll, nullptr);
+
+    // The roll's value at each paint the view receives.
+    class PaintedMoments : public QObject {
+    public:
+        explicit PaintedMoments(const Animator& roll)
+            : m_roll(roll)
+        {
+        }
+        std::vector<double> moments;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                moments.push_back(m_roll.value());
+            return false;
+        }
+
+    private:
+        const Animator& m_roll;
+    } painted(*roll);
+    view.installEventFilter(&painted);
+
+    bool started = false;
+    int ticks = 0;
+    int drawnInTick = 0;
+    // Connected after the view's own handler, so it hears each move after it.
+    QObject::connect(roll, &Animator::valueChanged, &view, [&](double value) {
+        if (!started || !roll->isRunning())
+            return;
+        ++ticks;
+        if (!painted.moments.empty() && painted.moments.back() == value)
+            ++drawnInTick;
+    });
+    ResourceWidgetFace next = view.face();
+    next.value = 75;
+    ASSERT_TRUE(view.setFace(next));
+    started = true;
+    settle(500);
+    ASSERT_FALSE(view.readingTransitionRunning());
+    EXPECT_GE(ticks, 4) << "the roll was not drawn frame by frame";
+    EXPECT_EQ(drawnInTick, ticks);
+    ASSERT_FALSE(painted.moments.empty());
+    EXPECT_EQ(painted.moments.back(), 1.0) << "the roll's end is on screen";
+}
