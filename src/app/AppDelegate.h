@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QTimer;
@@ -246,6 +247,13 @@ struct AppDelegateEnvironment {
     // bus leaves them alone and says nothing. Absent: none is posted.
     std::shared_ptr<UserNotifications> focusNotifications;
     bool focusNotificationsInstalled = false;
+    // Asked again once the session's connections are made, when the
+    // notices' bus is known to answer or not; absent: the flag above holds.
+    std::function<bool()> focusNotificationsReachBus;
+    // The connections the dock's first frame does without (the hot keys'
+    // display, the notices' buses): made on the turn after the dock is first
+    // on screen, with the status menu, or when that menu is first asked for.
+    std::vector<std::function<void()>> connectOnceDockShows;
     // The water reminder's notices, through a connection of their own to
     // the same service; absent: none is posted.
     std::shared_ptr<UserNotifications> reminderNotifications;
@@ -510,6 +518,8 @@ private:
     // The status menu at once, unless it is made already or the shell has
     // quit.
     StatusMenu* ensureStatusMenu();
+    // Makes the environment's connections that wait for the dock, once.
+    void connectSessionBackends();
     // Makes the status menu on the first turn after the dock is first on
     // screen.
     void buildStatusMenuAfterDockShows();

@@ -13,6 +13,7 @@
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
 #include "support/UpdateService.h"
+#include "widgets/live/FocusService.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 #include <QWindow>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace pierlane {
 
@@ -104,9 +107,25 @@ StatusMenu* AppDelegate::ensureStatusMenu()
 {
     if (!m_status && !m_terminated) {
         m_dockShownWatch.reset();
+        // The menu claims the hot keys as it is built: their display is
+        // opened first, so each claim answers at once.
+        connectSessionBackends();
         buildStatusMenu();
     }
     return m_status.get();
+}
+
+void AppDelegate::connectSessionBackends()
+{
+    std::vector<std::function<void()>> connections = std::move(m_environment.connectOnceDockShows);
+    m_environment.connectOnceDockShows.clear();
+    for (const std::function<void()>& connection : connections)
+        connection();
+    if (std::function<bool()> reach = std::exchange(m_environment.focusNotificationsReachBus, nullptr)) {
+        m_environment.focusNotificationsInstalled = reach();
+        if (FocusService* focus = m_store->focus())
+            focus->setNotifications(m_environment.focusNotifications.get(), m_environment.focusNotificationsInstalled);
+    }
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "platform/AppNotifications.h"
+#include "platform/DeferredGlobalHotKeys.h"
 #include "platform/AppWindowAccess.h"
 #include "platform/CameraCapture.h"
 #include "platform/CaptureDevices.h"
@@ -248,6 +249,17 @@ UpdateService::Environment updateEnvironment(QVariantMap settings, const Signatu
     return environment;
 }
 
+// Opens a backend the environment holds when the delegate makes its
+// connections; one the environment no longer holds by then is left alone.
+template <typename Backend>
+std::function<void()> opening(const std::shared_ptr<Backend>& backend)
+{
+    return [held = std::weak_ptr<Backend>(backend)] {
+        if (const std::shared_ptr<Backend> backend = held.lock())
+            backend->open();
+    };
+}
+
 } // namespace
 
 ApplicationRoot::Backends::Backends() = default;
@@ -274,8 +286,16 @@ void ApplicationRoot::addFocusNotices(AppDelegateEnvironment& environment)
     // copy that reaches one schedules them (and, with no service owning the
     // name there, says that notices are off); a copy with no session bus at
     // all leaves them alone and says nothing.
+    //
+    // Connecting waits for the dock to be on screen: until then a bus address
+    // stands for the bus, and the answer is asked again once connected.
     auto notices = std::make_shared<FreedesktopUserNotifications>();
-    environment.focusNotificationsInstalled = notices->reachesSessionBus();
+    environment.focusNotificationsInstalled = notices->hasBusAddress();
+    environment.focusNotificationsReachBus = [notices = std::weak_ptr(notices)] {
+        const std::shared_ptr<FreedesktopUserNotifications> held = notices.lock();
+        return held && held->reachesSessionBus();
+    };
+    environment.connectOnceDockShows.push_back(opening(notices));
     environment.focusNotifications = std::move(notices);
 }
 
@@ -307,7 +327,10 @@ AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& de
     // The desktop's keys, pointer and state are X11's only when this session
     // runs on the X display; an offscreen one (renderers, tests) has none.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        environment.hotKeys = std::make_shared<X11GlobalHotKeys>();
+        // The keyboard tables and grabs wait for the dock to be on screen.
+        auto hotKeys = std::make_shared<DeferredGlobalHotKeys>([] { return std::make_unique<X11GlobalHotKeys>(); });
+        environment.connectOnceDockShows.push_back(opening(hotKeys));
+        environment.hotKeys = std::move(hotKeys);
         environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
         environment.spaces = std::make_shared<X11Spaces>();
         auto desktop = std::make_shared<X11DesktopState>();
@@ -355,7 +378,9 @@ AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& de
     // The focus timer's end notice and the water reminder's notices go to
     // the desktop's notification daemon, each over a connection of its own.
     addFocusNotices(environment);
-    environment.reminderNotifications = std::make_shared<FreedesktopUserNotifications>();
+    auto reminders = std::make_shared<FreedesktopUserNotifications>();
+    environment.connectOnceDockShows.push_back(opening(reminders));
+    environment.reminderNotifications = std::move(reminders);
     // Voice memos come from the sound server's default source, through the
     // capture module loaded with the first take.
     environment.voiceMemoCapture = std::make_shared<ModuleAudioCapture>();

@@ -15,6 +15,9 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <future>
+#include <memory>
+#include <optional>
 #include <csignal>
 
 namespace pierlane {
@@ -40,7 +43,7 @@ class WindowServerWorkspace::Application : public WorkspaceApplication {
 public:
     QPointer<WindowServer> server;
     QString hostName;
-    QString fileManagerId;
+    std::function<QString()> fileManagerId;
     std::optional<DesktopEntry> entry;
     qint32 pid = 0;
     std::optional<qint64> startTime;
@@ -61,8 +64,11 @@ public:
     {
         if (!entry)
             return std::nullopt;
-        if (!fileManagerId.isEmpty() && entry->id == fileManagerId)
-            return finderIdentifier;
+        if (fileManagerId) {
+            const QString manager = fileManagerId();
+            if (!manager.isEmpty() && entry->id == manager)
+                return finderIdentifier;
+        }
         return entry->id;
     }
     bool isTerminated() const override { return terminated; }
@@ -146,6 +152,15 @@ WindowServerWorkspace::WindowServerWorkspace(WindowServer* server, Environment e
     m_environment.launchEntries = nullptr;
     if (!m_environment.programs)
         m_environment.programs = [](qint64) { return QStringList(); };
+    // Every application shares one answer, asked for when first needed.
+    if (m_environment.fileManagerId) {
+        m_environment.fileManagerId = [ask = std::move(m_environment.fileManagerId),
+                                       answer = std::make_shared<std::optional<QString>>()] {
+            if (!*answer)
+                *answer = ask();
+            return **answer;
+        };
+    }
     if (m_server) {
         if (!m_server->isOpen())
             m_server->open();
@@ -449,7 +464,12 @@ WindowServerWorkspace::Environment WindowServerWorkspace::systemEnvironment(
     environment.programs = processPrograms;
     environment.hostName = QSysInfo::machineHostName();
     environment.launcher = launchDetached;
-    environment.fileManagerId = defaultApplicationFor(QStringLiteral("inode/directory"));
+    // The association files are read on a thread of their own from here:
+    // the dock's first frame does not wait for them, and the first running
+    // application whose identifier is asked for usually finds them read.
+    std::shared_future<QString> fileManager =
+        std::async(std::launch::async, [] { return defaultApplicationFor(QStringLiteral("inode/directory")); }).share();
+    environment.fileManagerId = [fileManager] { return fileManager.get(); };
     environment.watchedFolders = DesktopEntryIndex::applicationFolders();
     return environment;
 }

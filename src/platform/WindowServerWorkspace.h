@@ -45,8 +45,11 @@ public:
         QString hostName;
         Launcher launcher;
         // The desktop-file id of the default file manager, reported under the
-        // Finder's identifier so that it is never offered to quit.
-        QString fileManagerId;
+        // Finder's identifier so that it is never offered to quit. Asked once,
+        // the first time a running application's identifier is needed (the
+        // answer reads the desktop's association files); none: no application
+        // is the file manager.
+        std::function<QString()> fileManagerId;
         // How long a launch without a window counts as launching.
         int launchDeadlineMs = 15000;
         // Folders whose changes (an application installed or removed) make

@@ -150,6 +150,38 @@ TEST_F(ShellOnDemandTest, TheStatusItemIsMadeOnTheTurnAfterTheDockIsOnScreen)
                                       QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_2)}));
 }
 
+TEST_F(ShellOnDemandTest, TheConnectionsTheFirstFrameDoesWithoutAreMadeOnceTheDockIsOnScreenBeforeAnyKeyIsClaimed)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AppDelegate&)> bringTheMenu;
+    };
+    const std::vector<Case> cases{
+        {"the dock on screen",
+         [](AppDelegate& d) {
+             ASSERT_TRUE(waitUntil([&] { return d.dock()->windowHandle() && d.dock()->windowHandle()->isExposed(); }));
+         }},
+        {"the status menu asked for at once", [](AppDelegate& d) { ASSERT_NE(d.status(), nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<bool> keysHeldWhenMade;
+        environment().connectOnceDockShows.push_back(
+            [this, &keysHeldWhenMade] { keysHeldWhenMade.push_back(!m_hotKeys->registeredKeys().isEmpty()); });
+        AppDelegate& delegate = launch();
+        EXPECT_TRUE(keysHeldWhenMade.empty()) << "nothing connected by the launch";
+
+        c.bringTheMenu(delegate);
+        ASSERT_TRUE(waitUntil([&] { return statusButtons() == 1; }));
+        EXPECT_EQ(keysHeldWhenMade, std::vector<bool>{false}) << "connected once, before the menu claims its keys";
+        EXPECT_EQ(m_hotKeys->registeredKeys().size(), 2);
+        QTest::qWait(20);
+        EXPECT_EQ(keysHeldWhenMade.size(), 1u);
+    }
+}
+
 TEST_F(ShellOnDemandTest, TheStatusMenuOpenedRightAfterTheLaunchWorks)
 {
     AppDelegate& delegate = launch();

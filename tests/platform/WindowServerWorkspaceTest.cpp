@@ -47,6 +47,7 @@ protected:
     QList<Launch> launches;
     std::optional<QString> launchFailure;
     qint64 nextPid = 900;
+    int fileManagerAsked = 0;
 
     QString entry(const QString& id, const QString& body)
     {
@@ -63,7 +64,10 @@ protected:
         const QString only = folder.path();
         result.scanEntries = [only] { return DesktopEntryIndex::scan({only}); };
         result.hostName = QStringLiteral("thishost");
-        result.fileManagerId = QStringLiteral("files.desktop");
+        result.fileManagerId = [this] {
+            ++fileManagerAsked;
+            return QStringLiteral("files.desktop");
+        };
         result.launchDeadlineMs = deadlineMs;
         result.watchedFolders = {folder.path()};
         result.launcher = [this](const QString& program, const QStringList& arguments, const QString& directory,
@@ -392,4 +396,26 @@ TEST_F(WindowServerWorkspaceTest, WithoutALoginSessionNoSleepIsHeard)
     session.announceSleep(false);
     EXPECT_EQ(slept.size(), 0);
     EXPECT_EQ(woke.size(), 0);
+}
+
+// The association files that name the file manager are read only when a
+// running application's identifier is first asked for, once for all of them;
+// grouping the windows at the start reads nothing.
+TEST_F(WindowServerWorkspaceTest, TheFileManagerIsAskedForOnceWhenAnIdentifierIsFirstNeeded)
+{
+    entry("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\nStartupWMClass=Editor\n");
+    entry("files.desktop", "[Desktop Entry]\nType=Application\nName=Files\nExec=/bin/true\nStartupWMClass=Files\n");
+    server.setWindows({workspaceWindow(1, 101, "Files"), workspaceWindow(2, 202, "Editor")});
+    WindowServerWorkspace workspace(&server, environment());
+    ASSERT_EQ(names(workspace.runningApplications()), (QStringList{"Files", "Editor"}));
+    EXPECT_EQ(fileManagerAsked, 0) << "the first grouping needs no identifier";
+
+    const QList<WorkspaceApplicationPointer> running = workspace.runningApplications();
+    EXPECT_EQ(running.at(1)->bundleIdentifier(), QStringLiteral("editor.desktop"));
+    EXPECT_EQ(running.at(0)->bundleIdentifier(), QStringLiteral("com.apple.finder"));
+    EXPECT_EQ(running.at(0)->bundleIdentifier(), QStringLiteral("com.apple.finder"));
+    server.setWindows({workspaceWindow(1, 101, "Files"), workspaceWindow(2, 202, "Editor"), workspaceWindow(3, 303, "Files")});
+    for (const WorkspaceApplicationPointer& application : workspace.runningApplications())
+        application->bundleIdentifier();
+    EXPECT_EQ(fileManagerAsked, 1);
 }

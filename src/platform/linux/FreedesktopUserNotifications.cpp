@@ -18,11 +18,6 @@ namespace {
 
 const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 
-QDBusConnection freedesktopNotificationBus(const QString& name)
-{
-    return QDBusConnection(name);
-}
-
 } // namespace
 
 FreedesktopUserNotifications::FreedesktopUserNotifications(QString busAddress, QObject* parent)
@@ -32,24 +27,39 @@ FreedesktopUserNotifications::FreedesktopUserNotifications(QString busAddress, Q
     m_connectionName = QStringLiteral("pierlane-notifications-%1").arg(++connections);
     if (busAddress.isEmpty())
         busAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (!busAddress.isEmpty())
-        QDBusConnection::connectToBus(busAddress, m_connectionName);
+    m_busAddress = std::move(busAddress);
+}
+
+void FreedesktopUserNotifications::open() const
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    if (!m_busAddress.isEmpty())
+        QDBusConnection::connectToBus(m_busAddress, m_connectionName);
+}
+
+QDBusConnection FreedesktopUserNotifications::notificationBus() const
+{
+    open();
+    return QDBusConnection(m_connectionName);
 }
 
 FreedesktopUserNotifications::~FreedesktopUserNotifications()
 {
     qDeleteAll(m_timers);
-    QDBusConnection::disconnectFromBus(m_connectionName);
+    if (m_opened)
+        QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
 bool FreedesktopUserNotifications::reachesSessionBus() const
 {
-    return freedesktopNotificationBus(m_connectionName).isConnected();
+    return notificationBus().isConnected();
 }
 
 bool FreedesktopUserNotifications::daemonPresent() const
 {
-    const QDBusConnection bus = freedesktopNotificationBus(m_connectionName);
+    const QDBusConnection bus = notificationBus();
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
@@ -110,7 +120,7 @@ void FreedesktopUserNotifications::removePending(const QString& identifier)
 
 void FreedesktopUserNotifications::show(const Request& request)
 {
-    const QDBusConnection bus = freedesktopNotificationBus(m_connectionName);
+    const QDBusConnection bus = notificationBus();
     if (!bus.isConnected()) {
         emit deliveryFailed(request.identifier, QStringLiteral("No session bus."));
         return;

@@ -6,12 +6,17 @@
 // due and is then sent with Notify; nothing is shown while the process is not
 // running. Permission follows the daemon: `authorized` while one owns the
 // name, `notDetermined` otherwise, and asking fails without one.
+//
+// The connection to the bus is made by open() or by the first call that needs
+// it, not by the constructor: the application makes its notices before the
+// dock's first frame, which has no use for the bus.
 
 #include "platform/UserNotifications.h"
 
 #include <QHash>
 #include <QString>
 
+class QDBusConnection;
 class QTimer;
 
 namespace pierlane {
@@ -34,15 +39,24 @@ public:
     void removePending(const QString& identifier) override;
     QStringList pendingIdentifiers() const override { return m_timers.keys(); }
 
-    // Whether this process is connected to the bus the notices go to.
+    // Connects to the bus, once; later calls do nothing.
+    void open() const;
+    // Whether there is a bus to connect to (an address was given or the
+    // environment names one); asks nothing of the bus.
+    bool hasBusAddress() const { return !m_busAddress.isEmpty(); }
+    // Whether this process is connected to the bus the notices go to
+    // (connecting first when not yet opened).
     bool reachesSessionBus() const;
     // Whether a daemon owns the notifications name now.
     bool daemonPresent() const;
 
 private:
     void show(const Request& request);
+    QDBusConnection notificationBus() const;
 
+    QString m_busAddress;
     QString m_connectionName;
+    mutable bool m_opened = false;
     QHash<QString, QTimer*> m_timers;
 };
 

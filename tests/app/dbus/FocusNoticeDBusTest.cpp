@@ -185,3 +185,34 @@ TEST(FocusNoticeDBus, WithoutASessionBusNothingIsScheduledAndNothingIsSaid)
     focus.setAlerts(true);
     EXPECT_FALSE(focus.status());
 }
+
+// The notices' connection is not part of the first frame: handing them to the
+// application connects nothing; the delegate's connections, made once the dock
+// is on screen, connect them, and the copy is then asked again whether it
+// reaches the bus.
+TEST(FocusNoticeDBus, TheNoticesConnectToTheBusOnlyWithTheDelegatesConnections)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    // The clients on the bus, dbus-send's own one among them.
+    auto clients = [&bus] {
+        return bus.send({QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                         QStringLiteral("org.freedesktop.DBus.ListNames")})
+            .count(QStringLiteral("string \":"));
+    };
+
+    TestApplication application;
+    const int before = clients();
+    ASSERT_GE(before, 1);
+    ApplicationRoot::addFocusNotices(application.environment());
+    AppDelegateEnvironment& environment = application.environment();
+    EXPECT_TRUE(environment.focusNotificationsInstalled) << "a bus address stands for the bus until then";
+    EXPECT_EQ(clients(), before) << "no connection made with the notices";
+
+    ASSERT_EQ(environment.connectOnceDockShows.size(), 1u);
+    environment.connectOnceDockShows.front()();
+    EXPECT_EQ(clients(), before + 1);
+    ASSERT_TRUE(environment.focusNotificationsReachBus);
+    EXPECT_TRUE(environment.focusNotificationsReachBus());
+}
