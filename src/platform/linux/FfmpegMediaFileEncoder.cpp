@@ -227,8 +227,15 @@ public:
                                                         : FfmpegMediaFileEncoder::offlinePreset,
                     0);
         av_dict_set(&options, "forced-idr", "1", 0);
-        if (settings.expectsMediaDataInRealTime)
+        if (settings.expectsMediaDataInRealTime) {
             m_video->thread_count = liveEncoderThreads(m_video->width, m_video->height);
+            // x264's lookahead runs in the encoding call rather than on a
+            // thread of its own ahead of it: that thread's buffer holds
+            // pictures of its own (about 8 MB at 1080p) for throughput a
+            // take does not need, and the frame types and the bits written
+            // are the same either way.
+            av_dict_set(&options, "x264-params", "sync-lookahead=0", 0);
+        }
         const int opened = avcodec_open2(m_video, codec, &options);
         av_dict_free(&options);
         if (opened < 0) {

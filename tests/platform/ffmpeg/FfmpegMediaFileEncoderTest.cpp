@@ -3,6 +3,7 @@
 #include "support/MediaProbe.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -450,6 +451,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, FfmpegMediaFileEncoderRefusals,
                                          RefusalCase{"tooTall", 64, 20000, 1000000},
                                          RefusalCase{"noBitRate", 64, 64, 0}),
                          [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// The threads of this process, as the kernel lists them.
+int processThreads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+TEST(FfmpegMediaFileEncoder, ALiveTakeRunsTheEncodersLookaheadInItsEncodingCall)
+{
+    // A small live picture gets two x264 frame threads on any machine. With
+    // the writer's own encoding thread that is three; x264's threaded
+    // lookahead would be a fourth, holding pictures of its own.
+    const int before = processThreads();
+    QTemporaryDir folder;
+    FfmpegMediaFileEncoder encoder;
+    QString error;
+    auto writer = encoder.createWriter(folder.filePath(QStringLiteral("live.mp4")), &error);
+    ASSERT_TRUE(writer) << error.toStdString();
+    MediaVideoTrackSettings settings = videoSettings(320, 240);
+    settings.expectsMediaDataInRealTime = true;
+    ASSERT_TRUE(writer->addVideoTrack(settings));
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::fromSeconds(1));
+    QImage picture(320, 240, QImage::Format_RGB32);
+    std::vector<Tone> tones;
+    writeSeconds(*writer, 1, 30, picture, tones, {});
+    EXPECT_EQ(processThreads() - before, 3);
+    writer->endSession(MediaTime::fromSeconds(2));
+    writer->markAsFinished(MediaFileWriter::videoTrack);
+    ASSERT_TRUE(writer->finishWriting()) << writer->errorDescription().toStdString();
+    EXPECT_EQ(readFrames(folder.filePath(QStringLiteral("live.mp4"))), 30);
+}
 
 TEST(FfmpegMediaFileEncoder, APictureOfAnotherSizeStopsTheWriter)
 {
