@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 
 using namespace pierlane;
@@ -95,7 +96,14 @@ QList<RecorderTextMoment> scanFile(const QString& path, double duration, TaskCan
 {
     FfmpegMediaAssetReader reader;
     TesseractTextRecognizer recognizer;
-    const RecorderTextAnalysis analysis(readerTextFrames(reader), recognizer);
+    // These cases check what is found, not the scan's wall-clock limit, which
+    // a machine busy with other tests can reach; the limit has tests of its
+    // own with a timer they drive.
+    const RecorderTextAnalysis analysis(readerTextFrames(reader), recognizer,
+                                        [](std::chrono::milliseconds, std::function<void()> expire) {
+                                            return RecorderTextAnalysis::steadyClockTimer()(std::chrono::minutes(5),
+                                                                                            std::move(expire));
+                                        });
     return analysis.analyze(QUrl::fromLocalFile(path), duration, task);
 }
 
