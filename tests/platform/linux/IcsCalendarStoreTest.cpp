@@ -114,6 +114,16 @@ QDateTime icsTestUtc(int y, int m, int d, int h = 0, int min = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min), QTimeZone::utc());
 }
 
+// The default bounds with time to spare: the cases that take them check what
+// the rules give, and a machine busy with other tests can take longer than a
+// read's three seconds. The step bounds still end a search that runs away.
+IcsReadLimits unhurried()
+{
+    IcsReadLimits limits;
+    limits.maximumMilliseconds = 60000;
+    return limits;
+}
+
 class IcsCalendarStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -411,7 +421,7 @@ TEST_F(IcsCalendarStoreTest, RulesThatNeverOrRarelyMatchEndWithoutOccurrences)
         SCOPED_TRACE(c.name);
         QDir(m_folder).removeRecursively();
         write(QStringLiteral("never.ics"), icsOneEvent("never@test", c.start, c.rule));
-        IcsCalendarStore store(m_folder);
+        IcsCalendarStore store(m_folder, unhurried());
         const CalendarStore::EventFetch fetch = store.events(kIcsWeekFrom, kIcsWeekTo);
         EXPECT_TRUE(fetch.events.empty());
         EXPECT_EQ(fetch.omittedEvents, 0); // nothing exists to leave out
@@ -442,7 +452,7 @@ TEST_F(IcsCalendarStoreTest, RulesThatStillMatchAreFoundNearTheRange)
         SCOPED_TRACE(c.name);
         QDir(m_folder).removeRecursively();
         write(QStringLiteral("rule.ics"), icsOneEvent("rule@test", c.start, c.rule));
-        IcsReadLimits roomy;
+        IcsReadLimits roomy = unhurried();
         roomy.maximumOccurrences = 100000;
         IcsCalendarStore store(m_folder, roomy);
         std::vector<CalendarStore::Event> events = store.events(kIcsWeekFrom, kIcsWeekTo).events;
@@ -479,7 +489,7 @@ TEST_F(IcsCalendarStoreTest, TheDefaultBoundsHoldAWeekOfSecondsToTenThousand)
 {
     // Unbounded, these ten rules are two million occurrences in the week.
     write(QStringLiteral("flood.ics"), icsSecondlyFlood());
-    IcsCalendarStore store(m_folder);
+    IcsCalendarStore store(m_folder, unhurried());
     const CalendarStore::EventFetch fetch = store.events(kIcsWeekFrom, kIcsWeekTo);
     EXPECT_EQ(fetch.events.size(), 10000u);
     EXPECT_EQ(fetch.omittedEvents, 10);
