@@ -115,10 +115,13 @@ BENCHMARK(BM_SessionExports)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 void BM_FfmpegExports(benchmark::State& state)
 {
+    // Made before the timing, as for the session: the first round would
+    // otherwise count the making of the clip too.
+    const QString source = clip();
     for (auto _ : state) {
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-nostdin", "-v", "error", "-i", clip(), "-t", "10", "-c:v", "libx264", "-preset", "medium",
+                     {"-nostdin", "-v", "error", "-i", source, "-t", "10", "-c:v", "libx264", "-preset", "medium",
                       "-b:v", QString::number(bitRate), "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
                       "192k", "-movflags", "+faststart", freshOutput()});
         if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)

@@ -34,6 +34,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -376,17 +377,40 @@ BENCHMARK(BM_CaptureEncodeOurTake)->Arg(int(Scene::still))->Iterations(1)->Unit(
 BENCHMARK(BM_CaptureEncodeX11Grab)->Args({int(Scene::still), 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureEncodeOurTakeMinute)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The bench's X server, stopped on every way out: the benchmark library
+// ends the process with exit() on some of its flags' errors (an output file
+// it cannot open), which unwinds no stack and would leave Xvfb and openbox
+// running.
+namespace {
+
+std::unique_ptr<XServer> runningServer;
+
+void stopServer()
+{
+    benchServer = nullptr;
+    runningServer.reset();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    XServer server(XServer::WindowManager::openbox, {QStringLiteral("1920x1080x24")});
-    if (server.display().isEmpty())
+    // The flags first: --help (and a flag it cannot read) ends the process
+    // here, before there is a server to leave behind.
+    benchmark::Initialize(&argc, argv);
+    runningServer
+        = std::make_unique<XServer>(XServer::WindowManager::openbox, QStringList{QStringLiteral("1920x1080x24")});
+    std::atexit(stopServer);
+    if (runningServer->display().isEmpty()) {
+        stopServer();
         return 1;
-    benchServer = &server;
+    }
+    benchServer = runningServer.get();
     if (const std::string load = loadAverage(); !load.empty())
         benchmark::AddCustomContext("loadavg_at_start", load);
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    stopServer();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/FfmpegMediaAssetReader.h"
 
 #include "platform/linux/FfmpegDescriptorOutput.h"
+#include "platform/linux/FfmpegFramePool.h"
 #include "platform/linux/FfmpegScalerImage.h"
 #include "platform/linux/FfmpegSlicedScaler.h"
 
@@ -659,7 +660,7 @@ private:
     {
         const QImage::Format format
             = m_settings.format == QImage::Format_ARGB32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-        QImage image = ffmpegScalerImage(m_outputSize, format);
+        QImage image = ffmpegScalerImage(m_outputSize, format, &m_pictures);
         if (image.isNull())
             throw MediaAssetError(Kind::damaged, QStringLiteral("out of memory for a picture"));
         bool fresh = false;
@@ -694,6 +695,8 @@ private:
     MediaTime m_frameDuration;
     QSize m_outputSize;
     FfmpegSlicedScaler m_scaler;
+    // The memory of pictures handed out and dropped again, for the next.
+    FfmpegFramePool m_pictures;
     // The colour details the scaler was set for.
     int m_scalerMatrix = -1;
     int m_scalerFullRange = -1;

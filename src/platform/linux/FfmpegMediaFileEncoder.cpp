@@ -2,6 +2,7 @@
 
 #include "foundation/FileDescriptor.h"
 #include "platform/linux/FfmpegDescriptorOutput.h"
+#include "platform/linux/FfmpegFramePool.h"
 #include "platform/linux/FfmpegSlicedScaler.h"
 
 #include <QFile>
@@ -367,18 +368,15 @@ public:
                                      sourceFullRange, sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
             m_scalerFullRange = sourceFullRange;
         }
-        FramePointer picture(av_frame_alloc());
+        // The encoder copies a picture in as it takes it: its memory is
+        // back in the pool by the time the next few are converted.
+        FramePointer picture = m_pictures.take(m_video->width, m_video->height, AV_PIX_FMT_YUV420P);
         if (!picture)
             return fail(QStringLiteral("Out of memory."), true);
-        picture->format = AV_PIX_FMT_YUV420P;
-        picture->width = m_video->width;
-        picture->height = m_video->height;
         picture->color_primaries = AVCOL_PRI_BT709;
         picture->color_trc = AVCOL_TRC_BT709;
         picture->colorspace = AVCOL_SPC_BT709;
         picture->color_range = AVCOL_RANGE_MPEG;
-        if (av_frame_get_buffer(picture.get(), 0) < 0)
-            return fail(QStringLiteral("Out of memory."), true);
         const uint8_t* planes[4] = {frame.planes[0], frame.planes[1], frame.planes[2], nullptr};
         const int strides[4] = {frame.strides[0], frame.strides[1], frame.strides[2], 0};
         if (!m_scaler.scale(planes, strides, picture->data, picture->linesize))
@@ -834,6 +832,8 @@ private:
     AVStream* m_videoStream = nullptr;
     // Made with the video track, when its size is known.
     FfmpegSlicedScaler m_scaler;
+    // The converted pictures' memory, used again picture after picture.
+    FfmpegFramePool m_pictures;
     // The source range the scaler's colour tables were set for.
     int m_scalerFullRange = -1;
     int64_t m_keyFrameInterval = 90000;

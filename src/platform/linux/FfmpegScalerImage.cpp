@@ -1,6 +1,7 @@
 #include "platform/linux/FfmpegScalerImage.h"
 
 #include "platform/linux/FfmpegDescriptorOutput.h"
+#include "platform/linux/FfmpegFramePool.h"
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -23,18 +24,25 @@ void releaseBuffer(void* opaque)
 
 } // namespace
 
-QImage ffmpegScalerImage(QSize size, QImage::Format format)
+QImage ffmpegScalerImage(QSize size, QImage::Format format, FfmpegFramePool* pool)
 {
     if (size.isEmpty())
         return {};
-    FfmpegFramePointer frame(av_frame_alloc());
-    if (!frame)
-        return {};
-    frame->format = AV_PIX_FMT_BGRA;
-    frame->width = size.width();
-    frame->height = size.height();
-    if (av_frame_get_buffer(frame.get(), lineAlignment) < 0)
-        return {};
+    FfmpegFramePointer frame;
+    if (pool) {
+        frame = pool->take(size.width(), size.height(), AV_PIX_FMT_BGRA, lineAlignment);
+        if (!frame)
+            return {};
+    } else {
+        frame.reset(av_frame_alloc());
+        if (!frame)
+            return {};
+        frame->format = AV_PIX_FMT_BGRA;
+        frame->width = size.width();
+        frame->height = size.height();
+        if (av_frame_get_buffer(frame.get(), lineAlignment) < 0)
+            return {};
+    }
     AVBufferRef* buffer = av_buffer_ref(frame->buf[0]);
     if (!buffer)
         return {};

@@ -15,10 +15,13 @@
 
 namespace pierlane {
 
+class FfmpegFramePool;
+
 // A picture of `size` in `format` (a 32-bit format whose bytes in memory are
 // B, G, R, A: Format_RGB32 or Format_ARGB32) in memory of FFmpeg's own
 // layout, which the picture owns. Its pixels are not set. A null picture
-// when `size` is empty or memory runs out.
-QImage ffmpegScalerImage(QSize size, QImage::Format format);
+// when `size` is empty or memory runs out. With a `pool`, the memory comes
+// from it (and goes back to it when the picture and its copies are gone).
+QImage ffmpegScalerImage(QSize size, QImage::Format format, FfmpegFramePool* pool = nullptr);
 
 } // namespace pierlane
