@@ -8,6 +8,8 @@
 #include "widgets/BatteryCell.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include "support/TestEnvironment.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -24,6 +26,7 @@
 #include <string>
 
 using namespace pierlane;
+using pierlane::testsupport::spinFor;
 
 namespace {
 
@@ -447,13 +450,7 @@ TEST(ResourceWidgetFaceView, TheRollRepaintsOnlyTheReadout)
     ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::cpu, 12, 100, false, false, 80, 160), notifications);
     view.resize(160, 80);
     view.show();
-    const auto settle = [](int milliseconds) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < milliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
-    settle(200);
+    spinFor(200);
     PaintAreas painted;
     view.installEventFilter(&painted);
     ResourceWidgetFace next = view.face();
@@ -461,7 +458,7 @@ TEST(ResourceWidgetFaceView, TheRollRepaintsOnlyTheReadout)
     next.history = {12, 47};
     ASSERT_TRUE(view.setFace(next));
     ASSERT_TRUE(view.readingTransitionRunning());
-    settle(500);
+    spinFor(500);
     ASSERT_FALSE(view.readingTransitionRunning());
     ASSERT_GE(painted.areas.size(), 3);
     // The new reading's first paint shows everything that changed (the
@@ -765,13 +762,7 @@ TEST(ResourceWidgetFaceView, EachFrameOfTheRollIsDrawnAsTheRollMoves)
     ResourceWidgetFaceView view(resourceFaceOf(WidgetKind::memory, 20, 100, false, false, 64, 120), notifications);
     view.resize(120, 64);
     view.show();
-    const auto settle = [](int milliseconds) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < milliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
-    settle(150);
+    spinFor(150);
     auto* roll = view.findChild<Animator*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(roll, nullptr);
 
@@ -812,7 +803,7 @@ TEST(ResourceWidgetFaceView, EachFrameOfTheRollIsDrawnAsTheRollMoves)
     next.value = 75;
     ASSERT_TRUE(view.setFace(next));
     started = true;
-    settle(500);
+    spinFor(500);
     ASSERT_FALSE(view.readingTransitionRunning());
     EXPECT_GE(ticks, 4) << "the roll was not drawn frame by frame";
     EXPECT_EQ(drawnInTick, ticks);
