@@ -89,7 +89,6 @@ LinuxSystemControls::Programs LinuxSystemControls::Programs::standard()
     Programs programs;
     programs.nmcli = systemProgram(QStringLiteral("nmcli"));
     programs.rfkill = systemProgram(QStringLiteral("rfkill"));
-    programs.gsettings = systemProgram(QStringLiteral("gsettings"));
     programs.pactl = systemProgram(QStringLiteral("pactl"));
     programs.resolvectl = systemProgram(QStringLiteral("resolvectl"));
     programs.loginctl = systemProgram(QStringLiteral("loginctl"));
@@ -97,9 +96,11 @@ LinuxSystemControls::Programs LinuxSystemControls::Programs::standard()
     return programs;
 }
 
-LinuxSystemControls::LinuxSystemControls(Programs programs, Endpoints endpoints)
+LinuxSystemControls::LinuxSystemControls(Programs programs, Endpoints endpoints,
+                                         std::shared_ptr<DesktopSettings> settings)
     : m_programs(std::move(programs))
     , m_endpoints(std::move(endpoints))
+    , m_settings(std::move(settings))
 {
     static std::atomic<quint64> instances{0};
     m_connectionName = QStringLiteral("pierlane-system-controls-%1").arg(++instances);
@@ -297,53 +298,65 @@ SystemControlOutcome LinuxSystemControls::setBluetoothPower(const SystemCommandR
         : SystemControlOutcome::failed;
 }
 
-SystemControlAnswer<bool> LinuxSystemControls::gsettingsRead(const SystemCommandRunner& run, const QString& schema,
-                                                             const QString& key)
+// The answers are those of the `gsettings` program for the same state:
+// a schema or key that is not installed is a setting this desktop does not
+// have, but a write to one fails.
+SystemControlAnswer<bool> LinuxSystemControls::settingRead(const QString& schema, const QString& key)
 {
-    if (m_programs.gsettings.isEmpty())
+    if (!m_settings)
         return SystemControlAnswer<bool>::unavailable();
-    const SystemCommandOutput out = runProgram(run, m_programs.gsettings, {QStringLiteral("get"), schema, key}, 2);
-    if (const std::optional<bool> value = out.succeeded ? gsettingsBool(out.output) : std::nullopt)
-        return SystemControlAnswer<bool>::done(*value);
-    // A schema that is not installed is a setting this desktop does not have.
-    const bool known
-        = runProgram(run, m_programs.gsettings, {QStringLiteral("writable"), schema, key}, 2).succeeded;
-    return known ? SystemControlAnswer<bool>::failed() : SystemControlAnswer<bool>::unavailable();
+    const DesktopSettingRead read = m_settings->readBool(schema, key);
+    switch (read.status) {
+    case DesktopSettingStatus::done:
+        return SystemControlAnswer<bool>::done(*read.value);
+    case DesktopSettingStatus::noStore:
+    case DesktopSettingStatus::noSuchKey:
+        return SystemControlAnswer<bool>::unavailable();
+    case DesktopSettingStatus::notBoolean:
+    case DesktopSettingStatus::notWritable:
+        break;
+    }
+    return SystemControlAnswer<bool>::failed();
 }
 
-SystemControlOutcome LinuxSystemControls::gsettingsWrite(const SystemCommandRunner& run, const QString& schema,
-                                                         const QString& key, bool value)
+SystemControlOutcome LinuxSystemControls::settingWrite(const QString& schema, const QString& key, bool value)
 {
-    if (m_programs.gsettings.isEmpty())
+    if (!m_settings)
         return SystemControlOutcome::unavailable;
-    return runProgram(run, m_programs.gsettings,
-                      {QStringLiteral("set"), schema, key, value ? QStringLiteral("true") : QStringLiteral("false")}, 2)
-               .succeeded
-        ? SystemControlOutcome::done
-        : SystemControlOutcome::failed;
+    switch (m_settings->writeBool(schema, key, value)) {
+    case DesktopSettingStatus::done:
+        return SystemControlOutcome::done;
+    case DesktopSettingStatus::noStore:
+        return SystemControlOutcome::unavailable;
+    case DesktopSettingStatus::noSuchKey:
+    case DesktopSettingStatus::notBoolean:
+    case DesktopSettingStatus::notWritable:
+        break;
+    }
+    return SystemControlOutcome::failed;
 }
 
-SystemControlAnswer<bool> LinuxSystemControls::doNotDisturb(const SystemCommandRunner& run)
+SystemControlAnswer<bool> LinuxSystemControls::doNotDisturb(const SystemCommandRunner&)
 {
-    const SystemControlAnswer<bool> banners = gsettingsRead(run, kNotificationsSchema, QStringLiteral("show-banners"));
+    const SystemControlAnswer<bool> banners = settingRead(kNotificationsSchema, QStringLiteral("show-banners"));
     if (!banners.isDone())
         return banners;
     return SystemControlAnswer<bool>::done(!*banners.value);
 }
 
-SystemControlOutcome LinuxSystemControls::setDoNotDisturb(const SystemCommandRunner& run, bool on)
+SystemControlOutcome LinuxSystemControls::setDoNotDisturb(const SystemCommandRunner&, bool on)
 {
-    return gsettingsWrite(run, kNotificationsSchema, QStringLiteral("show-banners"), !on);
+    return settingWrite(kNotificationsSchema, QStringLiteral("show-banners"), !on);
 }
 
-SystemControlAnswer<bool> LinuxSystemControls::hiddenFilesShown(const SystemCommandRunner& run)
+SystemControlAnswer<bool> LinuxSystemControls::hiddenFilesShown(const SystemCommandRunner&)
 {
-    return gsettingsRead(run, kFileChooserSchema, QStringLiteral("show-hidden"));
+    return settingRead(kFileChooserSchema, QStringLiteral("show-hidden"));
 }
 
-SystemControlOutcome LinuxSystemControls::setHiddenFilesShown(const SystemCommandRunner& run, bool shown)
+SystemControlOutcome LinuxSystemControls::setHiddenFilesShown(const SystemCommandRunner&, bool shown)
 {
-    return gsettingsWrite(run, kFileChooserSchema, QStringLiteral("show-hidden"), shown);
+    return settingWrite(kFileChooserSchema, QStringLiteral("show-hidden"), shown);
 }
 
 SystemControlOutcome LinuxSystemControls::flushDnsCache(const SystemCommandRunner& run)
