@@ -344,8 +344,8 @@ AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& de
     environment.lyricsTransport = LyricsNetwork::transport(environment.http, QCoreApplication::instance());
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
-    // Do not disturb and hidden files are GNOME's settings, read through GIO
-    // in this process once its module is loaded by the first of them.
+    // Do not disturb is GNOME's setting, read through GIO in this process
+    // once its module is loaded by the first reading.
     environment.systemControls = std::make_shared<LinuxSystemControls>(
         LinuxSystemControls::Programs::standard(), LinuxSystemControls::Endpoints{},
         std::make_shared<ModuleDesktopSettings>());

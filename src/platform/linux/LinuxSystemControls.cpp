@@ -89,6 +89,7 @@ LinuxSystemControls::Programs LinuxSystemControls::Programs::standard()
     Programs programs;
     programs.nmcli = systemProgram(QStringLiteral("nmcli"));
     programs.rfkill = systemProgram(QStringLiteral("rfkill"));
+    programs.gsettings = systemProgram(QStringLiteral("gsettings"));
     programs.pactl = systemProgram(QStringLiteral("pactl"));
     programs.resolvectl = systemProgram(QStringLiteral("resolvectl"));
     programs.loginctl = systemProgram(QStringLiteral("loginctl"));
@@ -298,6 +299,32 @@ SystemControlOutcome LinuxSystemControls::setBluetoothPower(const SystemCommandR
         : SystemControlOutcome::failed;
 }
 
+SystemControlAnswer<bool> LinuxSystemControls::gsettingsRead(const SystemCommandRunner& run, const QString& schema,
+                                                             const QString& key)
+{
+    if (m_programs.gsettings.isEmpty())
+        return SystemControlAnswer<bool>::unavailable();
+    const SystemCommandOutput out = runProgram(run, m_programs.gsettings, {QStringLiteral("get"), schema, key}, 2);
+    if (const std::optional<bool> value = out.succeeded ? gsettingsBool(out.output) : std::nullopt)
+        return SystemControlAnswer<bool>::done(*value);
+    // A schema that is not installed is a setting this desktop does not have.
+    const bool known
+        = runProgram(run, m_programs.gsettings, {QStringLiteral("writable"), schema, key}, 2).succeeded;
+    return known ? SystemControlAnswer<bool>::failed() : SystemControlAnswer<bool>::unavailable();
+}
+
+SystemControlOutcome LinuxSystemControls::gsettingsWrite(const SystemCommandRunner& run, const QString& schema,
+                                                         const QString& key, bool value)
+{
+    if (m_programs.gsettings.isEmpty())
+        return SystemControlOutcome::unavailable;
+    return runProgram(run, m_programs.gsettings,
+                      {QStringLiteral("set"), schema, key, value ? QStringLiteral("true") : QStringLiteral("false")}, 2)
+               .succeeded
+        ? SystemControlOutcome::done
+        : SystemControlOutcome::failed;
+}
+
 // The answers are those of the `gsettings` program for the same state:
 // a schema or key that is not installed is a setting this desktop does not
 // have, but a write to one fails.
@@ -349,14 +376,14 @@ SystemControlOutcome LinuxSystemControls::setDoNotDisturb(const SystemCommandRun
     return settingWrite(kNotificationsSchema, QStringLiteral("show-banners"), !on);
 }
 
-SystemControlAnswer<bool> LinuxSystemControls::hiddenFilesShown(const SystemCommandRunner&)
+SystemControlAnswer<bool> LinuxSystemControls::hiddenFilesShown(const SystemCommandRunner& run)
 {
-    return settingRead(kFileChooserSchema, QStringLiteral("show-hidden"));
+    return gsettingsRead(run, kFileChooserSchema, QStringLiteral("show-hidden"));
 }
 
-SystemControlOutcome LinuxSystemControls::setHiddenFilesShown(const SystemCommandRunner&, bool shown)
+SystemControlOutcome LinuxSystemControls::setHiddenFilesShown(const SystemCommandRunner& run, bool shown)
 {
-    return settingWrite(kFileChooserSchema, QStringLiteral("show-hidden"), shown);
+    return gsettingsWrite(run, kFileChooserSchema, QStringLiteral("show-hidden"), shown);
 }
 
 SystemControlOutcome LinuxSystemControls::flushDnsCache(const SystemCommandRunner& run)

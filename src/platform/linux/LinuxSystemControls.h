@@ -6,9 +6,12 @@
 //   Powered property); without the BlueZ service, rfkill; with BlueZ running
 //   but no adapter, or neither, Bluetooth is unavailable;
 // - do not disturb and hidden files: GNOME's settings, where the schema is
-//   installed, read and written in this process through the DesktopSettings
-//   handed in (the dock reads do not disturb every half minute; a
-//   `gsettings` child each time cost more than the rest of its idle work);
+//   installed. Do not disturb is read and written in this process through
+//   the DesktopSettings handed in: the dock reads it every half minute, and
+//   a `gsettings` child each time cost more than the rest of its idle work.
+//   Hidden files are read once at start-up in every dock, so they stay with
+//   the `gsettings` program: GIO in the process would weigh on the resident
+//   size of every dock, not only those that show a radio;
 // - DNS cache: systemd-resolved (resolvectl);
 // - sound: the PulseAudio (or PipeWire-Pulse) server through pactl, the
 //   state read back after every change;
@@ -39,6 +42,7 @@ public:
     struct Programs {
         QString nmcli;
         QString rfkill;
+        QString gsettings;
         QString pactl;
         QString resolvectl;
         QString loginctl;
@@ -55,8 +59,8 @@ public:
         QString systemBusAddress;  // "unix:path=/run/dbus/system_bus_socket"
     };
 
-    // `settings`: the desktop's settings store; none means the desktop has
-    // none, and its switches are unavailable.
+    // `settings`: the desktop's settings store, for do not disturb; none
+    // means the desktop has none, and do not disturb is unavailable.
     explicit LinuxSystemControls(Programs programs = Programs::standard(), Endpoints endpoints = {},
                                  std::shared_ptr<DesktopSettings> settings = {});
     // Releases every idle hold still taken.
@@ -107,6 +111,9 @@ private:
     SystemCommandOutput runProgram(const SystemCommandRunner& run, const QString& program, const QStringList& arguments,
                                    double timeout) const;
     SystemCommandOutput pactl(const SystemCommandRunner& run, const QStringList& arguments) const;
+    SystemControlAnswer<bool> gsettingsRead(const SystemCommandRunner& run, const QString& schema, const QString& key);
+    SystemControlOutcome gsettingsWrite(const SystemCommandRunner& run, const QString& schema, const QString& key,
+                                        bool value);
     SystemControlAnswer<bool> settingRead(const QString& schema, const QString& key);
     SystemControlOutcome settingWrite(const QString& schema, const QString& key, bool value);
     QString sessionBusAddress() const;

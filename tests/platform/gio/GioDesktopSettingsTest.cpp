@@ -128,7 +128,7 @@ TEST_F(GioDesktopSettingsTest, whatIsNotInstalledOrNotASwitchIsAnAnswerNotAnAbor
               DesktopSettingStatus::done);
 }
 
-TEST_F(GioDesktopSettingsTest, doNotDisturbAndHiddenFilesRunNoProgram)
+TEST_F(GioDesktopSettingsTest, doNotDisturbRunsNoProgram)
 {
     LinuxSystemControls::Endpoints noBus;
     noBus.systemBusAddress = QStringLiteral("unix:path=/nonexistent/pierlane-test-no-bus");
@@ -140,8 +140,5 @@ TEST_F(GioDesktopSettingsTest, doNotDisturbAndHiddenFilesRunNoProgram)
     EXPECT_EQ(controls.doNotDisturb(run), SystemControlAnswer<bool>::done(false));
     EXPECT_EQ(controls.setDoNotDisturb(run, true), SystemControlOutcome::done);
     EXPECT_EQ(controls.doNotDisturb(run), SystemControlAnswer<bool>::done(true));
-    EXPECT_EQ(controls.hiddenFilesShown(run), SystemControlAnswer<bool>::done(false));
-    EXPECT_EQ(controls.setHiddenFilesShown(run, true), SystemControlOutcome::done);
-    EXPECT_EQ(controls.hiddenFilesShown(run), SystemControlAnswer<bool>::done(true));
     EXPECT_EQ(counter.runs, 0);
 }

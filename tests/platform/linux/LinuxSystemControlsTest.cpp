@@ -1,7 +1,7 @@
 // The Linux switches: the readers of nmcli, rfkill, gsettings and pactl
 // output (captured from the real programs), which programs each call runs
-// with which arguments, through a runner that answers from a script, and the
-// desktop settings read and written in this process instead.
+// with which arguments, through a runner that answers from a script, and do
+// not disturb read and written in this process instead.
 #include "platform/linux/LinuxSystemControls.h"
 
 #include "platform/memory/MemoryDesktopSettings.h"
@@ -55,6 +55,7 @@ LinuxSystemControls::Programs allSystemPrograms()
     LinuxSystemControls::Programs programs;
     programs.nmcli = QStringLiteral("/bin/nmcli");
     programs.rfkill = QStringLiteral("/bin/rfkill");
+    programs.gsettings = QStringLiteral("/bin/gsettings");
     programs.pactl = QStringLiteral("/bin/pactl");
     programs.resolvectl = QStringLiteral("/bin/resolvectl");
     programs.loginctl = QStringLiteral("/bin/loginctl");
@@ -63,7 +64,6 @@ LinuxSystemControls::Programs allSystemPrograms()
 }
 
 const QString kNotifications = QStringLiteral("org.gnome.desktop.notifications");
-const QString kFileChooser = QStringLiteral("org.gtk.gtk4.Settings.FileChooser");
 
 // A settings store with GNOME's notification banners shown or not.
 std::shared_ptr<MemoryDesktopSettings> bannersShown(bool shown)
@@ -201,7 +201,8 @@ TEST(LinuxSystemControlsTest, eachCallRunsItsProgramInTheCLocale)
         {"bluetooth off", [](LinuxSystemControls& c, const SystemCommandRunner& r) { return c.setBluetoothPower(r, false) == SystemControlOutcome::done; },
          {{QStringLiteral("/bin/rfkill block bluetooth"), answered({})}},
          {QStringLiteral("/bin/rfkill block bluetooth")}},
-        // The desktop's settings are asked in this process: no program runs.
+        // Do not disturb is asked of the desktop's settings in this process:
+        // no program runs.
         {"do not disturb on", [](LinuxSystemControls& c, const SystemCommandRunner& r) { return c.setDoNotDisturb(r, true) == SystemControlOutcome::done; },
          {},
          {}},
@@ -287,20 +288,19 @@ TEST(LinuxSystemControlsTest, wifiFallsBackToTheRadioSwitchWithoutNetworkManager
 
 TEST(LinuxSystemControlsTest, aSettingWhoseSchemaIsNotInstalledIsUnavailable)
 {
-    auto settings = std::make_shared<MemoryDesktopSettings>();
-    LinuxSystemControls controls(allSystemPrograms(), noSystemBus(), settings);
+    LinuxSystemControls controls(allSystemPrograms(), noSystemBus());
     ScriptedSystemRunner script;
     const SystemCommandRunner run = script.runner();
-    // The schema is not there.
+    // Neither read nor check answers: the schema is not there.
     EXPECT_EQ(controls.hiddenFilesShown(run).outcome, SystemControlOutcome::unavailable);
-    EXPECT_EQ(settings->log(), QStringList{QStringLiteral("read org.gtk.gtk4.Settings.FileChooser show-hidden")});
-    // The schema is there but the key could not be read as a switch.
-    settings->setKey(kFileChooser, QStringLiteral("show-hidden"), {std::nullopt, true});
+    EXPECT_EQ(script.log, (QStringList{QStringLiteral("/bin/gsettings get org.gtk.gtk4.Settings.FileChooser show-hidden"),
+                                       QStringLiteral("/bin/gsettings writable org.gtk.gtk4.Settings.FileChooser show-hidden")}));
+    // The schema is there but the read failed.
+    script.answers[QStringLiteral("/bin/gsettings writable org.gtk.gtk4.Settings.FileChooser show-hidden")] = answered(QStringLiteral("true\n"));
     EXPECT_EQ(controls.hiddenFilesShown(run).outcome, SystemControlOutcome::failed);
-    EXPECT_TRUE(script.log.isEmpty());
 }
 
-TEST(LinuxSystemControlsTest, desktopSettingsAnswerAsTheGsettingsProgramDidWithoutRunningIt)
+TEST(LinuxSystemControlsTest, doNotDisturbAnswersAsTheGsettingsProgramDidWithoutRunningIt)
 {
     using Key = MemoryDesktopSettings::Key;
     struct Case {
@@ -341,17 +341,6 @@ TEST(LinuxSystemControlsTest, desktopSettingsAnswerAsTheGsettingsProgramDidWitho
         EXPECT_EQ(after ? after->value : std::nullopt, c.bannersAfter);
         EXPECT_TRUE(script.log.isEmpty()) << script.log.join(QLatin1Char('\n')).toStdString();
     }
-
-    // Hidden files are the file chooser's own key, written as asked.
-    auto settings = std::make_shared<MemoryDesktopSettings>();
-    settings->setKey(kFileChooser, QStringLiteral("show-hidden"), {false, true});
-    LinuxSystemControls controls(allSystemPrograms(), noSystemBus(), settings);
-    ScriptedSystemRunner script;
-    EXPECT_EQ(controls.setHiddenFilesShown(script.runner(), true), SystemControlOutcome::done);
-    EXPECT_EQ(controls.hiddenFilesShown(script.runner()), SystemControlAnswer<bool>::done(true));
-    EXPECT_EQ(settings->log(), (QStringList{QStringLiteral("write org.gtk.gtk4.Settings.FileChooser show-hidden true"),
-                                            QStringLiteral("read org.gtk.gtk4.Settings.FileChooser show-hidden")}));
-    EXPECT_TRUE(script.log.isEmpty());
 }
 
 TEST(LinuxSystemControlsTest, pactlTalksToTheNamedServer)

@@ -5,7 +5,6 @@
 #include "widgets/utility/UtilityKit.h"
 
 #include "platform/linux/LinuxSystemControls.h"
-#include "platform/memory/MemoryDesktopSettings.h"
 #include "support/TestEnvironment.h"
 #include "widgets/utility/FakeProgram.h"
 #include "widgets/utility/UtilityProcessWorker.h"
@@ -38,7 +37,7 @@ std::unique_ptr<UtilityKit> makeKit(const QString& folder)
     for (QString* program : {&p.ping, &p.terminal, &p.brew})
         *program = fail;
     LinuxSystemControls::Programs system;
-    for (QString* program : {&system.nmcli, &system.rfkill, &system.pactl, &system.resolvectl,
+    for (QString* program : {&system.nmcli, &system.rfkill, &system.gsettings, &system.pactl, &system.resolvectl,
                              &system.loginctl, &system.systemctl})
         *program = fail;
     kit->setSystemControls(std::make_shared<LinuxSystemControls>(system));
@@ -243,19 +242,21 @@ TEST(UtilityKitSystemTest, hiddenFilesTakeTheNewValueOnlyWhenTheSettingWasWritte
         SCOPED_TRACE(writes);
         QTemporaryDir dir;
         auto kit = makeKit(dir.path());
-        auto settings = std::make_shared<MemoryDesktopSettings>();
-        settings->setKey(QStringLiteral("org.gtk.gtk4.Settings.FileChooser"), QStringLiteral("show-hidden"),
-                         {false, writes});
-        kit->setSystemControls(std::make_shared<LinuxSystemControls>(LinuxSystemControls::Programs{},
-                                                                     LinuxSystemControls::Endpoints{}, settings));
-        // The second tap finds the first one's job still queued or running.
+        const QString calls = dir.filePath(QStringLiteral("calls"));
+        useSystemProgram(*kit, &LinuxSystemControls::Programs::gsettings, writeFakeProgram(
+            dir.path(), QStringLiteral("gsettings"),
+            QStringLiteral("echo \"$*\" >> '%1'\n"
+                           "if [ \"$1\" = get ]; then echo false; exit 0; fi\n"
+                           "exit %2")
+                .arg(calls)
+                .arg(writes ? 0 : 1)));
         EXPECT_TRUE(kit->toggleHiddenFiles());
         EXPECT_FALSE(kit->toggleHiddenFiles());
         ASSERT_TRUE(waitUntil([&] { return !kit->commands().isRunning(QStringLiteral("hiddenFiles")); }));
         spinFor(20);
         EXPECT_EQ(kit->hiddenFiles(), writes);
-        EXPECT_EQ(settings->log(), (QStringList{QStringLiteral("read org.gtk.gtk4.Settings.FileChooser show-hidden"),
-                                                QStringLiteral("write org.gtk.gtk4.Settings.FileChooser show-hidden true")}));
+        EXPECT_EQ(readText(calls), QStringLiteral("get org.gtk.gtk4.Settings.FileChooser show-hidden\n"
+                                                  "set org.gtk.gtk4.Settings.FileChooser show-hidden true\n"));
     }
 }
 
