@@ -50,6 +50,7 @@
 #include "platform/ModuleSoundInput.h"
 #include "platform/ModuleSpeechRecognizer.h"
 #include "platform/ModuleHttpTransport.h"
+#include "platform/ModuleDesktopSettings.h"
 #include "platform/ModuleMessageDigests.h"
 #include "platform/ModuleNetworkPathMonitor.h"
 #include "platform/ModuleReadOnlyDatabases.h"
@@ -366,7 +367,11 @@ AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& de
     environment.lyricsTransport = LyricsNetwork::transport(environment.http, QCoreApplication::instance());
     environment.trayWatch = std::make_shared<X11SystemTrayWatch>();
     environment.statusWindowRole = std::make_shared<X11StatusWindowRole>();
-    environment.systemControls = std::make_shared<LinuxSystemControls>();
+    // Do not disturb is GNOME's setting, read through GIO in this process
+    // once its module is loaded by the first reading.
+    environment.systemControls = std::make_shared<LinuxSystemControls>(
+        LinuxSystemControls::Programs::standard(), LinuxSystemControls::Endpoints{},
+        std::make_shared<ModuleDesktopSettings>());
     // The notch's output notices: the sound server's default sink (through
     // its module, loaded when the notices are first switched on), the media
     // keys of this session's X display, the backlight and BlueZ.

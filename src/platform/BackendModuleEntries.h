@@ -6,7 +6,7 @@
 // ModuleCalendarStore, ModuleTextRecognizer, ModulePdfPageRenderer,
 // ModuleImageCodec, ModulePdfDocumentEngine, ModuleMessageDigests,
 // ModuleSignatureVerifier, ModuleReadOnlyDatabases, ModuleWebSocketClients,
-// ModuleHttpTransport, ModuleNetworkPathMonitor)
+// ModuleHttpTransport, ModuleNetworkPathMonitor, ModuleDesktopSettings)
 // resolve
 // them; the modules' entry files in platform/linux define them.
 //
@@ -26,6 +26,7 @@ namespace pierlane {
 
 class AudioDevices;
 class CalendarStore;
+class DesktopSettings;
 struct CaptureDevice;
 class ImageCodec;
 class HttpTransport;
@@ -164,5 +165,15 @@ using TransportFactory = HttpTransport* (*)();
 inline constexpr const char* pathMonitorSymbol = "pierlane_create_network_path_monitor";
 using PathMonitorFactory = NetworkPathMonitor* (*)();
 } // namespace NetworkModule
+
+// The desktop's settings through GIO (GSettings) and the GLib object stack
+// it brings.
+namespace DesktopSettingsModule {
+inline constexpr const char* fileName = "pierlane_desktop_settings.so";
+// A new reader and writer of the desktop's settings, owned by the caller;
+// any thread.
+inline constexpr const char* settingsSymbol = "pierlane_create_desktop_settings";
+using SettingsFactory = DesktopSettings* (*)();
+} // namespace DesktopSettingsModule
 
 } // namespace pierlane

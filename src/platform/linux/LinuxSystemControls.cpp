@@ -97,9 +97,11 @@ LinuxSystemControls::Programs LinuxSystemControls::Programs::standard()
     return programs;
 }
 
-LinuxSystemControls::LinuxSystemControls(Programs programs, Endpoints endpoints)
+LinuxSystemControls::LinuxSystemControls(Programs programs, Endpoints endpoints,
+                                         std::shared_ptr<DesktopSettings> settings)
     : m_programs(std::move(programs))
     , m_endpoints(std::move(endpoints))
+    , m_settings(std::move(settings))
 {
     static std::atomic<quint64> instances{0};
     m_connectionName = QStringLiteral("pierlane-system-controls-%1").arg(++instances);
@@ -323,17 +325,55 @@ SystemControlOutcome LinuxSystemControls::gsettingsWrite(const SystemCommandRunn
         : SystemControlOutcome::failed;
 }
 
-SystemControlAnswer<bool> LinuxSystemControls::doNotDisturb(const SystemCommandRunner& run)
+// The answers are those of the `gsettings` program for the same state:
+// a schema or key that is not installed is a setting this desktop does not
+// have, but a write to one fails.
+SystemControlAnswer<bool> LinuxSystemControls::settingRead(const QString& schema, const QString& key)
 {
-    const SystemControlAnswer<bool> banners = gsettingsRead(run, kNotificationsSchema, QStringLiteral("show-banners"));
+    if (!m_settings)
+        return SystemControlAnswer<bool>::unavailable();
+    const DesktopSettingRead read = m_settings->readBool(schema, key);
+    switch (read.status) {
+    case DesktopSettingStatus::done:
+        return SystemControlAnswer<bool>::done(*read.value);
+    case DesktopSettingStatus::noStore:
+    case DesktopSettingStatus::noSuchKey:
+        return SystemControlAnswer<bool>::unavailable();
+    case DesktopSettingStatus::notBoolean:
+    case DesktopSettingStatus::notWritable:
+        break;
+    }
+    return SystemControlAnswer<bool>::failed();
+}
+
+SystemControlOutcome LinuxSystemControls::settingWrite(const QString& schema, const QString& key, bool value)
+{
+    if (!m_settings)
+        return SystemControlOutcome::unavailable;
+    switch (m_settings->writeBool(schema, key, value)) {
+    case DesktopSettingStatus::done:
+        return SystemControlOutcome::done;
+    case DesktopSettingStatus::noStore:
+        return SystemControlOutcome::unavailable;
+    case DesktopSettingStatus::noSuchKey:
+    case DesktopSettingStatus::notBoolean:
+    case DesktopSettingStatus::notWritable:
+        break;
+    }
+    return SystemControlOutcome::failed;
+}
+
+SystemControlAnswer<bool> LinuxSystemControls::doNotDisturb(const SystemCommandRunner&)
+{
+    const SystemControlAnswer<bool> banners = settingRead(kNotificationsSchema, QStringLiteral("show-banners"));
     if (!banners.isDone())
         return banners;
     return SystemControlAnswer<bool>::done(!*banners.value);
 }
 
-SystemControlOutcome LinuxSystemControls::setDoNotDisturb(const SystemCommandRunner& run, bool on)
+SystemControlOutcome LinuxSystemControls::setDoNotDisturb(const SystemCommandRunner&, bool on)
 {
-    return gsettingsWrite(run, kNotificationsSchema, QStringLiteral("show-banners"), !on);
+    return settingWrite(kNotificationsSchema, QStringLiteral("show-banners"), !on);
 }
 
 SystemControlAnswer<bool> LinuxSystemControls::hiddenFilesShown(const SystemCommandRunner& run)

@@ -5,8 +5,13 @@
 // - Bluetooth: the first adapter BlueZ offers on the system bus (its
 //   Powered property); without the BlueZ service, rfkill; with BlueZ running
 //   but no adapter, or neither, Bluetooth is unavailable;
-// - do not disturb and hidden files: GNOME's settings (gsettings), where the
-//   schema is installed;
+// - do not disturb and hidden files: GNOME's settings, where the schema is
+//   installed. Do not disturb is read and written in this process through
+//   the DesktopSettings handed in: the dock reads it every half minute, and
+//   a `gsettings` child each time cost more than the rest of its idle work.
+//   Hidden files are read once at start-up in every dock, so they stay with
+//   the `gsettings` program: GIO in the process would weigh on the resident
+//   size of every dock, not only those that show a radio;
 // - DNS cache: systemd-resolved (resolvectl);
 // - sound: the PulseAudio (or PipeWire-Pulse) server through pactl, the
 //   state read back after every change;
@@ -19,6 +24,7 @@
 // the same in every language. A program that is missing makes its calls
 // answer unavailable.
 
+#include "platform/DesktopSettings.h"
 #include "platform/SystemControls.h"
 
 #include <QHash>
@@ -53,7 +59,10 @@ public:
         QString systemBusAddress;  // "unix:path=/run/dbus/system_bus_socket"
     };
 
-    explicit LinuxSystemControls(Programs programs = Programs::standard(), Endpoints endpoints = {});
+    // `settings`: the desktop's settings store, for do not disturb; none
+    // means the desktop has none, and do not disturb is unavailable.
+    explicit LinuxSystemControls(Programs programs = Programs::standard(), Endpoints endpoints = {},
+                                 std::shared_ptr<DesktopSettings> settings = {});
     // Releases every idle hold still taken.
     ~LinuxSystemControls() override;
 
@@ -105,6 +114,8 @@ private:
     SystemControlAnswer<bool> gsettingsRead(const SystemCommandRunner& run, const QString& schema, const QString& key);
     SystemControlOutcome gsettingsWrite(const SystemCommandRunner& run, const QString& schema, const QString& key,
                                         bool value);
+    SystemControlAnswer<bool> settingRead(const QString& schema, const QString& key);
+    SystemControlOutcome settingWrite(const QString& schema, const QString& key, bool value);
     QString sessionBusAddress() const;
     // What BlueZ says: whether its service runs, and the object path of its
     // first adapter (none without one).
@@ -118,6 +129,7 @@ private:
 
     const Programs m_programs;
     const Endpoints m_endpoints;
+    const std::shared_ptr<DesktopSettings> m_settings;
     std::mutex m_holdsMutex;
     QHash<quint32, std::shared_ptr<Hold>> m_holds;
     quint32 m_nextHold = 1;

@@ -1,7 +1,10 @@
 // The Linux switches: the readers of nmcli, rfkill, gsettings and pactl
-// output (captured from the real programs), and which programs each call
-// runs with which arguments, through a runner that answers from a script.
+// output (captured from the real programs), which programs each call runs
+// with which arguments, through a runner that answers from a script, and do
+// not disturb read and written in this process instead.
 #include "platform/linux/LinuxSystemControls.h"
+
+#include "platform/memory/MemoryDesktopSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,16 @@ LinuxSystemControls::Programs allSystemPrograms()
     programs.loginctl = QStringLiteral("/bin/loginctl");
     programs.systemctl = QStringLiteral("/bin/systemctl");
     return programs;
+}
+
+const QString kNotifications = QStringLiteral("org.gnome.desktop.notifications");
+
+// A settings store with GNOME's notification banners shown or not.
+std::shared_ptr<MemoryDesktopSettings> bannersShown(bool shown)
+{
+    auto settings = std::make_shared<MemoryDesktopSettings>();
+    settings->setKey(kNotifications, QStringLiteral("show-banners"), {shown, true});
+    return settings;
 }
 
 } // namespace
@@ -188,13 +201,15 @@ TEST(LinuxSystemControlsTest, eachCallRunsItsProgramInTheCLocale)
         {"bluetooth off", [](LinuxSystemControls& c, const SystemCommandRunner& r) { return c.setBluetoothPower(r, false) == SystemControlOutcome::done; },
          {{QStringLiteral("/bin/rfkill block bluetooth"), answered({})}},
          {QStringLiteral("/bin/rfkill block bluetooth")}},
+        // Do not disturb is asked of the desktop's settings in this process:
+        // no program runs.
         {"do not disturb on", [](LinuxSystemControls& c, const SystemCommandRunner& r) { return c.setDoNotDisturb(r, true) == SystemControlOutcome::done; },
-         {{QStringLiteral("/bin/gsettings set org.gnome.desktop.notifications show-banners false"), answered({})}},
-         {QStringLiteral("/bin/gsettings set org.gnome.desktop.notifications show-banners false")}},
+         {},
+         {}},
         {"do not disturb read",
          [](LinuxSystemControls& c, const SystemCommandRunner& r) { return c.doNotDisturb(r) == SystemControlAnswer<bool>::done(true); },
-         {{QStringLiteral("/bin/gsettings get org.gnome.desktop.notifications show-banners"), answered(QStringLiteral("false\n"))}},
-         {QStringLiteral("/bin/gsettings get org.gnome.desktop.notifications show-banners")}},
+         {},
+         {}},
         {"dns", [](LinuxSystemControls& c, const SystemCommandRunner& r) { return c.flushDnsCache(r) == SystemControlOutcome::done; },
          {{QStringLiteral("/bin/resolvectl flush-caches"), answered({})}},
          {QStringLiteral("/bin/resolvectl flush-caches")}},
@@ -240,7 +255,7 @@ TEST(LinuxSystemControlsTest, eachCallRunsItsProgramInTheCLocale)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LinuxSystemControls controls(allSystemPrograms(), noSystemBus());
+        LinuxSystemControls controls(allSystemPrograms(), noSystemBus(), bannersShown(false));
         ScriptedSystemRunner script;
         script.answers = c.answers;
         EXPECT_TRUE(c.call(controls, script.runner()));
@@ -283,6 +298,49 @@ TEST(LinuxSystemControlsTest, aSettingWhoseSchemaIsNotInstalledIsUnavailable)
     // The schema is there but the read failed.
     script.answers[QStringLiteral("/bin/gsettings writable org.gtk.gtk4.Settings.FileChooser show-hidden")] = answered(QStringLiteral("true\n"));
     EXPECT_EQ(controls.hiddenFilesShown(run).outcome, SystemControlOutcome::failed);
+}
+
+TEST(LinuxSystemControlsTest, doNotDisturbAnswersAsTheGsettingsProgramDidWithoutRunningIt)
+{
+    using Key = MemoryDesktopSettings::Key;
+    struct Case {
+        const char* name;
+        std::optional<Key> banners; // none: not installed
+        bool store;
+        SystemControlAnswer<bool> read;
+        SystemControlOutcome write; // do not disturb on
+        std::optional<bool> bannersAfter;
+    };
+    const std::vector<Case> cases = {
+        {"banners shown", Key{true, true}, true, SystemControlAnswer<bool>::done(false), SystemControlOutcome::done, false},
+        {"banners hidden", Key{false, true}, true, SystemControlAnswer<bool>::done(true), SystemControlOutcome::done, false},
+        // `gsettings set` of a locked key fails; the reading is unchanged.
+        {"locked", Key{true, false}, true, SystemControlAnswer<bool>::done(false), SystemControlOutcome::failed, true},
+        // `gsettings get` printed no boolean, `writable` found the key.
+        {"not a switch", Key{std::nullopt, true}, true, SystemControlAnswer<bool>::failed(), SystemControlOutcome::failed,
+         std::nullopt},
+        // Both `get` and `writable` failed: no such setting; `set` failed.
+        {"schema not installed", std::nullopt, true, SystemControlAnswer<bool>::unavailable(),
+         SystemControlOutcome::failed, std::nullopt},
+        // No settings store at all, as without the program.
+        {"no store", std::nullopt, false, SystemControlAnswer<bool>::unavailable(), SystemControlOutcome::unavailable,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = std::make_shared<MemoryDesktopSettings>();
+        if (c.banners)
+            settings->setKey(kNotifications, QStringLiteral("show-banners"), *c.banners);
+        LinuxSystemControls controls(allSystemPrograms(), noSystemBus(),
+                                     c.store ? settings : std::shared_ptr<MemoryDesktopSettings>());
+        ScriptedSystemRunner script;
+        const SystemCommandRunner run = script.runner();
+        EXPECT_EQ(controls.doNotDisturb(run), c.read);
+        EXPECT_EQ(controls.setDoNotDisturb(run, true), c.write);
+        const std::optional<Key> after = settings->key(kNotifications, QStringLiteral("show-banners"));
+        EXPECT_EQ(after ? after->value : std::nullopt, c.bannersAfter);
+        EXPECT_TRUE(script.log.isEmpty()) << script.log.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(LinuxSystemControlsTest, pactlTalksToTheNamedServer)
