@@ -82,15 +82,25 @@ TEST_F(TextRecognitionX11Test, AWholeScreenCaptureLeavesTheDockOutOfThePictureAn
     }, 15000)) << "the dock drew nothing";
 
     // Its window left out, the dock's place is plain, in the colour of the
-    // desktop just above it, and the rest of the screen is as it was.
-    const QImage without = wholeDisplay({panel->id});
-    ASSERT_FALSE(without.isNull());
+    // desktop just above it, and the rest of the screen is as it was. The
+    // rest is compared while it holds still: the terminal and the status
+    // item may still be drawing once the dock has.
+    const QRect above(0, 0, screenWidth, panel->frame.top());
+    QImage without;
+    ASSERT_TRUE(waitUntil([&] {
+        without = wholeDisplay({panel->id});
+        const QImage after = wholeDisplay({});
+        if (without.isNull() || after.isNull() || after.copy(above) != seen.copy(above)) {
+            seen = after;
+            return false;
+        }
+        return true;
+    }, 15000)) << "the screen above the dock kept changing";
     QHash<QRgb, int> aboveRow;
     for (int x = panel->frame.left(); x <= panel->frame.right(); ++x)
         ++aboveRow[seen.pixel(x, panel->frame.top() - 1)];
     const QRgb desktop = std::max_element(aboveRow.begin(), aboveRow.end()).key();
     EXPECT_EQ(colours(without, panel->frame), QSet<QRgb>{desktop});
-    const QRect above(0, 0, screenWidth, panel->frame.top());
     EXPECT_EQ(without.copy(above), seen.copy(above));
 
     // The application's own capture of the whole screen (Ctrl+Shift+1) reads
