@@ -17,11 +17,11 @@ const QKeyCombination screenKey(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key
 const QKeyCombination areaKey(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_2);
 const QKeyCombination otherKey(Qt::MetaModifier, Qt::Key_F5);
 
-struct Failure {
+struct RefusedClaim {
     quint32 id;
     GlobalHotKeyError error;
     int status;
-    bool operator==(const Failure&) const = default;
+    bool operator==(const RefusedClaim&) const = default;
 };
 
 // Deferred keys over an in-memory backend the test can still reach.
@@ -54,7 +54,7 @@ struct Rig {
     int made = 0;
     MemoryGlobalHotKeys* backend = nullptr;
     std::vector<quint32> activated;
-    std::vector<Failure> failures;
+    std::vector<RefusedClaim> failures;
     DeferredGlobalHotKeys keys;
 };
 
@@ -128,9 +128,9 @@ TEST(DeferredGlobalHotKeys, AClaimRefusedAtTheOpenIsToldWithTheBackendsReason)
         const GlobalHotKeyRegistration other = rig.keys.registerHotKey(otherKey);
         ASSERT_TRUE(other.ok());
         rig.keys.open();
-        std::vector<Failure> expected{{*other.id, c.error, c.status}};
+        std::vector<RefusedClaim> expected{{*other.id, c.error, c.status}};
         if (!c.withBackend)
-            expected.insert(expected.begin(), Failure{*screen.id, GlobalHotKeyError::noDisplay, 0});
+            expected.insert(expected.begin(), RefusedClaim{*screen.id, GlobalHotKeyError::noDisplay, 0});
         EXPECT_EQ(rig.failures, expected);
         if (rig.backend) {
             EXPECT_EQ(rig.backend->registeredKeys(), QList<QKeyCombination>{screenKey});
