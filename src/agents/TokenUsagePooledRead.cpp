@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include <sched.h>
+
 namespace pierlane {
 
 namespace {
@@ -39,9 +41,22 @@ bool readToEnd(const TokenUsagePooledRead& read, TokenUsageLogResult& result, co
 
 } // namespace
 
+int TokenUsagePooledRead::allowedCores()
+{
+    // The cores this process may run on (taskset, a container's cpuset), not
+    // the machine's: a thread beyond them only holds another reader.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        if (const int count = CPU_COUNT(&allowed); count > 0)
+            return count;
+    }
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int TokenUsagePooledRead::threadsFor(size_t count) const
 {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = allowedCores();
     const int wanted = threads > 0 ? threads : std::min(cores, maximumThreads);
     return int(std::min<size_t>(size_t(wanted), std::max<size_t>(count, 1)));
 }

@@ -29,8 +29,8 @@ struct TokenUsagePooledRead {
 
     qint64 byteBudget = TokenUsageLogReader::maximumByteBudget;
     qint64 maximumMessages = TokenUsageLogReader::maximumMessageLimit;
-    // At most this many sources are read at once; 0 takes the machine's
-    // cores, at most `maximumThreads`.
+    // At most this many sources are read at once; 0 takes the cores the
+    // process may run on, at most `maximumThreads`.
     int threads = 0;
     TokenUsageLogReader::Environment environment{};
 
@@ -46,6 +46,9 @@ struct TokenUsagePooledRead {
 
     // The number of threads `run` uses for `count` sources.
     int threadsFor(size_t count) const;
+
+    // The cores the calling thread may run on, as the system allows it.
+    static int allowedCores();
 };
 
 } // namespace pierlane

@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <thread>
 
 using namespace pierlane;
 using namespace pierlane::tokenUsageTest;
@@ -170,6 +171,41 @@ TEST(TokenUsagePooledRead, UsesAtMostOneThreadPerSourceAndAtLeastOneAndAtMostFou
     EXPECT_EQ(read.threadsFor(10), 4);
     EXPECT_EQ(read.threadsFor(2), 2);
     EXPECT_EQ(read.threadsFor(0), 1);
-    // Without a number: the cores, but never more than four.
-    EXPECT_EQ(TokenUsagePooledRead{}.threadsFor(10000), std::min(4, int(std::max(1u, std::thread::hardware_concurrency()))));
+    // Without a number: the cores the test may run on, but never more than four.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(TokenUsagePooledRead{}.threadsFor(10000), std::min(4, CPU_COUNT(&allowed)));
+}
+
+TEST(TokenUsagePooledRead, TakesAsManyThreadsAsTheCoresItMayRunOnNotTheMachines)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    // The calling thread's own cores are put back however the test ends.
+    struct Restore {
+        cpu_set_t cores;
+        ~Restore() { sched_setaffinity(0, sizeof cores, &cores); }
+    } restore{allowed};
+    struct Case {
+        int cores;
+        int threads;
+    };
+    for (const Case& pinned : {Case{1, 1}, Case{2, 2}}) {
+        SCOPED_TRACE(pinned.cores);
+        if (CPU_COUNT(&allowed) < pinned.cores)
+            GTEST_SKIP() << "the test may run on fewer than " << pinned.cores << " cores";
+        // The first cores of those the test may run on.
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < pinned.cores; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &fewer);
+                ++kept;
+            }
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof fewer, &fewer), 0);
+        EXPECT_EQ(TokenUsagePooledRead{}.threadsFor(10000), pinned.threads);
+    }
 }
