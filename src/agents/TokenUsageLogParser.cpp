@@ -23,16 +23,17 @@ constexpr qsizetype maximumHourlyPoints = 48;
 constexpr qint64 hourLength = 3600;
 // The line buffer keeps this much room between polls; one huge line does not
 // keep a megabyte per log alive.
-constexpr size_t keptLineCapacity = 64 * 1024;
+constexpr size_t keptLineCapacity = 16 * 1024;
 
 static_assert(TokenUsageLogParser::readablePadding >= simdjson::SIMDJSON_PADDING);
 
-// A line longer than this has its long strings shortened as it arrives: the
-// line buffer and the decoder's buffers (several times the length of the
-// longest line decoded) would otherwise grow to the longest line, and the
-// bulk of a long line is the text of a message, a tool's output or an image,
-// which token usage never reads.
-constexpr size_t shortenedLineBytes = 64 * 1024;
+// A line longer than this has its long strings shortened before it is
+// decoded, also one that lies whole in a read's chunk: the line buffer and
+// the decoder's buffers (several times the length of the longest line
+// decoded) would otherwise grow to the longest line, in every reader that
+// runs at once, and the bulk of a long line is the text of a message, a
+// tool's output or an image, which token usage never reads.
+constexpr size_t shortenedLineBytes = 16 * 1024;
 // A string value with more bytes than this between its quotes is shortened.
 constexpr size_t longStringBytes = 4096;
 // The members whose string values a record reads (see the decoders below),
@@ -586,6 +587,11 @@ void TokenUsageLogParser::appendPadded(std::string_view data)
     appendBytes(data, true);
 }
 
+qint64 TokenUsageLogParser::decoderCapacity() const
+{
+    return m_json ? qint64(m_json->parser.capacity()) : 0;
+}
+
 void TokenUsageLogParser::releaseBuffers()
 {
     m_json.reset();
@@ -603,8 +609,10 @@ void TokenUsageLogParser::appendBytes(std::string_view data, bool padded)
         bool taken = false;
         if (!m_discarding) {
             if (m_pendingBytes + qint64(segment.size()) <= m_maximumLineBytes) {
-                // A whole line inside a padded chunk is decoded in place.
-                if (padded && feed != std::string_view::npos && m_pending.empty()) {
+                // A whole line inside a padded chunk is decoded in place,
+                // unless it is long enough to be shortened first.
+                if (padded && feed != std::string_view::npos && m_pending.empty()
+                    && segment.size() <= shortenedLineBytes) {
                     if (!segment.empty())
                         consume(segment, true);
                     at = feed + 1;
@@ -637,20 +645,21 @@ void TokenUsageLogParser::appendBytes(std::string_view data, bool padded)
 void TokenUsageLogParser::hold(std::string_view segment)
 {
     m_pendingBytes += qint64(segment.size());
-    if (m_shortener) {
-        m_shortener->feed(m_pending, segment);
-        return;
+    if (!m_shortener && m_pending.size() + segment.size() > shortenedLineBytes) {
+        // Long enough to be shortened: what is held so far, then the rest as
+        // it comes, never the whole line first.
+        m_shortener = std::make_unique<LongStringShortener>();
+        if (!m_pending.empty()) {
+            const std::string held = std::move(m_pending);
+            m_pending = std::string();
+            m_pending.reserve(shortenedLineBytes);
+            m_shortener->feed(m_pending, held);
+        }
     }
-    m_pending.append(segment);
-    if (m_pending.size() <= shortenedLineBytes)
-        return;
-    // Long enough to be shortened: what is held so far, then the rest as it
-    // comes.
-    m_shortener = std::make_unique<LongStringShortener>();
-    const std::string held = std::move(m_pending);
-    m_pending = std::string();
-    m_pending.reserve(shortenedLineBytes);
-    m_shortener->feed(m_pending, held);
+    if (m_shortener)
+        m_shortener->feed(m_pending, segment);
+    else
+        m_pending.append(segment);
 }
 
 void TokenUsageLogParser::consume(std::string_view line, bool padded)

@@ -52,6 +52,9 @@ public:
     // each poll, so that between polls a parser holds its counts and at most
     // an unfinished line, however many logs are followed.
     void releaseBuffers();
+    // The longest line the decoder has room for now (0 once let go); its
+    // buffers take several times as many bytes.
+    qint64 decoderCapacity() const;
 
     const TokenUsageSnapshot& snapshot() const { return m_snapshot; }
     TokenUsageProvider provider() const { return m_provider; }

@@ -431,6 +431,52 @@ TEST(TokenUsageLogParser, PaddedChunksDecodeLinesWhereTheyLie)
     }
 }
 
+TEST(TokenUsageLogParser, ALongLineIsDecodedShortenedHoweverItArrives)
+{
+    // Lines of 20,000 and 60,000 bytes, nearly all of it a tool's output,
+    // between two short ones: whether a line lies whole in a read's chunk or
+    // comes a few bytes at a time, the decoder never needs room for its
+    // length, only for what token usage reads of it.
+    const std::string usage = R"({"input_tokens":10,"output_tokens":1})";
+    const std::string log = claudeMessage("2026-03-01T10:00:00Z", "m1", usage) + "\n"
+                            + claudeMessage("2026-03-01T10:01:00Z", "m2", usage, "s1",
+                                            R"("toolUseResult":")" + std::string(20'000, 'a') + R"(",)")
+                            + "\n"
+                            + claudeMessage("2026-03-01T10:02:00Z", "m3", usage, "s1",
+                                            R"("content":")" + std::string(60'000, 'b') + R"(",)")
+                            + "\n" + claudeMessage("2026-03-01T10:03:00Z", "m4", usage) + "\n";
+    struct Case {
+        const char* name;
+        size_t chunk;
+        bool padded;
+    };
+    const Case cases[] = {
+        {"the whole log in one padded chunk", log.size(), true},
+        {"padded chunks of a read", 65'536, true},
+        {"small padded chunks", 1000, true},
+        {"seven bytes at a time", 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TokenUsageLogParser parser(TokenUsageProvider::claude, TokenUsageLogParser::standardMaximumLineBytes, 4096);
+        for (size_t at = 0; at < log.size(); at += c.chunk) {
+            std::string chunk = log.substr(at, c.chunk);
+            const size_t size = chunk.size();
+            chunk.append(TokenUsageLogParser::readablePadding, ' ');
+            if (c.padded)
+                parser.appendPadded(std::string_view(chunk.data(), size));
+            else
+                parser.append(std::string_view(chunk.data(), size));
+        }
+        EXPECT_EQ(parser.snapshot().counts, (Counts{40, 4, none, none, none, 44}));
+        EXPECT_EQ(parser.snapshot().skippedLines, 0);
+        EXPECT_GT(parser.decoderCapacity(), 0);
+        EXPECT_LE(parser.decoderCapacity(), 4096);
+        parser.releaseBuffers();
+        EXPECT_EQ(parser.decoderCapacity(), 0);
+    }
+}
+
 TEST(TokenUsageLogParser, LongLinesDecodeAsTheirWholeText)
 {
     // Lines far longer than a read's chunk, most of it text the figures never
