@@ -14,18 +14,15 @@
 //   scan     a plain single-threaded simdjson scan that sums the usage keys
 //            of every line with the same mapping.
 // It prints the totals per agent as one line of JSON, with the resident size
-// before the read began ("startKilobytes").
+// before the read began ("startKilobytes"). What the program does besides
+// the read (the resident size, its answer) goes through the C library, so
+// that no code of Qt's maps into the process that the read does not need.
 
 #include "agents/TokenUsageAnalytics.h"
 #include "agents/TokenUsageDiscovery.h"
 #include "agents/TokenUsageLogReader.h"
 #include "agents/TokenUsagePooledRead.h"
 #include "TokenTreeTotals.h"
-
-#include <QByteArray>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <simdjson.h>
 
@@ -56,6 +53,25 @@ Totals totalsOf(const std::optional<TokenUsageCounts>& counts)
             counts->reasoningOutput.value_or(-1)};
 }
 
+// One member of a JSON object, with the comma before it unless it is the first.
+std::string member(const char* key, const std::string& value, bool first = false)
+{
+    return std::string(first ? "\"" : ",\"") + key + "\":" + value;
+}
+
+std::string member(const char* key, qint64 value, bool first = false)
+{
+    return member(key, std::to_string(value), first);
+}
+
+// The members of Totals::toJson(), without the braces.
+std::string totalsMembers(const Totals& totals)
+{
+    return member("input", totals.input, true) + member("output", totals.output) + member("total", totals.total)
+           + member("cachedInput", totals.cachedInput) + member("cacheWrite", totals.cacheWrite)
+           + member("reasoningOutput", totals.reasoningOutput);
+}
+
 std::vector<std::filesystem::path> logsUnder(const std::filesystem::path& root)
 {
     std::vector<std::filesystem::path> logs;
@@ -69,7 +85,8 @@ std::vector<std::filesystem::path> logsUnder(const std::filesystem::path& root)
     return logs;
 }
 
-QJsonObject readOurs(const std::filesystem::path& tree, bool pooled)
+// The members of the answer, without the braces.
+std::string readOurs(const std::filesystem::path& tree, bool pooled)
 {
     const QString home = QString::fromStdString(tree.string());
     const QHash<QString, QString> environment{{QStringLiteral("CODEX_HOME"), home + QStringLiteral("/codex")},
@@ -94,17 +111,17 @@ QJsonObject readOurs(const std::filesystem::path& tree, bool pooled)
         read.threads = std::atoi(threads);
     const std::vector<TokenUsageLogResult> results =
         pooled ? read.run(sources).value_or(std::vector<TokenUsageLogResult>{}) : read.runInTurn(sources);
-    QJsonObject out;
+    std::string out;
     for (const TokenUsageProvider provider : {TokenUsageProvider::codex, TokenUsageProvider::claude}) {
         const TokenUsageAppSummary summary = TokenUsageAnalytics::summarize(provider, results, true, false, false);
-        QJsonObject agent = totalsOf(summary.snapshot.counts).toJson();
-        agent.insert(QStringLiteral("sessions"), summary.snapshot.sessionCount.value_or(-1));
-        agent.insert(QStringLiteral("unreadable"), summary.unreadableFiles);
-        agent.insert(QStringLiteral("limited"), summary.snapshot.limited);
-        out.insert(QLatin1String(provider == TokenUsageProvider::codex ? "codex" : "claude"), agent);
+        const std::string agent = "{" + totalsMembers(totalsOf(summary.snapshot.counts))
+                                  + member("sessions", summary.snapshot.sessionCount.value_or(-1))
+                                  + member("unreadable", summary.unreadableFiles)
+                                  + member("limited", summary.snapshot.limited ? "true" : "false") + "}";
+        out += member(provider == TokenUsageProvider::codex ? "codex" : "claude", agent, out.empty());
     }
-    out.insert(QStringLiteral("discovered"), found ? qint64(found->sources.size()) : -1);
-    out.insert(QStringLiteral("threads"), pooled ? read.threadsFor(sources.size()) : 1);
+    out += member("discovered", found ? qint64(found->sources.size()) : -1);
+    out += member("threads", pooled ? read.threadsFor(sources.size()) : 1);
     return out;
 }
 
@@ -113,7 +130,8 @@ QJsonObject readOurs(const std::filesystem::path& tree, bool pooled)
 // Codex the last cumulative totals of each rollout).
 class PlainScan {
 public:
-    QJsonObject run(const std::filesystem::path& tree)
+    // The members of the answer, without the braces.
+    std::string run(const std::filesystem::path& tree)
     {
         for (const std::filesystem::path& log : logsUnder(tree / "claude"))
             scanFile(log, true);
@@ -129,7 +147,8 @@ public:
             }
         }
         m_codex.cacheWrite = -1;
-        return {{"claude", m_claude.toJson()}, {"codex", m_codex.toJson()}};
+        return member("claude", "{" + totalsMembers(m_claude) + "}", true)
+               + member("codex", "{" + totalsMembers(m_codex) + "}");
     }
 
 private:
@@ -235,25 +254,29 @@ private:
 // A figure of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
 qint64 statusKilobytes(const char* key)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
         return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(key) + ':'))
-            return line.mid(qsizetype(std::strlen(key)) + 1).trimmed().split(' ').first().toLongLong();
+    qint64 kilobytes = -1;
+    const size_t length = std::strlen(key);
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, key, length) == 0 && line[length] == ':') {
+            kilobytes = std::strtoll(line + length + 1, nullptr, 10);
+            break;
+        }
     }
-    return -1;
+    std::fclose(status);
+    return kilobytes;
 }
 
 int runChild(const std::string& reading, const std::filesystem::path& tree)
 {
     // What the process holds before it reads: the program and its libraries.
     const qint64 before = statusKilobytes("VmRSS");
-    QJsonObject out = reading == "scan" ? PlainScan().run(tree) : readOurs(tree, reading == "ours");
-    out.insert(QStringLiteral("startKilobytes"), before);
-    const QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Compact);
-    std::fwrite(text.data(), 1, size_t(text.size()), stdout);
-    std::fputc('\n', stdout);
+    const std::string out = "{" + (reading == "scan" ? PlainScan().run(tree) : readOurs(tree, reading == "ours"))
+                            + member("startKilobytes", before) + "}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
 
