@@ -22,7 +22,9 @@
 //            with a message where it cannot be had).
 // Before anything is timed, each reading must arrive at the token totals
 // the generator wrote; a difference fails the benchmark. Besides the peak
-// (peak_rss_MB), read_rss_MB is what the reading added to its process.
+// (peak_rss_MB), read_rss_MB is what the reading added to its process: ours
+// beyond the process's size before it began, ccusage's beyond its peak over
+// a folder with no logs.
 //
 // Run it also on two cores: taskset -c 6,7 bench_token_logs
 
@@ -31,6 +33,7 @@
 #include "TokenTreeTotals.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -168,6 +171,8 @@ std::string differences(const std::string& reading, const QJsonObject& answer, c
 struct Tree {
     QTemporaryDir folder;
     std::string path;
+    // A Claude Code folder with no logs: what ccusage holds without reading.
+    std::string emptyPath;
     std::string error;
     QJsonObject expected;
 
@@ -178,6 +183,11 @@ struct Tree {
             return;
         }
         path = folder.filePath(QStringLiteral("tree")).toStdString();
+        emptyPath = folder.filePath(QStringLiteral("empty")).toStdString();
+        if (!QDir().mkpath(folder.filePath(QStringLiteral("empty/claude/projects")))) {
+            error = "no empty folder";
+            return;
+        }
         const std::string generator = readPath("token_log_gen");
         QProcess python;
         python.start(QStringLiteral("python3"), {QString::fromStdString(generator), QString::fromStdString(path)});
@@ -214,9 +224,15 @@ void measure(benchmark::State& state, const char* reading, const std::string& pr
         return;
     }
     double cpu = 0, peak = 0, wall = 0, added = 0;
+    const bool peer = std::strcmp(reading, "ccusage") == 0;
     for (auto _ : state) {
-        const ChildRun run = std::strcmp(reading, "ccusage") == 0 ? runCcusage(program, logs.path)
-                                                                   : runReading(reading, logs.path, program);
+        ChildRun run = peer ? runCcusage(program, logs.path) : runReading(reading, logs.path, program);
+        if (peer) {
+            // ccusage's own start: the same report of a folder with no logs.
+            const ChildRun idle = runCcusage(program, logs.emptyPath);
+            run.ok = run.ok && idle.ok;
+            run.startMegabytes = idle.peakMegabytes;
+        }
         if (!run.ok) {
             state.SkipWithError("the reading failed");
             return;
@@ -235,10 +251,24 @@ void measure(benchmark::State& state, const char* reading, const std::string& pr
     state.counters["wall_s"] = wall / n;
     state.counters["cpu_s"] = cpu / n;
     state.counters["peak_rss_MB"] = peak;
-    // The part of the peak the reading itself added to the process.
+    // The part of the peak the reading itself added to the process (for
+    // ccusage, beyond its peak over a folder with no logs).
     state.counters["read_rss_MB"] = added;
     state.counters["tree_MB"] = logs.expected[QLatin1String("bytes")].toDouble() / 1e6;
     state.counters["logs"] = logs.expected[QLatin1String("files")].toDouble();
+}
+
+// Five readings a repetition, three repetitions, and besides their mean and
+// median the least of the repetitions.
+void repeated(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->Repetitions(3)
+        ->ComputeStatistics("min", [](const std::vector<double>& values) {
+            return *std::min_element(values.begin(), values.end());
+        });
 }
 
 void BM_TokenTreeOurs(benchmark::State& state) { measure(state, "ours"); }
@@ -246,9 +276,9 @@ void BM_TokenTreeOursSerial(benchmark::State& state) { measure(state, "serial");
 void BM_TokenTreePlainScan(benchmark::State& state) { measure(state, "scan"); }
 
 // Run with --benchmark_enable_random_interleaving=true so that both see the same load.
-BENCHMARK(BM_TokenTreeOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
-BENCHMARK(BM_TokenTreeOursSerial)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
-BENCHMARK(BM_TokenTreePlainScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_TokenTreeOurs)->Apply(repeated);
+BENCHMARK(BM_TokenTreeOursSerial)->Apply(repeated);
+BENCHMARK(BM_TokenTreePlainScan)->Apply(repeated);
 
 } // namespace
 
@@ -260,19 +290,13 @@ int main(int argc, char** argv)
     takeEarlierBuilds(argc, argv, kept, [](const std::string& before) {
         benchmark::RegisterBenchmark("BM_TokenTreeOursBefore",
                                      [before](benchmark::State& state) { measure(state, "ours", before); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5)
-            ->Repetitions(3);
+            ->Apply(repeated);
     });
     // ccusage's daily report of the same tree, in the same run.
     if (const std::string ccusage = ccusageProgram(); !ccusage.empty()) {
         benchmark::RegisterBenchmark("BM_TokenTreeCcusage",
                                      [ccusage](benchmark::State& state) { measure(state, "ccusage", ccusage); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5)
-            ->Repetitions(3);
+            ->Apply(repeated);
     } else {
         std::fprintf(stderr, "ccusage not found (set PIERLANE_CCUSAGE or put it on PATH: npm install ccusage); "
                              "BM_TokenTreeCcusage skipped\n");
