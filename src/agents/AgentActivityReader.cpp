@@ -196,4 +196,9 @@ void AgentActivityReaderWorker::poll(TokenUsageCancelFlag cancel, std::function<
                      });
 }
 
+AgentActivitySnapshotResult AgentActivityReaderWorker::pollHere(const std::atomic<bool>* cancelled)
+{
+    return m_reader->poll(cancelled);
+}
+
 } // namespace pierlane

@@ -101,9 +101,13 @@ public:
     ~AgentActivityReaderWorker() override;
 
     void poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done) override;
+    bool pollsHere() const override { return true; }
+    AgentActivitySnapshotResult pollHere(const std::atomic<bool>* cancelled) override;
 
 private:
     std::shared_ptr<AgentActivityReader> m_reader;
+    // Its thread starts with the first poll(): a reader only polled here
+    // never starts one.
     std::unique_ptr<SerialWorker> m_worker; // after the reader: stopped first
 };
 

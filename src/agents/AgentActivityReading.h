@@ -6,6 +6,7 @@
 #include "agents/AgentActivityModel.h"
 #include "agents/TokenUsageReading.h"
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -34,6 +35,18 @@ public:
     // the thread that owns the reader; once `cancel` is raised it may instead
     // never be called. A reader destroyed with polls pending calls none of them.
     virtual void poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done) = 0;
+
+    // Whether pollHere() may stand in for poll(): a reader that joins other
+    // readers then runs all their polls in one job on its own worker, so one
+    // poll wakes one worker and answers in one hand-off, instead of one of
+    // each per reader. A reader is polled one way only, never both.
+    virtual bool pollsHere() const { return false; }
+    // The same poll, blocking, on the calling thread (only where pollsHere()).
+    virtual AgentActivitySnapshotResult pollHere(const std::atomic<bool>* cancelled)
+    {
+        (void)cancelled;
+        return AgentActivityPollFailure{};
+    }
 };
 
 } // namespace pierlane

@@ -405,25 +405,36 @@ AgentActivitySnapshotResult T3AgentActivityReader::read(ReadOnlyDatabases& datab
     return result;
 }
 
+AgentActivitySnapshotResult T3AgentActivityReader::pollOnce(ReadOnlyDatabases* databases, const QString& path,
+                                                            const Environment& environment, BackOff& backOff,
+                                                            const std::atomic<bool>* cancelled)
+{
+    if (hostPollCancelled(cancelled))
+        return AgentActivityPollFailure::cancellation();
+    if (backOff.skips())
+        return unavailableHost();
+    bool overBudget = false;
+    AgentActivitySnapshotResult result =
+        databases ? read(*databases, path, environment, cancelled, &overBudget) : unavailableHost();
+    backOff.record(overBudget);
+    return result;
+}
+
 void T3AgentActivityReader::poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done)
 {
     m_worker->submit([databases = m_databases, path = m_databasePath, environment = m_environment,
                       backOff = m_backOff, cancel]() -> AgentActivitySnapshotResult {
-                         if (hostPollCancelled(cancel.get()))
-                             return AgentActivityPollFailure::cancellation();
-                         if (backOff->skips())
-                             return unavailableHost();
-                         bool overBudget = false;
-                         AgentActivitySnapshotResult result =
-                             databases ? read(*databases, path, environment, cancel.get(), &overBudget)
-                                       : unavailableHost();
-                         backOff->record(overBudget);
-                         return result;
+                         return pollOnce(databases.get(), path, environment, *backOff, cancel.get());
                      },
                      [cancel, done = std::move(done)](AgentActivitySnapshotResult result) {
                          if (!cancel || !cancel->load())
                              done(std::move(result));
                      });
+}
+
+AgentActivitySnapshotResult T3AgentActivityReader::pollHere(const std::atomic<bool>* cancelled)
+{
+    return pollOnce(m_databases.get(), m_databasePath, m_environment, *m_backOff, cancelled);
 }
 
 } // namespace pierlane

@@ -94,15 +94,24 @@ public:
     // on the thread that made the reader. A poll the back-off lets pass
     // answers at once that the host could not be read, without opening it.
     void poll(TokenUsageCancelFlag cancel, std::function<void(AgentActivitySnapshotResult)> done) override;
+    // The same poll, back-off included, blocking on the calling thread.
+    bool pollsHere() const override { return true; }
+    AgentActivitySnapshotResult pollHere(const std::atomic<bool>* cancelled) override;
 
 private:
     struct BackOff;
+
+    // One poll of either kind: the back-off's turn, then a read.
+    static AgentActivitySnapshotResult pollOnce(ReadOnlyDatabases* databases, const QString& path,
+                                                const Environment& environment, BackOff& backOff,
+                                                const std::atomic<bool>* cancelled);
 
     std::shared_ptr<ReadOnlyDatabases> m_databases;
     QString m_databasePath;
     Environment m_environment;
     // Touched only by the polls, on the worker.
     std::shared_ptr<BackOff> m_backOff;
+    // Its thread starts with the first poll().
     std::unique_ptr<SerialWorker> m_worker;
 };
 

@@ -65,6 +65,10 @@ TokenUsageService::TokenUsageService(Environment environment, QObject* parent)
         m_environment.clock = std::make_shared<BootTokenUsageClock>();
     // The search of the disk waits behind what the user is doing.
     m_discoveryWorker->setThreadPriority(QThread::LowPriority);
+    // Automatic discovery comes every 30 s or a little later, at the first
+    // pass past that: a thread kept only 30 s would end just before each one
+    // and a new one start for it.
+    m_discoveryWorker->setThreadExpiry(int(3 * discoveryInterval * 1000));
     m_discoveryWorker->begin();
 }
 

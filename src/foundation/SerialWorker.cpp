@@ -26,6 +26,11 @@ void SerialWorker::setThreadPriority(QThread::Priority priority)
     m_pool.setThreadPriority(priority);
 }
 
+void SerialWorker::setThreadExpiry(int milliseconds)
+{
+    m_pool.setExpiryTimeout(milliseconds);
+}
+
 QUuid SerialWorker::begin()
 {
     const QUuid fresh = QUuid::createUuid();

@@ -87,6 +87,10 @@ public:
     // The priority of the worker's thread, for work that should wait behind
     // what the user is doing (a search of the disk).
     void setThreadPriority(QThread::Priority priority);
+    // How long the worker's thread waits for the next job before it ends
+    // (30 s unless set): a worker whose jobs come every half minute or so
+    // keeps its thread longer instead of starting one for nearly every job.
+    void setThreadExpiry(int milliseconds);
 
     // Blocks until every job submitted so far has finished (for example before
     // the process quits, so that queued writes reach the disk). Results are

@@ -3,11 +3,14 @@
 #include "agents/AgentActivityTestReader.h"
 #include "agents/AgentBotAvatarCache.h"
 #include "agents/AgentReplyService.h"
+#include "agents/CombinedAgentActivityReader.h"
 #include "agents/TokenUsageTestClock.h"
+#include "platform/memory/MemoryReadOnlyDatabases.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -406,6 +409,60 @@ TEST_F(ActivityServiceFixture, DestroyingTheServiceStopsTheReadInFlight)
     m_reader->release();
     EXPECT_EQ(m_reader->answeredAfterCancel(), 1);
     QCoreApplication::processEvents();
+}
+
+TEST_F(ActivityServiceFixture, OverTheSystemsReaderEachReadSetsLoadingAtItsStartAndClearsItWithItsOneAnswer)
+{
+    // The logs and the agent host are read in one job on one worker: the
+    // service still sees one read, in flight from its start until its answer
+    // is applied, and the ticks that meet it are dropped.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    std::shared_ptr<AgentActivityReading> reader =
+        CombinedAgentActivityReader::forHome(home.path(), {}, std::make_shared<MemoryReadOnlyDatabases>());
+    AgentActivityService service(reader, m_avatars, AgentActivityService::defaultPollingInterval,
+                                 std::make_unique<AgentReplyService>(false, [] {}), m_clock);
+    std::vector<bool> seen;
+    QObject::connect(&service, &AgentActivityService::loadingChanged, [&] { seen.push_back(service.loading()); });
+    const auto settled = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (service.loading() && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+    };
+
+    struct Step {
+        const char* name;
+        double advance; // seconds on the clock before the step; below 0: activate
+        std::vector<bool> loading;
+    };
+    const Step steps[] = {
+        {"activation reads at once", -1, {true, false}},
+        {"too early for a tick", 2.5, {}},
+        {"the tick", 0.5, {true, false}},
+        {"the next tick", 3, {true, false}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        seen.clear();
+        if (step.advance < 0) {
+            service.setActive(true);
+        } else {
+            m_clock->advance(step.advance);
+            QCoreApplication::processEvents();
+        }
+        // A refresh while the read is in flight is dropped.
+        if (service.loading())
+            service.refresh();
+        settled();
+        EXPECT_EQ(seen, step.loading);
+        EXPECT_FALSE(service.loading());
+        EXPECT_EQ(service.errorMessage(), std::nullopt);
+        EXPECT_TRUE(service.snapshot().sessions.empty());
+        EXPECT_TRUE(service.snapshot().checkedAt);
+    }
+    service.setActive(false);
 }
 
 TEST(AgentReplyService, RestoresTheConnectionOnItsFirstCallOnly)

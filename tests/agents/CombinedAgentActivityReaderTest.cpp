@@ -1,6 +1,7 @@
 #include "agents/CombinedAgentActivityReader.h"
 
 #include "agents/AgentActivityPresentation.h"
+#include "agents/AgentActivityReader.h"
 #include "agents/T3AgentActivityReader.h"
 #include "platform/memory/MemoryReadOnlyDatabases.h"
 
@@ -8,12 +9,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -341,4 +345,95 @@ TEST(CombinedAgentActivityReader, TheSystemsReaderOfAnEmptyHomeFindsNoSession)
     EXPECT_TRUE(snapshot.checkedAt);
     EXPECT_FALSE(snapshot.discoveryLimited);
     EXPECT_EQ(snapshot.unavailableSources, 0);
+}
+
+TEST(CombinedAgentActivityReader, TheSystemsReadersPollOneAfterTheOtherOnOneWorkerAndAnswerOnce)
+{
+    // Each poll of the two readers would otherwise wake a worker of each and
+    // the main thread after each: with the logs and the host read in one job,
+    // a poll every 3 seconds wakes one worker and the main thread once.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.filePath(QStringLiteral("state.sqlite"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(4096, '\0')), 4096);
+    }
+    const auto databases = std::make_shared<MemoryReadOnlyDatabases>();
+    MemoryReadOnlyDatabases::Database database;
+    database.statements.insert(T3AgentActivityReader::threadsStatement(), MemoryReadOnlyDatabases::rows({}));
+    database.statements.insert(T3AgentActivityReader::titleStatement(), MemoryReadOnlyDatabases::rows({}));
+    databases->setDatabase(QFile::encodeName(QFileInfo(path).canonicalFilePath()), database);
+
+    struct Case {
+        const char* name;
+        bool cancelWhileDiscovering; // the first poll is told to stop
+        int answers;                 // of both polls
+        int hostReads;
+    };
+    const Case cases[] = {
+        {"two polls", false, 2, 2},
+        {"a poll told to stop while the logs are searched, then one more", true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TokenUsageCancelFlag first = makeTokenUsageCancelFlag();
+        int discoveries = 0;
+        std::vector<QThread*> threads; // of every step, in the order they ran
+        std::atomic<int> hostReads{0};
+        QMutex threadsLock;
+        const auto ranOn = [&] {
+            QMutexLocker lock(&threadsLock);
+            threads.push_back(QThread::currentThread());
+        };
+        auto logs = std::make_unique<AgentActivityReaderWorker>(
+            16, 15,
+            [&](const std::atomic<bool>*) -> AgentActivityReader::DiscoveryResult {
+                ranOn();
+                if (++discoveries == 1 && c.cancelWhileDiscovering)
+                    first->store(true);
+                return TokenUsageDiscoveryResult{};
+            },
+            AgentActivityReader::Environment{{}, [](int) { return true; }});
+        T3AgentActivityReader::Environment environment;
+        environment.now = [] { return combinedAt; };
+        environment.isLocalVolume = [&](int) {
+            ranOn();
+            ++hostReads;
+            return true;
+        };
+        CombinedAgentActivityReader reader(std::move(logs),
+                                           std::make_unique<T3AgentActivityReader>(databases, path, environment));
+        std::vector<AgentActivitySnapshotResult> answers;
+        bool last = false;
+        const auto answered = [&](AgentActivitySnapshotResult result) {
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            answers.push_back(std::move(result));
+        };
+        reader.poll(first, answered);
+        // Polls run in order: once the second has answered, the first has
+        // answered too, or never will.
+        reader.poll(makeTokenUsageCancelFlag(), [&](AgentActivitySnapshotResult result) {
+            answered(std::move(result));
+            last = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!last && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(last);
+        EXPECT_EQ(int(answers.size()), c.answers);
+        EXPECT_EQ(hostReads.load(), c.hostReads);
+        ASSERT_FALSE(threads.empty());
+        EXPECT_NE(threads.front(), QCoreApplication::instance()->thread());
+        for (QThread* thread : threads)
+            EXPECT_EQ(thread, threads.front());
+        for (const AgentActivitySnapshotResult& result : answers) {
+            ASSERT_TRUE(std::holds_alternative<AgentActivitySnapshot>(result));
+            EXPECT_TRUE(std::get<AgentActivitySnapshot>(result).sessions.empty());
+            EXPECT_EQ(std::get<AgentActivitySnapshot>(result).unavailableSources, 0);
+        }
+    }
 }
