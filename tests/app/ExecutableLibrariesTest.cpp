@@ -94,7 +94,12 @@ TEST(ExecutableLibraries, QtAndTheRuntimesAreNamedFirstInTheirOwnOrder)
     // meets no library of a few symbols first, and their order among
     // themselves is the one the link graph gives, so that each symbol is
     // still found where it was.
-    const QStringList needed = neededLibraries(testsupport::buildPath("pierlane"));
+    QStringList needed = neededLibraries(testsupport::buildPath("pierlane"));
+    // A sanitizer build names its runtimes as well, the address checker's
+    // ahead of everything, as it must be.
+    needed.removeIf([](const QString& name) {
+        return name.startsWith(QLatin1String("libasan.")) || name.startsWith(QLatin1String("libubsan."));
+    });
     const QStringList first = {
         QStringLiteral("libQt6DBus.so.6"), QStringLiteral("libQt6Widgets.so.6"), QStringLiteral("libQt6Gui.so.6"),
         QStringLiteral("libQt6Core.so.6"), QStringLiteral("libstdc++.so.6"),     QStringLiteral("libm.so.6"),
