@@ -86,3 +86,25 @@ TEST(ExecutableLibraries, TheExecutableNeedsNoLibraryOnlyOneFeatureUses)
             EXPECT_FALSE(name.startsWith(QLatin1String(library))) << name.toStdString();
     }
 }
+
+TEST(ExecutableLibraries, QtAndTheRuntimesAreNamedFirstInTheirOwnOrder)
+{
+    // The loader's every lookup passes the libraries in the order named
+    // here: the ones nearly every symbol comes from lead, so that a lookup
+    // meets no library of a few symbols first, and their order among
+    // themselves is the one the link graph gives, so that each symbol is
+    // still found where it was.
+    QStringList needed = neededLibraries(testsupport::buildPath("pierlane"));
+    // A sanitizer build names its runtimes as well, the address checker's
+    // ahead of everything, as it must be.
+    needed.removeIf([](const QString& name) {
+        return name.startsWith(QLatin1String("libasan.")) || name.startsWith(QLatin1String("libubsan."));
+    });
+    const QStringList first = {
+        QStringLiteral("libQt6DBus.so.6"), QStringLiteral("libQt6Widgets.so.6"), QStringLiteral("libQt6Gui.so.6"),
+        QStringLiteral("libQt6Core.so.6"), QStringLiteral("libstdc++.so.6"),     QStringLiteral("libm.so.6"),
+        QStringLiteral("libgcc_s.so.1"),   QStringLiteral("libc.so.6"),
+    };
+    EXPECT_EQ(needed.mid(0, first.size()).join(QLatin1Char(' ')).toStdString(),
+              first.join(QLatin1Char(' ')).toStdString());
+}
