@@ -37,4 +37,19 @@ QImage RecorderFrameCache::picture(const QByteArray& key, const std::function<QI
     return made;
 }
 
+QImage RecorderFrameCache::wholeFramePicture(const QByteArray& key, const std::function<QImage()>& make)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_wholeFrame.second.isNull() && m_wholeFrame.first == key)
+            return m_wholeFrame.second;
+    }
+    QImage made = make();
+    if (made.isNull())
+        return made;
+    std::lock_guard lock(m_lock);
+    m_wholeFrame = {key, made};
+    return made;
+}
+
 } // namespace pierlane

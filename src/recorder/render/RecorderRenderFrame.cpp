@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pierlane::RecorderRenderFrame {
 
@@ -330,6 +331,33 @@ void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, do
     drawShadowLayers(painter, canvas.size(), imageRect(video, canvas.height()), radius, layers, cache);
 }
 
+// A copy of `picture` but for the pixels of `hole`, which are left as the
+// memory came: the caller covers them whole with something opaque.
+QImage copiedAround(const QImage& picture, const QRect& hole)
+{
+    const QRect inside = hole.intersected(picture.rect());
+    if (picture.isNull() || inside.isEmpty())
+        return picture.copy();
+    QImage copy(picture.size(), picture.format());
+    if (copy.isNull())
+        return copy;
+    const int depth = picture.depth() / 8;
+    const qsizetype left = qsizetype(inside.left()) * depth;
+    const qsizetype right = qsizetype(inside.right() + 1) * depth;
+    const qsizetype line = qsizetype(picture.width()) * depth;
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* from = picture.constScanLine(y);
+        uchar* to = copy.scanLine(y);
+        if (y < inside.top() || y > inside.bottom()) {
+            std::memcpy(to, from, size_t(line));
+        } else {
+            std::memcpy(to, from, size_t(left));
+            std::memcpy(to + right, from + right, size_t(line - right));
+        }
+    }
+    return copy;
+}
+
 // The backdrop of a media or blurred background, fitted to the canvas and
 // softened; none for the other backgrounds and while the media is missing.
 std::optional<QImage> backdrop(const QImage& base, double t, const RecorderRenderInstruction& instruction, QSize size)
@@ -441,17 +469,58 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
             const double inset = std::max(radius, 0.0) + 2;
             covered = imageRect(placed, H).adjusted(inset, inset, -inset, -inset).toAlignedRect().adjusted(1, 1, -1, -1);
         }
-        QImage canvas = RecorderRenderLook::background(size, framing.background, style, behind, covered);
+        // 9. The drop shadow, only around a padded video.
+        const double shadow = style.shadow;
+        const bool shadowed = hasVideo && pad > 0 && std::isfinite(shadow) && 2 * shadow > 0 &&
+                              placed.width() > 1 && placed.height() > 1;
+        const double strength = shadowed ? std::min(2 * shadow, 1.0) : 0;
+        const auto surround = [&] {
+            QImage made = RecorderRenderLook::background(size, framing.background, style, behind, covered);
+            if (made.isNull())
+                return made;
+            made.setDotsPerMeterX(dotsPerMeterAt72);
+            made.setDotsPerMeterY(dotsPerMeterAt72);
+            if (shadowed)
+                drawShadow(made, placed, radius, m, strength, instruction.frameCache.get());
+            return made;
+        };
+        QImage canvas;
+        if (!behind && instruction.frameCache) {
+            // Without a backdrop the canvas and the shadow are the same in
+            // every frame of one look: made once, and copied but for what
+            // the video covers.
+            QByteArray key("surround");
+            const auto add = [&](auto value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+            add(size.width());
+            add(size.height());
+            add(style.background);
+            for (const RecorderRenderColor& c : {framing.background, style.secondColor}) {
+                add(c.red);
+                add(c.green);
+                add(c.blue);
+            }
+            add(covered.x());
+            add(covered.y());
+            add(covered.width());
+            add(covered.height());
+            add(shadowed);
+            if (shadowed) {
+                add(placed.x());
+                add(placed.y());
+                add(placed.width());
+                add(placed.height());
+                add(radius);
+                add(m);
+                add(strength);
+            }
+            canvas = copiedAround(instruction.frameCache->wholeFramePicture(key, surround), covered);
+        } else {
+            canvas = surround();
+        }
         if (canvas.isNull())
             return {};
         canvas.setDotsPerMeterX(dotsPerMeterAt72);
         canvas.setDotsPerMeterY(dotsPerMeterAt72);
-
-        // 9. The drop shadow, only around a padded video.
-        const double shadow = style.shadow;
-        if (hasVideo && pad > 0 && std::isfinite(shadow) && 2 * shadow > 0 && placed.width() > 1 &&
-            placed.height() > 1)
-            drawShadow(canvas, placed, radius, m, std::min(2 * shadow, 1.0), instruction.frameCache.get());
 
         // 5., 6. and 10. The video through its rounded mask, blurred while
         // the camera moves.

@@ -64,3 +64,44 @@ TEST(RecorderFrameCache, ANullPictureIsNotKept)
     EXPECT_TRUE(cache.picture("shadow", nothing).isNull());
     EXPECT_EQ(made, 2);
 }
+
+TEST(RecorderFrameCache, KeepsOnlyTheLatestWholeFramePicture)
+{
+    struct Case {
+        const char* name;
+        QStringList first, then;
+        QStringList madeThen;
+    };
+    const std::vector<Case> cases{
+        {"the same key again", {"a"}, {"a"}, {}},
+        {"another key", {"a"}, {"b"}, {"b"}},
+        {"the key before the latest is made again", {"a", "b"}, {"a"}, {"a"}},
+        {"asked for in turn, each is made each time", {"a", "b"}, {"a", "b", "a"}, {"a", "b", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderFrameCache cache;
+        QStringList made;
+        const auto askWhole = [&](const QStringList& keys) {
+            made.clear();
+            for (const QString& key : keys) {
+                const QImage picture = cache.wholeFramePicture(key.toUtf8(), [&] {
+                    made.append(key);
+                    return filled(1, 1, QColor(key.at(0).unicode(), 0, 0));
+                });
+                EXPECT_EQ(qRed(picture.pixel(0, 0)), key.at(0).unicode()) << key.toStdString();
+            }
+        };
+        askWhole(c.first);
+        askWhole(c.then);
+        EXPECT_EQ(made, c.madeThen);
+    }
+}
+
+TEST(RecorderFrameCache, AWholeFramePictureLeavesTheSmallPicturesKept)
+{
+    RecorderFrameCache cache;
+    ask(cache, {"a", "b"});
+    cache.wholeFramePicture("c", [] { return filled(1, 1, Qt::red); });
+    EXPECT_EQ(ask(cache, {"a", "b"}), QStringList());
+}

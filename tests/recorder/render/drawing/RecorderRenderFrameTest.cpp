@@ -256,6 +256,72 @@ TEST(RecorderRenderFrame, ARendersFrameCacheChangesNoPixel)
     }
 }
 
+TEST(RecorderRenderFrame, FramesOverTheKeptCanvasShowTheirOwnRecordingAndLook)
+{
+    // Frames drawn one after another with one cache between them, each with
+    // a recording of another colour and a look that differs from the one
+    // before in one thing the canvas around the video depends on: a canvas
+    // kept for another look, or the video of an earlier frame left under
+    // this one's, would show.
+    using B = RecorderFrameStyle::Background;
+    struct Case {
+        const char* name;
+        QSize size;
+        B kind;
+        RecorderRenderColor base, second;
+        double padding, cornerRadius, shadow;
+        QColor recording;
+        bool translucent;
+        QColor topLeft, centre;
+    };
+    const RecorderRenderColor grey{0.8, 0.8, 0.8};
+    const RecorderRenderColor red{1, 0, 0};
+    const RecorderRenderColor blue{0, 0, 1};
+    const QColor halfGreen(0, 128, 0);
+    const std::vector<Case> cases{
+        {"a gradient with a shadow", QSize(320, 180), B::gradient, red, blue, 0.1, 0.05, 0.5, Qt::green, false,
+         Qt::red, Qt::green},
+        {"the same look, another recording", QSize(320, 180), B::gradient, red, blue, 0.1, 0.05, 0.5, Qt::blue, false,
+         Qt::red, Qt::blue},
+        {"another base colour", QSize(320, 180), B::gradient, grey, blue, 0.1, 0.05, 0.5, Qt::green, false,
+         QColor(204, 204, 204), Qt::green},
+        {"another second colour", QSize(320, 180), B::gradient, grey, red, 0.1, 0.05, 0.5, Qt::blue, false,
+         QColor(204, 204, 204), Qt::blue},
+        {"a solid canvas", QSize(320, 180), B::solid, red, red, 0.1, 0.05, 0.5, Qt::green, false, Qt::red,
+         Qt::green},
+        {"no shadow", QSize(320, 180), B::solid, red, red, 0.1, 0.05, 0, Qt::blue, false, Qt::red, Qt::blue},
+        {"more padding", QSize(320, 180), B::solid, red, red, 0.2, 0.05, 0.5, Qt::green, false, Qt::red,
+         Qt::green},
+        {"a larger frame", QSize(480, 270), B::solid, red, red, 0.2, 0.05, 0.5, Qt::blue, false, Qt::red,
+         Qt::blue},
+        {"edge to edge", QSize(480, 270), B::solid, red, red, 0, 0, 0.5, Qt::green, false, Qt::green, Qt::green},
+        {"a recording that lets the canvas through", QSize(480, 270), B::solid, red, red, 0.1, 0.05, 0.5,
+         QColor(0, 255, 0, 128), true, Qt::red, QColor(128, 128, 0)},
+        {"the first again", QSize(320, 180), B::gradient, red, blue, 0.1, 0.05, 0.5, Qt::blue, false, Qt::red,
+         Qt::blue},
+    };
+    const auto cache = std::make_shared<RecorderFrameCache>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderRenderInstruction i = instruction(c.size);
+        i.style = VideoEditStyle::graphite;
+        i.options.framing = framing(c.padding, c.cornerRadius, c.base);
+        i.options.frameStyle.background = c.kind;
+        i.options.frameStyle.secondColor = c.second;
+        i.options.frameStyle.shadow = c.shadow;
+        QImage base(c.size, c.translucent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        base.fill(c.recording);
+        const QImage alone = RecorderRenderFrame::image(base, 0, i);
+        i.frameCache = cache;
+        const QImage kept = RecorderRenderFrame::image(base, 0, i);
+        EXPECT_EQ(kept, alone);
+        ASSERT_EQ(kept.size(), c.size);
+        EXPECT_TRUE(near(kept.pixel(0, 0), c.topLeft, 2)) << std::hex << kept.pixel(0, 0);
+        const QPoint middle(c.size.width() / 2, c.size.height() / 2);
+        EXPECT_TRUE(near(kept.pixel(middle), c.centre, 2)) << std::hex << kept.pixel(middle);
+    }
+}
+
 TEST(RecorderRenderFrame, CropFollowsTheCamera)
 {
     struct Case {
