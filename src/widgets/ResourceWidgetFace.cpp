@@ -469,6 +469,12 @@ const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
     if (result.withSuffix) {
         result.suffixText = prepared(result.suffix, result.suffixFont);
         result.suffixAscent = QFontMetricsF(result.suffixFont).ascent();
+        // Two pixels round the glyphs' own box hold their antialiasing.
+        const QRectF ink = QFontMetricsF(result.suffixFont).boundingRect(result.suffix);
+        result.suffixInk = ink.translated(result.readoutX + result.readingWidth + resourceSuffixSpacing,
+                                          result.readoutBaseline)
+                               .toAlignedRect()
+                               .adjusted(-2, -2, 2, 2);
     }
 
     if (m_face.layout() == ResourceWidgetFace::Layout::processor) {
@@ -486,7 +492,8 @@ const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
     return *m_laid;
 }
 
-void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid, const QRect* within) const
+void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid, const QRect& dirty,
+                                          const QRect* within) const
 {
     const double x = laid.readoutX;
     const double baseline = laid.readoutBaseline;
@@ -510,7 +517,8 @@ void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid, c
     } else {
         painter.drawStaticText(QPointF(x, top), laid.readingText);
     }
-    if (laid.withSuffix) {
+    // The suffix stays where it is through the roll: a frame leaves it be.
+    if (laid.withSuffix && dirty.intersects(laid.suffixInk)) {
         painter.setFont(laid.suffixFont);
         painter.setPen(WidgetStyle::secondary(dark));
         painter.drawStaticText(QPointF(x + laid.readingWidth + resourceSuffixSpacing, baseline - laid.suffixAscent),
@@ -535,10 +543,9 @@ void ResourceWidgetFaceView::keepBeneath(const QRegion& region)
     QPoint redirection;
     QPaintDevice* device = isWindow() ? nullptr : redirected(&redirection);
     QBackingStore* store = backingStore();
-    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image) {
-        m_beneathKept = QRegion();
-        return;
-    }
+    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image)
+        return; // the window's picture is not drawn by this paint
+
     const QImage& composed = *static_cast<const QImage*>(device);
     const QPoint at = mapTo(window(), QPoint());
     const QRect area = laid().place.readout.toAlignedRect() & rect();
@@ -712,7 +719,7 @@ void ResourceWidgetFaceView::paintParts(QPainter& painter, const QRect& dirty, c
             painter.drawText(QPointF(place.title.left(), kept.titleBaseline), QStringLiteral("CPU"));
         }
         if (shows(place.readout))
-            paintReadout(painter, kept, within);
+            paintReadout(painter, kept, dirty, within);
         const QRectF strip = place.strip;
         // The line is as wide as its pen on either side of the strip's edges.
         if (shows(strip.adjusted(-resourceGraphLine, -resourceGraphLine, resourceGraphLine, resourceGraphLine))) {
@@ -730,13 +737,13 @@ void ResourceWidgetFaceView::paintParts(QPainter& painter, const QRect& dirty, c
     }
     case ResourceWidgetFace::Layout::battery:
         if (shows(place.readout))
-            paintReadout(painter, kept, within);
+            paintReadout(painter, kept, dirty, within);
         if (sizes.labelLine && shows(place.caption))
             drawLine(place.caption, kept.captionFont, m_face.label(), Qt::AlignHCenter);
         break;
     case ResourceWidgetFace::Layout::capacity: {
         if (shows(place.readout))
-            paintReadout(painter, kept, within);
+            paintReadout(painter, kept, dirty, within);
         const QRectF bar = place.bar;
         const int count = shows(bar) ? ResourceWidgetFace::segmentCount(bar.width()) : 0;
         const double fraction = m_face.fraction();

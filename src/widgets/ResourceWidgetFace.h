@@ -164,6 +164,7 @@ private:
         QStaticText suffixText;
         double readingAscent = 0;
         double suffixAscent = 0;
+        QRect suffixInk;           // what the suffix covers, antialiasing included
         QFont readingFont;
         QFont suffixFont;
         double readingWidth = 0;
@@ -183,7 +184,7 @@ private:
     // bounds the readout's own clip as well (a frame drawn straight into the
     // window's picture has no system clip to do it).
     void paintParts(QPainter& painter, const QRect& dirty, const QRect* within = nullptr) const;
-    void paintReadout(QPainter& painter, const Laid& laid, const QRect* within) const;
+    void paintReadout(QPainter& painter, const Laid& laid, const QRect& dirty, const QRect* within) const;
     // Copies what the window composed beneath the readout in `region` (of a
     // paint into the window's own picture) into the kept picture.
     void keepBeneath(const QRegion& region);
