@@ -14,8 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
+#include <QWidget>
+
 
 using namespace pierlane;
 
@@ -57,6 +62,73 @@ void BM_ReadoutRollFrame(benchmark::State& state)
     state.SetLabel(kind == WidgetKind::cpu ? "processor" : "memory");
 }
 BENCHMARK(BM_ReadoutRollFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A window like the dock's row: a surface, forty widgets beside one another
+// and the memory face inside one of them.
+class BenchSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(40, 44, 52));
+    }
+};
+
+// A frame of the running roll as the dock draws it, inside a window of many
+// widgets: what the roll's move to the next moment costs, window picture and
+// its sending included. A new reading starts a new roll whenever the last one
+// has ended.
+void BM_ReadoutRollFrameInWindow(benchmark::State& state)
+{
+    ensureBenchApplication("resource_face_bench");
+    AppNotifications notifications;
+    BenchSurface window;
+    window.resize(1400, 80);
+    ResourceWidgetFaceView* view = nullptr;
+    int x = 4;
+    for (int i = 0; i < 40; ++i) {
+        auto* slot = new BenchSurface(&window);
+        const int width = i == 20 ? 120 : 22;
+        slot->setGeometry(x, 8, width, 64);
+        x += width + 4;
+        if (i == 20) {
+            ResourceWidgetFace face;
+            face.kind = WidgetKind::memory;
+            face.value = 12;
+            face.metrics = WidgetMetrics{64, 120};
+            view = new ResourceWidgetFaceView(face, notifications, slot);
+            view->resize(120, 64);
+        }
+    }
+    window.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto* roll = view->findChild<Animator*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!roll) {
+        state.SkipWithError("the view has no roll");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        if (!roll->isRunning()) {
+            state.PauseTiming();
+            ResourceWidgetFace face = view->face();
+            face.value = (step++ % 2) ? 12 : 47;
+            view->setFace(face);
+            // The roll's start paints the whole face first.
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        // The move the animation timer makes at each frame.
+        emit roll->valueChanged(roll->value());
+    }
+}
+BENCHMARK(BM_ReadoutRollFrameInWindow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

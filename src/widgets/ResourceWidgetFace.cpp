@@ -7,14 +7,18 @@
 #include "widgets/kit/Sparkline.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include <QBackingStore>
 #include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStaticText>
 #include <QTransform>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pierlane {
 
@@ -175,13 +179,18 @@ ResourceWidgetFaceView::ResourceWidgetFaceView(const ResourceWidgetFace& face, A
     // The roll moves only the two readings: its frames repaint only them.
     // A frame of the running roll is drawn and sent at once, on the
     // animation timer's own turn of the event loop, which a posted repaint
-    // request would wake a second time at every frame. The roll's start,
-    // while the face is being replaced, waits for the whole repaint.
+    // request would wake a second time at every frame: straight into the
+    // window's picture over what lay beneath the readings where nothing
+    // else is drawn there, so the dock and the frame beneath are not
+    // composed again for every frame. The roll's start, while the face is
+    // being replaced, waits for the whole repaint.
     connect(m_readingProgress, &Animator::valueChanged, this, [this] {
-        if (m_readingProgress->isRunning() && !m_replacingFace)
-            repaint(rollRect());
-        else
+        if (m_readingProgress->isRunning() && !m_replacingFace) {
+            if (!drawRollFrameAtOnce())
+                repaint(rollRect());
+        } else {
             update(rollRect());
+        }
     });
     connect(m_readingProgress, &Animator::finished, this, &ResourceWidgetFaceView::syncFaceFrames);
     syncCell();
@@ -460,6 +469,12 @@ const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
     if (result.withSuffix) {
         result.suffixText = prepared(result.suffix, result.suffixFont);
         result.suffixAscent = QFontMetricsF(result.suffixFont).ascent();
+        // Two pixels round the glyphs' own box hold their antialiasing.
+        const QRectF ink = QFontMetricsF(result.suffixFont).boundingRect(result.suffix);
+        result.suffixInk = ink.translated(result.readoutX + result.readingWidth + resourceSuffixSpacing,
+                                          result.readoutBaseline)
+                               .toAlignedRect()
+                               .adjusted(-2, -2, 2, 2);
     }
 
     if (m_face.layout() == ResourceWidgetFace::Layout::processor) {
@@ -477,13 +492,16 @@ const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
     return *m_laid;
 }
 
-void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid) const
+void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid, const QRect& dirty,
+                                          const QRect* within) const
 {
     const double x = laid.readoutX;
     const double baseline = laid.readoutBaseline;
     const bool dark = m_environment.darkAppearance;
     painter.save();
     painter.setClipRect(laid.place.readout);
+    if (within)
+        painter.setClipRect(*within, Qt::IntersectClip);
     painter.setFont(laid.readingFont);
     painter.setPen(WidgetStyle::primary(dark));
     const double progress = std::clamp(m_readingProgress->value(), 0.0, 1.0);
@@ -499,7 +517,8 @@ void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid) c
     } else {
         painter.drawStaticText(QPointF(x, top), laid.readingText);
     }
-    if (laid.withSuffix) {
+    // The suffix stays where it is through the roll: a frame leaves it be.
+    if (laid.withSuffix && dirty.intersects(laid.suffixInk)) {
         painter.setFont(laid.suffixFont);
         painter.setPen(WidgetStyle::secondary(dark));
         painter.drawStaticText(QPointF(x + laid.readingWidth + resourceSuffixSpacing, baseline - laid.suffixAscent),
@@ -510,12 +529,175 @@ void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid) c
 
 void ResourceWidgetFaceView::paintEvent(QPaintEvent* event)
 {
-    // What lies outside the area to repaint is not drawn (a frame of the
-    // roll repaints the readout alone).
-    const QRect dirty = event->rect();
-    const auto shows = [&dirty](const QRectF& part) { return dirty.intersects(part.toAlignedRect()); };
+    keepBeneath(event->region());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    paintParts(painter, event->rect());
+}
+
+void ResourceWidgetFaceView::keepBeneath(const QRegion& region)
+{
+    // Only a paint into the window's own picture has what lies beneath in it
+    // (not a picture of the face alone, as render() and grab() draw); a face
+    // that is a window of its own has nothing beneath it.
+    QPoint redirection;
+    QPaintDevice* device = isWindow() ? nullptr : redirected(&redirection);
+    QBackingStore* store = backingStore();
+    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image)
+        return; // the window's picture is not drawn by this paint
+
+    const QImage& composed = *static_cast<const QImage*>(device);
+    const QPoint at = mapTo(window(), QPoint());
+    const QRect area = laid().place.readout.toAlignedRect() & rect();
+    // Device pixels are points here; a scaled window is composed as before.
+    if (composed.depth() != 32 || composed.devicePixelRatio() != 1 || -redirection != at) {
+        m_beneathKept = QRegion();
+        return;
+    }
+    if (m_beneathArea != area || m_beneath.size() != area.size() || m_beneath.format() != composed.format()
+        || m_beneathAt != at || m_beneathWindow != composed.size()) {
+        m_beneath = QImage(area.size(), composed.format());
+        m_beneathArea = area;
+        m_beneathKept = QRegion();
+        m_beneathAt = at;
+        m_beneathWindow = composed.size();
+    }
+    for (const QRect& part : region & area) {
+        const QRect from = part.translated(at);
+        if (!composed.rect().contains(from))
+            continue;
+        const QPoint into = part.topLeft() - area.topLeft();
+        for (int row = 0; row < part.height(); ++row)
+            std::memcpy(m_beneath.scanLine(into.y() + row) + into.x() * 4,
+                        composed.constScanLine(from.top() + row) + from.left() * 4, size_t(part.width()) * 4);
+        m_beneathKept += part;
+    }
+}
+
+namespace {
+
+// Whether `area` of a widget lies whole within its `mask` (none: it does).
+bool maskKeepsWhole(const QRegion& mask, const QRect& area)
+{
+    if (mask.isEmpty())
+        return true;
+    if (!mask.boundingRect().contains(area))
+        return false;
+    for (const QRect& part : mask) {
+        if (part.contains(area))
+            return true;
+    }
+    return (QRegion(area) - mask).isEmpty();
+}
+
+// Whether `widget`, drawn above, draws within `area` of its parent.
+bool drawsWithin(const QWidget& widget, const QRect& area)
+{
+    if (widget.isWindow() || widget.isHidden() || !widget.geometry().intersects(area))
+        return false;
+    const QRect inside = area.translated(-widget.pos());
+    const QRegion mask = widget.mask();
+    if (!mask.isEmpty() && !mask.intersects(inside))
+        return false; // the mask clips it and its children away there
+    const QGraphicsEffect* effect = widget.graphicsEffect();
+    if (!dynamic_cast<const DrawsOnlyItsChildren*>(&widget) || (effect && effect->isEnabled()))
+        return true;
+    for (const QObject* object : widget.children()) {
+        if (object->isWidgetType() && drawsWithin(*static_cast<const QWidget*>(object), inside))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ResourceWidgetFaceView::rollAreaCovered(const QRect& area) const
+{
+    for (const QObject* object : children()) {
+        if (object->isWidgetType() && drawsWithin(*static_cast<const QWidget*>(object), area))
+            return true;
+    }
+    QRect inParent = area;
+    const QWidget* widget = this;
+    for (;;) {
+        const QGraphicsEffect* effect = widget->graphicsEffect();
+        if ((effect && effect->isEnabled()) || !maskKeepsWhole(widget->mask(), inParent))
+            return true;
+        if (widget->isWindow())
+            return false;
+        const QWidget* parent = widget->parentWidget();
+        if (!parent)
+            return true;
+        inParent.translate(widget->pos());
+        if (!parent->rect().contains(inParent))
+            return true;
+        // Siblings later in the list are drawn above.
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(widget)) + 1; i < siblings.size(); ++i) {
+            const QObject* sibling = siblings.at(i);
+            if (sibling->isWidgetType() && drawsWithin(*static_cast<const QWidget*>(sibling), inParent))
+                return true;
+        }
+        widget = parent;
+    }
+}
+
+bool ResourceWidgetFaceView::drawRollFrameAtOnce()
+{
+    if (isWindow() || !isVisible() || !updatesEnabled())
+        return false;
+    const Laid& kept = laid();
+    const QRect roll = kept.roll;
+    QWidget* top = window();
+    QWindow* handle = top->windowHandle();
+    QBackingStore* store = backingStore();
+    if (roll.isEmpty() || !handle || !handle->isExposed() || !store || top->testAttribute(Qt::WA_DontShowOnScreen))
+        return false;
+    const QPoint at = mapTo(top, QPoint());
+    const QRect target = roll.translated(at);
+    // The window's picture as it was when what lies beneath was kept.
+    const auto matches = [&](const QPaintDevice* device) {
+        if (!device || device->devType() != QInternal::Image)
+            return false;
+        const QImage& image = *static_cast<const QImage*>(device);
+        return image.depth() == 32 && image.devicePixelRatio() == 1 && image.format() == m_beneath.format()
+            && image.size() == m_beneathWindow && image.rect().contains(target);
+    };
+    if (!matches(store->paintDevice()) || at != m_beneathAt || !m_beneathArea.contains(roll)
+        || !(QRegion(roll) - m_beneathKept).isEmpty() || rollAreaCovered(roll))
+        return false;
+    const QRegion area(target);
+    store->beginPaint(area);
+    QPaintDevice* device = store->paintDevice();
+    if (!matches(device)) {
+        store->endPaint();
+        return false;
+    }
+    auto& image = *static_cast<QImage*>(device);
+    const QPoint from = roll.topLeft() - m_beneathArea.topLeft();
+    for (int row = 0; row < roll.height(); ++row)
+        std::memcpy(image.scanLine(target.top() + row) + target.left() * 4,
+                    m_beneath.constScanLine(from.y() + row) + from.x() * 4, size_t(roll.width()) * 4);
+    {
+        // The face's own paint, placed where the window composes it.
+        QPainter painter(&image);
+        painter.setLayoutDirection(layoutDirection());
+        painter.setFont(font());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(at);
+        painter.setClipRect(roll);
+        paintParts(painter, roll, &roll);
+    }
+    store->endPaint();
+    store->flush(area, handle);
+    return true;
+}
+
+void ResourceWidgetFaceView::paintParts(QPainter& painter, const QRect& dirty, const QRect* within) const
+{
+    // What lies outside the area to repaint is not drawn (a frame of the
+    // roll repaints the readout alone).
+    const auto shows = [&dirty](const QRectF& part) { return dirty.intersects(part.toAlignedRect()); };
     const bool dark = m_environment.darkAppearance;
     const Laid& kept = laid();
     const ResourceWidgetFace::Sizes& sizes = kept.sizes;
@@ -537,7 +719,7 @@ void ResourceWidgetFaceView::paintEvent(QPaintEvent* event)
             painter.drawText(QPointF(place.title.left(), kept.titleBaseline), QStringLiteral("CPU"));
         }
         if (shows(place.readout))
-            paintReadout(painter, kept);
+            paintReadout(painter, kept, dirty, within);
         const QRectF strip = place.strip;
         // The line is as wide as its pen on either side of the strip's edges.
         if (shows(strip.adjusted(-resourceGraphLine, -resourceGraphLine, resourceGraphLine, resourceGraphLine))) {
@@ -555,13 +737,13 @@ void ResourceWidgetFaceView::paintEvent(QPaintEvent* event)
     }
     case ResourceWidgetFace::Layout::battery:
         if (shows(place.readout))
-            paintReadout(painter, kept);
+            paintReadout(painter, kept, dirty, within);
         if (sizes.labelLine && shows(place.caption))
             drawLine(place.caption, kept.captionFont, m_face.label(), Qt::AlignHCenter);
         break;
     case ResourceWidgetFace::Layout::capacity: {
         if (shows(place.readout))
-            paintReadout(painter, kept);
+            paintReadout(painter, kept, dirty, within);
         const QRectF bar = place.bar;
         const int count = shows(bar) ? ResourceWidgetFace::segmentCount(bar.width()) : 0;
         const double fraction = m_face.fraction();

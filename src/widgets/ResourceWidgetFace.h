@@ -14,8 +14,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainterPath>
+#include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QStaticText>
 #include <QString>
@@ -161,6 +164,7 @@ private:
         QStaticText suffixText;
         double readingAscent = 0;
         double suffixAscent = 0;
+        QRect suffixInk;           // what the suffix covers, antialiasing included
         QFont readingFont;
         QFont suffixFont;
         double readingWidth = 0;
@@ -176,7 +180,22 @@ private:
     const Laid& laid() const;
     Placement placement() const;
     double readoutWidth(double size) const;
-    void paintReadout(QPainter& painter, const Laid& laid) const;
+    // Draws the parts of the face that `dirty` reaches; `within`, when given,
+    // bounds the readout's own clip as well (a frame drawn straight into the
+    // window's picture has no system clip to do it).
+    void paintParts(QPainter& painter, const QRect& dirty, const QRect* within = nullptr) const;
+    void paintReadout(QPainter& painter, const Laid& laid, const QRect& dirty, const QRect* within) const;
+    // Copies what the window composed beneath the readout in `region` (of a
+    // paint into the window's own picture) into the kept picture.
+    void keepBeneath(const QRegion& region);
+    // Draws a frame of the running roll straight into the window's picture
+    // over the kept picture of what lies beneath the readings, and sends it;
+    // answers false, having drawn nothing, where that picture could differ
+    // from a composed paint of the window.
+    bool drawRollFrameAtOnce();
+    // Whether a widget drawn above the face, or a clip, mask or effect of the
+    // face or an ancestor, reaches `area` of the face.
+    bool rollAreaCovered(const QRect& area) const;
     void syncCell();
     void syncAccessibility();
     // Tells the frame whether the reading's roll is running.
@@ -191,6 +210,13 @@ private:
     bool m_announcedFrames = false;
     bool m_replacingFace = false; // within setFace()
     mutable std::optional<Laid> m_laid;
+    // What the window composed beneath the readout at the face's last
+    // composed paints, at the face's place then, in the window's pixels.
+    QImage m_beneath;
+    QRect m_beneathArea;    // the readout's area it is of, in the face
+    QRegion m_beneathKept;  // the part of that area it holds
+    QPoint m_beneathAt;     // the face's place in the window then
+    QSize m_beneathWindow;  // the window picture's size then
 };
 
 } // namespace pierlane

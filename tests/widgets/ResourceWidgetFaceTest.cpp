@@ -10,6 +10,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -809,4 +810,140 @@ TEST(ResourceWidgetFaceView, EachFrameOfTheRollIsDrawnAsTheRollMoves)
     EXPECT_EQ(drawnInTick, ticks);
     ASSERT_FALSE(painted.moments.empty());
     EXPECT_EQ(painted.moments.back(), 1.0) << "the roll's end is on screen";
+}
+
+namespace {
+
+// A window whose own picture is a plaid of two colours, beneath the face it
+// holds: a picture kept at the wrong place or left from before shows.
+class PlaidBackdrop : public QWidget {
+public:
+    QColor from = QColor(30, 90, 160);
+    QColor to = QColor(200, 120, 40);
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), from);
+        for (int x = 0; x < width(); x += 6)
+            painter.fillRect(QRect(x, 0, 3, height()), to);
+        for (int y = 0; y < height(); y += 10)
+            painter.fillRect(QRect(0, y, width(), 4), QColor(from.red(), to.green(), from.blue()));
+    }
+};
+
+// A half-clear mark: the face's paints are not cut where it lies.
+class TranslucentMark : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(250, 20, 20, 140));
+    }
+};
+
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QImage windowPicture(QWidget& window)
+{
+    QPaintDevice* device = window.backingStore()->paintDevice();
+    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device)->copy() : QImage();
+}
+
+} // namespace
+
+// Inside a window, a frame of the running roll is drawn straight into the
+// window's picture over what lay beneath the readings: no paint reaches the
+// face or the window beneath it, and the picture is the one a composed
+// repaint of the same moment gives, pixel for pixel, also after what lies
+// beneath changed during the roll. Where a widget lies above the readings,
+// the frames are composed through the window as before and leave it on top.
+TEST(ResourceWidgetFaceView, RollFramesInAWindowAreDrawnOverWhatLayBeneath)
+{
+    AppNotifications notifications;
+    struct Case {
+        const char* name;
+        bool coverAbove;
+        bool changeBeneath;
+        int framePaintsGoal; // -1: at least one a frame
+    };
+    const Case cases[] = {
+        {"nothing above", false, false, 0},
+        {"beneath changes during the roll", false, true, 0},
+        {"a widget above the readings", true, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaidBackdrop window;
+        window.resize(200, 120);
+        auto* face = new ResourceWidgetFaceView(resourceFaceOf(WidgetKind::memory, 20, 100, false, false, 64, 120),
+                                                notifications, &window);
+        face->setGeometry(17, 23, 120, 64);
+        if (c.coverAbove) {
+            auto* cover = new TranslucentMark(&window);
+            const QRect readout = face->readoutRect().toAlignedRect().translated(face->pos());
+            cover->setGeometry(readout.left() + 4, readout.top() + 6, 9, 9);
+        }
+        window.show();
+        spinFor(150);
+        auto* roll = face->findChild<Animator*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(roll, nullptr);
+        PaintCount windowPaints;
+        PaintCount facePaints;
+        window.installEventFilter(&windowPaints);
+        face->installEventFilter(&facePaints);
+
+        bool started = false;
+        int ticks = 0;
+        int framePaints = 0;
+        int mismatches = 0;
+        QObject::connect(roll, &Animator::valueChanged, face, [&] {
+            if (!started || !roll->isRunning())
+                return;
+            ++ticks;
+            framePaints += windowPaints.paints + facePaints.paints;
+            const QImage shown = windowPicture(window);
+            face->repaint(face->rollRect());
+            if (shown.isNull() || shown != windowPicture(window))
+                ++mismatches;
+            if (c.changeBeneath && ticks == 2) {
+                window.from = QColor(10, 160, 60);
+                window.to = QColor(90, 20, 200);
+                window.repaint();
+            }
+            windowPaints.paints = 0;
+            facePaints.paints = 0;
+        });
+        ResourceWidgetFace next = face->face();
+        next.value = 75;
+        ASSERT_TRUE(face->setFace(next));
+        // The new reading's whole repaint is drawn before the frames.
+        window.repaint();
+        windowPaints.paints = 0;
+        facePaints.paints = 0;
+        started = true;
+        spinFor(500);
+        ASSERT_FALSE(face->readingTransitionRunning());
+        EXPECT_GE(ticks, 4) << "the roll was not drawn frame by frame";
+        EXPECT_EQ(mismatches, 0);
+        if (c.framePaintsGoal >= 0)
+            EXPECT_EQ(framePaints, c.framePaintsGoal);
+        else
+            EXPECT_GE(framePaints, ticks);
+    }
 }

@@ -15,6 +15,7 @@
 #include "dock/model/DockContentTarget.h"
 #include "dock/view/DockMusicLayout.h"
 #include "widgets/kit/WidgetEnvironment.h"
+#include "widgets/kit/WidgetFaceFrames.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -34,7 +35,8 @@ class NowPlayingService;
 class NinePatchShadowCache;
 class WidgetView;
 
-class DockMusicOverlay : public QWidget {
+// The overlay paints nothing itself: only its slots draw.
+class DockMusicOverlay : public QWidget, public DrawsOnlyItsChildren {
     Q_OBJECT
 
 public:

@@ -17,6 +17,14 @@ public:
     virtual void faceFramesChanged(bool running) = 0;
 };
 
+// A layer laid over the faces that draws nothing of its own, only its
+// children where they are shown: a face drawing its frames straight into the
+// window looks past the layer to those children.
+class DrawsOnlyItsChildren {
+public:
+    virtual ~DrawsOnlyItsChildren() = default;
+};
+
 // Tells the nearest frame among `face`'s ancestors, if any.
 void announceFaceFrames(QWidget& face, bool running);
 
