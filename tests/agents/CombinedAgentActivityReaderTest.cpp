@@ -97,6 +97,14 @@ QStringList combinedIDs(const AgentActivitySnapshot& snapshot)
     return ids;
 }
 
+// The host's file, there for the reader to look at before it opens it; what
+// it reads comes from the database in memory.
+bool placeHostFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, '\0')) == 4096;
+}
+
 } // namespace
 
 TEST(CombinedAgentActivityReader, JoinsTheLogsWithTheHostOrLosesOnlyTheHost)
@@ -240,11 +248,7 @@ TEST(CombinedAgentActivityReader, AHostThatHoldsItsLockKeepsItsLastThreadsMarked
     // its threads come from the database in memory. A thread that waits for
     // an approval (its wait has no logged start) and one that finished; while
     // the host holds its lock, every step fails as busy.
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(QByteArray(4096, '\0')), 4096);
-    }
+    ASSERT_TRUE(placeHostFile(path));
     bool hostLocked = false;
     const auto databases = std::make_shared<MemoryReadOnlyDatabases>();
     MemoryReadOnlyDatabases::Database database;
@@ -355,11 +359,7 @@ TEST(CombinedAgentActivityReader, TheSystemsReadersPollOneAfterTheOtherOnOneWork
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString path = home.filePath(QStringLiteral("state.sqlite"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(QByteArray(4096, '\0')), 4096);
-    }
+    ASSERT_TRUE(placeHostFile(path));
     const auto databases = std::make_shared<MemoryReadOnlyDatabases>();
     MemoryReadOnlyDatabases::Database database;
     database.statements.insert(T3AgentActivityReader::threadsStatement(), MemoryReadOnlyDatabases::rows({}));

@@ -8,6 +8,7 @@
 #include "widgets/BatteryCell.h"
 #include "widgets/kit/WidgetStyle.h"
 
+#include "support/PaintCounter.h"
 #include "support/TestEnvironment.h"
 
 #include <QBackingStore>
@@ -846,19 +847,6 @@ protected:
     }
 };
 
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 QImage windowPicture(QWidget& window)
 {
     QPaintDevice* device = window.backingStore()->paintDevice();
@@ -903,10 +891,10 @@ TEST(ResourceWidgetFaceView, RollFramesInAWindowAreDrawnOverWhatLayBeneath)
         spinFor(150);
         auto* roll = face->findChild<Animator*>(QString(), Qt::FindDirectChildrenOnly);
         ASSERT_NE(roll, nullptr);
-        PaintCount windowPaints;
-        PaintCount facePaints;
-        window.installEventFilter(&windowPaints);
-        face->installEventFilter(&facePaints);
+        testsupport::PaintCounter windowPaints;
+        testsupport::PaintCounter facePaints;
+        windowPaints.watch(&window);
+        facePaints.watch(face);
 
         bool started = false;
         int ticks = 0;
