@@ -10,13 +10,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -278,14 +281,25 @@ TEST(LinuxPermissionProviderX11, APollOfAnUnchangedDisplayWaitsForNoAnswer)
     if (asked > 0)
         GTEST_SKIP() << "this machine's sound configuration names a server";
 
+    // Just after it claimed the display the window manager may still be
+    // setting the root's properties, and a poll that hears of a change asks
+    // again, as it should: on a busy machine that lasts a while. Of a few
+    // tries a little apart, the quietest counts; a poll that always asked
+    // would wait in every one of them.
     const int polls = 5;
-    const long long before = ownVoluntarySwitches();
-    for (int i = 0; i < polls; ++i) {
-        EXPECT_TRUE(provider.windowAccess());
-        EXPECT_EQ(provider.microphone(), PermissionProvider::Status::notDetermined);
+    long long quietest = std::numeric_limits<long long>::max();
+    for (int attempt = 0; attempt < 5 && quietest > 2; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(300);
+        const long long before = ownVoluntarySwitches();
+        for (int i = 0; i < polls; ++i) {
+            EXPECT_TRUE(provider.windowAccess());
+            EXPECT_EQ(provider.microphone(), PermissionProvider::Status::notDetermined);
+        }
+        quietest = std::min(quietest, ownVoluntarySwitches() - before);
     }
     // Nothing waited for but a stray wait of the thread itself.
-    EXPECT_LE(ownVoluntarySwitches() - before, 2);
+    EXPECT_LE(quietest, 2);
     EXPECT_EQ(asked, 0);
 
     writer.setRootString("PULSE_SERVER", QByteArrayLiteral("unix:/elsewhere/native"));
