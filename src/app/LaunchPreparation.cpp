@@ -2,6 +2,7 @@
 
 #include "platform/linux/FontConfiguration.h"
 #include "platform/linux/SessionBusConnection.h"
+#include "platform/linux/X11ImageTransport.h"
 #include "platform/linux/XdgDefaultApplications.h"
 
 #include <QFontDatabase>
@@ -55,6 +56,13 @@ LaunchPreparation::LaunchPreparation(Sources sources)
     : m_sessionBus(QThread::create([] { connectSessionBus(); }))
     , m_installed(std::make_shared<const DesktopEntryScan>(std::move(sources.scanEntries)))
 {
+    // Every change to the process's environment at start is made here,
+    // before the threads below start: fontconfig and the bus read it through
+    // the C library's getenv, which takes no lock, and a variable added
+    // meanwhile can move the environment away under them.
+    // The dock redraws small patches often (the seconds hand, readings
+    // rolling in): each goes to the X server without a round trip.
+    X11ImageTransport::preferSocket();
     m_sessionBus->setObjectName(QStringLiteral("PierLane.sessionBus"));
     m_sessionBus->start();
     if (!sources.loadFonts)

@@ -39,7 +39,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxPermissionProvider.h"
 #include "platform/linux/SettingsUserDefaults.h"
-#include "platform/linux/X11ImageTransport.h"
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11WindowCompositing.h"
 #include "platform/linux/X11ScreenCapture.h"
@@ -211,10 +210,8 @@ int normalLaunch(int argc, char* argv[])
 {
     // The session bus, and once the application object exists the font
     // database, get ready beside the main thread while it builds the shell.
+    // It also settles the environment first, before its threads read it.
     LaunchPreparation preparation;
-    // The dock redraws small patches often (the seconds hand, readings
-    // rolling in): each goes to the X server without a round trip.
-    X11ImageTransport::preferSocket();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PierLane"));
     // The Updates page and the feedback report name the running version.

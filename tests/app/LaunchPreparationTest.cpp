@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 using namespace pierlane;
@@ -125,6 +128,40 @@ TEST(LaunchPreparationTest, FontconfigLoadsOnAThreadOfItsOwnFromTheConstruction)
     EXPECT_EQ(loads.load(), 1);
     EXPECT_FALSE(onTheMainThread.load());
 
+    if (savedBus.isEmpty())
+        qunsetenv(SessionBusAddress::variable);
+}
+
+// The variable the dock's picture transport reads is set before the
+// preparation's threads start: fontconfig reads the environment through the
+// C library's getenv, which a variable added meanwhile can crash.
+TEST(LaunchPreparationTest, TheEnvironmentIsSettledBeforeFontconfigLoads)
+{
+    const QByteArray savedBus = qgetenv(SessionBusAddress::variable);
+    if (savedBus.isEmpty())
+        qputenv(SessionBusAddress::variable, SessionBusAddress::noBus);
+    const std::optional<QByteArray> savedTransport = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")
+                                                         ? std::optional(qgetenv("QT_XCB_NO_MITSHM"))
+                                                         : std::nullopt;
+    qunsetenv("QT_XCB_NO_MITSHM");
+
+    std::optional<std::string> seenByTheLoad;
+    {
+        LaunchPreparation::Sources sources;
+        sources.scanEntries = [] { return DesktopEntryIndex(); };
+        sources.loadFonts = [&] {
+            const char* value = std::getenv("QT_XCB_NO_MITSHM");
+            seenByTheLoad = value ? std::string(value) : std::string("(unset)");
+        };
+        LaunchPreparation preparation(std::move(sources));
+        (void)preparation.takeDefaultApplications();
+    }
+    EXPECT_EQ(seenByTheLoad, std::optional<std::string>("1"));
+
+    if (savedTransport)
+        qputenv("QT_XCB_NO_MITSHM", *savedTransport);
+    else
+        qunsetenv("QT_XCB_NO_MITSHM");
     if (savedBus.isEmpty())
         qunsetenv(SessionBusAddress::variable);
 }
