@@ -44,6 +44,12 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// Whether an X server listens on `display` (":N") now.
+bool displayListening(const QString& display)
+{
+    return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + display.mid(display.indexOf(u':') + 1));
+}
+
 } // namespace
 
 // The permission guide checks access every 2.5 s: the check asks over one
@@ -58,8 +64,14 @@ TEST(X11ScreenCapture, TheAccessCheckKeepsOneConnectionWhileTheDisplayAnswers)
         EXPECT_TRUE(capture.preflight());
     EXPECT_EQ(openDescriptors(), before + 1) << "not one connection kept for five checks";
 
+    const QString display = server->display();
     server.reset();
-    EXPECT_FALSE(capture.preflight());
+    if (capture.preflight()) {
+        // In a parallel run another test's server may take the freed display
+        // number at once, and the check then rightly finds a display there.
+        ASSERT_TRUE(displayListening(display)) << "the check answered for a display that is gone";
+        GTEST_SKIP() << "another server took " << display.toStdString() << " as soon as this one ended";
+    }
 }
 
 TEST(X11ScreenCapture, GrabsTheWholeScreenAsOneStill)
