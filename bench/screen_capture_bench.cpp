@@ -122,6 +122,18 @@ double statusKb(qint64 pid, const QByteArray& name)
     return -1;
 }
 
+// The memory a take works in, alike on both sides: the process's anonymous
+// pages (frames, encoder state, queues) and the shared segments it maps (the
+// grabs), in MB. The resident total is not alike: the libraries' file pages
+// differ between this bench and ffmpeg, and ours is counted from before the
+// take while ffmpeg's is the whole process.
+double workingMb(qint64 pid)
+{
+    const double anonymous = statusKb(pid, "RssAnon");
+    const double shared = statusKb(pid, "RssShmem");
+    return anonymous < 0 || shared < 0 ? -1 : (anonymous + shared) / 1024.0;
+}
+
 // What the capturing process `pid` and the X server used over one measuring
 // window, after the warm-up.
 struct Window {
@@ -232,6 +244,8 @@ void BM_CaptureEncodeOurTake(benchmark::State& state)
         capture->start();
         const Window window = measure(getpid());
         state.counters["take_rss_mb"] = (statusKb(getpid(), "VmRSS") - before) / 1024.0;
+        state.counters["take_working_mb"] = workingMb(getpid());
+        state.counters["take_shm_mb"] = statusKb(getpid(), "RssShmem") / 1024.0;
         capture->finish(false);
         report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
     }
@@ -359,6 +373,8 @@ void BM_CaptureEncodeX11Grab(benchmark::State& state)
             return;
         }
         state.counters["take_rss_mb"] = statusKb(pid, "VmRSS") / 1024.0;
+        state.counters["take_working_mb"] = workingMb(pid);
+        state.counters["take_shm_mb"] = statusKb(pid, "RssShmem") / 1024.0;
         report(state, window.capturerNs, window.serverNs, -1, window.wallNs);
     }
 }
