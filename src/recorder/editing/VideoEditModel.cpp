@@ -106,6 +106,9 @@ VideoEditModel::~VideoEditModel()
     cancelTask(m_captionTask);
     cancelTask(m_recoveryTask);
     cancelTask(m_previewTask);
+    // The pool may be shared and run the work long after this model is gone,
+    // when the backends the work reads through may be gone too.
+    m_backendWork->close();
     // The observers go before the player they watch.
     m_observation.reset();
 }

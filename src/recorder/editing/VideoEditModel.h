@@ -441,6 +441,10 @@ private:
     QUuid m_projectGeneration = QUuid::createUuid();
     QUuid m_previewGeneration = QUuid::createUuid();
     std::shared_ptr<VideoEditTask> m_previewTask;
+    // The tasks whose work reads through the services' backends, which
+    // their owner may destroy right after this model: closed, and waited
+    // for, before the model goes.
+    std::shared_ptr<VideoEditTaskGroup> m_backendWork = std::make_shared<VideoEditTaskGroup>();
 
     // ---- loading (private) ------------------------------------------------
 

@@ -238,7 +238,8 @@ void VideoEditModel::startRestore(const RecorderProject& project, bool resetHist
         loadThumbnails(build.asset, m_generation);
         seek(std::min(m_playhead, m_duration), false);
     };
-    m_projectTask = VideoEditTask::start<RecorderTimelineBuild>(this, m_services.pool, std::move(work), std::move(done));
+    m_projectTask = VideoEditTask::start<RecorderTimelineBuild>(this, m_services.pool, std::move(work), std::move(done),
+                                                                m_backendWork);
 }
 
 void VideoEditModel::cancelProjectWork()

@@ -213,7 +213,8 @@ void VideoEditModel::importCompanion(const QUrl& url, MediaPurpose purpose)
             } catch (...) {
                 publish(m_error, errorSentence(std::current_exception()));
             }
-        });
+        },
+        m_backendWork);
 }
 
 void VideoEditModel::addCompanion(const QUrl& url, MediaPurpose purpose, double length)

@@ -162,7 +162,8 @@ void VideoEditModel::load(const QUrl& url)
                 return;
             }
             takeProbed(token, body, url, std::get<std::shared_ptr<const MediaFileAsset>>(probed));
-        });
+        },
+        m_backendWork);
 }
 
 bool VideoEditModel::loadStopped(const QUuid& token, const std::shared_ptr<VideoEditTask>& body)
@@ -216,7 +217,8 @@ void VideoEditModel::takeProbed(const QUuid& token, const std::shared_ptr<VideoE
             if (auto* companions = std::get_if<TakeCompanions>(&read))
                 found = std::move(*companions);
             takeCompanionsRead(token, url, asset, std::move(found.sidecar), found.webcam);
-        });
+        },
+        m_backendWork);
 }
 
 void VideoEditModel::takeCompanionsRead(const QUuid& token, const QUrl& url,

@@ -119,7 +119,8 @@ void VideoEditModel::startPreviewBuild()
                 MediaPlayerItem{std::move(result.asset), std::move(result.videoComposition), std::move(result.audioMix)});
             // The new item shows the moment the old one did.
             seek(m_playhead, false);
-        });
+        },
+        m_backendWork);
 }
 
 // ---- the camera path -------------------------------------------------------
@@ -159,7 +160,8 @@ void VideoEditModel::rebuildMotion()
                 publish(m_motionTrack, std::move(*path));
                 updatePreviewStyle();
             }
-        });
+        },
+        m_backendWork);
 }
 
 void VideoEditModel::removeMotionFocus(const QUuid& id)
@@ -231,7 +233,8 @@ void VideoEditModel::analyzeTextMoments()
             }
             publish(m_analyzingText, false);
             m_analysisTask.reset();
-        });
+        },
+        m_backendWork);
 }
 
 std::optional<double> VideoEditModel::textMomentTimelineTime(const RecorderTextMoment& moment) const

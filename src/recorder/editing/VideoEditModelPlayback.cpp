@@ -258,7 +258,8 @@ void VideoEditModel::loadThumbnails(std::shared_ptr<const MediaAsset> asset, con
                 return;
             if (auto* thumbnails = std::get_if<std::vector<VideoEditThumbnail>>(&made))
                 publish(m_thumbnails, std::move(*thumbnails));
-        });
+        },
+        m_backendWork);
 }
 
 } // namespace pierlane

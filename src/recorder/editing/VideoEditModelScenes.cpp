@@ -322,7 +322,8 @@ void VideoEditModel::appendScene(const QUrl& from)
                 RecorderTimeline::validate(clips, false);
                 return clips;
             });
-        });
+        },
+        m_backendWork);
 }
 
 bool VideoEditModel::finishMediaTask(const QUuid& token, const std::exception_ptr* failure)

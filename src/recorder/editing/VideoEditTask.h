@@ -6,7 +6,10 @@
 // checks at its steps; its outcome comes back to the main thread, where the
 // caller compares its own generation before using it. Cancelling marks the
 // cancellation and makes the outcome never arrive; it never waits for the
-// work, which finishes on its thread and is then thrown away.
+// work, which finishes on its thread and is then thrown away. Work that
+// reaches its owner's backends through pointers runs in the owner's group,
+// which the owner closes before it goes: no such work starts after that,
+// and the work under way is waited for.
 
 #include "foundation/MainThreadHandOff.h"
 #include "foundation/TaskCancellation.h"
@@ -16,13 +19,55 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <variant>
 
 namespace pierlane {
+
+// The work one owner started on a pool it may share with others. The
+// owner's backends live as long as the owner, not as long as the pool's
+// threads, so that work must neither start nor still run once the owner
+// has gone.
+class VideoEditTaskGroup {
+public:
+    // Whether work may start now; each true is followed by one leave().
+    bool enter()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return false;
+        ++m_running;
+        return true;
+    }
+    void leave()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            --m_running;
+        }
+        m_idle.notify_all();
+    }
+    // No work starts from now on; returns once the work under way has
+    // ended. The owner cancels its tasks first, so that their work stops
+    // at its next step rather than running to its end.
+    void close()
+    {
+        std::unique_lock lock(m_mutex);
+        m_closed = true;
+        m_idle.wait(lock, [this] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    int m_running = 0;
+    bool m_closed = false;
+};
 
 class VideoEditTask {
 public:
@@ -45,22 +90,32 @@ public:
     // Runs `work` on `pool` (the global pool when null) and then `done` on
     // the main thread, where `context` lives, unless the context is gone or
     // the task was cancelled by then. The work gets the cancellation to check and to
-    // hand to blocking steps; its captures must be values or outlive it.
+    // hand to blocking steps; its captures must be values or outlive it,
+    // or, with a `group`, outlive the group's closing: in a group, work
+    // whose turn comes after the group closed never runs.
     template <class Result>
     static std::shared_ptr<VideoEditTask> start(QObject* context, QThreadPool* pool,
                                                 std::function<Result(TaskCancellation&)> work,
-                                                std::function<void(Outcome<Result>)> done)
+                                                std::function<void(Outcome<Result>)> done,
+                                                std::shared_ptr<VideoEditTaskGroup> group = nullptr)
     {
         auto task = std::make_shared<VideoEditTask>();
         QPointer<QObject> guard(context);
         (pool ? pool : QThreadPool::globalInstance())
-            ->start([task, guard, work = std::move(work), done = std::move(done)]() mutable {
+            ->start([task, guard, group = std::move(group), work = std::move(work), done = std::move(done)]() mutable {
+                if (group && !group->enter())
+                    return;
                 Outcome<Result> outcome = std::exception_ptr{};
                 try {
                     outcome = work(task->m_cancellation);
                 } catch (...) {
                     outcome = std::current_exception();
                 }
+                // What the work holds goes with it while the group still
+                // counts it as running.
+                work = nullptr;
+                if (group)
+                    group->leave();
                 if (task->isCancelled())
                     return;
                 postWhileAlive(guard, [task, done = std::move(done), outcome = std::move(outcome)]() mutable {

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include <atomic>
 #include <functional>
+#include <future>
 #include <vector>
 
 namespace pierlane {
@@ -232,6 +236,31 @@ TEST_F(VideoEditCoreTest, CloseOnAnEmptyEditorIsHarmlessAndDropsALoadUnderWay)
     EXPECT_FALSE(model().source());
     EXPECT_EQ(model().duration(), 0);
     EXPECT_TRUE(model().clips().empty());
+}
+
+TEST_F(VideoEditCoreTest, WorkStillWaitingForAThreadWhenTheModelGoesNeverReachesTheReader)
+{
+    // The pool's one thread is busy with other work, so the load's probe
+    // waits behind it; the editor closes meanwhile. The reader belongs to
+    // whoever made the model and may go right after it, so a probe that
+    // started later would read through a pointer to something gone.
+    QThreadPool busy;
+    busy.setMaxThreadCount(1);
+    services().pool = &busy;
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    std::atomic<bool> holding{false};
+    busy.start([held, &holding] {
+        holding = true;
+        held.wait();
+    });
+    ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+    model().load(addTake(QStringLiteral("queued.mov"), Take().lasting(3)));
+    ASSERT_TRUE(model().loading());
+    releaseModel();
+    release.set_value();
+    busy.waitForDone();
+    EXPECT_EQ(reader().loadCount(), 0);
 }
 
 TEST_F(VideoEditCoreTest, ReleasingTheModelWithWorkUnderWayLeavesNothingRunningIntoIt)
