@@ -102,6 +102,18 @@ public:
     QDateTime scheduledTick() const;
     // The clock the face reads (tests set one).
     void setClock(std::function<QDateTime()> clock);
+    // Whether a tick within the minute draws the seconds hand straight into
+    // the window's store and shows it there, from a kept picture of what the
+    // window composed under the hand, instead of asking for a repaint that
+    // composes the dock's layers beneath it again. The picture is what the
+    // last repaint of the dial drew before the seconds hand; whenever it may
+    // not hold (the face or the window changed, something lies over the
+    // dial, the picture does not cover the hand's path) the tick asks for a
+    // repaint as before. Off by default: only the live dock's face turns it on.
+    void setDrawsTicksInPlace(bool inPlace);
+    bool drawsTicksInPlace() const { return m_drawsTicksInPlace; }
+    // How many ticks were drawn in place.
+    int ticksDrawnInPlace() const { return m_ticksDrawnInPlace; }
 
     // Everything a paint of the face reads: the picture of the last paint is
     // drawn again until the shown minute (or anything else) changes; the
@@ -141,6 +153,17 @@ private:
     // seconds within it are counted from the minute's start.
     void readLocalTime(bool fresh);
     void paintPicture(QPainter& painter) const;
+    // The two layers of the hands: the hour and minute hands, which hold for
+    // the minute, and the seconds hand with the pin over it.
+    static void paintSlowHands(QPainter& painter, const QRectF& square, const Hands& angles, bool dark);
+    static void paintSecondsHand(QPainter& painter, const QRectF& square, const Hands& angles, bool showsSeconds);
+    // Keeps what the window's store holds in `region` of the dial (of a paint
+    // into that store, before the seconds hand is drawn).
+    void keepComposed(const QRegion& region);
+    // Draws the seconds hand in `area` straight into the window's store and
+    // shows it; false (nothing drawn) when the kept picture may not hold.
+    bool drawTickInPlace(const QRect& area);
+    bool coveredFromAbove(const QRect& area) const;
 
     double m_width;
     double m_height;
@@ -156,6 +179,16 @@ private:
     QString m_dateText;
     AlignedTimeline* m_timeline = nullptr;
     KeyedFaceCache<Look> m_faceCache;
+    bool m_drawsTicksInPlace = false;
+    int m_ticksDrawnInPlace = 0;
+    // What the window composed under the seconds hand (in device pixels, the
+    // dial's update rect), the part of the dial it holds, and where the face
+    // sat in which window when it was kept.
+    QImage m_composed;
+    QRegion m_composedKept;
+    QRect m_composedDial;
+    QPoint m_composedAt;
+    QSize m_composedWindow;
 };
 
 } // namespace pierlane

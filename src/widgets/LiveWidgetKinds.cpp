@@ -37,6 +37,9 @@ WidgetFaceView clock(const WidgetFaceInputs& in)
 {
     auto* clock = new ClockWidget(in.face.metrics->width, in.face.metrics->height, in.parent);
     clock->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // On the dock a tick within the minute is drawn over the kept picture of
+    // the dock beneath, without composing the dock's layers again.
+    clock->setDrawsTicksInPlace(true);
     clock->setEnvironment(in.environment);
     return faceFollowingEnvironment(clock);
 }

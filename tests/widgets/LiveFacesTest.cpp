@@ -15,7 +15,10 @@
 #include "widgets/live/views/FocusDetails.h"
 #include "widgets/live/FocusService.h"
 
+#include <QBackingStore>
+#include <QLinearGradient>
 #include <QCheckBox>
+#include <QGraphicsOpacityEffect>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -322,6 +326,155 @@ TEST(ClockWidget, EverySecondRedrawnOnlyWhereTheHandMovesLooksLikeTheWholeFaceDr
             EXPECT_EQ(differing, 0) << "dark " << dark << " second " << second;
         }
         clock.removeEventFilter(&recorder);
+    }
+}
+
+namespace {
+
+// A window with something of its own under the clock, as the dock's
+// surface is: a rounded plate and a disc in translucent colours over an
+// opaque ground (the offscreen store is not cleared before a paint). Plain
+// colours: a gradient's pixels shift a little with where a repaint starts.
+class ClockBackdrop : public QWidget {
+public:
+    QColor plate = QColor(20, 60, 140, 200);
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(34, 34, 38));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(plate);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 17, 17);
+        painter.setBrush(QColor(200, 90, 30, 120));
+        painter.drawEllipse(QPointF(52.3, 44.6), 9.7, 7.2);
+    }
+};
+
+class ClockVeil : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 255, 255, 90));
+    }
+};
+
+struct ClockInWindow {
+    ClockBackdrop window;
+    ClockWidget* clock = nullptr;
+    ClockVeil* veil = nullptr;
+    ClockInWindow(const std::function<QDateTime()>& time, bool dark, bool inPlace, double height)
+    {
+        window.resize(260, 100);
+        clock = new ClockWidget(179.5, height, &window);
+        clock->setClock(time);
+        WidgetEnvironment environment;
+        environment.darkAppearance = dark;
+        clock->setEnvironment(environment);
+        clock->setDrawsTicksInPlace(inPlace);
+        clock->setGeometry(37, 19, 180, int(std::ceil(height)));
+        // Over the dial's lower right, where the hand passes from :10 to :25.
+        veil = new ClockVeil(&window);
+        veil->setGeometry(51, 40, 12, 10);
+        veil->hide();
+        window.show();
+    }
+    QImage stored() const { return static_cast<QImage*>(window.backingStore()->paintDevice())->copy(); }
+};
+
+} // namespace
+
+TEST(ClockWidget, ATickDrawnInPlaceLeavesTheWindowAsAWholeRepaintDoes)
+{
+    // A face that draws its ticks straight into the window's store, from the
+    // picture it kept of what lay under the seconds hand, must leave there
+    // exactly what a repaint of the whole window draws, every second of a
+    // minute, also when what lies beneath changes, the face moves, or a
+    // widget is laid over the dial meanwhile (those ticks repaint).
+    // The veil over the dial comes with an opacity: 1 (drawn as it is), 0.5
+    // (through an effect) or 0 (an effect that leaves nothing to draw), or
+    // cut by a mask to its corner away from the dial's centre, where the
+    // hand passes only around :20.
+    enum class Change { none, beneath, moved, veiled, halfVeiled, veilFadedOut, maskedVeil };
+    struct Case {
+        Change change;
+        bool dark;
+        double height; // 52: a 28-point dial on whole points; 75: a 36-point one half a point down
+    };
+    const Case cases[] = {
+        {Change::none, false, 52}, {Change::none, true, 52},    {Change::none, false, 75},
+        {Change::beneath, false, 52}, {Change::moved, true, 52}, {Change::moved, false, 75},
+        {Change::veiled, false, 52}, {Change::halfVeiled, true, 52}, {Change::veilFadedOut, false, 52},
+        {Change::maskedVeil, false, 52},
+    };
+    for (const Case& c : cases) {
+        QDateTime now = QDateTime(QDate(2026, 9, 26), QTime(10, 8, 0, 999), Qt::UTC);
+        const auto time = [&now] { return now; };
+        ClockInWindow drawn(time, c.dark, true, c.height);
+        ClockInWindow reference(time, c.dark, false, c.height);
+        ASSERT_TRUE(waitUntil([&] { return drawn.clock->shownDate() == now && reference.clock->shownDate() == now; }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(drawn.stored().depth(), 32);
+        int inPlaceBefore20 = 0;
+        int repaintedFrom20 = 0;
+        int inPlaceFrom20 = 0;
+        for (int second = 1; second < 60; ++second) {
+            if (second == 20) {
+                for (ClockInWindow* both : {&drawn, &reference}) {
+                    if (c.change == Change::beneath) {
+                        both->window.plate = QColor(150, 20, 90, 230);
+                        both->window.update();
+                    } else if (c.change == Change::moved) {
+                        both->clock->move(41, 6);
+                    } else if (c.change != Change::none) {
+                        if (c.change == Change::maskedVeil) {
+                            both->veil->setMask(QRegion(10, 8, 2, 2));
+                        } else if (c.change != Change::veiled) {
+                            auto* fade = new QGraphicsOpacityEffect(both->veil);
+                            fade->setOpacity(c.change == Change::halfVeiled ? 0.5 : 0);
+                            both->veil->setGraphicsEffect(fade);
+                        }
+                        both->veil->show();
+                    }
+                }
+                QCoreApplication::processEvents();
+            }
+            const int ticksBefore = drawn.clock->ticksDrawnInPlace();
+            now = QDateTime(QDate(2026, 9, 26), QTime(10, 8, second, 999), Qt::UTC);
+            ASSERT_TRUE(waitUntil([&] { return drawn.clock->shownDate() == now && reference.clock->shownDate() == now; }))
+                << second;
+            QCoreApplication::processEvents();
+            const bool inPlace = drawn.clock->ticksDrawnInPlace() > ticksBefore;
+            inPlaceBefore20 += second < 20 && inPlace;
+            repaintedFrom20 += second >= 20 && !inPlace;
+            inPlaceFrom20 += second >= 20 && inPlace;
+            reference.window.repaint();
+            const QImage left = drawn.stored();
+            const QImage right = reference.stored();
+            ASSERT_EQ(left.size(), right.size());
+            int differing = 0;
+            for (int y = 0; y < left.height(); ++y)
+                for (int x = 0; x < left.width(); ++x)
+                    differing += left.pixel(x, y) != right.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "case " << int(c.change) << " dark " << c.dark << " height " << c.height
+                                    << " second " << second;
+        }
+        EXPECT_EQ(inPlaceBefore20, 19) << int(c.change);
+        if (c.change == Change::maskedVeil) {
+            EXPECT_GT(repaintedFrom20, 0);
+            EXPECT_GT(inPlaceFrom20, 0);
+        } else if (c.change == Change::veiled || c.change == Change::halfVeiled)
+            EXPECT_GT(repaintedFrom20, 0) << int(c.change);
+        else
+            EXPECT_EQ(repaintedFrom20, 0) << int(c.change);
+        EXPECT_EQ(reference.clock->ticksDrawnInPlace(), 0);
     }
 }
 

@@ -302,9 +302,24 @@ bool LinuxPermissionProvider::soundServerFindable()
         : qEnvironmentVariable("XDG_CONFIG_HOME");
     configurations << config + QStringLiteral("/pulse/client.conf") << QDir::homePath() + QStringLiteral("/.pulse/client.conf")
                    << QStringLiteral("/etc/pulse/client.conf");
-    const QDir drop(QStringLiteral("/etc/pulse/client.conf.d"));
-    for (const QString& name : drop.entryList({QStringLiteral("*.conf")}, QDir::Files))
-        configurations.append(drop.filePath(name));
+    // The drop folder's visible files (or links to files) named *.conf, read
+    // straight from the directory: a listing with a name filter compiles its
+    // pattern afresh every time, which was most of what a quiet poll cost.
+    // The order does not matter, since any one file that names a server
+    // counts.
+    if (DIR* drop = ::opendir("/etc/pulse/client.conf.d")) {
+        while (const dirent* entry = ::readdir(drop)) {
+            // Matched as a listing's name filter matches: in any case.
+            const QByteArray name = QByteArray(entry->d_name).toLower();
+            if (name.startsWith('.') || !name.endsWith(".conf"))
+                continue;
+            const QByteArray path = QByteArrayLiteral("/etc/pulse/client.conf.d/") + entry->d_name;
+            struct stat file {};
+            if (::stat(path.constData(), &file) == 0 && S_ISREG(file.st_mode))
+                configurations.append(QFile::decodeName(path));
+        }
+        ::closedir(drop);
+    }
     for (const QString& path : std::as_const(configurations)) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
