@@ -577,17 +577,22 @@ void ResourceWidgetFaceView::keepBeneath(const QRegion& region)
 namespace {
 
 // Whether `area` of a widget lies whole within its `mask` (none: it does).
+// The mask's rectangles do not overlap, so they cover the area whole exactly
+// when the parts of it they cover add up to all of it: worked out at every
+// frame without building a region (a rounded mask is many rectangles).
 bool maskKeepsWhole(const QRegion& mask, const QRect& area)
 {
     if (mask.isEmpty())
         return true;
     if (!mask.boundingRect().contains(area))
         return false;
+    qint64 covered = 0;
     for (const QRect& part : mask) {
-        if (part.contains(area))
-            return true;
+        const QRect both = part & area;
+        if (!both.isEmpty())
+            covered += qint64(both.width()) * both.height();
     }
-    return (QRegion(area) - mask).isEmpty();
+    return covered == qint64(area.width()) * area.height();
 }
 
 // Whether `widget`, drawn above, draws within `area` of its parent.

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegion>
 
 #include <gtest/gtest.h>
@@ -869,19 +870,40 @@ TEST(ResourceWidgetFaceView, RollFramesInAWindowAreDrawnOverWhatLayBeneath)
         bool coverAbove;
         bool changeBeneath;
         int framePaintsGoal; // -1: at least one a frame
+        // The mask of a widget the face lies in: none, rounded corners well
+        // away from the readings (many rectangles, the readings whole in
+        // them), or a hole over the readings.
+        enum class Mask { none, roundedAround, holeOverReadings } mask = Mask::none;
     };
     const Case cases[] = {
         {"nothing above", false, false, 0},
         {"beneath changes during the roll", false, true, 0},
         {"a widget above the readings", true, false, -1},
+        {"inside a rounded mask", false, false, 0, Case::Mask::roundedAround},
+        {"a mask with a hole over the readings", false, false, -1, Case::Mask::holeOverReadings},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlaidBackdrop window;
         window.resize(200, 120);
+        QWidget* holder = &window;
+        if (c.mask != Case::Mask::none) {
+            holder = new QWidget(&window);
+            holder->setGeometry(window.rect());
+        }
         auto* face = new ResourceWidgetFaceView(resourceFaceOf(WidgetKind::memory, 20, 100, false, false, 64, 120),
-                                                notifications, &window);
+                                                notifications, holder);
         face->setGeometry(17, 23, 120, 64);
+        if (c.mask == Case::Mask::roundedAround) {
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(holder->rect()), 14, 14);
+            const QRegion rounded(outline.toFillPolygon().toPolygon());
+            ASSERT_GT(rounded.rectCount(), 10);
+            holder->setMask(rounded);
+        } else if (c.mask == Case::Mask::holeOverReadings) {
+            const QRect readout = face->readoutRect().toAlignedRect().translated(face->pos());
+            holder->setMask(QRegion(holder->rect()) - QRegion(readout.left() + 5, readout.top() + 8, 3, 3));
+        }
         if (c.coverAbove) {
             auto* cover = new TranslucentMark(&window);
             const QRect readout = face->readoutRect().toAlignedRect().translated(face->pos());
