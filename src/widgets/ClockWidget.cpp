@@ -1,24 +1,19 @@
 #include "widgets/ClockWidget.h"
 
 #include "widgets/kit/AlignedTimeline.h"
-#include "widgets/kit/WidgetFaceFrames.h"
 
 #include "foundation/ClockPattern.h"
 
 #include "widgets/WidgetSampleData.h"
 #include "widgets/kit/WidgetStyle.h"
 
-#include <QBackingStore>
-#include <QGraphicsOpacityEffect>
 #include <QPaintEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
-#include <QWindow>
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 namespace pierlane {
@@ -370,7 +365,7 @@ void ClockWidget::refresh()
         m_date = currentTime();
     readLocalTime(true);
     // The whole face is drawn again, and kept again as it is.
-    m_composedKept = QRegion();
+    m_underHand.forget();
     // Only a live face on screen ticks, aligned to the minute's start: every
     // second while a seconds hand is drawn, otherwise every minute (the
     // digits show no seconds, so a face without the dial, or one under
@@ -431,7 +426,7 @@ void ClockWidget::tick(const QDateTime& date)
     } else {
         // The hour and minute hands move: what lies under the seconds hand
         // is composed again.
-        m_composedKept = QRegion();
+        m_underHand.forget();
         update();
     }
 }
@@ -439,161 +434,38 @@ void ClockWidget::tick(const QDateTime& date)
 void ClockWidget::setDrawsTicksInPlace(bool inPlace)
 {
     m_drawsTicksInPlace = inPlace;
-    m_composedKept = QRegion();
-    if (!inPlace)
-        m_composed = QImage();
+    m_underHand = KeptBeneath();
 }
 
 void ClockWidget::keepComposed(const QRegion& region)
 {
-    // Only a paint into the window's own store has the dock beneath in it
-    // (not a picture of the face alone, as render() and grab() draw).
     QPoint redirection;
-    QPaintDevice* device = redirected(&redirection);
-    QBackingStore* store = backingStore();
-    const QRect dial = dialUpdateRect();
-    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image
-        || dial.isEmpty()) {
-        m_composedKept = QRegion();
-        return;
-    }
-    const QImage& composed = *static_cast<const QImage*>(device);
-    // Whole pixels only: the face's points are the store's pixels.
-    if (composed.depth() != 32 || composed.devicePixelRatio() != 1.0) {
-        m_composedKept = QRegion();
-        return;
-    }
-    const QPoint at = mapTo(window(), QPoint());
-    if (dial != m_composedDial || m_composed.format() != composed.format() || at != m_composedAt
-        || m_composedWindow != window()->size()) {
-        if (m_composed.size() != dial.size() || m_composed.format() != composed.format())
-            m_composed = QImage(dial.size(), composed.format());
-        m_composedKept = QRegion();
-        m_composedDial = dial;
-        m_composedAt = at;
-        m_composedWindow = window()->size();
-    }
-    for (const QRect& area : region & dial) {
-        // The store's pixels are the face's points less the redirection.
-        const QRect source = area.translated(-redirection) & composed.rect();
-        const QRect into = source.translated(redirection - dial.topLeft()) & m_composed.rect();
-        if (into.isEmpty())
-            continue;
-        const QPoint from = into.topLeft() + dial.topLeft() - redirection;
-        for (int row = 0; row < into.height(); ++row)
-            std::memcpy(m_composed.scanLine(into.top() + row) + into.left() * 4,
-                        composed.constScanLine(from.y() + row) + from.x() * 4, size_t(into.width()) * 4);
-        m_composedKept += into.translated(dial.topLeft());
-    }
-}
-
-bool ClockWidget::coveredFromAbove(const QRect& area) const
-{
-    // A widget stacked over the face paints after it: what it drew there is
-    // not in the kept picture. Layers that draw only their children are
-    // looked through.
-    const auto covers = [](const QWidget& widget, const QRect& inParent, const auto& self) -> bool {
-        if (widget.isWindow() || !widget.isVisibleTo(widget.parentWidget()) || !widget.geometry().intersects(inParent))
-            return false;
-        // A masked widget (and what it holds) draws only within its mask.
-        const QRegion mask = widget.mask();
-        if (!mask.isEmpty() && !mask.intersects(inParent.translated(-widget.pos())))
-            return false;
-        // Faded out all the way, a layer draws nothing, nor its children.
-        const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(widget.graphicsEffect());
-        if (fade && fade->isEnabled() && fade->opacity() <= 0)
-            return false;
-        if (!dynamic_cast<const DrawsOnlyItsChildren*>(&widget))
-            return true;
-        const QRect inside = inParent.translated(-widget.pos());
-        for (const QObject* child : widget.children())
-            if (child->isWidgetType() && self(*static_cast<const QWidget*>(child), inside, self))
-                return true;
-        return false;
-    };
-    for (const QObject* child : children())
-        if (child->isWidgetType() && covers(*static_cast<const QWidget*>(child), area, covers))
-            return true;
-    QRect inParent = area;
-    for (const QWidget* widget = this; !widget->isWindow(); widget = widget->parentWidget()) {
-        // The face and each widget it sits in cut its paint to their
-        // bounds, and to their masks.
-        if (!widget->rect().contains(inParent))
-            return true;
-        const QRegion mask = widget->mask();
-        if (!mask.isEmpty() && !(QRegion(inParent) - mask).isEmpty())
-            return true;
-        // A widget drawn through an effect is drawn into a picture of its
-        // own first (a disabled effect is passed by); one with a native
-        // window of its own is shown through that window.
-        if ((widget->graphicsEffect() && widget->graphicsEffect()->isEnabled()) || widget->internalWinId())
-            return true;
-        const QWidget* parent = widget->parentWidget();
-        if (!parent)
-            return true;
-        inParent.translate(widget->pos());
-        const QObjectList& siblings = parent->children();
-        const qsizetype at = siblings.indexOf(static_cast<QObject*>(const_cast<QWidget*>(widget)));
-        for (qsizetype i = at + 1; at >= 0 && i < siblings.size(); ++i) {
-            const QObject* sibling = siblings.at(i);
-            if (sibling->isWidgetType() && covers(*static_cast<const QWidget*>(sibling), inParent, covers))
-                return true;
-        }
-    }
-    const QWidget* top = window();
-    const QRegion shape = top->mask();
-    return !top->rect().contains(inParent) || (!shape.isEmpty() && !(QRegion(inParent) - shape).isEmpty())
-        || (top->graphicsEffect() && top->graphicsEffect()->isEnabled());
+    const QPaintDevice* device = redirected(&redirection);
+    m_underHand.keep(*this, device, redirection, region, dialUpdateRect());
 }
 
 bool ClockWidget::drawTickInPlace(const QRect& area)
 {
-    if (!m_drawsTicksInPlace || area.isEmpty() || m_composedKept.isEmpty() || !isVisible() || !updatesEnabled())
+    if (!m_drawsTicksInPlace || m_underHand.area() != dialUpdateRect() || !m_underHand.holds(*this, area))
         return false;
-    QWidget* top = window();
-    QBackingStore* store = backingStore();
-    if (!store || !top->windowHandle() || store->window() != top->windowHandle())
-        return false;
-    if (mapTo(top, QPoint()) != m_composedAt || top->size() != m_composedWindow || dialUpdateRect() != m_composedDial
-        || !(QRegion(area) - m_composedKept).isEmpty() || coveredFromAbove(area))
-        return false;
-    const QRect inWindow = area.translated(m_composedAt);
-    const QRegion shown(inWindow);
-    store->beginPaint(shown);
-    QPaintDevice* device = store->paintDevice();
-    const bool same = device && device->devType() == QInternal::Image
-        && static_cast<QImage*>(device)->format() == m_composed.format()
-        && static_cast<QImage*>(device)->devicePixelRatio() == 1.0
-        && static_cast<QImage*>(device)->rect().contains(inWindow);
-    if (same) {
-        QImage& image = *static_cast<QImage*>(device);
-        // What the window composed under the hand, then the hand as the
-        // face's paint draws it, within the same pixels.
-        const QPoint from = area.topLeft() - m_composedDial.topLeft();
-        for (int row = 0; row < area.height(); ++row)
-            std::memcpy(image.scanLine(inWindow.top() + row) + inWindow.left() * 4,
-                        m_composed.constScanLine(from.y() + row) + from.x() * 4, size_t(area.width()) * 4);
-        // Clipped as the face's paint is, by the area as the device's own
-        // clip: a painter's clip rounds the antialiased edge otherwise.
-        QPaintEngine* engine = image.paintEngine();
-        if (engine)
-            engine->setSystemClip(shown);
-        {
-            QPainter painter(&image);
-            painter.translate(m_composedAt);
-            painter.setRenderHint(QPainter::Antialiasing);
-            paintSecondsHand(painter, dialSquare(), hands(m_localTime), true);
-        }
-        if (engine)
-            engine->setSystemClip(QRegion());
+    QImage* picture = m_underHand.begin(*this, area);
+    if (!picture)
+        return false; // the repaint asked for draws what the begun paint cleared
+    // Clipped as the face's paint is, by the area as the device's own clip:
+    // a painter's clip rounds the antialiased edge otherwise.
+    const QRegion shown(area.translated(m_underHand.at()));
+    QPaintEngine* engine = picture->paintEngine();
+    if (engine)
+        engine->setSystemClip(shown);
+    {
+        QPainter painter(picture);
+        painter.translate(m_underHand.at());
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintSecondsHand(painter, dialSquare(), hands(m_localTime), true);
     }
-    store->endPaint();
-    if (!same) {
-        // The store was cleared there: the repaint asked for draws it.
-        m_composedKept = QRegion();
-        return false;
-    }
-    store->flush(shown, top->windowHandle());
+    if (engine)
+        engine->setSystemClip(QRegion());
+    m_underHand.send(*this, area);
     ++m_ticksDrawnInPlace;
     return true;
 }

@@ -6,6 +6,7 @@
 // minute (every second, or every minute under reduce motion); elsewhere it
 // shows one fixed moment.
 
+#include "widgets/kit/KeptBeneath.h"
 #include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/kit/WidgetFaceCache.h"
 
@@ -163,7 +164,6 @@ private:
     // Draws the seconds hand in `area` straight into the window's store and
     // shows it; false (nothing drawn) when the kept picture may not hold.
     bool drawTickInPlace(const QRect& area);
-    bool coveredFromAbove(const QRect& area) const;
 
     double m_width;
     double m_height;
@@ -181,14 +181,9 @@ private:
     KeyedFaceCache<Look> m_faceCache;
     bool m_drawsTicksInPlace = false;
     int m_ticksDrawnInPlace = 0;
-    // What the window composed under the seconds hand (in device pixels, the
-    // dial's update rect), the part of the dial it holds, and where the face
-    // sat in which window when it was kept.
-    QImage m_composed;
-    QRegion m_composedKept;
-    QRect m_composedDial;
-    QPoint m_composedAt;
-    QSize m_composedWindow;
+    // What the window composed under the seconds hand, over the dial's
+    // update rect.
+    KeptBeneath m_underHand;
 };
 
 } // namespace pierlane

@@ -7,18 +7,14 @@
 #include "widgets/kit/Sparkline.h"
 #include "widgets/kit/WidgetStyle.h"
 
-#include <QBackingStore>
 #include <QFontMetricsF>
-#include <QGraphicsEffect>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStaticText>
 #include <QTransform>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace pierlane {
 
@@ -537,164 +533,30 @@ void ResourceWidgetFaceView::paintEvent(QPaintEvent* event)
 
 void ResourceWidgetFaceView::keepBeneath(const QRegion& region)
 {
-    // Only a paint into the window's own picture has what lies beneath in it
-    // (not a picture of the face alone, as render() and grab() draw); a face
-    // that is a window of its own has nothing beneath it.
     QPoint redirection;
-    QPaintDevice* device = isWindow() ? nullptr : redirected(&redirection);
-    QBackingStore* store = backingStore();
-    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image)
-        return; // the window's picture is not drawn by this paint
-
-    const QImage& composed = *static_cast<const QImage*>(device);
-    const QPoint at = mapTo(window(), QPoint());
-    const QRect area = laid().place.readout.toAlignedRect() & rect();
-    // Device pixels are points here; a scaled window is composed as before.
-    if (composed.depth() != 32 || composed.devicePixelRatio() != 1 || -redirection != at) {
-        m_beneathKept = QRegion();
-        return;
-    }
-    if (m_beneathArea != area || m_beneath.size() != area.size() || m_beneath.format() != composed.format()
-        || m_beneathAt != at || m_beneathWindow != composed.size()) {
-        m_beneath = QImage(area.size(), composed.format());
-        m_beneathArea = area;
-        m_beneathKept = QRegion();
-        m_beneathAt = at;
-        m_beneathWindow = composed.size();
-    }
-    for (const QRect& part : region & area) {
-        const QRect from = part.translated(at);
-        if (!composed.rect().contains(from))
-            continue;
-        const QPoint into = part.topLeft() - area.topLeft();
-        for (int row = 0; row < part.height(); ++row)
-            std::memcpy(m_beneath.scanLine(into.y() + row) + into.x() * 4,
-                        composed.constScanLine(from.top() + row) + from.left() * 4, size_t(part.width()) * 4);
-        m_beneathKept += part;
-    }
-}
-
-namespace {
-
-// Whether `area` of a widget lies whole within its `mask` (none: it does).
-// The mask's rectangles do not overlap, so they cover the area whole exactly
-// when the parts of it they cover add up to all of it: worked out at every
-// frame without building a region (a rounded mask is many rectangles).
-bool maskKeepsWhole(const QRegion& mask, const QRect& area)
-{
-    if (mask.isEmpty())
-        return true;
-    if (!mask.boundingRect().contains(area))
-        return false;
-    qint64 covered = 0;
-    for (const QRect& part : mask) {
-        const QRect both = part & area;
-        if (!both.isEmpty())
-            covered += qint64(both.width()) * both.height();
-    }
-    return covered == qint64(area.width()) * area.height();
-}
-
-// Whether `widget`, drawn above, draws within `area` of its parent.
-bool drawsWithin(const QWidget& widget, const QRect& area)
-{
-    if (widget.isWindow() || widget.isHidden() || !widget.geometry().intersects(area))
-        return false;
-    const QRect inside = area.translated(-widget.pos());
-    const QRegion mask = widget.mask();
-    if (!mask.isEmpty() && !mask.intersects(inside))
-        return false; // the mask clips it and its children away there
-    const QGraphicsEffect* effect = widget.graphicsEffect();
-    if (!dynamic_cast<const DrawsOnlyItsChildren*>(&widget) || (effect && effect->isEnabled()))
-        return true;
-    for (const QObject* object : widget.children()) {
-        if (object->isWidgetType() && drawsWithin(*static_cast<const QWidget*>(object), inside))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool ResourceWidgetFaceView::rollAreaCovered(const QRect& area) const
-{
-    for (const QObject* object : children()) {
-        if (object->isWidgetType() && drawsWithin(*static_cast<const QWidget*>(object), area))
-            return true;
-    }
-    QRect inParent = area;
-    const QWidget* widget = this;
-    for (;;) {
-        const QGraphicsEffect* effect = widget->graphicsEffect();
-        if ((effect && effect->isEnabled()) || !maskKeepsWhole(widget->mask(), inParent))
-            return true;
-        if (widget->isWindow())
-            return false;
-        const QWidget* parent = widget->parentWidget();
-        if (!parent)
-            return true;
-        inParent.translate(widget->pos());
-        if (!parent->rect().contains(inParent))
-            return true;
-        // Siblings later in the list are drawn above.
-        const QObjectList& siblings = parent->children();
-        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(widget)) + 1; i < siblings.size(); ++i) {
-            const QObject* sibling = siblings.at(i);
-            if (sibling->isWidgetType() && drawsWithin(*static_cast<const QWidget*>(sibling), inParent))
-                return true;
-        }
-        widget = parent;
-    }
+    const QPaintDevice* device = isWindow() ? nullptr : redirected(&redirection);
+    m_beneath.keep(*this, device, redirection, region, laid().place.readout.toAlignedRect() & rect());
 }
 
 bool ResourceWidgetFaceView::drawRollFrameAtOnce()
 {
-    if (isWindow() || !isVisible() || !updatesEnabled())
+    const QRect roll = laid().roll;
+    if (!m_beneath.holds(*this, roll))
         return false;
-    const Laid& kept = laid();
-    const QRect roll = kept.roll;
-    QWidget* top = window();
-    QWindow* handle = top->windowHandle();
-    QBackingStore* store = backingStore();
-    if (roll.isEmpty() || !handle || !handle->isExposed() || !store || top->testAttribute(Qt::WA_DontShowOnScreen))
+    QImage* picture = m_beneath.begin(*this, roll);
+    if (!picture)
         return false;
-    const QPoint at = mapTo(top, QPoint());
-    const QRect target = roll.translated(at);
-    // The window's picture as it was when what lies beneath was kept.
-    const auto matches = [&](const QPaintDevice* device) {
-        if (!device || device->devType() != QInternal::Image)
-            return false;
-        const QImage& image = *static_cast<const QImage*>(device);
-        return image.depth() == 32 && image.devicePixelRatio() == 1 && image.format() == m_beneath.format()
-            && image.size() == m_beneathWindow && image.rect().contains(target);
-    };
-    if (!matches(store->paintDevice()) || at != m_beneathAt || !m_beneathArea.contains(roll)
-        || !(QRegion(roll) - m_beneathKept).isEmpty() || rollAreaCovered(roll))
-        return false;
-    const QRegion area(target);
-    store->beginPaint(area);
-    QPaintDevice* device = store->paintDevice();
-    if (!matches(device)) {
-        store->endPaint();
-        return false;
-    }
-    auto& image = *static_cast<QImage*>(device);
-    const QPoint from = roll.topLeft() - m_beneathArea.topLeft();
-    for (int row = 0; row < roll.height(); ++row)
-        std::memcpy(image.scanLine(target.top() + row) + target.left() * 4,
-                    m_beneath.constScanLine(from.y() + row) + from.x() * 4, size_t(roll.width()) * 4);
     {
         // The face's own paint, placed where the window composes it.
-        QPainter painter(&image);
+        QPainter painter(picture);
         painter.setLayoutDirection(layoutDirection());
         painter.setFont(font());
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(at);
+        painter.translate(m_beneath.at());
         painter.setClipRect(roll);
         paintParts(painter, roll, &roll);
     }
-    store->endPaint();
-    store->flush(area, handle);
+    m_beneath.send(*this, roll);
     return true;
 }
 

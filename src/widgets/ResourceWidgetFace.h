@@ -10,6 +10,7 @@
 
 #include "dock/model/WidgetKind.h"
 #include "dock/model/WidgetMetrics.h"
+#include "widgets/kit/KeptBeneath.h"
 #include "widgets/kit/WidgetEnvironment.h"
 
 #include <QColor>
@@ -193,9 +194,6 @@ private:
     // answers false, having drawn nothing, where that picture could differ
     // from a composed paint of the window.
     bool drawRollFrameAtOnce();
-    // Whether a widget drawn above the face, or a clip, mask or effect of the
-    // face or an ancestor, reaches `area` of the face.
-    bool rollAreaCovered(const QRect& area) const;
     void syncCell();
     void syncAccessibility();
     // Tells the frame whether the reading's roll is running.
@@ -211,12 +209,8 @@ private:
     bool m_replacingFace = false; // within setFace()
     mutable std::optional<Laid> m_laid;
     // What the window composed beneath the readout at the face's last
-    // composed paints, at the face's place then, in the window's pixels.
-    QImage m_beneath;
-    QRect m_beneathArea;    // the readout's area it is of, in the face
-    QRegion m_beneathKept;  // the part of that area it holds
-    QPoint m_beneathAt;     // the face's place in the window then
-    QSize m_beneathWindow;  // the window picture's size then
+    // composed paints.
+    KeptBeneath m_beneath;
 };
 
 } // namespace pierlane

@@ -4,6 +4,7 @@
 // the strip shows the kept pictures show the change.
 
 #include "support/ImageDifference.h"
+#include "foundation/Animation.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/apps/AppRailView.h"
 #include "dock/model/RunningAppsService.h"
@@ -418,60 +419,89 @@ struct SolidStripDock {
 };
 
 // A new processor reading rolls in over 0.3 s at the display's frame rate:
-// each frame repaints the face, not the dock drawn beneath it (the panel's
+// each frame redraws the face, not the dock drawn beneath it (the panel's
 // surface, the widgets' shadows and the edge along the outline), which is
-// drawn again at most once, when the roll has ended.
+// drawn again at most once, when the roll has ended. That holds for frames
+// drawn straight into the window over what lay beneath the readings, and for
+// frames composed through the window because something is laid over them.
 TEST(DockViewPaintTest, AFacesRollRepaintsTheFaceNotTheDockBeneath)
 {
-    SolidStripDock dock(900, false);
-    QWidget& panel = dock.panel;
-    DockView* view = dock.view;
-    const QList<WidgetView*> widgets = view->row()->widgetViews();
-    ASSERT_EQ(widgets.size(), 3);
-    auto* face = widgets[1]->findChild<ResourceWidgetFaceView*>();
-    ASSERT_NE(face, nullptr);
-    const auto settle = [](int milliseconds) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < milliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    struct Case {
+        const char* name;
+        bool layerOverReadings;
     };
-    // Everything is on screen and composed once.
-    settle(600);
+    const Case cases[] = {{"straight into the window", false}, {"composed under a layer over the readings", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidStripDock dock(900, false);
+        QWidget& panel = dock.panel;
+        DockView* view = dock.view;
+        const QList<WidgetView*> widgets = view->row()->widgetViews();
+        ASSERT_EQ(widgets.size(), 3);
+        auto* face = widgets[1]->findChild<ResourceWidgetFaceView*>();
+        ASSERT_NE(face, nullptr);
+        const auto settle = [](int milliseconds) {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < milliseconds)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        };
+        if (c.layerOverReadings) {
+            auto* layer = new QWidget(&panel);
+            layer->setAttribute(Qt::WA_TransparentForMouseEvents);
+            layer->setAttribute(Qt::WA_TranslucentBackground);
+            layer->setGeometry(QRect(face->mapTo(&panel, QPoint()), face->size()));
+            layer->show();
+            layer->raise();
+        }
+        // Everything is on screen and composed once.
+        settle(600);
 
-    PaintCounter chrome;
-    for (WidgetShadowView* shadow : panel.findChildren<WidgetShadowView*>())
-        chrome.watch(shadow);
-    const QList<DockSolidRootView*> roots = panel.findChildren<DockSolidRootView*>();
-    ASSERT_FALSE(roots.isEmpty());
-    for (DockSolidRootView* root : roots)
-        chrome.watch(root);
-    QWidget* edge = panel.findChild<QWidget*>(QStringLiteral("dock-boundary-edge"));
-    ASSERT_NE(edge, nullptr);
-    chrome.watch(edge);
-    chrome.watch(widgets[0]);
-    chrome.watch(widgets[2]);
-    PaintCounter faceFrames;
-    faceFrames.watch(face);
+        PaintCounter chrome;
+        for (WidgetShadowView* shadow : panel.findChildren<WidgetShadowView*>())
+            chrome.watch(shadow);
+        const QList<DockSolidRootView*> roots = panel.findChildren<DockSolidRootView*>();
+        ASSERT_FALSE(roots.isEmpty());
+        for (DockSolidRootView* root : roots)
+            chrome.watch(root);
+        QWidget* edge = panel.findChild<QWidget*>(QStringLiteral("dock-boundary-edge"));
+        ASSERT_NE(edge, nullptr);
+        chrome.watch(edge);
+        chrome.watch(widgets[0]);
+        chrome.watch(widgets[2]);
+        PaintCounter facePaints;
+        facePaints.watch(face);
+        auto* roll = face->findChild<Animator*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(roll, nullptr);
+        int frames = 0;
+        QObject::connect(roll, &Animator::valueChanged, face, [&] { frames += roll->isRunning(); });
 
-    ResourceWidgetFace next = face->face();
-    next.value = next.value.value_or(0) + 37;
-    ASSERT_TRUE(face->setFace(next));
-    ASSERT_TRUE(face->readingTransitionRunning());
-    EXPECT_TRUE(widgets[1]->paintsKeptBackdrop());
-    settle(200);
-    const int chromeDuringRoll = chrome.paints;
-    const int framesDuringRoll = faceFrames.paints;
-    settle(500);
-    EXPECT_FALSE(face->readingTransitionRunning());
-    EXPECT_FALSE(widgets[1]->paintsKeptBackdrop());
-    EXPECT_GE(framesDuringRoll, 4) << "the roll was not drawn frame by frame";
-    EXPECT_EQ(chromeDuringRoll, 0) << "the dock beneath was drawn again with the face's frames";
-    // Once the roll ended, the frame is composed over the dock again: each
-    // piece beneath it is drawn once for that.
-    EXPECT_LE(chrome.paints - chromeDuringRoll, 4);
-    panel.hide();
-    delete dock.surface.data();
+        ResourceWidgetFace next = face->face();
+        next.value = next.value.value_or(0) + 37;
+        ASSERT_TRUE(face->setFace(next));
+        ASSERT_TRUE(face->readingTransitionRunning());
+        EXPECT_TRUE(widgets[1]->paintsKeptBackdrop());
+        settle(200);
+        const int chromeDuringRoll = chrome.paints;
+        const int framesDuringRoll = frames;
+        const int facePaintsDuringRoll = facePaints.paints;
+        settle(500);
+        EXPECT_FALSE(face->readingTransitionRunning());
+        EXPECT_FALSE(widgets[1]->paintsKeptBackdrop());
+        EXPECT_GE(framesDuringRoll, 4) << "the roll was not drawn frame by frame";
+        // Under the layer every frame is a paint of the face through the
+        // window; otherwise only the roll's first, composed one is.
+        if (c.layerOverReadings)
+            EXPECT_GE(facePaintsDuringRoll, framesDuringRoll);
+        else
+            EXPECT_LE(facePaintsDuringRoll, 1);
+        EXPECT_EQ(chromeDuringRoll, 0) << "the dock beneath was drawn again with the face's frames";
+        // Once the roll ended, the frame is composed over the dock again: each
+        // piece beneath it is drawn once for that.
+        EXPECT_LE(chrome.paints - chromeDuringRoll, 4);
+        panel.hide();
+        delete dock.surface.data();
+    }
 }
 
 // A repaint of a few pixels over the dock (a clock's seconds hand, a
