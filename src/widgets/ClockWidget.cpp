@@ -209,15 +209,29 @@ void ClockWidget::paintDialHands(QPainter& painter, const QRectF& square, const 
     paintSecondsHand(painter, square, angles, showsSeconds);
 }
 
-void ClockWidget::paintSlowHands(QPainter& painter, const QRectF& square, const Hands& angles, bool dark)
+namespace {
+
+// The hands are drawn from the dial's centre, in the dial's own points.
+struct HandsOrigin {
+    QPointF centre;
+    double radius;
+};
+
+HandsOrigin beginHands(QPainter& painter, const QRectF& square)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(square.topLeft());
     const double w = square.width();
     const double h = square.height();
-    const double r = std::min(w, h) / 2 - 1;
-    const QPointF centre(w / 2, h / 2);
+    return {QPointF(w / 2, h / 2), std::min(w, h) / 2 - 1};
+}
+
+} // namespace
+
+void ClockWidget::paintSlowHands(QPainter& painter, const QRectF& square, const Hands& angles, bool dark)
+{
+    const auto [centre, r] = beginHands(painter, square);
     const QColor primary = WidgetStyle::primary(dark);
     painter.setPen(clockStroke(primary, 2));
     painter.drawLine(centre, dialPoint(centre, 0.45 * r, angles.hour));
@@ -228,13 +242,7 @@ void ClockWidget::paintSlowHands(QPainter& painter, const QRectF& square, const 
 
 void ClockWidget::paintSecondsHand(QPainter& painter, const QRectF& square, const Hands& angles, bool showsSeconds)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(square.topLeft());
-    const double w = square.width();
-    const double h = square.height();
-    const double r = std::min(w, h) / 2 - 1;
-    const QPointF centre(w / 2, h / 2);
+    const auto [centre, r] = beginHands(painter, square);
     if (showsSeconds) {
         painter.setPen(clockStroke(WidgetStyle::orange(), secondsHandWidth));
         painter.drawLine(centre, dialPoint(centre, secondsHandReach * r, angles.second));
