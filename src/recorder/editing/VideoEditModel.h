@@ -442,8 +442,8 @@ private:
     QUuid m_previewGeneration = QUuid::createUuid();
     std::shared_ptr<VideoEditTask> m_previewTask;
     // The tasks whose work reads through the services' backends, which
-    // their owner may destroy right after this model: closed, and waited
-    // for, before the model goes.
+    // their owner may destroy right after this model: closed before the
+    // model goes, so that work not yet started then never starts.
     std::shared_ptr<VideoEditTaskGroup> m_backendWork = std::make_shared<VideoEditTaskGroup>();
 
     // ---- loading (private) ------------------------------------------------

@@ -8,8 +8,7 @@
 // cancellation and makes the outcome never arrive; it never waits for the
 // work, which finishes on its thread and is then thrown away. Work that
 // reaches its owner's backends through pointers runs in the owner's group,
-// which the owner closes before it goes: no such work starts after that,
-// and the work under way is waited for.
+// which the owner closes before it goes: no such work starts after that.
 
 #include "foundation/MainThreadHandOff.h"
 #include "foundation/TaskCancellation.h"
@@ -19,11 +18,9 @@
 #include <QThreadPool>
 
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -31,42 +28,18 @@ namespace pierlane {
 
 // The work one owner started on a pool it may share with others. The
 // owner's backends live as long as the owner, not as long as the pool's
-// threads, so that work must neither start nor still run once the owner
-// has gone.
+// threads, so work whose turn comes only after the owner has gone must not
+// start. Work already running is not waited for: a read that never returns
+// (a stalled mount, a hung decoder) would hold the owner's thread with it.
 class VideoEditTaskGroup {
 public:
-    // Whether work may start now; each true is followed by one leave().
-    bool enter()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_closed)
-            return false;
-        ++m_running;
-        return true;
-    }
-    void leave()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            --m_running;
-        }
-        m_idle.notify_all();
-    }
-    // No work starts from now on; returns once the work under way has
-    // ended. The owner cancels its tasks first, so that their work stops
-    // at its next step rather than running to its end.
-    void close()
-    {
-        std::unique_lock lock(m_mutex);
-        m_closed = true;
-        m_idle.wait(lock, [this] { return m_running == 0; });
-    }
+    // Whether work may start now.
+    bool enter() const { return !m_closed.load(); }
+    // No work starts from now on.
+    void close() { m_closed = true; }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_idle;
-    int m_running = 0;
-    bool m_closed = false;
+    std::atomic<bool> m_closed{false};
 };
 
 class VideoEditTask {
@@ -111,11 +84,6 @@ public:
                 } catch (...) {
                     outcome = std::current_exception();
                 }
-                // What the work holds goes with it while the group still
-                // counts it as running.
-                work = nullptr;
-                if (group)
-                    group->leave();
                 if (task->isCancelled())
                     return;
                 postWhileAlive(guard, [task, done = std::move(done), outcome = std::move(outcome)]() mutable {
