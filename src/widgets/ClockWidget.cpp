@@ -8,7 +8,6 @@
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPaintEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
@@ -459,20 +458,12 @@ bool ClockWidget::drawTickInPlace(const QRect& area)
     QImage* picture = m_underHand.begin(*this, area);
     if (!picture)
         return false; // the repaint asked for draws what the begun paint cleared
-    // Clipped as the face's paint is, by the area as the device's own clip:
-    // a painter's clip rounds the antialiased edge otherwise.
-    const QRegion shown(area.translated(m_underHand.at()));
-    QPaintEngine* engine = picture->paintEngine();
-    if (engine)
-        engine->setSystemClip(shown);
     {
         QPainter painter(picture);
         painter.translate(m_underHand.at());
         painter.setRenderHint(QPainter::Antialiasing);
         paintSecondsHand(painter, dialSquare(), hands(m_localTime), true);
     }
-    if (engine)
-        engine->setSystemClip(QRegion());
     m_underHand.send(*this, area);
     ++m_ticksDrawnInPlace;
     return true;

@@ -488,16 +488,13 @@ const ResourceWidgetFaceView::Laid& ResourceWidgetFaceView::laid() const
     return *m_laid;
 }
 
-void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid, const QRect& dirty,
-                                          const QRect* within) const
+void ResourceWidgetFaceView::paintReadout(QPainter& painter, const Laid& laid, const QRect& dirty) const
 {
     const double x = laid.readoutX;
     const double baseline = laid.readoutBaseline;
     const bool dark = m_environment.darkAppearance;
     painter.save();
     painter.setClipRect(laid.place.readout);
-    if (within)
-        painter.setClipRect(*within, Qt::IntersectClip);
     painter.setFont(laid.readingFont);
     painter.setPen(WidgetStyle::primary(dark));
     const double progress = std::clamp(m_readingProgress->value(), 0.0, 1.0);
@@ -553,14 +550,13 @@ bool ResourceWidgetFaceView::drawRollFrameAtOnce()
         painter.setFont(font());
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(m_beneath.at());
-        painter.setClipRect(roll);
-        paintParts(painter, roll, &roll);
+        paintParts(painter, roll);
     }
     m_beneath.send(*this, roll);
     return true;
 }
 
-void ResourceWidgetFaceView::paintParts(QPainter& painter, const QRect& dirty, const QRect* within) const
+void ResourceWidgetFaceView::paintParts(QPainter& painter, const QRect& dirty) const
 {
     // What lies outside the area to repaint is not drawn (a frame of the
     // roll repaints the readout alone).
@@ -586,7 +582,7 @@ void ResourceWidgetFaceView::paintParts(QPainter& painter, const QRect& dirty, c
             painter.drawText(QPointF(place.title.left(), kept.titleBaseline), QStringLiteral("CPU"));
         }
         if (shows(place.readout))
-            paintReadout(painter, kept, dirty, within);
+            paintReadout(painter, kept, dirty);
         const QRectF strip = place.strip;
         // The line is as wide as its pen on either side of the strip's edges.
         if (shows(strip.adjusted(-resourceGraphLine, -resourceGraphLine, resourceGraphLine, resourceGraphLine))) {
@@ -604,13 +600,13 @@ void ResourceWidgetFaceView::paintParts(QPainter& painter, const QRect& dirty, c
     }
     case ResourceWidgetFace::Layout::battery:
         if (shows(place.readout))
-            paintReadout(painter, kept, dirty, within);
+            paintReadout(painter, kept, dirty);
         if (sizes.labelLine && shows(place.caption))
             drawLine(place.caption, kept.captionFont, m_face.label(), Qt::AlignHCenter);
         break;
     case ResourceWidgetFace::Layout::capacity: {
         if (shows(place.readout))
-            paintReadout(painter, kept, dirty, within);
+            paintReadout(painter, kept, dirty);
         const QRectF bar = place.bar;
         const int count = shows(bar) ? ResourceWidgetFace::segmentCount(bar.width()) : 0;
         const double fraction = m_face.fraction();

@@ -181,11 +181,9 @@ private:
     const Laid& laid() const;
     Placement placement() const;
     double readoutWidth(double size) const;
-    // Draws the parts of the face that `dirty` reaches; `within`, when given,
-    // bounds the readout's own clip as well (a frame drawn straight into the
-    // window's picture has no system clip to do it).
-    void paintParts(QPainter& painter, const QRect& dirty, const QRect* within = nullptr) const;
-    void paintReadout(QPainter& painter, const Laid& laid, const QRect& dirty, const QRect* within) const;
+    // Draws the parts of the face that `dirty` reaches.
+    void paintParts(QPainter& painter, const QRect& dirty) const;
+    void paintReadout(QPainter& painter, const Laid& laid, const QRect& dirty) const;
     // Copies what the window composed beneath the readout in `region` (of a
     // paint into the window's own picture) into the kept picture.
     void keepBeneath(const QRegion& region);

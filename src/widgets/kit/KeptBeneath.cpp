@@ -5,6 +5,7 @@
 #include <QBackingStore>
 #include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
+#include <QPaintEngine>
 #include <QWidget>
 #include <QWindow>
 
@@ -173,12 +174,19 @@ QImage* KeptBeneath::begin(QWidget& face, const QRect& part)
     }
     auto& image = *static_cast<QImage*>(store->paintDevice());
     copyRows(image, target.topLeft(), m_pixels, part.topLeft() - m_area.topLeft(), part.size());
+    // Clipped as a paint event of the face is, by the device's own clip: a
+    // painter's clip of the same rectangle rounds an antialiased edge that
+    // crosses it otherwise.
+    if (QPaintEngine* engine = image.paintEngine())
+        engine->setSystemClip(QRegion(target));
     return &image;
 }
 
 void KeptBeneath::send(QWidget& face, const QRect& part)
 {
     QBackingStore* store = face.backingStore();
+    if (QPaintEngine* engine = store->paintDevice()->paintEngine())
+        engine->setSystemClip(QRegion());
     store->endPaint();
     store->flush(QRegion(part.translated(m_at)), face.window()->windowHandle());
 }

@@ -49,12 +49,12 @@ public:
     bool holds(const QWidget& face, const QRect& part) const;
 
     // Begins a paint of `part` in the window's store and copies the kept
-    // pixels back there: the store's picture, to draw the face's frame into
-    // at at(). Null (and nothing kept any more) where the store's picture
+    // pixels back there: the store's picture, clipped to `part` as a paint
+    // event of the face is, to draw the face's frame into at at(). Null (and nothing kept any more) where the store's picture
     // turned out not to be the one they were kept from; then the caller
     // repaints through the window, which draws what the begun paint cleared.
     QImage* begin(QWidget& face, const QRect& part);
-    // Ends the paint begun and sends `part` to the screen.
+    // Ends the paint begun (its painter gone) and sends `part` to the screen.
     void send(QWidget& face, const QRect& part);
 
 private:
