@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 
@@ -292,4 +293,50 @@ TEST(UserDefaults, TypedConversionsOfStoredText)
             EXPECT_EQ(*number, *c.asDouble);
         }
     }
+}
+
+TEST(SettingsUserDefaults, TheFileIsReadableByItsOwnerAlone)
+{
+    // The file holds the user's script and notes: neither a new file under a
+    // permissive umask nor one an older version left 0644 stays readable by
+    // others once written, and a link in its place is not followed.
+    const mode_t previous = ::umask(022);
+    QTemporaryDir folder;
+    const QString fresh = folder.filePath(QStringLiteral("new/defaults.ini"));
+    const QString older = folder.filePath(QStringLiteral("defaults.ini"));
+    {
+        QFile file(older);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nkept=yes\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QString target = folder.filePath(QStringLiteral("elsewhere.txt"));
+    const QString linked = folder.filePath(QStringLiteral("linked.ini"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::link(target, linked));
+
+    for (const QString& path : {fresh, older}) {
+        SettingsUserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("PierLane.teleprompterScript"), QStringLiteral("my words"));
+        ASSERT_TRUE(defaults.synchronize()) << qPrintable(path);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << qPrintable(path);
+    }
+    SettingsUserDefaults reopened(older);
+    EXPECT_EQ(reopened.stringValue(QStringLiteral("kept")), QStringLiteral("yes"));
+    {
+        SettingsUserDefaults throughLink(linked);
+        (void)throughLink;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u) << "the mode of a link's target was changed";
+    ::umask(previous);
 }

@@ -1,10 +1,17 @@
 #include "platform/linux/SettingsUserDefaults.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <chrono>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pierlane {
 
@@ -61,11 +68,32 @@ bool sameStoredValue(const QVariant& stored, const QVariant& next)
 // write, short enough that a change is on disk a moment later.
 constexpr std::chrono::milliseconds writeDelay{250};
 
+// The file holds the user's own text (the script reader's script, notes),
+// so only its owner may read it. QSettings rewrites it through a save file
+// that takes the old file's mode, and makes a new one under the umask: the
+// file is made 0600 before the first write, and a file an older version left
+// readable by others is narrowed. A link is never followed to change the mode
+// of what it points at.
+QString privateFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+            (void)::fchmod(fd, info.st_mode & 0700);
+        ::close(fd);
+    }
+    return path;
+}
+
 } // namespace
 
 SettingsUserDefaults::SettingsUserDefaults(const QString& filePath, QObject* parent)
     : UserDefaults(parent)
-    , m_settings(std::make_unique<QSettings>(filePath.isEmpty() ? defaultFilePath() : filePath, QSettings::IniFormat))
+    , m_settings(std::make_unique<QSettings>(privateFile(filePath.isEmpty() ? defaultFilePath() : filePath),
+                                             QSettings::IniFormat))
 {
     m_write.setSingleShot(true);
     m_write.setTimerType(Qt::CoarseTimer);
