@@ -150,8 +150,12 @@ void FeedbackDelivery::openMail(quint64 serial)
                                 ? m_options.mailProgram
                                 : QStandardPaths::findExecutable(m_options.mailProgram);
     const FeedbackDraft& draft = m_composition->draft;
+    // An argument ends at its first NUL: one typed or pasted into the
+    // message would cut the body there and drop the consent lines after it.
+    QString body = draft.body();
+    body.remove(QChar(u'\0'));
     QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), FeedbackDraft::subject,
-                          QStringLiteral("--body"), draft.body()};
+                          QStringLiteral("--body"), body};
     if (const std::optional<FeedbackAttachment>& attachment = m_lent[serial].attachment)
         arguments << QStringLiteral("--attach") << attachment->file;
     // The address goes as the value of --to, which the program encodes

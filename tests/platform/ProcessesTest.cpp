@@ -170,6 +170,16 @@ TEST(ChildProcess, ClearedHandlerIsNotCalledAndStartFailuresAreReported)
     quiet->terminate();
 }
 
+TEST(ChildProcess, AnArgumentHoldingANulIsRefusedInsteadOfCut)
+{
+    // The program would read the argument only up to the NUL: "echo" would
+    // print "a" and the call would look as if it succeeded.
+    QString error;
+    EXPECT_FALSE(ChildProcess::start(QStringLiteral("/bin/echo"),
+                                     {QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("NUL"))) << error.toStdString();
+}
+
 TEST(FileLock, ExclusiveNeverWaitedForAndPrivate)
 {
     QTemporaryDir dir;

@@ -145,6 +145,23 @@ TEST_F(FeedbackDeliveryTest, ABodyOnlyDraftReachesTheMailProgramAsArguments)
     EXPECT_TRUE(waitUntil([&] { return !delivery->composing(); }));
 }
 
+TEST_F(FeedbackDeliveryTest, ANulInTheMessageNeitherCutsTheBodyNorDropsTheConsentLines)
+{
+    make(options());
+    FeedbackDraft d = draft(false);
+    d.message = QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after") + QChar(u'\0');
+    EXPECT_EQ(compose(d), true);
+    ASSERT_EQ(mail.calls(), 1);
+    const QStringList arguments = mail.arguments(0);
+    const qsizetype body = arguments.indexOf(QStringLiteral("--body")) + 1;
+    ASSERT_GT(body, 0);
+    ASSERT_LT(body, arguments.size());
+    EXPECT_EQ(arguments[body], QStringLiteral("beforeafter||Allow my feedback on the PierLane website: No.|"
+                                              "This permission applies to the feedback message, not diagnostic "
+                                              "logs.|Reviewed diagnostic attachment: No."));
+    EXPECT_EQ(arguments.mid(body + 1), (QStringList{QStringLiteral("--to"), QStringLiteral("name@example.org")}));
+}
+
 TEST_F(FeedbackDeliveryTest, TheAttachmentIsPrivateAndOutlivesTheMailProgramUntilQuit)
 {
     make(options());

@@ -151,6 +151,12 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const QString& program, const 
             *error = reason;
         return std::unique_ptr<ChildProcess>();
     };
+    // The program would see an argument only up to its first NUL, silently
+    // cut: such a call is refused rather than run with other words.
+    for (const QString& argument : arguments) {
+        if (argument.contains(QChar(u'\0')))
+            return fail(QStringLiteral("An argument for %1 holds a NUL character").arg(program));
+    }
 
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0)
