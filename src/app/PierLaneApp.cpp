@@ -42,10 +42,13 @@
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11WindowCompositing.h"
 #include "platform/linux/X11ScreenCapture.h"
+#include "support/FeedbackAttachment.h"
+#include "support/FeedbackDelivery.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QRegularExpression>
@@ -225,6 +228,14 @@ int normalLaunch(int argc, char* argv[])
     // application runs.
     ApplicationRoot::Backends backends = ApplicationRoot::sessionBackends(&preparation);
     ApplicationRoot root(std::move(backends));
+    // A composition whose process was killed leaves its attachment folder in
+    // the temporary folder: the launch clears those older than any
+    // attachment lives, beside the main thread.
+    QThreadPool::globalInstance()->start([] {
+        const FeedbackDelivery::Options delivery;
+        const auto lifetime = std::chrono::duration_cast<std::chrono::seconds>(delivery.openedAfter + delivery.expiry);
+        FeedbackAttachment::sweepAbandoned(QDir::tempPath(), lifetime + std::chrono::minutes(1));
+    });
 
     // One delegate for the life of the event loop; the root destroys it
     // before the services it follows.

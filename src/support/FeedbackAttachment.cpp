@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +66,58 @@ void FeedbackAttachment::remove() const
     ::close(fd);
     // Removes the folder only when it is empty; a link is never followed.
     ::rmdir(folder.constData());
+}
+
+namespace {
+
+// create()'s names: the prefix and an identifier in upper case.
+bool isAttachmentFolderName(const QString& name)
+{
+    if (!name.startsWith(FeedbackAttachment::folderPrefix))
+        return false;
+    const QString id = name.mid(FeedbackAttachment::folderPrefix.size());
+    return id.size() == 36 && !QUuid::fromString(id).isNull() && id == id.toUpper();
+}
+
+} // namespace
+
+int FeedbackAttachment::sweepAbandoned(const QString& temporaryFolder, std::chrono::seconds olderThan)
+{
+    const int parent = ::open(QFile::encodeName(temporaryFolder).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return 0;
+    DIR* listing = ::fdopendir(::dup(parent));
+    if (!listing) {
+        ::close(parent);
+        return 0;
+    }
+    const std::time_t now = std::time(nullptr);
+    const QByteArray file = QFile::encodeName(fileName);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!isAttachmentFolderName(name))
+            continue;
+        const int folder = ::openat(parent, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0)
+            continue; // a link, or no folder
+        struct stat info {};
+        struct stat inside {};
+        bool quiet = ::fstat(folder, &info) == 0 && info.st_uid == ::geteuid()
+                     && now - info.st_mtime >= olderThan.count();
+        if (quiet && ::fstatat(folder, file.constData(), &inside, AT_SYMLINK_NOFOLLOW) == 0)
+            quiet = now - inside.st_mtime >= olderThan.count();
+        if (quiet) {
+            ::unlinkat(folder, file.constData(), 0);
+            if (::unlinkat(parent, entry->d_name, AT_REMOVEDIR) == 0)
+                ++removed;
+        }
+        ::close(folder);
+    }
+    ::closedir(listing);
+    ::close(parent);
+    return removed;
 }
 
 } // namespace pierlane

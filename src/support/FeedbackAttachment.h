@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace pierlane {
@@ -38,6 +39,14 @@ struct FeedbackAttachment {
 
     // Deletes our file and then the folder; errors are ignored.
     void remove() const;
+
+    // Clears the attachments that a composition killed before it ended left
+    // in `temporaryFolder`: each folder of this user named by create() in
+    // which nothing has changed for `olderThan`, removed the way remove()
+    // does, so a folder holding anything else stays. Symbolic links are never
+    // followed and every other name is left alone. Answers how many folders
+    // went. Blocks while the file system works; may run on any thread.
+    static int sweepAbandoned(const QString& temporaryFolder, std::chrono::seconds olderThan);
 
     friend bool operator==(const FeedbackAttachment&, const FeedbackAttachment&) = default;
 };

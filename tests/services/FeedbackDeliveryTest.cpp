@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <vector>
@@ -354,6 +356,48 @@ TEST(FeedbackAttachmentTest, RemovalTakesOnlyOurFileAndNeverFollowsALink)
     EXPECT_EQ(modeOf(third.attachment->file), 0600);
     third.attachment->remove();
     EXPECT_FALSE(QFileInfo::exists(third.attachment->directory));
+}
+
+TEST(FeedbackAttachmentTest, TheLaunchSweepTakesOnlyOurOwnAbandonedFolders)
+{
+    // What 100 killed compositions left: folders of ours older than an
+    // attachment lives go; a recent one, a folder holding someone else's
+    // file, another name and a link in our name's form stay as they are.
+    QTemporaryDir temp;
+    const FeedbackDiagnosticReport report{QStringLiteral("text\n"), 0};
+    auto age = [](const QString& path, int hours) {
+        const struct timespec times[2] = {{std::time(nullptr) - hours * 3600, 0},
+                                          {std::time(nullptr) - hours * 3600, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    auto made = [&](int hours) {
+        const FeedbackAttachment attachment = *FeedbackAttachment::create(report, temp.path()).attachment;
+        EXPECT_TRUE(age(attachment.file, hours) && age(attachment.directory, hours));
+        return attachment;
+    };
+    const FeedbackAttachment old = made(2);
+    const FeedbackAttachment recent = made(0);
+    const FeedbackAttachment shared = made(2);
+    const QString someoneElses = QDir(shared.directory).filePath(QStringLiteral("notes.txt"));
+    QFile(someoneElses).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(age(someoneElses, 2) && age(shared.directory, 2));
+    const QString otherName = temp.filePath(QStringLiteral("PierLane-Feedback-mine"));
+    ASSERT_TRUE(QDir().mkdir(otherName) && age(otherName, 2));
+    QTemporaryDir elsewhere;
+    const QString precious = QDir(elsewhere.path()).filePath(FeedbackAttachment::fileName);
+    QFile(precious).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(age(precious, 2) && age(elsewhere.path(), 2));
+    const QString link =
+        temp.filePath(QStringLiteral("PierLane-Feedback-0B6A4C0E-6F4D-4F59-9C7B-1D2E3F405162"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+
+    EXPECT_EQ(FeedbackAttachment::sweepAbandoned(temp.path(), std::chrono::minutes(31)), 1);
+    EXPECT_FALSE(QFileInfo::exists(old.directory));
+    EXPECT_TRUE(QFile::exists(recent.file));
+    EXPECT_TRUE(QFile::exists(someoneElses));
+    EXPECT_TRUE(QFileInfo::exists(otherName));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFile::exists(precious));
 }
 
 TEST(FeedbackAttachmentTest, AFolderThatCannotBeMadeIsAnError)
