@@ -258,3 +258,58 @@ TEST(PropertyList, ReadsListsJustInsideTheLimits)
     ASSERT_TRUE(keyed.has_value());
     EXPECT_EQ(keyed->toMap(), (QVariantMap{{QStringLiteral("Apple’s Dock"), qlonglong(3)}}));
 }
+
+TEST(PropertyList, WhatItReadsWritesBackTheSameEveryTime)
+{
+    // A list whose text and date values once came back written in other
+    // bytes on some of many round trips in one process.
+    const QByteArray bytes(
+        "\x62\x70\x6c\x69\x73\x74\x30\x30\xac\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0f\x09\x08\x13"
+        "\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x01\x13\xfb\x00\x00\x00\x00\x22\x3e\x80\x00\x00\x6c\x00"
+        "\x41\x00\x70\x00\x70\x00\x6c\x00\x65\x20\x19\x00\x73\x00\x20\x00\x44\x00\x6f\x00\x63\x00\x6b\x50"
+        "\x43\x00\x01\xff\x33\x41\xc5\x82\x14\x40\x20\x00\x00\x33\xbf\x50\x62\x4d\xd2\xf1\xaa\x00\xa1\x0c"
+        "\xd1\x0d\x0e\x51\x6b\xa0\xd0\x08\x15\x16\x17\x30\x30\x30\x30\x30\x30\x30\x30\x30\x30\x30\x30\x30"
+        "\x30\x30\x30\x30\x30\x30\x32\x30\x33\x31\x32\x36\x38\x30\x38\x37\x20\x29\x2e\x47\x48\x4c\x55\x5e"
+        "\x60\x7a\x63\x65\x66\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x10\x00\x00\x00"
+        "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x67",
+        181);
+    const std::optional<QVariant> value = PropertyList::parse(bytes);
+    ASSERT_TRUE(value.has_value());
+    const std::optional<QByteArray> first = PropertyList::toBinary(*value);
+    ASSERT_TRUE(first.has_value());
+    for (int round = 0; round < 3000; ++round) {
+        const std::optional<QVariant> again = PropertyList::parse(*first);
+        ASSERT_TRUE(again.has_value()) << round;
+        ASSERT_EQ(PropertyList::toBinary(*again), first) << round;
+        ASSERT_EQ(PropertyList::toBinary(*value), first) << round;
+    }
+}
+
+TEST(PropertyList, EqualValuesShareOneObjectAndTheBytesNeverChange)
+{
+    // Two equal data values are one object that both references name: the
+    // bytes are the same on every call, however the values were allocated.
+    const QVariantList twice{QByteArray("ab"), QByteArray("ab")};
+    const QByteArray expected("bplist00"
+                              "\xA2\x01\x01" // an array of two references to object 1
+                              "\x42" "ab"    // the data
+                              "\x08\x0B"     // where the two objects begin
+                              "\0\0\0\0\0\0\x01\x01"
+                              "\0\0\0\0\0\0\0\x02"
+                              "\0\0\0\0\0\0\0\0"
+                              "\0\0\0\0\0\0\0\x0E",
+                              48);
+    EXPECT_EQ(PropertyList::toBinary(twice), expected);
+
+    QVariantList many;
+    for (int i = 0; i < 500; ++i)
+        many.append(QByteArray(1 + i % 3, char('a' + i % 3)));
+    const std::optional<QByteArray> first = PropertyList::toBinary(many);
+    ASSERT_TRUE(first.has_value());
+    for (int round = 0; round < 20; ++round) {
+        const std::optional<QVariant> again = PropertyList::parse(*first);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(*again, QVariant(many));
+        ASSERT_EQ(PropertyList::toBinary(*again), first) << round;
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 #include <QtEndian>
 #include <QXmlStreamReader>
@@ -328,89 +329,208 @@ std::optional<PlistRefusal> xmlPlistRefusal(const QByteArray& bytes)
     return std::nullopt;
 }
 
-plist_t encode(const QVariant& value, QString* error)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return plist_new_bool(value.toBool() ? 1 : 0);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        // Negative values travel as their 64-bit two's complement, which is
-        // how the binary format stores them.
-        return plist_new_uint(static_cast<uint64_t>(value.toLongLong()));
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return plist_new_uint(value.toULongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return plist_new_real(value.toDouble());
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        if (text.contains(QChar(0))) {
-            fail(error, QStringLiteral("A text holding U+0000 cannot be stored in a property list"));
-            return nullptr;
+// Writes the binary form itself. libplist's writer shares one object among
+// equal values, but finds equal data values only when their nodes' addresses
+// happen to hash alike, so the same value came out in other bytes from one
+// call to the next. Here every scalar is one object per distinct encoding and
+// every container an object of its own, numbered in the order met: the same
+// value always gives the same bytes.
+class BinaryPlistWriter {
+public:
+    std::optional<QByteArray> write(const QVariant& value, QString* error)
+    {
+        if (!collect(value, error))
+            return std::nullopt;
+        const quint64 count = m_objects.size();
+        const int referenceSize = count <= 0xFF ? 1 : count <= 0xFFFF ? 2 : 4;
+        QByteArray out("bplist00");
+        std::vector<quint64> offsets;
+        offsets.reserve(m_objects.size());
+        for (const Object& object : m_objects) {
+            offsets.push_back(quint64(out.size()));
+            out += object.bytes;
+            for (const quint64 reference : object.references)
+                appendBigEndian(out, reference, referenceSize);
         }
-        return plist_new_string(text.toUtf8().constData());
+        const quint64 tableOffset = quint64(out.size());
+        const int offsetSize = byteWidth(tableOffset);
+        for (const quint64 offset : offsets)
+            appendBigEndian(out, offset, offsetSize);
+        out.append(6, '\0');
+        out.append(char(offsetSize));
+        out.append(char(referenceSize));
+        appendBigEndian(out, count, 8);
+        appendBigEndian(out, 0, 8); // the top object is the first
+        appendBigEndian(out, tableOffset, 8);
+        return out;
     }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
+
+private:
+    struct Object {
+        QByteArray bytes; // the marker and what follows it, but references
+        std::vector<quint64> references;
+    };
+
+    static int byteWidth(quint64 value)
+    {
+        return value <= 0xFF ? 1 : value <= 0xFFFF ? 2 : value <= 0xFFFFFFFFu ? 4 : 8;
     }
-    case QMetaType::QDateTime: {
-        const QDateTime date = value.toDateTime();
-        if (!date.isValid()) {
-            fail(error, QStringLiteral("An invalid date cannot be stored in a property list"));
-            return nullptr;
-        }
-        const qint64 ms = date.toMSecsSinceEpoch() - referenceDateMs;
-        const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-        const qint64 micros = (ms - seconds * 1000) * 1000;
-        if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max()) {
-            fail(error,
-                 QStringLiteral("The date %1 is out of a property list's range").arg(date.toString(Qt::ISODate)));
-            return nullptr;
-        }
-        return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(micros));
+
+    static void appendBigEndian(QByteArray& out, quint64 value, int size)
+    {
+        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+            out.append(char((value >> shift) & 0xFF));
     }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        Node array(plist_new_array());
-        for (const QVariant& item : value.toList()) {
-            plist_t node = encode(item, error);
-            if (!node)
-                return nullptr;
-            plist_array_append_item(array.get(), node);
-        }
-        return array.release();
+
+    // An integer object: 1, 2 or 4 bytes read as unsigned, 8 as a signed
+    // two's complement, which is how a negative value is stored.
+    static QByteArray integer(quint64 value)
+    {
+        const int size = byteWidth(value);
+        QByteArray bytes(1, char(0x10 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3)));
+        appendBigEndian(bytes, value, size);
+        return bytes;
     }
-    case QMetaType::QVariantMap: {
-        Node dictionary(plist_new_dict());
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            if (it.key().contains(QChar(0))) {
-                fail(error, QStringLiteral("A key holding U+0000 cannot be stored in a property list"));
-                return nullptr;
+
+    static QByteArray marker(unsigned type, quint64 count)
+    {
+        if (count < 0x0F)
+            return QByteArray(1, char((type << 4) | unsigned(count)));
+        return QByteArray(1, char((type << 4) | 0x0F)) + integer(count);
+    }
+
+    static QByteArray real(unsigned type, double value)
+    {
+        QByteArray bytes(1, char((type << 4) | 0x3));
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        appendBigEndian(bytes, bits, 8);
+        return bytes;
+    }
+
+    // ASCII text as bytes, any other as UTF-16 (big-endian). A lone surrogate
+    // becomes U+FFFD, as it does in UTF-8.
+    static QByteArray text(const QString& original)
+    {
+        const QString value = QString::fromUtf8(original.toUtf8());
+        bool ascii = true;
+        for (const QChar c : value)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            return marker(0x5, quint64(value.size())) + value.toLatin1();
+        QByteArray bytes = marker(0x6, quint64(value.size()));
+        for (const QChar c : value)
+            appendBigEndian(bytes, c.unicode(), 2);
+        return bytes;
+    }
+
+    quint64 scalar(const QByteArray& bytes)
+    {
+        const auto found = m_scalars.constFind(bytes);
+        if (found != m_scalars.constEnd())
+            return *found;
+        const quint64 index = m_objects.size();
+        m_objects.push_back(Object{bytes, {}});
+        m_scalars.insert(bytes, index);
+        return index;
+    }
+
+    std::optional<quint64> collect(const QVariant& value, QString* error)
+    {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            return scalar(QByteArray(1, value.toBool() ? '\x09' : '\x08'));
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            // Negative values travel as their 64-bit two's complement.
+            return scalar(integer(static_cast<quint64>(value.toLongLong())));
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            return scalar(integer(value.toULongLong()));
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return scalar(real(0x2, value.toDouble()));
+        case QMetaType::QString: {
+            const QString string = value.toString();
+            if (string.contains(QChar(0))) {
+                fail(error, QStringLiteral("A text holding U+0000 cannot be stored in a property list"));
+                return std::nullopt;
             }
-            plist_t node = encode(it.value(), error);
-            if (!node)
-                return nullptr;
-            plist_dict_set_item(dictionary.get(), it.key().toUtf8().constData(), node);
+            return scalar(text(string));
         }
-        return dictionary.release();
+        case QMetaType::QByteArray: {
+            const QByteArray data = value.toByteArray();
+            return scalar(marker(0x4, quint64(data.size())) + data);
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime date = value.toDateTime();
+            if (!date.isValid()) {
+                fail(error, QStringLiteral("An invalid date cannot be stored in a property list"));
+                return std::nullopt;
+            }
+            const qint64 ms = date.toMSecsSinceEpoch() - referenceDateMs;
+            const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+            if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max()) {
+                fail(error, QStringLiteral("The date %1 is out of a property list's range")
+                                .arg(date.toString(Qt::ISODate)));
+                return std::nullopt;
+            }
+            return scalar(real(0x3, double(ms) / 1000.0));
+        }
+        case QMetaType::QVariantList:
+        case QMetaType::QStringList: {
+            const QVariantList items = value.toList();
+            const quint64 index = m_objects.size();
+            m_objects.push_back(Object{marker(0xA, quint64(items.size())), {}});
+            std::vector<quint64> references;
+            references.reserve(items.size());
+            for (const QVariant& item : items) {
+                const std::optional<quint64> reference = collect(item, error);
+                if (!reference)
+                    return std::nullopt;
+                references.push_back(*reference);
+            }
+            m_objects[index].references = std::move(references);
+            return index;
+        }
+        case QMetaType::QVariantMap: {
+            const QVariantMap map = value.toMap();
+            const quint64 index = m_objects.size();
+            m_objects.push_back(Object{marker(0xD, quint64(map.size())), {}});
+            std::vector<quint64> keys;
+            std::vector<quint64> values;
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                if (it.key().contains(QChar(0))) {
+                    fail(error, QStringLiteral("A key holding U+0000 cannot be stored in a property list"));
+                    return std::nullopt;
+                }
+                keys.push_back(scalar(text(it.key())));
+                const std::optional<quint64> reference = collect(it.value(), error);
+                if (!reference)
+                    return std::nullopt;
+                values.push_back(*reference);
+            }
+            keys.insert(keys.end(), values.begin(), values.end());
+            m_objects[index].references = std::move(keys);
+            return index;
+        }
+        default:
+            fail(error, QStringLiteral("A value of type %1 cannot be stored in a property list")
+                            .arg(QString::fromLatin1(value.metaType().name() ? value.metaType().name() : "invalid")));
+            return std::nullopt;
+        }
     }
-    default:
-        fail(error, QStringLiteral("A value of type %1 cannot be stored in a property list")
-                        .arg(QString::fromLatin1(value.metaType().name() ? value.metaType().name() : "invalid")));
-        return nullptr;
-    }
-}
+
+    std::vector<Object> m_objects;
+    QHash<QByteArray, quint64> m_scalars;
+};
 
 // The seconds a date node holds, as the real number the file stores.
 // libplist's own accessor truncates the fraction to whole microseconds (a
@@ -555,19 +675,7 @@ private:
 
 std::optional<QByteArray> toBinary(const QVariant& value, QString* error)
 {
-    Node root(encode(value, error));
-    if (!root)
-        return std::nullopt;
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root.get(), &bytes, &length);
-    if (!bytes) {
-        fail(error, QStringLiteral("The property list could not be encoded"));
-        return std::nullopt;
-    }
-    QByteArray result(bytes, static_cast<qsizetype>(length));
-    plist_to_bin_free(bytes);
-    return result;
+    return BinaryPlistWriter().write(value, error);
 }
 
 std::optional<QVariant> parse(const QByteArray& bytes, QString* error)
