@@ -35,6 +35,31 @@ std::optional<OnboardingStageKey> onboardingStageKeyPress(int key, Qt::KeyboardM
     return command;
 }
 
+bool HeldKeyRepeats::pressIsRepeat(int key, bool autoRepeat, quint64 timestamp)
+{
+    const bool down = m_down.contains(key);
+    const auto release = m_lastRelease.constFind(key);
+    // Time 0 is an event made in this process, which carries no server time.
+    const bool sameTimeAsRelease = timestamp != 0 && release != m_lastRelease.constEnd() && *release == timestamp;
+    if (!down)
+        m_down.append(key);
+    return autoRepeat || down || sameTimeAsRelease;
+}
+
+void HeldKeyRepeats::released(int key, bool autoRepeat, quint64 timestamp)
+{
+    if (autoRepeat)
+        return; // the key is still held
+    m_down.removeAll(key);
+    m_lastRelease.insert(key, timestamp);
+}
+
+void HeldKeyRepeats::forget()
+{
+    m_down.clear();
+    m_lastRelease.clear();
+}
+
 std::optional<int> OnboardingStageDisplay::index(const QVector<Candidate>& candidates)
 {
     if (candidates.isEmpty())

@@ -3,6 +3,7 @@
 // The pure parts of the welcome tour's window: its lifecycle value, the keys
 // that drive it, the choice of screen and the card's size and place on it.
 
+#include <QHash>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -31,6 +32,27 @@ std::optional<OnboardingStageKey> onboardingStageKey(int key, Qt::KeyboardModifi
 // What a key press does: a held Space toggles once, a held arrow steps with
 // every repeat.
 std::optional<OnboardingStageKey> onboardingStageKeyPress(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+
+// Which presses are the X server's repeats of a held key. Qt marks a repeat
+// only when, as it reads the release before it, the repeated press is
+// already queued; on a loaded machine the press comes a moment later and
+// both arrive as a plain release and a plain press. A press is a repeat when
+// Qt says so, when the key is still down (no release of it read since its
+// press), or when it carries the time stamp of the key's last release: the
+// server gives a repeat's release and press the same time (an event with no
+// time, 0, is never judged by it).
+class HeldKeyRepeats {
+public:
+    bool pressIsRepeat(int key, bool autoRepeat, quint64 timestamp);
+    void released(int key, bool autoRepeat, quint64 timestamp);
+    // A release that goes to another window (focus moved while the key was
+    // held) is never read: the keys held are forgotten then.
+    void forget();
+
+private:
+    QVector<int> m_down;
+    QHash<int, quint64> m_lastRelease;
+};
 
 namespace OnboardingStageDisplay {
 

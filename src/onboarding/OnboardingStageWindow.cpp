@@ -26,8 +26,8 @@ OnboardingStagePanel::OnboardingStagePanel(QWidget* parent)
 
 void OnboardingStagePanel::keyPressEvent(QKeyEvent* event)
 {
-    const std::optional<OnboardingStageKey> key =
-        onboardingStageKeyPress(event->key(), event->modifiers(), event->isAutoRepeat());
+    const bool repeat = m_repeats.pressIsRepeat(event->key(), event->isAutoRepeat(), event->timestamp());
+    const std::optional<OnboardingStageKey> key = onboardingStageKeyPress(event->key(), event->modifiers(), repeat);
     if (!key) {
         // A held Space is taken and ignored; an unmapped key goes on.
         if (onboardingStageKey(event->key(), event->modifiers()))
@@ -39,6 +39,24 @@ void OnboardingStagePanel::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (handleKey)
         handleKey(*key);
+}
+
+void OnboardingStagePanel::keyReleaseEvent(QKeyEvent* event)
+{
+    m_repeats.released(event->key(), event->isAutoRepeat(), event->timestamp());
+    QWidget::keyReleaseEvent(event);
+}
+
+void OnboardingStagePanel::focusOutEvent(QFocusEvent* event)
+{
+    m_repeats.forget();
+    QWidget::focusOutEvent(event);
+}
+
+void OnboardingStagePanel::hideEvent(QHideEvent* event)
+{
+    m_repeats.forget();
+    QWidget::hideEvent(event);
 }
 
 OnboardingStageWindow::OnboardingStageWindow(DockStore& store, QObject* parent)

@@ -41,6 +41,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    HeldKeyRepeats m_repeats;
 };
 
 class OnboardingStageWindow : public QObject {

@@ -101,6 +101,53 @@ TEST(OnboardingStageGeometryTest, KeysAndTheirRepeats)
         EXPECT_EQ(onboardingStageKeyPress(c.key, c.modifiers, c.repeat), c.command) << c.key << " " << c.repeat;
 }
 
+TEST(OnboardingStageKeysTest, AHeldKeyIsOnePressHoweverItsRepeatsArrive)
+{
+    // Each step is a press (true) or release (false) of Space at a server
+    // time, with Qt's own repeat mark; `repeat` is what the press counts as.
+    struct Step {
+        bool press;
+        bool qtRepeat;
+        quint64 time;
+        bool repeat;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Qt saw each repeated press queued behind its release",
+         {{true, false, 100, false}, {false, true, 600, false}, {true, true, 600, true}, {false, false, 700, false}}},
+        {"a loaded machine: the repeat's release and press come apart, with one time",
+         {{true, false, 100, false},
+          {false, false, 600, false},
+          {true, false, 600, true},
+          {false, false, 633, false},
+          {true, false, 633, true},
+          {false, false, 900, false}}},
+        {"repeats without releases (detectable repeat)",
+         {{true, false, 100, false}, {true, false, 600, true}, {true, false, 633, true}, {false, false, 700, false}}},
+        {"two real taps", {{true, false, 100, false}, {false, false, 180, false}, {true, false, 400, false}}},
+    };
+    for (const auto& c : cases) {
+        HeldKeyRepeats repeats;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            if (step.press)
+                EXPECT_EQ(repeats.pressIsRepeat(Qt::Key_Space, step.qtRepeat, step.time), step.repeat)
+                    << c.name << ", step " << i;
+            else
+                repeats.released(Qt::Key_Space, step.qtRepeat, step.time);
+        }
+    }
+
+    // A release never read (the focus went elsewhere): once forgotten, the
+    // next press counts again.
+    HeldKeyRepeats lost;
+    EXPECT_FALSE(lost.pressIsRepeat(Qt::Key_Space, false, 100));
+    lost.forget();
+    EXPECT_FALSE(lost.pressIsRepeat(Qt::Key_Space, false, 5000));
+}
+
 TEST(OnboardingCanvasTest, TheStageScalesToFitKeepingItsProportions)
 {
     EXPECT_EQ(OnboardingCanvas::scale(QSizeF(0, 330)), 0);
