@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -339,4 +341,47 @@ TEST(SettingsUserDefaults, TheFileIsReadableByItsOwnerAlone)
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0604u) << "the mode of a link's target was changed";
     ::umask(previous);
+}
+
+TEST(SettingsUserDefaults, AValueOverEightMebibytesIsSetAsideAndTheRestIsRead)
+{
+    // A 100 MB file once cost 880 MB and ten seconds to open: the value past
+    // the size is left out, the whole file is kept beside it under another
+    // name, and the other values are read as they were.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.ini"));
+    const QByteArray huge = "PierLane.teleprompterScript=" + QByteArray(9 * 1024 * 1024, 'x') + "\n";
+    const QByteArray original = "[General]\nkept=yes\n" + huge + "after=2\nlast=3";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    {
+        SettingsUserDefaults defaults(path);
+        EXPECT_EQ(defaults.stringValue(QStringLiteral("kept")), QStringLiteral("yes"));
+        EXPECT_EQ(defaults.integerValue(QStringLiteral("after")), 2);
+        EXPECT_EQ(defaults.integerValue(QStringLiteral("last")), 3);
+        EXPECT_FALSE(defaults.contains(QStringLiteral("PierLane.teleprompterScript")));
+    }
+    const QStringList aside =
+        QDir(folder.path()).entryList({QStringLiteral("defaults.ini.set-aside-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QDir(folder.path()).filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == original) << "the file set aside is not the original";
+    EXPECT_LT(QFileInfo(path).size(), 1024);
+
+    // Long values within the size are read as they stand, nothing set aside.
+    QTemporaryDir second;
+    const QString within = second.filePath(QStringLiteral("defaults.ini"));
+    const QString text(3 * 1024 * 1024, QLatin1Char('y'));
+    {
+        QFile file(within);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\na=" + text.toLatin1() + "\nb=" + text.toLatin1() + "\nc=" + text.toLatin1() + "\n");
+    }
+    SettingsUserDefaults defaults(within);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("c")), text);
+    EXPECT_EQ(QDir(second.path()).entryList({QStringLiteral("*set-aside*")}, QDir::Files | QDir::Hidden).size(), 0);
 }

@@ -1,12 +1,17 @@
 #include "platform/linux/SettingsUserDefaults.h"
 
+#include "foundation/AtomicFile.h"
+
 #include <QAbstractEventDispatcher>
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 
 #include <fcntl.h>
@@ -68,6 +73,67 @@ bool sameStoredValue(const QVariant& stored, const QVariant& next)
 // write, short enough that a change is on disk a moment later.
 constexpr std::chrono::milliseconds writeDelay{250};
 
+// The longest line (one key and its value) a launch reads. The longest the
+// program writes is the script reader's text, 50,000 characters of at most a
+// letter and 30 marks each, a few megabytes escaped; anything longer came
+// from elsewhere, and QSettings would hold the whole file several times over
+// in memory and parse it on the main thread.
+constexpr qint64 longestLine = 8 * 1024 * 1024;
+
+// Sets aside, once, a file that holds lines over the longest: the file keeps
+// its bytes under a new name beside it ("defaults.ini.set-aside-" and the
+// time), and the file read in its place holds its other lines. A file
+// within the size is read as it is, without a scan.
+void setAsideOversizeLines(const QString& path)
+{
+    QFile file(path);
+    if (file.size() <= longestLine || !file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray kept;
+    QStringList dropped;
+    QByteArray line;
+    bool overlong = false;
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 read = file.readLine(chunk, sizeof chunk);
+        if (read <= 0 && line.isEmpty() && !overlong)
+            break;
+        const bool ends = read <= 0 || chunk[read - 1] == '\n';
+        if (!overlong && read > 0) {
+            line.append(chunk, read);
+            if (line.size() > longestLine) {
+                overlong = true;
+                const qsizetype equals = line.indexOf('=');
+                dropped << QString::fromUtf8(line.left(equals < 0 ? 80 : std::min<qsizetype>(equals, 80)));
+                line.clear();
+            }
+        }
+        if (ends) {
+            if (!overlong)
+                kept += line;
+            line.clear();
+            overlong = false;
+            if (read <= 0)
+                break;
+        }
+    }
+    file.close();
+    if (dropped.isEmpty())
+        return;
+    const QString aside = path + QStringLiteral(".set-aside-")
+                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!AtomicFile::publishNoReplace(path, aside)) {
+        qWarning().noquote() << QStringLiteral("%1 holds values over %2 MiB (%3) and could not be set aside; "
+                                               "it is read as it is")
+                                    .arg(path, QString::number(longestLine / (1024 * 1024)), dropped.join(u", "));
+        return;
+    }
+    AtomicFile::write(path, kept);
+    qWarning().noquote() << QStringLiteral("%1 held values over %2 MiB (%3), left out of this launch; "
+                                           "the whole file is kept as %4")
+                                .arg(path, QString::number(longestLine / (1024 * 1024)), dropped.join(u", "), aside);
+}
+
 // The file holds the user's own text (the script reader's script, notes),
 // so only its owner may read it. QSettings rewrites it through a save file
 // that takes the old file's mode, and makes a new one under the umask: the
@@ -77,6 +143,7 @@ constexpr std::chrono::milliseconds writeDelay{250};
 QString privateFile(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    setAsideOversizeLines(path);
     const QByteArray encoded = QFile::encodeName(path);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd >= 0) {
