@@ -1,5 +1,7 @@
 #include "widgets/ClockWidget.h"
 
+#include "foundation/DatePattern.h"
+
 #include "widgets/kit/AlignedTimeline.h"
 
 #include "foundation/ClockPattern.h"
@@ -104,9 +106,16 @@ QString clockTimeText(QTime time, const QLocale& locale)
 
 QString clockDateText(QDate day, double width, const QLocale& locale)
 {
-    if (width < ClockWidget::monthWidth)
-        return locale.toString(day, QStringLiteral("ddd d"));
-    return locale.toString(day, QStringLiteral("ddd, MMM d"));
+    using Name = DatePattern::Fields::Name;
+    if (width < ClockWidget::monthWidth) {
+        // The narrow line is the weekday and the day side by side ("Sat 26",
+        // "Mi. 30."): the comma the locale puts after the weekday, which
+        // stands before the month in the wider line, goes with the month.
+        QString pattern = DatePattern::pattern(locale, {Name::abbreviated, Name::none, true, false});
+        pattern.replace(QStringLiteral("ddd, d"), QStringLiteral("ddd d"));
+        return locale.toString(day, pattern);
+    }
+    return DatePattern::text(day, locale, {Name::abbreviated, Name::abbreviated, true, false});
 }
 
 QString clockAccessibilityText(QDate day, QTime time, const QLocale& locale)

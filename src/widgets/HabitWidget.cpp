@@ -1,5 +1,7 @@
 #include "widgets/HabitWidget.h"
 
+#include "foundation/DatePattern.h"
+
 #include "widgets/kit/HabitDayMark.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
@@ -155,7 +157,8 @@ QString HabitWidget::monthText(const QDate& date)
 
 QString HabitWidget::dateText(const QDate& date)
 {
-    return QLocale().toString(date, QStringLiteral("MMM d, yyyy"));
+    using Name = DatePattern::Fields::Name;
+    return DatePattern::text(date, QLocale(), {Name::none, Name::abbreviated, true, true});
 }
 
 QString HabitWidget::dayAccessibleLabel(const QDate& date, const QDate& reference)

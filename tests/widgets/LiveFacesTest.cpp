@@ -116,6 +116,10 @@ TEST(ClockWidget, DateLineAddsTheMonthFrom105)
     const QDateTime date = liveFaceLocal(10, 0, 0);
     EXPECT_EQ(ClockWidget::dateText(date, 104, english), QStringLiteral("Sat 26"));
     EXPECT_EQ(ClockWidget::dateText(date, 105, english), QStringLiteral("Sat, Sep 26"));
+    // Each in the locale's own order and punctuation.
+    const QLocale german(QStringLiteral("de_DE"));
+    EXPECT_EQ(ClockWidget::dateText(date, 104, german), QStringLiteral("Sa. 26."));
+    EXPECT_EQ(ClockWidget::dateText(date, 105, german), QStringLiteral("Sa., 26. Sept."));
 }
 
 TEST(ClockWidget, HandsTable)

@@ -492,6 +492,13 @@ TEST(HabitFace, TextsOfTheDaysAndTheCount)
     EXPECT_EQ(HabitWidget::dayAccessibleLabel(QDate(2026, 3, 8), QDate(2026, 3, 7)), QStringLiteral("Mar 8, 2026"));
     EXPECT_EQ(HabitWidget::dayHelpText(QDate(2026, 3, 7), true), QStringLiteral("Mar 7, 2026 · Complete"));
     EXPECT_EQ(HabitWidget::dayHelpText(QDate(2026, 3, 7), false), QStringLiteral("Mar 7, 2026 · Mark complete"));
+    {
+        // The locale's own order, not the English one.
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+        EXPECT_EQ(HabitWidget::dayAccessibleLabel(QDate(2026, 3, 8), QDate(2026, 3, 7)), QStringLiteral("8. März 2026"));
+        QLocale::setDefault(previous);
+    }
 
     rig.tools->toggleHabit(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::LocalTime));
     rig.tools->toggleHabit(QDateTime(QDate(2026, 3, 31), QTime(9, 0), Qt::LocalTime)); // a future day counts

@@ -1,6 +1,7 @@
 #include "notch/tabs/views/NotchMonthGrid.h"
 
 #include "foundation/ClockPattern.h"
+#include "foundation/DatePattern.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchTabKit.h"
 
@@ -50,7 +51,8 @@ NotchMonthGrid::Layout NotchMonthGrid::layout(const QDate& date, const QLocale& 
         made.cells << QString();
     for (int day = 1; day <= made.dayCount; ++day)
         made.cells << locale.toString(day);
-    made.title = locale.toString(date, QStringLiteral("MMMM yyyy"));
+    made.title = DatePattern::text(date, locale, {DatePattern::Fields::Name::none, DatePattern::Fields::Name::full,
+                                                  false, true});
     made.accessibleLabel = locale.toString(date, QLocale::LongFormat);
     return made;
 }
