@@ -36,6 +36,10 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace pierlane {
 
@@ -412,6 +416,15 @@ void UtilityKit::makeRandomHex()
 
 QString UtilityKit::shortUserName()
 {
+    // The account's own name, from the password database: the environment
+    // may lack USER and LOGNAME (a service, a bare X session) or name
+    // someone else after su, and the home folder's name is not the account.
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name
+        && *found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
     for (const char* variable : {"USER", "LOGNAME"}) {
         const QString name = qEnvironmentVariable(variable);
         if (!name.isEmpty())

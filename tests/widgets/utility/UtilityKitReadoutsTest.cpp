@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -339,4 +340,24 @@ TEST(UtilityKitReadoutsTest, uptimeIsCountedFromBoot)
     // Long before this system started the count is 0.
     EXPECT_EQ(UtilityKit::uptimeText(QDateTime::fromSecsSinceEpoch(0)), "0:00");
     EXPECT_TRUE(QRegularExpression("^(\\d+:\\d\\d|\\d+d \\d+h)$").match(now).hasMatch()) << now.toStdString();
+}
+
+TEST(UtilityKitReadoutsTest, theUserNameIsTheAccountsEvenWithoutItsVariables)
+{
+    // A bare session may set neither USER nor LOGNAME, and HOME need not be
+    // named after the account ("home" was shown): the name is the account's.
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+    ASSERT_TRUE(id.waitForFinished(5000));
+    const QString account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(account.isEmpty());
+    QTemporaryDir parent;
+    const QString home = parent.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkdir(home));
+    const ScopedEnvironment user("USER", std::nullopt);
+    const ScopedEnvironment logname("LOGNAME", std::nullopt);
+    const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home));
+    EXPECT_EQ(UtilityKit::shortUserName(), account);
+    const ScopedEnvironment other("USER", QByteArray("someone-else"));
+    EXPECT_EQ(UtilityKit::shortUserName(), account);
 }
