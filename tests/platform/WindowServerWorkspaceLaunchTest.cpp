@@ -15,23 +15,10 @@
 
 using namespace pierlane;
 using pierlane::testsupport::ScopedEnvironment;
+using pierlane::testsupport::ScopedWorkingFolder;
 using pierlane::testsupport::waitUntil;
 
 namespace {
-
-// Makes `folder` this process's working folder for one scope.
-class ScopedWorkingFolder {
-public:
-    explicit ScopedWorkingFolder(const QString& folder)
-        : m_previous(QDir::currentPath())
-    {
-        EXPECT_TRUE(QDir::setCurrent(folder));
-    }
-    ~ScopedWorkingFolder() { QDir::setCurrent(m_previous); }
-
-private:
-    QString m_previous;
-};
 
 QString readAll(const QString& path)
 {
@@ -64,6 +51,7 @@ TEST(WindowServerWorkspaceLaunchTest, AProgramStartsInItsEntrysFolderOrHomeNever
 
     const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home));
     const ScopedWorkingFolder working(ours);
+    ASSERT_TRUE(working.entered());
 
     struct Case {
         const char* name;
@@ -73,8 +61,8 @@ TEST(WindowServerWorkspaceLaunchTest, AProgramStartsInItsEntrysFolderOrHomeNever
     const std::vector<Case> cases{
         {"the entry names its folder", QStringLiteral("Path=") + entryFolder + QLatin1Char('\n'), entryFolder},
         {"the entry names none", QString(), home},
-        {"the entry's folder is gone", QStringLiteral("Path=") + root.filePath(QStringLiteral("gone")) + QLatin1Char('\n'),
-         home},
+        {"the entry's folder is gone",
+         QStringLiteral("Path=") + root.filePath(QStringLiteral("gone")) + QLatin1Char('\n'), home},
     };
 
     MemoryWindowServer server;

@@ -15,22 +15,10 @@
 
 using namespace pierlane;
 using pierlane::testsupport::ScopedEnvironment;
+using pierlane::testsupport::ScopedWorkingFolder;
 using pierlane::testsupport::waitUntil;
 
 namespace {
-
-class ScopedWorkingFolder {
-public:
-    explicit ScopedWorkingFolder(const QString& folder)
-        : m_previous(QDir::currentPath())
-    {
-        EXPECT_TRUE(QDir::setCurrent(folder));
-    }
-    ~ScopedWorkingFolder() { QDir::setCurrent(m_previous); }
-
-private:
-    QString m_previous;
-};
 
 QStringList linesOf(const QString& path)
 {
@@ -62,6 +50,7 @@ TEST(DesktopUrlOpenerTest, AddressesOpenThroughXdgOpenInTheHomeFolder)
     const ScopedEnvironment path("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
     const ScopedEnvironment homeVariable("HOME", QFile::encodeName(home));
     const ScopedWorkingFolder working(ours);
+    ASSERT_TRUE(working.entered());
 
     DesktopUrlOpener opener;
     struct Case {
@@ -82,7 +71,8 @@ TEST(DesktopUrlOpenerTest, AddressesOpenThroughXdgOpenInTheHomeFolder)
         EXPECT_TRUE(QDesktopServices::openUrl(c.url));
         expected << home << c.passed;
         ASSERT_TRUE(waitUntil([&] { return linesOf(output).size() == expected.size(); }));
-        EXPECT_EQ(linesOf(output).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(linesOf(output).join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
     }
 }
 
