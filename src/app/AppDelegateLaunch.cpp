@@ -44,6 +44,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "settings/SettingsNavigation.h"
+#include "widgets/kit/FileDialogFolders.h"
 #include "widgets/kit/TextFieldKeyboardHandoff.h"
 #include "dock/view/DockMessageLine.h"
 
@@ -122,11 +123,18 @@ void AppDelegate::applicationDidFinishLaunching()
         if (!(editor && editor->isVisible() && editor->isActiveWindow()))
             self->openEditor();
     };
+    // Where the shell's file dialogs were last answered, for the session:
+    // each dialog below keeps a copy, and all of them share one memory.
+    const FileDialogFolders dialogFolders;
     // "Add files…" and choosing an application.
-    m_store->runOpenPanel = [](const OpenPanelRequest& request) { return OpenPanel::run(request); };
+    m_store->runOpenPanel = [dialogFolders](const OpenPanelRequest& request) {
+        return OpenPanel::run(request, dialogFolders);
+    };
     // The folder widget's chooser: folders only, one item, in no window.
-    m_store->folders()->folderChooser = [](const QUuid&, std::function<void(std::optional<QString>)> answer) {
+    m_store->folders()->folderChooser = [dialogFolders](const QUuid&,
+                                                        std::function<void(std::optional<QString>)> answer) {
         auto* dialog = new QFileDialog(nullptr, FolderPins::chooserTitle);
+        dialogFolders.open(dialog, QStringLiteral("pinned folder"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -143,8 +151,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // Token usage's choice of a log or a folder of logs: one item, in no
     // window, links kept as they are (the reader refuses them), any file
     // type (the reader refuses what is not a session log).
-    m_store->tokenUsage()->showOpenPanel = [](const TokenUsagePanelRequest& request,
-                                              std::function<void(std::optional<QUrl>)> answer) {
+    m_store->tokenUsage()->showOpenPanel = [dialogFolders](const TokenUsagePanelRequest& request,
+                                                           std::function<void(std::optional<QUrl>)> answer) {
         auto* dialog = new QFileDialog(nullptr, request.title);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -155,8 +163,7 @@ void AppDelegate::applicationDidFinishLaunching()
         } else {
             dialog->setFileMode(QFileDialog::ExistingFile);
         }
-        if (!request.directory.isEmpty())
-            dialog->setDirectory(request.directory);
+        dialogFolders.open(dialog, QStringLiteral("usage logs"), request.directory);
         dialog->setToolTip(request.message);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
             auto* message = new QLabel(request.message, dialog);

@@ -122,6 +122,7 @@
 #include "platform/WindowCompositing.h"
 #include "platform/WindowServerWorkspace.h"
 #include "platform/Workspace.h"
+#include "platform/linux/DesktopUrlOpener.h"
 #include "platform/linux/FreedesktopFileReveal.h"
 #include "platform/linux/ProcListeningPorts.h"
 #include "platform/linux/XdgDefaultApplications.h"
@@ -421,6 +422,9 @@ void ApplicationRoot::addToolBackends(Backends& backends)
                                                                          backends.teleprompter.get());
     // The file manager on the session bus.
     backends.fileReveal = std::make_unique<FreedesktopFileReveal>();
+    // Files, web pages and mail addresses open through xdg-open in the
+    // user's home, so what they open starts there as well.
+    backends.urlOpener = std::make_unique<DesktopUrlOpener>();
     // The offscreen platform offers an X11 native interface too, but it shows
     // nothing on a display: only a session on xcb has a compositor and a
     // window manager to tell.
@@ -576,6 +580,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     , m_loginSession(std::move(backends.loginSession))
     , m_workspace(backends.workspace ? std::move(backends.workspace) : std::make_unique<MemoryWorkspace>())
     , m_fileReveal(backends.fileReveal ? std::move(backends.fileReveal) : std::make_unique<MemoryFileReveal>())
+    , m_urlOpener(std::move(backends.urlOpener))
     , m_compositing(backends.compositing ? std::move(backends.compositing)
                                          : std::make_unique<MemoryWindowCompositing>())
     , m_dockWindowRole(backends.dockWindowRole ? std::move(backends.dockWindowRole)

@@ -60,6 +60,7 @@ class DockMotionTrace;
 class DockWindowRole;
 class FeedbackDiagnostics;
 class FeedbackLogBuffer;
+class DesktopUrlOpener;
 class FileReveal;
 class FloatingPanelRole;
 class Keychain;
@@ -116,6 +117,10 @@ public:
         // access that trusts.
         std::unique_ptr<Workspace> workspace;
         std::unique_ptr<FileReveal> fileReveal;
+        // Opens the addresses every part of the shell hands QDesktopServices
+        // through the desktop's opener, in the user's home; absent: Qt's own
+        // opener, in this process's working folder.
+        std::unique_ptr<DesktopUrlOpener> urlOpener;
         std::unique_ptr<WindowCompositing> compositing;
         std::unique_ptr<DockWindowRole> dockWindowRole;
         std::unique_ptr<FloatingPanelRole> floatingPanelRole;
@@ -329,6 +334,7 @@ private:
     std::unique_ptr<SessionState> m_loginSession;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<FileReveal> m_fileReveal;
+    std::unique_ptr<DesktopUrlOpener> m_urlOpener;
     std::unique_ptr<WindowCompositing> m_compositing;
     std::unique_ptr<DockWindowRole> m_dockWindowRole;
     std::unique_ptr<FloatingPanelRole> m_floatingPanelRole;

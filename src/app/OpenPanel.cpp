@@ -52,15 +52,16 @@ private:
     bool m_foldersToo = false;
 };
 
-std::unique_ptr<QFileDialog> makeOpenPanelFileDialog(const OpenPanelRequest& request)
+std::unique_ptr<QFileDialog> makeOpenPanelFileDialog(const OpenPanelRequest& request, const FileDialogFolders& folders)
 {
     auto dialog = std::make_unique<OpenPanelFileDialog>(request.canChooseDirectories);
     dialog->setObjectName(OpenPanel::fileDialogObjectName);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    const QFileInfo start(request.directory);
-    dialog->setDirectory(!request.directory.isEmpty() && start.isDir() ? start.absoluteFilePath() : QDir::homePath());
+    // The request names a folder to start in, taken only while it is there.
+    folders.open(dialog.get(), request.imagesOnly ? QStringLiteral("pictures") : QStringLiteral("files"),
+                 QFileInfo(request.directory).isDir() ? request.directory : QString());
     if (!request.title.isEmpty())
         dialog->setWindowTitle(request.title);
     if (!request.prompt.isEmpty())
@@ -82,7 +83,7 @@ QDialog* OpenPanel::current()
     return openPanelNow().data();
 }
 
-std::optional<QList<QUrl>> OpenPanel::run(const OpenPanelRequest& request)
+std::optional<QList<QUrl>> OpenPanel::run(const OpenPanelRequest& request, const FileDialogFolders& folders)
 {
     if (QDialog* open = openPanelNow().data()) {
         open->raise();
@@ -99,7 +100,7 @@ std::optional<QList<QUrl>> OpenPanel::run(const OpenPanelRequest& request)
         applications = chooser.get();
         dialog = std::move(chooser);
     } else {
-        std::unique_ptr<QFileDialog> fileDialog = makeOpenPanelFileDialog(request);
+        std::unique_ptr<QFileDialog> fileDialog = makeOpenPanelFileDialog(request, folders);
         files = fileDialog.get();
         dialog = std::move(fileDialog);
     }

@@ -8,6 +8,7 @@
 // working meanwhile, and one panel is open at a time.
 
 #include "dock/model/DockStore.h"
+#include "widgets/kit/FileDialogFolders.h"
 
 #include <QList>
 #include <QUrl>
@@ -28,9 +29,11 @@ public:
     //
     // applicationsOnly: the application chooser over the XDG applications
     // folders. Otherwise files, and with canChooseDirectories folders as
-    // well; allowsMultipleSelection lets several be chosen; `directory` is
-    // the starting folder (the home folder when it is empty or missing).
-    static std::optional<QList<QUrl>> run(const OpenPanelRequest& request);
+    // well; allowsMultipleSelection lets several be chosen. The panel starts
+    // in the folder `folders` last saw files (or pictures) chosen in, else
+    // in `directory`, else at home.
+    static std::optional<QList<QUrl>> run(const OpenPanelRequest& request,
+                                          const FileDialogFolders& folders = FileDialogFolders());
 
     // The panel open right now, if any.
     static QDialog* current();

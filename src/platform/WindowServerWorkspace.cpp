@@ -3,6 +3,7 @@
 #include "foundation/StandardizedPath.h"
 #include "platform/ApplicationName.h"
 #include "platform/ChildProcess.h"
+#include "platform/LaunchFolder.h"
 #include "platform/Processes.h"
 #include "platform/linux/XdgDefaultApplications.h"
 
@@ -345,7 +346,7 @@ void WindowServerWorkspace::openApplication(const QString& path, const Workspace
     std::weak_ptr<Application> weak = application;
     QString error;
     const std::optional<qint64> pid = m_environment.launcher(
-        program, *arguments, entry->workingDirectory,
+        program, *arguments, launchFolder(entry->workingDirectory),
         [self, weak] {
             if (self) {
                 if (std::shared_ptr<Application> launchedApp = weak.lock())

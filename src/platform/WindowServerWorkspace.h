@@ -28,8 +28,10 @@ namespace pierlane {
 class WindowServerWorkspace : public Workspace {
     Q_OBJECT
 public:
-    // Starts a program detached from this process: its pid, or nothing with
-    // the reason in `error`. `ended` runs on the main thread when it ends.
+    // Starts a program detached from this process in `workingDirectory` (the
+    // entry's folder or the user's home, as launchFolder() chose): its pid,
+    // or nothing with the reason in `error`. `ended` runs on the main thread
+    // when it ends.
     using Launcher = std::function<std::optional<qint64>(const QString& program, const QStringList& arguments,
                                                          const QString& workingDirectory,
                                                          std::function<void()> ended, QString* error)>;

@@ -4,6 +4,7 @@
 #include "foundation/MainThreadHandOff.h"
 #include "foundation/SerialWorker.h"
 #include "platform/ChildProcess.h"
+#include "platform/LaunchFolder.h"
 #include "support/FeedbackSavePanel.h"
 
 #include <QCoreApplication>
@@ -166,6 +167,9 @@ void FeedbackDelivery::openMail(quint64 serial)
     if (!program.isEmpty()) {
         ChildProcess::Options options;
         options.discardOutput = true;
+        // The mail program is the user's: it starts where the desktop would
+        // start it, not in this process's folder.
+        options.workingDirectory = launchFolder();
         child = ChildProcess::start(program, arguments, options);
     }
     if (!child) {

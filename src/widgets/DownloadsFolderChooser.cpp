@@ -1,5 +1,6 @@
 #include "widgets/DownloadsFolderChooser.h"
 
+#include "widgets/kit/FileDialogFolders.h"
 #include "widgets/utility/DownloadsService.h"
 
 #include <QFileDialog>
@@ -24,8 +25,11 @@ void DownloadsFolderChooser::choose(const QString& startFolder, std::function<vo
         m_dialog->activateWindow();
         return;
     }
-    auto* dialog = new QFileDialog(nullptr, DownloadsService::chooserTitle, startFolder);
+    auto* dialog = new QFileDialog(nullptr, DownloadsService::chooserTitle);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The folder in use now is the one the setting keeps; one that is gone
+    // leaves the dialog at home.
+    FileDialogFolders::start(dialog, {}, startFolder);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, DownloadsService::chooserPrompt);

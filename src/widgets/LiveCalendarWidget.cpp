@@ -3,6 +3,7 @@
 #include "foundation/Animation.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DesktopEntryIndex.h"
+#include "platform/LaunchFolder.h"
 #include "platform/WindowServerWorkspace.h"
 #include "widgets/CalendarEventFace.h"
 #include "widgets/kit/CircularControl.h"
@@ -49,7 +50,7 @@ bool openDefaultCalendarApplication()
     const std::optional<QStringList> arguments = expandExec(*entry);
     if (!arguments || arguments->isEmpty())
         return false;
-    return QProcess::startDetached(arguments->first(), arguments->mid(1));
+    return QProcess::startDetached(arguments->first(), arguments->mid(1), launchFolder(entry->workingDirectory));
 }
 
 } // namespace

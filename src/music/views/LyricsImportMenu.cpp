@@ -1,5 +1,7 @@
 #include "music/views/LyricsImportMenu.h"
 
+#include "widgets/kit/FileDialogFolders.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenu>
@@ -13,10 +15,12 @@ namespace pierlane {
 
 namespace {
 
-void lyricsMenuChooseFile(QWidget* parent, std::function<void(LyricsImportMenu::Choice)> done)
+void lyricsMenuChooseFile(QWidget* parent, std::function<void(LyricsImportMenu::Choice)> done,
+                          const FileDialogFolders& folders)
 {
     auto* dialog = new QFileDialog(parent, LyricsImportMenu::importTitle());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    folders.open(dialog, QStringLiteral("lyrics"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(LyricsImportMenu::chooserFilter());
     auto finished = std::make_shared<bool>(false);
@@ -73,8 +77,12 @@ LyricsImportMenu::LyricsImportMenu(QWidget* view, LyricsService* lyrics,
     , m_item(std::move(item))
     , m_presenter(std::move(presenter))
 {
-    if (!m_presenter.chooseFile)
-        m_presenter.chooseFile = lyricsMenuChooseFile;
+    if (!m_presenter.chooseFile) {
+        // The next lyrics file is looked for where the last one was found.
+        m_presenter.chooseFile = [folders = FileDialogFolders()](QWidget* parent, std::function<void(Choice)> done) {
+            lyricsMenuChooseFile(parent, std::move(done), folders);
+        };
+    }
     if (!m_presenter.showAlert)
         m_presenter.showAlert = lyricsMenuShowAlert;
     if (!m_presenter.openURL)

@@ -1,5 +1,7 @@
 #include "recorder/views/RecordingFileDialogSavePanel.h"
 
+#include "widgets/kit/FileDialogFolders.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,8 +44,11 @@ void RecordingFileDialogSavePanel::present(const RecordingSavePanelRequest& requ
                               + QLatin1Char(')'));
         dialog->setDefaultSuffix(request.fileSuffix);
     }
-    if (request.directory && request.directory->isLocalFile())
-        dialog->setDirectory(request.directory->toLocalFile());
+    // The folder the last take went to is kept in the settings and asked
+    // for here; without one, home.
+    FileDialogFolders::start(dialog, request.directory && request.directory->isLocalFile()
+                                         ? request.directory->toLocalFile()
+                                         : QString());
     dialog->selectFile(request.proposedName);
     if (!request.message.isEmpty())
         addMessage(dialog, request.message, QStringLiteral("recordingSavePanelMessage"));

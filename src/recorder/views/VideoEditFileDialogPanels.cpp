@@ -1,6 +1,7 @@
 #include "recorder/views/VideoEditFileDialogPanels.h"
 
 #include "recorder/views/RecordingFileDialogSavePanel.h"
+#include "widgets/kit/FileDialogFolders.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -178,8 +179,12 @@ void VideoEditFileDialogPanels::showFileDialog(const FileRequest& request, bool 
     const QString suffix = saving ? defaultSuffix(request) : QString();
     if (!suffix.isEmpty())
         dialog->setDefaultSuffix(suffix);
-    if (request.directory && request.directory->isLocalFile())
-        dialog->setDirectory(request.directory->toLocalFile());
+    // Each kind of panel (its title says what it is for) opens where the
+    // last one of its kind was answered, else in the folder asked for, else
+    // at home.
+    m_folders.open(dialog, (saving ? QStringLiteral("save:") : QStringLiteral("open:")) + request.title,
+                   request.directory && request.directory->isLocalFile() ? request.directory->toLocalFile()
+                                                                         : QString());
     if (saving && !request.nameFieldValue.isEmpty())
         dialog->selectFile(request.nameFieldValue);
     if (!request.message.isEmpty())

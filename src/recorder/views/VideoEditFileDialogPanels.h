@@ -10,6 +10,7 @@
 // call that asked has returned.
 
 #include "recorder/editing/VideoEditPanels.h"
+#include "widgets/kit/FileDialogFolders.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -51,6 +52,7 @@ private:
     void deliver(std::function<void()> answer);
 
     QPointer<QWidget> m_window;
+    FileDialogFolders m_folders;
     QPointer<QFileDialog> m_fileDialog;
     QPointer<QMessageBox> m_questionBox;
 };

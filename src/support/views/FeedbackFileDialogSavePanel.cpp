@@ -22,6 +22,7 @@ void FeedbackFileDialogSavePanel::begin(const QString& title, const QString& nam
     dialog->setOption(QFileDialog::DontResolveSymlinks);
     dialog->setNameFilter(QStringLiteral("Plain text (*.txt)"));
     dialog->setDefaultSuffix(QStringLiteral("txt"));
+    m_folders.open(dialog, QStringLiteral("report"));
     dialog->selectFile(name);
     m_sheet = std::make_unique<FileDialogSheet>(dialog, [this, done = std::move(done)](std::optional<QList<QUrl>> urls) {
         m_sheet.reset();

@@ -4,6 +4,7 @@
 // proposing the name, for plain text, with folder creation allowed.
 
 #include "support/FeedbackSavePanel.h"
+#include "widgets/kit/FileDialogFolders.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,6 +26,7 @@ public:
 private:
     QPointer<QWidget> m_window;
     std::unique_ptr<FileDialogSheet> m_sheet;
+    FileDialogFolders m_folders;
 };
 
 } // namespace pierlane

@@ -51,6 +51,7 @@ void FileConversionFileDialogs::presentOpen(const FileConversionOpenPanelRequest
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(sourceFilters(request.mimeTypes));
+    m_folders.open(dialog, QStringLiteral("source"));
     show(dialog, std::move(completion));
 }
 
@@ -68,8 +69,8 @@ void FileConversionFileDialogs::presentSave(const FileConversionSavePanelRequest
     dialog->setLabelText(QFileDialog::Accept, request.prompt);
     dialog->setMimeTypeFilters({request.mimeType});
     dialog->setDefaultSuffix(request.fileExtension);
-    if (request.directory.isLocalFile())
-        dialog->setDirectory(request.directory.toLocalFile());
+    m_folders.open(dialog, QStringLiteral("copy"),
+                   request.directory.isLocalFile() ? request.directory.toLocalFile() : QString());
     dialog->selectFile(request.proposedName);
     if (!request.message.isEmpty()) {
         auto* message = new QLabel(request.message, dialog);

@@ -7,6 +7,7 @@
 // answering.
 
 #include "tools/conversion/FileConversionPanels.h"
+#include "widgets/kit/FileDialogFolders.h"
 
 #include <QPointer>
 
@@ -33,6 +34,7 @@ private:
     void dismiss();
 
     QPointer<QFileDialog> m_dialog;
+    FileDialogFolders m_folders;
 };
 
 } // namespace pierlane

@@ -4,6 +4,7 @@
 #include "platform/memory/MemoryPasteboard.h"
 #include "tools/desk/LocalUtilityModel.h"
 #include "tools/views/LocalUtilityView.h"
+#include "widgets/kit/FileDialogFolders.h"
 #include "widgets/kit/WindowPlacement.h"
 
 #include <QApplication>
@@ -46,7 +47,8 @@ public:
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setWindowTitle(request.title);
         dialog->setLabelText(QFileDialog::FileName, request.message);
-        dialog->setDirectory(QDir::homePath());
+        m_folders.open(dialog, request.kind == LocalUtilityPanelRequest::Kind::open ? QStringLiteral("open")
+                                                                                    : QStringLiteral("save"));
         // Links are handed over as themselves; the checksum refuses them.
         dialog->setOption(QFileDialog::DontResolveSymlinks);
         if (request.kind == LocalUtilityPanelRequest::Kind::open) {
@@ -76,6 +78,7 @@ public:
 
 private:
     LocalUtilityWindowController& m_owner;
+    FileDialogFolders m_folders;
 };
 
 // The top-level window: closing it hides it and cancels the model's work.

@@ -72,6 +72,7 @@ void TeleprompterEditorWindow::chooseFile(std::function<void(const QString& path
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilters({QStringLiteral("Scripts (*.txt *.text *.rtf *.pdf)"), QStringLiteral("All files (*)")});
     panel->setWindowModality(Qt::WindowModal);
+    m_folders.open(panel, QStringLiteral("script"));
     connect(panel, &QFileDialog::fileSelected, this, [chosen](const QString& path) { chosen(path); });
     m_panel = panel;
     panel->open();

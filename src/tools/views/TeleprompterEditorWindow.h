@@ -6,6 +6,7 @@
 // sheets on it (window-modal dialogs).
 
 #include "tools/TeleprompterWindowController.h"
+#include "widgets/kit/FileDialogFolders.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +59,7 @@ private:
     TeleprompterEditorView* m_editor = nullptr;
     QPointer<QMessageBox> m_alert;
     QPointer<QFileDialog> m_panel;
+    FileDialogFolders m_folders;
 };
 
 } // namespace pierlane

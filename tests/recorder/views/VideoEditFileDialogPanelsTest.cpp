@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,58 @@ TEST(VideoEditFileDialogPanels, TheOpenPanelAnswersTheChosenFileOrNothing)
     click(shownDialog<QFileDialog>(), QDialogButtonBox::Cancel);
     ASSERT_TRUE(waitUntil([&] { return answers.count == 2; }));
     EXPECT_EQ(answers.last, std::nullopt);
+}
+
+// A panel never opens in the folder the process was started in: it opens
+// where the last panel of its kind was answered, else in the folder the
+// request names, else at home.
+TEST(VideoEditFileDialogPanels, APanelOpensWhereItsKindWasLastAnsweredElseInTheRequestsFolderElseAtHome)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString ours = root.filePath(QStringLiteral("ours"));
+    const QString media = root.filePath(QStringLiteral("media"));
+    const QString takes = root.filePath(QStringLiteral("takes"));
+    for (const QString& folder : {home, ours, media, takes})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile out(QDir(media).filePath(QStringLiteral("clip.mov")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("clip");
+    }
+    const pierlane::testsupport::ScopedEnvironment homeVariable("HOME", QFile::encodeName(home));
+    const pierlane::testsupport::ScopedWorkingFolder working(ours);
+    ASSERT_TRUE(working.entered());
+
+    QWidget window;
+    window.show();
+    VideoEditFileDialogPanels panels(&window);
+    FileAnswers answers;
+    VideoEditPanels::FileRequest import;
+    import.title = QStringLiteral("Import media");
+    panels.chooseOpenFile(import, answers.record());
+    ASSERT_NE(panels.fileDialog(), nullptr);
+    EXPECT_EQ(panels.fileDialog()->directory().absolutePath().toStdString(), home.toStdString());
+    panels.fileDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QDir(media).filePath(QStringLiteral("clip.mov")));
+    click(panels.fileDialog(), QDialogButtonBox::Open);
+    ASSERT_TRUE(waitUntil([&] { return answers.count == 1; }));
+
+    VideoEditPanels::FileRequest locate;
+    locate.title = QStringLiteral("Locate take.mov");
+    locate.directory = QUrl::fromLocalFile(takes);
+    panels.chooseOpenFile(locate, answers.record());
+    ASSERT_NE(panels.fileDialog(), nullptr);
+    EXPECT_EQ(panels.fileDialog()->directory().absolutePath().toStdString(), takes.toStdString());
+    panels.cancel();
+    ASSERT_TRUE(waitUntil([&] { return answers.count == 2; }));
+
+    panels.chooseOpenFile(import, answers.record());
+    ASSERT_NE(panels.fileDialog(), nullptr);
+    EXPECT_EQ(panels.fileDialog()->directory().absolutePath().toStdString(), media.toStdString());
+    panels.cancel();
+    ASSERT_TRUE(waitUntil([&] { return answers.count == 3; }));
 }
 
 TEST(VideoEditFileDialogPanels, CancelAndANewRequestCloseTheOpenPanelAnsweringNothing)

@@ -54,6 +54,7 @@ std::unique_ptr<OCRFilePanel> OCRFileDialogPanels::chooseImage(const QString& ti
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(imageFilter());
+    m_folders.open(dialog, QStringLiteral("image"));
     return std::make_unique<DialogPanel>(dialog, std::move(chosen));
 }
 
@@ -67,6 +68,7 @@ std::unique_ptr<OCRFilePanel> OCRFileDialogPanels::chooseSaveDestination(const Q
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     dialog->selectFile(proposedName);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    m_folders.open(dialog, QStringLiteral("text"));
     return std::make_unique<DialogPanel>(dialog, std::move(chosen));
 }
 

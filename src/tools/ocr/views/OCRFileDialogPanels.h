@@ -6,6 +6,7 @@
 // and a taken name ends as a failed save the user can retry elsewhere.
 
 #include "tools/ocr/OCRModel.h"
+#include "widgets/kit/FileDialogFolders.h"
 
 namespace pierlane {
 
@@ -14,6 +15,10 @@ public:
     std::unique_ptr<OCRFilePanel> chooseImage(const QString& title, Chosen chosen) override;
     std::unique_ptr<OCRFilePanel> chooseSaveDestination(const QString& title, const QString& proposedName,
                                                         Chosen chosen) override;
+
+private:
+    // Each panel opens where the last one of its kind was answered.
+    FileDialogFolders m_folders;
 };
 
 } // namespace pierlane

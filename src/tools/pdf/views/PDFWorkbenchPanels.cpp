@@ -39,6 +39,7 @@ std::unique_ptr<PDFWorkbenchPanel> PDFWorkbenchFileDialogPanels::openPDFs(QWidge
     QFileDialog* dialog = dialogFor(window, request);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_folders.open(dialog, QStringLiteral("open"));
     return std::make_unique<DialogPanel>(dialog, std::move(chosen));
 }
 
@@ -50,6 +51,7 @@ std::unique_ptr<PDFWorkbenchPanel> PDFWorkbenchFileDialogPanels::savePDF(QWidget
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    m_folders.open(dialog, QStringLiteral("save"));
     dialog->selectFile(request.proposedName);
     return std::make_unique<DialogPanel>(dialog, std::move(chosen));
 }

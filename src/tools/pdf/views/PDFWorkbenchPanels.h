@@ -4,6 +4,8 @@
 // the window: one to add PDFs, one to choose the new PDF's name. Behind an
 // interface so that tests answer them.
 
+#include "widgets/kit/FileDialogFolders.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -45,6 +47,10 @@ class PDFWorkbenchFileDialogPanels : public PDFWorkbenchPanels {
 public:
     std::unique_ptr<PDFWorkbenchPanel> openPDFs(QWidget* window, const Request& request, Chosen chosen) override;
     std::unique_ptr<PDFWorkbenchPanel> savePDF(QWidget* window, const Request& request, Chosen chosen) override;
+
+private:
+    // Each panel opens where the last one of its kind was answered.
+    FileDialogFolders m_folders;
 };
 
 } // namespace pierlane

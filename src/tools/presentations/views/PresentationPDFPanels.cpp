@@ -44,6 +44,7 @@ std::unique_ptr<PresentationPDFPanel> PresentationPDFFileDialogPanels::choosePre
     // too, for the queue to refuse with its reason: the dialog's list left it
     // out, and a name of it typed with others was dropped without a word.
     dialog->setFilter(dialog->filter() | QDir::System);
+    m_folders.open(dialog, QStringLiteral("presentations"));
     return std::make_unique<DialogPanel>(dialog, std::move(chosen));
 }
 
@@ -54,6 +55,7 @@ std::unique_ptr<PresentationPDFPanel> PresentationPDFFileDialogPanels::chooseFol
     QFileDialog* dialog = dialogFor(window, request);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
+    m_folders.open(dialog, QStringLiteral("output folder"));
     return std::make_unique<DialogPanel>(dialog, std::move(chosen));
 }
 

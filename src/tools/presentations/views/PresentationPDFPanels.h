@@ -4,6 +4,8 @@
 // sheets: one for presentations, one for the output folder. Behind an
 // interface so that tests answer them.
 
+#include "widgets/kit/FileDialogFolders.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -41,13 +43,17 @@ public:
                                                                Chosen chosen) = 0;
 };
 
-// The desktop's file dialogs as sheets.
+// The desktop's file dialogs as sheets, each opening where the last one of
+// its kind was answered.
 class PresentationPDFFileDialogPanels : public PresentationPDFPanels {
 public:
     std::unique_ptr<PresentationPDFPanel> choosePresentations(QWidget* window, const Request& request,
                                                               Chosen chosen) override;
     std::unique_ptr<PresentationPDFPanel> chooseFolder(QWidget* window, const Request& request,
                                                        Chosen chosen) override;
+
+private:
+    FileDialogFolders m_folders;
 };
 
 } // namespace pierlane

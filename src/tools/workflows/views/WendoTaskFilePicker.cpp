@@ -68,6 +68,7 @@ void WendoTaskFilePicker::present(QWidget* window, bool folder, std::function<vo
         panel->setWindowTitle(QStringLiteral("Choose up to 12 images, PDFs, or PPT/PPTX presentations."));
     }
     panel->setWindowModality(Qt::WindowModal);
+    m_folders.open(panel, folder ? QStringLiteral("output folder") : QStringLiteral("files"));
     m_generation = QUuid::createUuid();
     m_panel = panel;
     m_selected = std::move(selected);

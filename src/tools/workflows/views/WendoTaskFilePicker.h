@@ -6,6 +6,8 @@
 // panel that ends after it was withdrawn (cancel(), or a newer request) is
 // ignored. Main thread only; the chosen URLs arrive there.
 
+#include "widgets/kit/FileDialogFolders.h"
+
 #include <QFileDialog>
 #include <QList>
 #include <QObject>
@@ -55,6 +57,7 @@ private:
     void present(QWidget* window, bool folder, std::function<void(const QList<QUrl>&)> selected);
 
     QPointer<QFileDialog> m_panel;
+    FileDialogFolders m_folders;
     QUuid m_generation;
     std::function<void(const QList<QUrl>&)> m_selected;
 };
