@@ -37,8 +37,14 @@ StatusMenu::StatusMenu(StatusMenuActions actions, const StatusMenuChecks& checks
     m_loginItem->setCheckable(true);
     m_loginItem->setChecked(checks.loginEnabled);
     m_menu->addSeparator();
-    // The mode switch sets these two.
-    m_originalDockItem = addItem(m_menu.get(), QStringLiteral("Use Original Dock"), m_actions.useOriginalDock);
+    // The mode switch sets these two. The mark shows the system dock in use,
+    // so choosing the marked item hands the desktop back to PierLane's dock.
+    m_originalDockItem = addItem(m_menu.get(), QStringLiteral("Use the system dock"), [this] {
+        const std::function<void()>& action =
+            m_originalDockItem->isChecked() ? m_actions.enablePierLane : m_actions.useOriginalDock;
+        if (action)
+            action();
+    });
     m_originalDockItem->setCheckable(true);
     m_resumeDockItem = addItem(m_menu.get(), QStringLiteral("Enable PierLane"), m_actions.enablePierLane);
     m_menu->addSeparator();

@@ -6,7 +6,8 @@ const std::vector<DefaultApplicationRole>& allDefaultApplicationRoles()
 {
     static const std::vector<DefaultApplicationRole> roles{
         DefaultApplicationRole::fileManager, DefaultApplicationRole::webBrowser, DefaultApplicationRole::textEditor,
-        DefaultApplicationRole::terminal, DefaultApplicationRole::calendar};
+        DefaultApplicationRole::terminal, DefaultApplicationRole::calendar,
+        DefaultApplicationRole::startupSettings};
     return roles;
 }
 
@@ -23,6 +24,8 @@ QString gnomeDesktopEntry(DefaultApplicationRole role)
         return QStringLiteral("/usr/share/applications/org.gnome.Terminal.desktop");
     case DefaultApplicationRole::calendar:
         return QStringLiteral("/usr/share/applications/org.gnome.Calendar.desktop");
+    case DefaultApplicationRole::startupSettings:
+        return {};
     }
     return {};
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The applications the desktop itself uses for a few roles: the file
-// manager, the web browser, the text editor, the terminal and the calendar.
+// manager, the web browser, the text editor, the terminal, the calendar and
+// the desktop's settings of the applications started at login.
 // Each answer is the path of an installed desktop entry that can be started,
 // so a pin made from it is never a dead end.
 
@@ -11,13 +12,14 @@
 
 namespace pierlane {
 
-enum class DefaultApplicationRole { fileManager, webBrowser, textEditor, terminal, calendar };
+enum class DefaultApplicationRole { fileManager, webBrowser, textEditor, terminal, calendar, startupSettings };
 
 const std::vector<DefaultApplicationRole>& allDefaultApplicationRoles();
 
 // Debian's entries for the GNOME desktop's own choices (Files, Firefox ESR,
 // Text Editor, Terminal, Calendar): the entries pinned before the desktop's
-// answers were read, still taken where the desktop answers nothing.
+// answers were read, still taken where the desktop answers nothing. None for
+// the startup settings, which are offered only where they are installed.
 QString gnomeDesktopEntry(DefaultApplicationRole role);
 
 class DefaultApplications {

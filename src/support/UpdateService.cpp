@@ -190,12 +190,15 @@ QList<QAction*> UpdateService::makeMenuItems(QObject* owner)
     connect(this, &UpdateService::statusTextChanged, status, &QAction::setText);
 
     auto* check = new QAction(owner);
-    const auto follow = [check](bool checking) {
-        check->setText(checking ? QStringLiteral("Checking for Updates…") : QStringLiteral("Check for Updates…"));
-        check->setEnabled(!checking);
+    // A build whose update settings are missing or unsound has nothing to
+    // check: the item stays disabled beside the line that says why.
+    const auto follow = [this, check] {
+        check->setText(m_isChecking ? QStringLiteral("Checking for Updates…") : QStringLiteral("Check for Updates…"));
+        check->setEnabled(!m_isChecking && m_status.kind != Status::Kind::disabled);
     };
-    follow(m_isChecking);
+    follow();
     connect(this, &UpdateService::isCheckingChanged, check, follow);
+    connect(this, &UpdateService::statusTextChanged, check, follow);
     connect(check, &QAction::triggered, this, &UpdateService::checkFromMenu);
     return {status, check};
 }

@@ -77,9 +77,9 @@ public:
     bool isChecking() const { return m_isChecking; }
 
     // Appends a disabled item showing the status text, then "Check for
-    // Updates…" ("Checking for Updates…" and disabled while a check runs),
-    // which runs checkFromMenu(); both kept current for as long as both
-    // live. Any menu will do, so the service itself needs no widget module.
+    // Updates…" ("Checking for Updates…" and disabled while a check runs;
+    // disabled too while updates are not configured), which runs
+    // checkFromMenu(); both kept current for as long as both live. Any menu will do, so the service itself needs no widget module.
     template <typename Menu>
     void addMenuItems(Menu* menu)
     {

@@ -267,7 +267,8 @@ std::vector<Spec> systemRows()
     trash.firstLine = [](const UtilityKit& kit) {
         return kit.trashCount() != 0 ? QStringLiteral("%1 items").arg(kit.trashCount()) : QStringLiteral("Trash empty");
     };
-    trash.secondLine = [](const UtilityKit&) { return QStringLiteral("File manager trash"); };
+    // Why the Trash could not be shown, until it is.
+    trash.secondLine = orFailure(UtilityKit::Action::openTrash, fixedLine("File manager trash"));
     trash.menu = [](UtilityKit& kit, QMenu& menu) {
         QObject::connect(menu.addAction(QStringLiteral("Open Trash")), &QAction::triggered, &kit,
                          [&kit] { kit.openTrash(); });

@@ -619,6 +619,29 @@ TEST_F(AppDelegateTest, UsingTheOriginalDockAndBack)
     EXPECT_FALSE(delegate.visibility()->suspended());
 }
 
+TEST_F(AppDelegateTest, TheSystemDockItemFollowsTheModeAndActsBothWays)
+{
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+    QAction* item = delegate.status()->originalDockItem();
+    ASSERT_FALSE(item->isChecked());
+
+    // Ticking it hands the desktop to the system dock and the mark follows.
+    item->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !m_systemDock->enabled(); }));
+    EXPECT_FALSE(delegate.store().surfacePreferences()->dockEnabled());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(delegate.visibility()->suspended());
+
+    // Unticking it brings PierLane's dock back.
+    item->trigger();
+    ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
+    EXPECT_TRUE(delegate.store().surfacePreferences()->dockEnabled());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(delegate.visibility()->suspended());
+}
+
 // The switcher follows the pointer through the monitor the shell was given,
 // only while the dock is on screen, and no longer once the program quits.
 TEST_F(AppDelegateTest, TheProfileSwitcherFollowsThePointerOnlyWhileTheDockShows)

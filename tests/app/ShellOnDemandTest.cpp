@@ -201,7 +201,7 @@ TEST_F(ShellOnDemandTest, TheStatusMenuOpenedRightAfterTheLaunchWorks)
     EXPECT_TRUE(waitUntil([&] { return notch->isChecked(); }));
     EXPECT_TRUE(waitUntil([&] { return delegate.notch() != nullptr; }));
 
-    QAction* original = findItem(menu, QStringLiteral("Use Original Dock"));
+    QAction* original = findItem(menu, QStringLiteral("Use the system dock"));
     QAction* resume = findItem(menu, QStringLiteral("Enable PierLane"));
     ASSERT_NE(original, nullptr);
     ASSERT_NE(resume, nullptr);

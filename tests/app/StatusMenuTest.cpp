@@ -127,7 +127,7 @@ TEST_F(StatusMenuTest, TheMenuHasEveryItemInOrderWithItsKeyAndCheckMark)
                                   {QStringLiteral("Automatically hide dock"), {}, true},
                                   {QStringLiteral("Launch at login"), {}, true},
                                   separator,
-                                  {QStringLiteral("Use Original Dock"), {}, true},
+                                  {QStringLiteral("Use the system dock"), {}, true},
                                   {QStringLiteral("Enable PierLane")},
                                   separator,
                                   {QStringLiteral("Desk tools")},
@@ -163,7 +163,7 @@ TEST_F(StatusMenuTest, TheMenuHasEveryItemInOrderWithItsKeyAndCheckMark)
     // The items the delegate keeps.
     EXPECT_EQ(status.autohideItem()->text(), QStringLiteral("Automatically hide dock"));
     EXPECT_EQ(status.loginItem()->text(), QStringLiteral("Launch at login"));
-    EXPECT_EQ(status.originalDockItem()->text(), QStringLiteral("Use Original Dock"));
+    EXPECT_EQ(status.originalDockItem()->text(), QStringLiteral("Use the system dock"));
     EXPECT_EQ(status.resumeDockItem()->text(), QStringLiteral("Enable PierLane"));
     EXPECT_EQ(status.stayAwakeItem()->text(), QStringLiteral("Stay awake"));
     EXPECT_EQ(status.screenTextItem()->text(), QStringLiteral("Copy text from screen"));
@@ -180,7 +180,7 @@ TEST_F(StatusMenuTest, EachItemRunsItsOwnCommand)
         {QStringLiteral("Show / hide dock"), QStringLiteral("toggleDock")},
         {QStringLiteral("Automatically hide dock"), QStringLiteral("toggleAutohide")},
         {QStringLiteral("Launch at login"), QStringLiteral("toggleLogin")},
-        {QStringLiteral("Use Original Dock"), QStringLiteral("useOriginalDock")},
+        {QStringLiteral("Use the system dock"), QStringLiteral("useOriginalDock")},
         {QStringLiteral("Enable PierLane"), QStringLiteral("enablePierLane")},
         {QStringLiteral("Clipboard history…"), QStringLiteral("copyLatestClip")},
         {QStringLiteral("Shared file shelf…"), QStringLiteral("openFileShelf")},
@@ -210,6 +210,25 @@ TEST_F(StatusMenuTest, EachItemRunsItsOwnCommand)
     }
     // The three toggles receive the item that sent them.
     EXPECT_EQ(senders, (QList<QAction*>{status.autohideItem(), status.loginItem(), status.stayAwakeItem()}));
+}
+
+TEST_F(StatusMenuTest, TheSystemDockItemHandsTheDockBackOnceTicked)
+{
+    // The mode switch ticks the item while the system dock is in use;
+    // choosing it then gives the desktop back to PierLane's dock.
+    StatusMenu status(recordingActions(), {}, screenKey, areaKey, updates);
+    QAction* item = status.originalDockItem();
+    const std::vector<std::pair<bool, QString>> cases{
+        {false, QStringLiteral("useOriginalDock")},
+        {true, QStringLiteral("enablePierLane")},
+    };
+    for (const auto& [ticked, command] : cases) {
+        SCOPED_TRACE(ticked);
+        item->setChecked(ticked);
+        calls.clear();
+        item->trigger();
+        EXPECT_EQ(calls, QStringList{command});
+    }
 }
 
 TEST_F(StatusMenuTest, TheMenuStartsWithTheGivenCheckMarks)

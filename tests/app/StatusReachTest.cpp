@@ -83,7 +83,7 @@ TEST_F(StatusReachTest, WithoutATrayTheButtonBringsTheDockBackAfterUsingTheOrigi
     QMenu* menu = openStatusMenu(delegate);
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(statusReachItem(menu, QStringLiteral("Enable PierLane"))->isVisible());
-    choose(menu, QStringLiteral("Use Original Dock"));
+    choose(menu, QStringLiteral("Use the system dock"));
     ASSERT_TRUE(waitUntil([&] { return !preferences.dockEnabled() && !delegate.dock()->isVisible(); }));
     // Nothing of the dock is on screen; the button still is.
     EXPECT_TRUE(delegate.status()->statusButton()->isVisible());

@@ -3,6 +3,7 @@
 // x-terminal-emulator alternative: which file decides, which entries count
 // as installed, and where the GNOME entries still serve.
 #include "platform/linux/XdgDefaultApplications.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,8 @@ const QStringList xdgPrograms{
     QStringLiteral("dolphin"),      QStringLiteral("firefox"),        QStringLiteral("mousepad"),
     QStringLiteral("gedit"),        QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal.wrapper"),
     QStringLiteral("gnome-text-editor"), QStringLiteral("x-terminal-emulator"), QStringLiteral("calendar"),
+    QStringLiteral("gnome-session-properties"), QStringLiteral("xfce4-session-settings"),
+    QStringLiteral("systemsettings"),
 };
 
 struct XdgCase {
@@ -230,6 +233,31 @@ TEST(XdgDefaultApplicationsTest, FindsTheEntryTheDesktopUses)
         {"a GNOME entry whose program is missing is no answer", XdgRole::fileManager,
          {{"share/applications/org.gnome.Nautilus.desktop", xdgApp("Files", "nautilus --new-window %U")}}, QString(),
          {}, {}, QStringLiteral("share/applications/org.gnome.Nautilus.desktop")},
+        {"GNOME's startup settings, kept out of the menus", XdgRole::startupSettings,
+         {{"share/applications/gnome-session-properties.desktop",
+           xdgApp("Startup Applications", "gnome-session-properties", "NoDisplay=true\n")}},
+         QStringLiteral("share/applications/gnome-session-properties.desktop")},
+        {"Xfce's session settings, shown on Xfce", XdgRole::startupSettings,
+         {{"share/applications/xfce-session-settings.desktop",
+           xdgApp("Session and Startup", "xfce4-session-settings", "OnlyShowIn=XFCE;\n")}},
+         QStringLiteral("share/applications/xfce-session-settings.desktop"), {QStringLiteral("XFCE")}},
+        {"Xfce's session settings are not shown on another desktop", XdgRole::startupSettings,
+         {{"share/applications/xfce-session-settings.desktop",
+           xdgApp("Session and Startup", "xfce4-session-settings", "OnlyShowIn=XFCE;\n")}},
+         QString(), {QStringLiteral("GNOME")}},
+        {"KDE's autostart module through the settings program", XdgRole::startupSettings,
+         {{"share/applications/kcm_autostart.desktop", xdgApp("Autostart", "systemsettings kcm_autostart")}},
+         QStringLiteral("share/applications/kcm_autostart.desktop")},
+        {"startup settings whose program is missing are not offered", XdgRole::startupSettings,
+         {{"share/applications/lxqt-config-session.desktop", xdgApp("Session Settings", "lxqt-config-session")}},
+         QString()},
+        {"startup settings the user's entry hides are not offered", XdgRole::startupSettings,
+         {{"share/applications/gnome-session-properties.desktop",
+           xdgApp("Startup Applications", "gnome-session-properties")},
+          {"home/applications/gnome-session-properties.desktop", "[Desktop Entry]\nHidden=true\n"}},
+         QString()},
+        {"no startup settings and no other application stands in for them", XdgRole::startupSettings, editors,
+         QString()},
     };
     // Asked on the spot, and answered ahead on a thread of its own (as the
     // launch does): the same answer either way.
@@ -304,4 +332,33 @@ TEST(XdgDefaultApplicationsTest, TheTerminalIsLookedUpInTheEntriesHandedOver)
             << (ahead ? "answered ahead" : "asked on the spot");
         EXPECT_EQ(reads, 1) << (ahead ? "answered ahead" : "asked on the spot");
     }
+}
+
+TEST(XdgDefaultApplicationsTest, TheStartupSettingsAreFoundInTheSessionsDataFolders)
+{
+    // The session's own environment: the entries in the folders
+    // XDG_DATA_DIRS names, their programs on PATH.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    const QString data = root.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/applications")));
+    QFile program(bin + QStringLiteral("/gnome-session-properties"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.close();
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const testsupport::ScopedEnvironment dataDirs("XDG_DATA_DIRS", data.toUtf8());
+    const testsupport::ScopedEnvironment dataHome("XDG_DATA_HOME", root.filePath(QStringLiteral("home")).toUtf8());
+    const testsupport::ScopedEnvironment path("PATH", bin.toUtf8());
+
+    const QString entry = data + QStringLiteral("/applications/gnome-session-properties.desktop");
+    EXPECT_EQ(XdgDefaultApplications().entryPath(XdgRole::startupSettings), QString()) << "nothing installed";
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xdgApp("Startup Applications", "gnome-session-properties", "NoDisplay=true\n"));
+    file.close();
+    EXPECT_EQ(XdgDefaultApplications().entryPath(XdgRole::startupSettings), entry);
 }

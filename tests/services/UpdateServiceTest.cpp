@@ -30,9 +30,9 @@ TEST(UpdateService, AddsAStatusLineThatFollowsTheTextThenTheCheckItem)
     EXPECT_EQ(status->text(), unconfigured);
     EXPECT_FALSE(status->isEnabled());
     EXPECT_EQ(check->text(), QStringLiteral("Check for Updates…"));
-    EXPECT_TRUE(check->isEnabled());
-
-    // Nothing can check: the request changes no status.
+    // Nothing can check: the item is disabled, and choosing it changes no
+    // status.
+    EXPECT_FALSE(check->isEnabled());
     QSignalSpy published(&service, &UpdateService::statusTextChanged);
     check->trigger();
     pierlane::testsupport::spinFor(20);

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -433,6 +434,27 @@ TEST(UtilityWidgetFaceTest, AClickOnTheVolumeTrackPutsTheKnobThere)
     ASSERT_TRUE(waitUntil([&] { return kit.volume() < 0.5; }));
     EXPECT_NEAR(kit.volume(), 0.25, 0.06);
     EXPECT_NEAR(slider->value(), 250, 60);
+}
+
+TEST(UtilityWidgetFaceTest, TheTrashFaceSaysWhyTheTrashCouldNotBeShown)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ScopedEnvironment data("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    UtilityKit kit;
+    // Neither gio nor xdg-open is installed.
+    kit.programs.gio.clear();
+    kit.programs.opener.clear();
+    auto face = makeFace(WidgetKind::trash, kit);
+    EXPECT_EQ(face->lines().second, QStringLiteral("File manager trash"));
+    std::unique_ptr<QMenu> menu = face->makeMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    menu->actions().first()->trigger();
+    EXPECT_TRUE(waitUntil([&] {
+        return face->lines().second
+            == QStringLiteral("Could not open the Trash: xdg-open, which opens folders in the file manager, is not installed.");
+    })) << face->lines().second.toStdString();
 }
 
 TEST(UtilityWidgetFaceTest, TheTrashFaceCountsAndItsMenuOpensEmptiesAndCounts)

@@ -4,6 +4,7 @@
 #include "dock/model/AppActionPolicy.h"
 #include "dock/model/DockStore.h"
 #include "foundation/StandardizedPath.h"
+#include "platform/DefaultApplications.h"
 #include "platform/FileReveal.h"
 #include "platform/Processes.h"
 #include "widgets/kit/SettingsPage.h"
@@ -139,10 +140,17 @@ std::unique_ptr<QMenu> make(DockStore& store, RunningAppsService& running, const
                         weakStore->setPinned(path, !pinned, target);
                 });
     }
-    addItem(*options, QStringLiteral("Login Items…"), [weakStore] {
-        if (weakStore)
-            weakStore->openSystemSettings(loginItemsPane);
-    });
+    // The desktop's settings of the applications started at login, where
+    // the desktop has such a program; without one the item is left out.
+    const QString startupSettings = store.defaultApplications()
+        ? store.defaultApplications()->entryPath(DefaultApplicationRole::startupSettings)
+        : QString();
+    if (!startupSettings.isEmpty()) {
+        addItem(*options, QStringLiteral("Startup Applications…"), [weakStore, startupSettings] {
+            if (weakStore)
+                weakStore->openApp(AppShortcut::create(startupSettings));
+        });
+    }
     const bool exists = environment.fileExists ? environment.fileExists(path) : QFileInfo::exists(path);
     FileReveal* reveal = environment.reveal ? environment.reveal : &store.fileReveal();
     addItem(*options, QStringLiteral("Show in Folder"), [reveal, path] { reveal->reveal(path); })->setEnabled(exists);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The menu of an application icon in the dock: open the application, list
-// its windows, pin or unpin it, point to the login items and the file
-// manager, forget a recent one, hide or show it, quit or force-quit it.
+// its windows, pin or unpin it, point to the desktop's startup applications
+// and the file manager, forget a recent one, hide or show it, quit or force-quit it.
 // Built afresh each time it is shown; its items act on what was read while
 // building it.
 
@@ -32,8 +32,6 @@ struct Environment {
     std::function<bool(const QString&)> fileExists;  // absent: the file system
 };
 
-// The settings pane "Login Items…" asks for.
-inline const QString loginItemsPane = QStringLiteral("com.apple.LoginItems-Settings.extension");
 // Follows the application's title when a quit request was not delivered.
 inline const QString quitFailureSuffix = QStringLiteral(" could not quit. Check its windows for an unsaved-work prompt.");
 

@@ -115,6 +115,8 @@ QString DockTrashButton::statusText() const
     QString text = m_utilities->trashSnapshot().help();
     if (m_utilities->trashEmptyFailed())
         text += QLatin1Char('\n') + m_utilities->trashStatus();
+    if (const QString failure = m_utilities->actionStatus(UtilityKit::Action::openTrash); !failure.isEmpty())
+        text += QLatin1Char('\n') + failure;
     return text;
 }
 

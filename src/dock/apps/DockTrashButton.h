@@ -63,7 +63,8 @@ public:
     // that left something behind.
     bool showsBadge() const;
     // The tooltip and accessibility value: the reading's help text, followed
-    // on a second line by the outcome of a failed emptying.
+    // on further lines by the outcome of a failed emptying and by why the
+    // Trash could not be shown.
     QString statusText() const;
 
     // The context menu: "Open Trash", "Empty Trash".

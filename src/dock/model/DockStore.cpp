@@ -189,6 +189,10 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_utilities = std::make_unique<UtilityKit>(m_preview, m_defaults);
     m_utilities->networkPaths = m_environment.networkPaths;
     m_utilities->fileReveal = m_environment.fileReveal;
+    // The dock's message line says why the Trash could not be shown, for the
+    // dock's trash as for a trash widget.
+    connect(m_utilities.get(), &UtilityKit::trashOpenFailed, this,
+            [this](const QString& message) { setMessage(message); });
     // A clipboard history that is not watching the pasteboard's own
     // announcements polls on the utility tick and stops with it; one that
     // watches them needs neither.

@@ -13,6 +13,15 @@ namespace {
 
 const QString terminalProgram = QStringLiteral("x-terminal-emulator");
 
+// The desktops' own settings of the applications started at login, by their
+// desktop-file ids.
+const QStringList startupSettingsIds{
+    QStringLiteral("gnome-session-properties.desktop"), QStringLiteral("mate-session-properties.desktop"),
+    QStringLiteral("xfce-session-settings.desktop"),    QStringLiteral("xfce4-session-settings.desktop"),
+    QStringLiteral("lxqt-config-session.desktop"),      QStringLiteral("kcm_autostart.desktop"),
+    QStringLiteral("cinnamon-settings-startup.desktop"), QStringLiteral("lxsession-edit.desktop"),
+};
+
 bool namesAny(const QStringList& listed, const QStringList& desktops)
 {
     for (const QString& desktop : desktops) {
@@ -112,6 +121,9 @@ QString XdgDefaultApplications::resolve(DefaultApplicationRole role) const
         break;
     case DefaultApplicationRole::calendar:
         entry = applicationFor(QStringLiteral("text/calendar"));
+        break;
+    case DefaultApplicationRole::startupSettings:
+        entry = startupSettings();
         break;
     }
     if (entry)
@@ -253,9 +265,20 @@ std::optional<DesktopEntry> XdgDefaultApplications::entryForId(const QString& id
     return std::nullopt;
 }
 
-bool XdgDefaultApplications::startable(const DesktopEntry& entry) const
+std::optional<DesktopEntry> XdgDefaultApplications::startupSettings() const
 {
-    if (!DesktopEntryIndex::isRegularApplication(entry))
+    for (const QString& id : startupSettingsIds) {
+        std::optional<DesktopEntry> entry = entryForId(id);
+        if (entry && startable(*entry, true))
+            return entry;
+    }
+    return std::nullopt;
+}
+
+bool XdgDefaultApplications::startable(const DesktopEntry& entry, bool hiddenFromMenus) const
+{
+    if (hiddenFromMenus ? entry.type != QLatin1String("Application") || entry.hidden
+                        : !DesktopEntryIndex::isRegularApplication(entry))
         return false;
     if (!entry.onlyShowIn.isEmpty() && !namesAny(entry.onlyShowIn, m_environment.currentDesktops))
         return false;

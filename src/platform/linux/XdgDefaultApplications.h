@@ -15,6 +15,12 @@
 // An application counts only when its entry is a visible application that
 // can be started here: not Hidden, not NoDisplay, shown on this desktop, its
 // TryExec and Exec programs found (and a terminal for Terminal=true).
+// - the startup settings: the first installed of the desktops' own programs
+//   for the applications started at login (GNOME's and MATE's session
+//   properties, Xfce's session settings, LXQt's session configuration, KDE's
+//   autostart module, Cinnamon's startup settings, LXDE's session editor).
+//   These entries are often NoDisplay (they are reached from a settings
+//   window, not the menu), which here does not count against them.
 // Where nothing is found a role falls back to the GNOME desktop's entry, if
 // that one can be started; otherwise the role has no application.
 
@@ -69,6 +75,8 @@ public:
     std::optional<DesktopEntry> applicationFor(const QString& mimeType) const;
     // The terminal the x-terminal-emulator alternative names.
     std::optional<DesktopEntry> terminalEmulator() const;
+    // The desktop's settings of the applications started at login.
+    std::optional<DesktopEntry> startupSettings() const;
 
 private:
     struct AssociationFile {
@@ -81,7 +89,8 @@ private:
     QList<AssociationFile> associationFiles() const;
     const QList<MimeAppsList>& associationLists() const;
     std::optional<DesktopEntry> entryForId(const QString& id) const;
-    bool startable(const DesktopEntry& entry) const;
+    // `hiddenFromMenus`: a NoDisplay entry counts too.
+    bool startable(const DesktopEntry& entry, bool hiddenFromMenus = false) const;
     QString program(const QString& name) const;
 
     Environment m_environment;

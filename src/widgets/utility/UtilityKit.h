@@ -47,6 +47,8 @@ struct UtilityPrograms {
     QString ping;     // iputils ping
     QString terminal; // x-terminal-emulator
     QString brew;     // Homebrew on Linux
+    QString gio;      // GLib's gio, which opens trash:/// where the file manager can show it
+    QString opener;   // xdg-open, which opens a folder in the file manager
 
     // Each found on PATH (brew also in its usual Linux prefix).
     static UtilityPrograms standard();
@@ -516,8 +518,8 @@ public:
 
     // The keyed background commands (at most 2 at once, one per key).
     UtilityProcessWorker& commands() { return *m_commands; }
-    // Opens a URL with the desktop's handler (the file manager for folders
-    // and trash:///); tests record the request instead.
+    // Opens a URL with the desktop's handler (the file manager for
+    // folders); tests record the request instead.
     std::function<bool(const QUrl&)> urlOpener;
 
     bool wifiOn() const { return m_wifiOn; }
@@ -573,7 +575,7 @@ public:
     // What went wrong the last time one action ran, empty once it last
     // succeeded (or never ran). Each face reads its own action's, so a later
     // action elsewhere never hides it.
-    enum class Action { wifi, bluetooth, focus, hiddenFiles, volume, desktop, lock, sleep };
+    enum class Action { wifi, bluetooth, focus, hiddenFiles, volume, desktop, lock, sleep, openTrash };
     QString actionStatus(Action action) const { return m_actionStatus.value(int(action)); }
 
     // Puts `text` on the clipboard as its only content and shows its first
@@ -658,8 +660,20 @@ public:
     // A Trash reading now, while polling is on (nothing otherwise); the
     // result updates `trashCount` and `trashSnapshot` later.
     void refreshTrash();
-    // Shows the Trash (trash:///) in the file manager, then refreshTrash().
+    // Shows the Trash, then refreshTrash(): the file manager's Trash view
+    // through `gio open trash:///` where gio is installed and that succeeds,
+    // else the home Trash's "files" folder (made, private, when missing)
+    // through xdg-open. When neither shows it, the reason is the failure of
+    // Action::openTrash and trashOpenFailed carries it. An opener still
+    // running after `trashOpenerDeadlineMs` stays with the program it
+    // started (xdg-open without a desktop waits for the file manager) and
+    // counts as having shown the Trash.
     void openTrash();
+    int trashOpenerDeadlineMs = 5000;
+    // An opener of the Trash has started and not yet said how it went.
+    bool trashOpening() const { return m_trashOpener != 0; }
+    // $XDG_DATA_HOME/Trash/files: where the home Trash keeps its items.
+    static QString trashFilesFolder();
     void ejectAllDisks();
     void emptyDownloads();
     void refreshDiskFree();
@@ -797,6 +811,8 @@ signals:
     void clockSettingsChanged();
     // The sampled colour and its hex text changed.
     void sampledColorChanged();
+    // The Trash could not be shown; `message` says why.
+    void trashOpenFailed(const QString& message);
 
 private:
     struct ClipboardText {
@@ -830,6 +846,14 @@ private:
     void setFlag(bool& field, bool value);
     // Records the outcome of `action`: `failure` empty when it succeeded.
     void setActionStatus(Action action, const QString& failure);
+    // The steps of openTrash: the Trash folder through xdg-open; one opener
+    // started (`last`: nothing is tried after it); its end.
+    void openTrashFolder();
+    void startTrashOpener(const QString& program, const QStringList& arguments, bool last);
+    void trashOpenerEnded(quint64 opener, bool last, std::optional<int> status, const QString& startError);
+    void failTrashOpen(const QString& message);
+    // Drops the handles of programs that ended (each reaped by its handle).
+    void forgetEndedPrograms();
     // Runs one command as a job of `commands` under `key`; false when refused.
     bool command(const QString& key, const QString& program, const QStringList& arguments, double timeout,
                  std::function<void(UtilityKit&, const UtilityProcessResult&)> receive);
@@ -963,9 +987,13 @@ private:
     QString m_caffeinateStatus = QStringLiteral("15-minute hold");
     QString m_systemStatus;
 
-    // Programs started to live on their own (terminals, the awake hold);
-    // kept so that each is reaped when it ends.
+    // Programs started to live on their own (terminals, the awake hold,
+    // the Trash's openers); kept so that each is reaped when it ends.
     std::vector<std::unique_ptr<ChildProcess>> m_launched;
+    // The Trash opener whose end is awaited (0: none) and its handle.
+    quint64 m_trashOpener = 0;
+    quint64 m_trashOpeners = 0;
+    ChildProcess* m_trashOpenerProcess = nullptr;
 
     // The system's switches and what the toggles keep of them.
     std::shared_ptr<SystemControls> m_systemControls;

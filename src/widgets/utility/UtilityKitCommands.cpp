@@ -505,9 +505,7 @@ void UtilityKit::openTerminalHere()
         return;
     }
     // Ended terminals are reaped by their handles; forget those.
-    std::erase_if(m_launched, [this](const std::unique_ptr<ChildProcess>& child) {
-        return !child->isRunning();
-    });
+    forgetEndedPrograms();
     // The folder is the terminal's working directory, never part of a
     // command line: no character of its name is ever interpreted. A
     // terminal outlives any deadline, so it is launched, not run bounded.

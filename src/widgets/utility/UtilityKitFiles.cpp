@@ -254,11 +254,122 @@ void UtilityKit::refreshTrash()
         });
 }
 
+QString UtilityKit::trashFilesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
+}
+
 void UtilityKit::openTrash()
 {
-    if (urlOpener)
-        urlOpener(QUrl(QStringLiteral("trash:///")));
+    // The file manager's own Trash view shows every Trash, the volumes' too;
+    // without gio, or where no file manager handles trash:///, the home
+    // Trash's folder is the nearest thing.
+    if (!programs.gio.isEmpty())
+        startTrashOpener(programs.gio, {QStringLiteral("open"), QStringLiteral("trash:///")}, false);
+    else
+        openTrashFolder();
     refreshTrash();
+}
+
+void UtilityKit::openTrashFolder()
+{
+    const QString folder = trashFilesFolder();
+    // A Trash that was never used has no folder yet; it is made (with the
+    // data folder above it, when that is missing too) as the freedesktop
+    // folders ask, open to their owner only.
+    QStringList missing;
+    for (QString at = folder; !QFileInfo::exists(at) && !QFileInfo(at).isSymLink(); at = QFileInfo(at).path())
+        missing.prepend(at);
+    bool made = true;
+    for (const QString& at : std::as_const(missing))
+        made = made && QDir().mkdir(at, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!made || !QFileInfo(folder).isDir()) {
+        failTrashOpen(QStringLiteral("Could not open the Trash: its folder %1 could not be made.").arg(folder));
+        return;
+    }
+    if (programs.opener.isEmpty()) {
+        failTrashOpen(QStringLiteral("Could not open the Trash: xdg-open, which opens folders in the file manager, "
+                                     "is not installed."));
+        return;
+    }
+    // The folder's path is absolute, so it can never read as an option.
+    startTrashOpener(programs.opener, {folder}, true);
+}
+
+void UtilityKit::startTrashOpener(const QString& program, const QStringList& arguments, bool last)
+{
+    forgetEndedPrograms();
+    const quint64 opener = ++m_trashOpeners;
+    m_trashOpener = opener;
+    m_trashOpenerProcess = nullptr;
+    // Launched, not run bounded: the program an opener starts may stay in
+    // its process group, and it must outlive the opener.
+    ChildProcess::Options options;
+    options.discardOutput = true;
+    QString error;
+    std::unique_ptr<ChildProcess> child = ChildProcess::start(program, arguments, options, &error);
+    if (!child) {
+        trashOpenerEnded(opener, last, std::nullopt, error.isEmpty() ? QStringLiteral("it could not start") : error);
+        return;
+    }
+    ChildProcess* started = child.get();
+    m_trashOpenerProcess = started;
+    m_launched.push_back(std::move(child));
+    // The handler runs on the child's follower thread, which the handle's
+    // end joins: it never outlives the kit.
+    started->setTerminationHandler([this, opener, last, started] {
+        const std::optional<int> status = started->exitStatus();
+        QMetaObject::invokeMethod(
+            this, [this, opener, last, status] { trashOpenerEnded(opener, last, status, {}); }, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(trashOpenerDeadlineMs, this, [this, opener] {
+        // Still running: it stays with what it showed.
+        if (m_trashOpener == opener) {
+            m_trashOpener = 0;
+            m_trashOpenerProcess = nullptr;
+            setActionStatus(Action::openTrash, {});
+        }
+    });
+}
+
+void UtilityKit::trashOpenerEnded(quint64 opener, bool last, std::optional<int> status, const QString& startError)
+{
+    if (m_trashOpener != opener)
+        return;
+    m_trashOpener = 0;
+    m_trashOpenerProcess = nullptr;
+    if (status == 0) {
+        setActionStatus(Action::openTrash, {});
+        return;
+    }
+    if (!last) {
+        openTrashFolder();
+        return;
+    }
+    if (!status) {
+        failTrashOpen(QStringLiteral("Could not open the Trash: xdg-open could not be started (%1).").arg(startError));
+        return;
+    }
+    // xdg-open's status 3: no program it knows of opens folders here.
+    failTrashOpen(*status == 3
+                      ? QStringLiteral("Could not open the Trash: no file manager is set up to open folders.")
+                      : QStringLiteral("Could not open the Trash: the file manager did not open %1.")
+                            .arg(trashFilesFolder()));
+}
+
+void UtilityKit::forgetEndedPrograms()
+{
+    // The opener whose end is awaited stays: its handle's end would stop the
+    // follower that reports that end.
+    std::erase_if(m_launched, [this](const std::unique_ptr<ChildProcess>& child) {
+        return child.get() != m_trashOpenerProcess && !child->isRunning();
+    });
+}
+
+void UtilityKit::failTrashOpen(const QString& message)
+{
+    setActionStatus(Action::openTrash, message);
+    emit trashOpenFailed(message);
 }
 
 void UtilityKit::refreshDisks()

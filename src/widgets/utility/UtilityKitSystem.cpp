@@ -129,6 +129,8 @@ UtilityPrograms UtilityPrograms::standard()
     programs.ping = executable(QStringLiteral("ping"));
     programs.terminal = executable(QStringLiteral("x-terminal-emulator"));
     programs.brew = executable(QStringLiteral("brew"));
+    programs.gio = executable(QStringLiteral("gio"));
+    programs.opener = executable(QStringLiteral("xdg-open"));
     const QString linuxbrew = QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew");
     if (programs.brew.isEmpty() && QFileInfo(linuxbrew).isExecutable())
         programs.brew = linuxbrew;

@@ -4,6 +4,7 @@
 #include "dock/apps/AppActionMenuItem.h"
 #include "dock/apps/AppDockMenu.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "platform/memory/MemoryDefaultApplications.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "widgets/kit/SettingsPage.h"
@@ -162,9 +163,9 @@ protected:
 
 TEST_F(AppDockMenuTest, MenusListTheirItemsInOrder)
 {
-    const QString keep = QStringLiteral("Options > (Keep in Dock; Login Items…; Show in Folder)");
-    const QString remove = QStringLiteral("Options > (Remove from Dock; Login Items…; Show in Folder)");
-    const QString mirrored = QStringLiteral("Options > (Edit mirrored apps…; Login Items…; Show in Folder)");
+    const QString keep = QStringLiteral("Options > (Keep in Dock; Show in Folder)");
+    const QString remove = QStringLiteral("Options > (Remove from Dock; Show in Folder)");
+    const QString mirrored = QStringLiteral("Options > (Edit mirrored apps…; Show in Folder)");
     struct Case {
         const char* name;
         bool running;
@@ -233,10 +234,10 @@ TEST_F(AppDockMenuTest, MenusListTheirItemsInOrder)
 TEST_F(AppDockMenuTest, ShowInFinderIsDisabledWithoutAFile)
 {
     startService();
-    EXPECT_EQ(describe(*menu(gone)), std::string("Open; Options > (Keep in Dock; Login Items…; !Show in Folder)"));
+    EXPECT_EQ(describe(*menu(gone)), std::string("Open; Options > (Keep in Dock; !Show in Folder)"));
     // Read at build time through the injected check.
     EXPECT_EQ(describe(*menu(editor, QStringLiteral("Editor"), [](const QString&) { return false; })),
-              std::string("Open; Options > (Keep in Dock; Login Items…; !Show in Folder)"));
+              std::string("Open; Options > (Keep in Dock; !Show in Folder)"));
 }
 
 TEST_F(AppDockMenuTest, TheSubmenuFollowsTheDisplayedConfiguration)
@@ -250,9 +251,9 @@ TEST_F(AppDockMenuTest, TheSubmenuFollowsTheDisplayedConfiguration)
     preview.mirrorNativeDock = true;
     store->setNativeDockPreview(preview);
     EXPECT_EQ(describe(*menu(editor)),
-              std::string("Open; Options > (Edit mirrored apps…; Login Items…; Show in Folder)"));
+              std::string("Open; Options > (Edit mirrored apps…; Show in Folder)"));
     store->setNativeDockPreview(std::nullopt);
-    EXPECT_EQ(describe(*menu(editor)), std::string("Open; Options > (Remove from Dock; Login Items…; Show in Folder)"));
+    EXPECT_EQ(describe(*menu(editor)), std::string("Open; Options > (Remove from Dock; Show in Folder)"));
 }
 
 // ---- What the items do ----
@@ -302,7 +303,7 @@ TEST_F(AppDockMenuTest, RemoveFromRecentAppsForgetsTheApplication)
     item(*built, QStringLiteral("Remove from Recent Apps"))->trigger();
     EXPECT_EQ(service->history(), QStringList{gone});
     EXPECT_EQ(runningDefaults.stringListValue(QStringLiteral("recentDockApplications")), QStringList{gone});
-    EXPECT_EQ(describe(*menu(editor)), std::string("Open; Options > (Keep in Dock; Login Items…; Show in Folder)"));
+    EXPECT_EQ(describe(*menu(editor)), std::string("Open; Options > (Keep in Dock; Show in Folder)"));
 }
 
 TEST_F(AppDockMenuTest, OpenGoesThroughTheStore)
@@ -313,19 +314,56 @@ TEST_F(AppDockMenuTest, OpenGoesThroughTheStore)
     EXPECT_EQ(store->message(), QStringLiteral("Gone was moved or removed. Choose it again in App shortcuts."));
 }
 
-TEST_F(AppDockMenuTest, LoginItemsAndShowInFinderHandOffThePath)
+TEST_F(AppDockMenuTest, ShowInFolderHandsOffThePath)
 {
     startService();
-    QList<QUrl> opened;
-    store->openURL = [&](const QUrl& url) {
-        opened.append(url);
-        return false;
-    };
     auto built = menu(editorLink);
-    item(*built, QStringLiteral("Login Items…"))->trigger();
-    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension"))});
     item(*built, QStringLiteral("Show in Folder"))->trigger();
     EXPECT_EQ(reveal.revealed(), QStringList{editorLink});
+}
+
+TEST_F(AppDockMenuTest, StartupApplicationsOpenTheDesktopsSettingsWhereInstalled)
+{
+    // An installed entry of the desktop's startup settings, and a desktop
+    // that has none.
+    const QString settings = apps.filePath(QStringLiteral("gnome-session-properties.desktop"));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        const char* why;
+        QString entry;
+        std::string expected;
+        QStringList opened;
+    };
+    const std::vector<Case> cases{
+        {"installed", settings, "Open; Options > (Keep in Dock; Startup Applications…; Show in Folder)", {settings}},
+        {"not installed", QString(), "Open; Options > (Keep in Dock; Show in Folder)", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MemoryDefaultApplications desktop;
+        if (!c.entry.isEmpty())
+            desktop.setEntryPath(DefaultApplicationRole::startupSettings, c.entry);
+        DockStore::Environment withDesktop = environment();
+        withDesktop.defaultApplications = &desktop;
+        store = std::make_unique<DockStore>(false, documentPath(), withDesktop);
+        startService();
+        auto built = menu(editor);
+        EXPECT_EQ(describe(*built), c.expected);
+        if (AppActionMenuItem* startup = item(*built, QStringLiteral("Startup Applications…")))
+            startup->trigger();
+        auto* ownWorkspace = qobject_cast<MemoryWorkspace*>(store->workspace());
+        ASSERT_NE(ownWorkspace, nullptr);
+        QStringList opened;
+        for (const auto& call : ownWorkspace->opens)
+            opened.append(call.path);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_FALSE(store->message().has_value());
+        built.reset();
+        service.reset();
+        store.reset();
+    }
 }
 
 TEST_F(AppDockMenuTest, EditMirroredAppsOpensTheShortcutsPageOfTheNotedProfile)

@@ -23,6 +23,8 @@
 #include "platform/memory/MemoryPointerSampler.h"
 #include "platform/memory/MemoryScreenFrameStream.h"
 #include "dock/model/FolderPins.h"
+#include "widgets/utility/FakeProgram.h"
+#include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/WebSearchService.h"
 
 #include <QFileInfo>
@@ -679,6 +681,19 @@ TEST_F(DockStoreFixture, OpenAppOpensExistingAppsAndReportsMissingOnes)
         EXPECT_EQ(store->message(), name + QStringLiteral(" was moved or removed. Choose it again in App shortcuts."));
     }
     EXPECT_EQ(openCount(*store), opened + 1);
+}
+
+TEST_F(DockStoreFixture, TheMessageLineSaysWhyTheTrashCouldNotBeShown)
+{
+    ScopedEnvironment data("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
+    auto store = makeStore();
+    UtilityKit& kit = *store->utilities();
+    kit.programs.gio = testsupport::writeFakeProgram(folder.path(), QStringLiteral("gio"), QStringLiteral("exit 1"));
+    kit.programs.opener.clear();
+    kit.openTrash();
+    ASSERT_TRUE(waitUntil([&] { return !kit.trashOpening(); }));
+    EXPECT_EQ(store->message(), QStringLiteral("Could not open the Trash: xdg-open, which opens folders in the file "
+                                               "manager, is not installed."));
 }
 
 TEST_F(DockStoreFixture, AMissingAppIsNamedByItsInstalledEntry)

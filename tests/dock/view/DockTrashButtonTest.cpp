@@ -8,6 +8,7 @@
 #include "widgets/utility/UtilityKit.h"
 #include "support/TestEnvironment.h"
 #include "support/TrashFolders.h"
+#include "widgets/utility/FakeProgram.h"
 
 #include <QAction>
 #include <QDir>
@@ -28,6 +29,8 @@
 
 using namespace pierlane;
 using pierlane::testsupport::makeTrash;
+using pierlane::testsupport::readText;
+using pierlane::testsupport::writeFakeProgram;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::writeFile;
 
@@ -35,12 +38,14 @@ namespace {
 
 constexpr int kWaitMs = UtilityKit::trashPollIntervalMs * 3;
 
-// A kit on a shown dock that reads only the given Trash folders and records
-// the URLs it is asked to open.
+// A kit on a shown dock that reads only the given Trash folders, records
+// the URLs it is asked to open and shows the Trash through stand-ins for gio
+// and xdg-open that note their arguments.
 struct LiveKit {
     MemorySystemAppearance appearance;
     UtilityKit kit;
     std::vector<QUrl> opened;
+    QTemporaryDir programs;
 
     explicit LiveKit(const QStringList& folders)
     {
@@ -49,9 +54,21 @@ struct LiveKit {
             opened.push_back(url);
             return true;
         };
+        openers(0, 0);
         kit.setActive(true);
         kit.setSurfaceVisible(true);
     }
+    // The stand-ins end with these statuses.
+    void openers(int gio, int opener)
+    {
+        const QString log = calls();
+        kit.programs.gio = writeFakeProgram(programs.path(), QStringLiteral("gio"),
+                                            QStringLiteral("echo \"gio $*\" >> '%1'\nexit %2").arg(log).arg(gio));
+        kit.programs.opener = writeFakeProgram(programs.path(), QStringLiteral("xdg-open"),
+                                               QStringLiteral("echo \"xdg-open $*\" >> '%1'\nexit %2").arg(log).arg(opener));
+    }
+    QString calls() const { return programs.filePath(QStringLiteral("calls")); }
+    QStringList called() const { return readText(calls()).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     void point(const QStringList& folders)
     {
         kit.trashFoldersReader = [folders](const QString&) { return folders; };
@@ -180,8 +197,8 @@ TEST(DockTrashButtonTest, clickAndMenuOpenAndEmptyTheTrash)
     ASSERT_TRUE(button.showsFullIcon());
 
     button.click();
-    ASSERT_EQ(live.opened.size(), 1u);
-    EXPECT_EQ(live.opened.back(), QUrl(QStringLiteral("trash:///")));
+    ASSERT_TRUE(waitUntil([&] { return !live.kit.trashOpening(); }));
+    EXPECT_EQ(live.called(), QStringList {QStringLiteral("gio open trash:///")});
 
     const std::unique_ptr<QMenu> menu = button.makeContextMenu();
     QStringList texts;
@@ -190,8 +207,9 @@ TEST(DockTrashButtonTest, clickAndMenuOpenAndEmptyTheTrash)
     EXPECT_EQ(texts, (QStringList {QStringLiteral("Open Trash"), QStringLiteral("Empty Trash")}));
 
     action(*menu, QStringLiteral("Open Trash"))->trigger();
-    ASSERT_EQ(live.opened.size(), 2u);
-    EXPECT_EQ(live.opened.back(), QUrl(QStringLiteral("trash:///")));
+    ASSERT_TRUE(waitUntil([&] { return !live.kit.trashOpening(); }));
+    EXPECT_EQ(live.called(), (QStringList {QStringLiteral("gio open trash:///"), QStringLiteral("gio open trash:///")}));
+    EXPECT_TRUE(live.opened.empty());
 
     action(*menu, QStringLiteral("Empty Trash"))->trigger();
     EXPECT_TRUE(live.kit.cleanupRunning());
@@ -202,6 +220,32 @@ TEST(DockTrashButtonTest, clickAndMenuOpenAndEmptyTheTrash)
     EXPECT_EQ(button.toolTip(), QStringLiteral("Trash empty"));
     // The link went as a link; what it pointed at stays.
     EXPECT_TRUE(QFileInfo::exists(root.path() + "/outside/keep.txt"));
+}
+
+TEST(DockTrashButtonTest, aTrashThatCouldNotBeShownSaysWhy)
+{
+    QTemporaryDir root;
+    const QString trash = makeTrash(root.path(), "Trash", 1);
+    const testsupport::ScopedEnvironment data("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    LiveKit live({trash});
+    live.openers(1, 4);
+    DockTrashButton button(live.appearance, &live.kit, 32);
+    button.show();
+    ASSERT_TRUE(waitUntil([&] { return live.kit.trashCount() == 1; }, kWaitMs));
+    button.click();
+    ASSERT_TRUE(waitUntil([&] { return !live.kit.trashOpening(); }));
+    const QString files = root.filePath(QStringLiteral("data/Trash/files"));
+    EXPECT_EQ(live.called(), (QStringList {QStringLiteral("gio open trash:///"), QStringLiteral("xdg-open ") + files}));
+    const QString why = QStringLiteral("Trash \u00b7 1 items\nCould not open the Trash: the file manager did not open ")
+        + files + QStringLiteral(".");
+    EXPECT_EQ(button.toolTip(), why);
+    EXPECT_EQ(button.accessibleDescription(), why);
+
+    // Shown the next time: the reason goes.
+    live.openers(0, 0);
+    button.click();
+    ASSERT_TRUE(waitUntil([&] { return !live.kit.trashOpening(); }));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Trash \u00b7 1 items"));
 }
 
 TEST(DockTrashButtonTest, aFailedEmptyingIsShown)

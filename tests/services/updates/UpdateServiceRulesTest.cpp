@@ -189,10 +189,16 @@ TEST(UpdateServiceRules, WithoutSettingsItStaysDisabledAndACheckOnlyShowsTheAler
     EXPECT_EQ(menu.actions()[0]->text(), noFeed);
     EXPECT_FALSE(menu.actions()[0]->isEnabled());
     EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Check for Updates…"));
+    // Nothing to check: the menu's item is disabled beside the reason, and
+    // choosing it does nothing.
+    EXPECT_FALSE(menu.actions()[1]->isEnabled());
     menu.actions()[1]->trigger();
-    // The menu's check runs after its action has returned.
+    pierlane::testsupport::spinFor(20);
     EXPECT_TRUE(alerts.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(activations, 0);
+    // A check asked for all the same only shows the alert.
+    service.checkForUpdates();
+    ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first(), std::make_pair(QStringLiteral("Unable to Check for Updates"), noFeed));
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(service.statusText(), noFeed);
@@ -208,6 +214,11 @@ TEST(UpdateServiceRules, AnUpdaterThatCannotStartLeavesTheReason)
     UpdateService service(std::move(environment));
     EXPECT_EQ(service.statusText(), QStringLiteral("Updater could not start: no network stack"));
     EXPECT_FALSE(service.canCheckForUpdates());
+    // The settings are sound: the menu's item stays, and choosing it says why.
+    QMenu menu;
+    service.addMenuItems(&menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_TRUE(menu.actions()[1]->isEnabled());
 }
 
 TEST(UpdateServiceRules, ACheckRunsOnceUntilItsSessionEndsAndTheMenusFollow)

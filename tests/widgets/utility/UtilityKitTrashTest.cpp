@@ -7,11 +7,13 @@
 #include "widgets/utility/UtilityProcessWorker.h"
 #include "support/TestEnvironment.h"
 #include "support/TrashFolders.h"
+#include "widgets/utility/FakeProgram.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -22,6 +24,8 @@
 
 using namespace pierlane;
 using pierlane::testsupport::makeTrash;
+using pierlane::testsupport::readText;
+using pierlane::testsupport::writeFakeProgram;
 using pierlane::testsupport::waitUntil;
 using pierlane::testsupport::writeFile;
 using Listing = UtilityTrashSnapshot::Listing;
@@ -337,17 +341,111 @@ TEST(UtilityKitTrashTest, anEmptyReadingClearsAnOldFailure)
     EXPECT_FALSE(kit.trashEmptyFailed());
 }
 
-TEST(UtilityKitTrashTest, openTrashShowsTheTrashView)
+// The Trash is shown through the programs on PATH: the file manager's
+// Trash view through gio, else the home Trash's folder through xdg-open,
+// else the user is told why neither showed it. Each program here is a
+// script that notes its arguments and ends with the status the case gives.
+TEST(UtilityKitTrashTest, openTrashShowsTheTrashThroughTheFirstOpenerThatWorks)
 {
-    UtilityKit kit;
-    std::vector<QUrl> opened;
-    kit.urlOpener = [&opened](const QUrl& url) {
-        opened.push_back(url);
-        return true;
+    struct Case {
+        const char* why;
+        std::optional<int> gio;    // its exit status; none: not installed
+        std::optional<int> opener; // xdg-open's
+        QStringList calls;         // "<program> <arguments>", with FILES for the home Trash's folder
+        QString failure;           // what the user is told; empty: nothing
     };
+    const QString notShown = QStringLiteral("Could not open the Trash: the file manager did not open FILES.");
+    const QString noOpener =
+        QStringLiteral("Could not open the Trash: xdg-open, which opens folders in the file manager, is not installed.");
+    const std::vector<Case> cases {
+        {"gio shows the Trash view", 0, 0, {QStringLiteral("gio open trash:///")}, {}},
+        {"gio fails, the folder is shown", 1, 0,
+         {QStringLiteral("gio open trash:///"), QStringLiteral("xdg-open FILES")}, {}},
+        {"without gio the folder is shown", std::nullopt, 0, {QStringLiteral("xdg-open FILES")}, {}},
+        {"neither shows it", 2, 4, {QStringLiteral("gio open trash:///"), QStringLiteral("xdg-open FILES")},
+         notShown},
+        {"no file manager opens folders", std::nullopt, 3, {QStringLiteral("xdg-open FILES")},
+         QStringLiteral("Could not open the Trash: no file manager is set up to open folders.")},
+        {"gio fails and there is no xdg-open", 1, std::nullopt, {QStringLiteral("gio open trash:///")}, noOpener},
+        {"neither program is installed", std::nullopt, std::nullopt, {}, noOpener},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString bin = root.filePath(QStringLiteral("bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        const QString log = root.filePath(QStringLiteral("calls"));
+        const auto program = [&](const QString& name, std::optional<int> status) {
+            if (status)
+                writeFakeProgram(bin, name, QStringLiteral("echo \"%1 $*\" >> '%2'\nexit %3").arg(name, log).arg(*status));
+        };
+        program(QStringLiteral("gio"), c.gio);
+        program(QStringLiteral("xdg-open"), c.opener);
+        const testsupport::ScopedEnvironment path("PATH", bin.toUtf8());
+        const testsupport::ScopedEnvironment data("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+        const QString files = root.filePath(QStringLiteral("data/Trash/files"));
+        ASSERT_EQ(UtilityKit::trashFilesFolder(), files);
+
+        UtilityKit kit;
+        kit.programs = UtilityPrograms::standard();
+        std::vector<QUrl> opened;
+        kit.urlOpener = [&opened](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        QSignalSpy told(&kit, &UtilityKit::trashOpenFailed);
+        kit.openTrash();
+        ASSERT_TRUE(waitUntil([&] { return !kit.trashOpening(); }));
+
+        QStringList expected;
+        for (const QString& call : c.calls)
+            expected.append(QString(call).replace(QStringLiteral("FILES"), files));
+        const QString calls = readText(log);
+        EXPECT_EQ(calls.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+        // Nothing goes through the URL opener, which cannot tell a failure.
+        EXPECT_TRUE(opened.empty());
+        const QString failure = QString(c.failure).replace(QStringLiteral("FILES"), files);
+        EXPECT_EQ(kit.actionStatus(UtilityKit::Action::openTrash), failure);
+        ASSERT_EQ(told.size(), failure.isEmpty() ? 0 : 1);
+        if (!failure.isEmpty()) {
+            EXPECT_EQ(told.first().first().toString(), failure);
+        }
+        // The folder is made, private, once the folder is to be shown.
+        if (calls.contains(QStringLiteral("xdg-open"))) {
+            const QFileInfo made(files);
+            EXPECT_TRUE(made.isDir());
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            EXPECT_EQ(made.permissions() & others, QFile::Permissions());
+            EXPECT_EQ(QFileInfo(made.path()).permissions() & others, QFile::Permissions());
+        }
+    }
+}
+
+TEST(UtilityKitTrashTest, aShownTrashClearsTheFailureAndAnOpenerThatStaysCountsAsShown)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const testsupport::ScopedEnvironment data("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    UtilityKit kit;
+    kit.trashOpenerDeadlineMs = 100;
+    kit.programs.gio.clear();
+    kit.programs.opener = writeFakeProgram(bin, QStringLiteral("xdg-open"), QStringLiteral("exit 4"));
     kit.openTrash();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened.front(), QUrl(QStringLiteral("trash:///")));
+    ASSERT_TRUE(waitUntil([&] { return !kit.trashOpening(); }));
+    EXPECT_FALSE(kit.actionStatus(UtilityKit::Action::openTrash).isEmpty());
+
+    // xdg-open without a desktop waits for the file manager it started.
+    kit.programs.opener = writeFakeProgram(bin, QStringLiteral("xdg-open"), QStringLiteral("exec /bin/sleep 3"));
+    QSignalSpy told(&kit, &UtilityKit::trashOpenFailed);
+    kit.openTrash();
+    EXPECT_TRUE(kit.trashOpening());
+    ASSERT_TRUE(waitUntil([&] { return !kit.trashOpening(); }));
+    EXPECT_EQ(kit.actionStatus(UtilityKit::Action::openTrash), QString());
+    EXPECT_EQ(told.size(), 0);
 }
 
 // A visible Trash is read every few seconds on the kit's worker: its idle
