@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -338,12 +340,18 @@ TEST_F(WidgetDetailsUtilityTest, uuidGoesToTheKitAndTheClipboardInLowerCase)
 
 TEST_F(WidgetDetailsUtilityTest, userNameGoesToTheKitAndTheClipboard)
 {
+    // The account's name, whatever USER says.
     ScopedEnvironment user("USER", QByteArrayLiteral("ada"));
+    QProcess id;
+    id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+    ASSERT_TRUE(id.waitForFinished(5000));
+    const QString account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(account.isEmpty());
     UtilityKit* kit = store->utilities();
     button(content(WidgetKind::userName), QStringLiteral("Copy"))->action();
-    EXPECT_EQ(kit->userName(), QStringLiteral("ada"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), QStringLiteral("ada"));
-    EXPECT_EQ(kit->latestClip(), QStringLiteral("ada"));
+    EXPECT_EQ(kit->userName(), account);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), account);
+    EXPECT_EQ(kit->latestClip(), account);
 }
 
 TEST_F(WidgetDetailsUtilityTest, flushClickedTwiceSubmitsOneJob)

@@ -38,7 +38,51 @@ Cut cutAfter(const QString& text, int limit)
     return cut;
 }
 
+bool isMark(char32_t codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return QChar::combiningClass(codePoint) != 0;
+    }
+}
+
 } // namespace
+
+StreamSafe streamSafe(const QString& text)
+{
+    // Most text has no long run: it comes back without a copy.
+    StreamSafe result;
+    int run = 0;
+    qsizetype kept = 0; // code units of `text` already in result.text
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        char32_t codePoint = text.at(i).unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            units = 2;
+        }
+        if (!isMark(codePoint)) {
+            run = 0;
+        } else if (++run > marksInARow) {
+            if (result.droppedMarks == 0)
+                result.text.reserve(size);
+            result.text += QStringView(text).mid(kept, i - kept);
+            kept = i + units;
+            ++result.droppedMarks;
+        }
+        i += units;
+    }
+    if (result.droppedMarks == 0)
+        result.text = text;
+    else
+        result.text += QStringView(text).mid(kept);
+    return result;
+}
 
 int count(const QString& text, int stopAt)
 {

@@ -9,6 +9,19 @@
 namespace pierlane::ScriptTextLimit {
 
 inline constexpr int characters = 50'000;
+// The most combining marks kept in a row, as the stream-safe text format
+// bounds them: real text never stacks more on one letter, while a letter
+// carrying thousands is one character that pins the text layout.
+inline constexpr int marksInARow = 30;
+
+struct StreamSafe {
+    QString text;
+    // Marks left out past the bound.
+    int droppedMarks = 0;
+};
+// `text` with every run of combining marks cut to marksInARow; the rest of
+// the text stays as it is.
+StreamSafe streamSafe(const QString& text);
 
 // The number of user-perceived characters of `text`, counting no further
 // than `stopAt` (the count then is `stopAt`).

@@ -79,7 +79,8 @@ TeleprompterModel::TeleprompterModel(UserDefaults& defaults, std::function<doubl
     m_saveCheck.setInterval(saveCheckMilliseconds);
     connect(&m_saveCheck, &QTimer::timeout, this, &TeleprompterModel::checkSave);
 
-    m_script = ScriptTextLimit::prefix(m_defaults.stringValue(scriptKey).value_or(QString()));
+    m_script = ScriptTextLimit::prefix(
+        ScriptTextLimit::streamSafe(m_defaults.stringValue(scriptKey).value_or(QString())).text);
     m_document = ScriptDocument(m_script);
     m_alignment = ScriptSpeechAlignment(m_document);
 
@@ -182,12 +183,28 @@ void TeleprompterModel::takeScript(const QString& kept)
 
 void TeleprompterModel::setScript(const QString& text)
 {
-    takeScript(ScriptTextLimit::prefix(text));
+    ScriptTextLimit::StreamSafe safe = ScriptTextLimit::streamSafe(text);
+    setDroppedMarks(safe.droppedMarks);
+    takeScript(ScriptTextLimit::prefix(safe.text));
+}
+
+void TeleprompterModel::setDroppedMarks(int marks)
+{
+    if (marks == m_droppedMarks)
+        return;
+    m_droppedMarks = marks;
+    emit droppedMarksChanged();
 }
 
 void TeleprompterModel::applyEdit(const QString& edited, qsizetype insertedAt, qsizetype insertedLength)
 {
-    const ScriptTextLimit::LimitedEdit limited = ScriptTextLimit::limit({edited, insertedAt, insertedLength});
+    // The script held is stream-safe already: marks left out come with the
+    // insertion, which is that much shorter.
+    const ScriptTextLimit::StreamSafe safe = ScriptTextLimit::streamSafe(edited);
+    setDroppedMarks(safe.droppedMarks);
+    const qsizetype removed = edited.size() - safe.text.size();
+    const ScriptTextLimit::LimitedEdit limited =
+        ScriptTextLimit::limit({safe.text, insertedAt, std::max<qsizetype>(0, insertedLength - removed)});
     if (limited.dropped != m_droppedCharacters) {
         m_droppedCharacters = limited.dropped;
         emit droppedCharactersChanged();

@@ -93,6 +93,9 @@ public:
     bool saveFailed() const { return m_saveFailed; }
     // User-perceived characters the last edit could not add (limitEdit).
     int droppedCharacters() const { return m_droppedCharacters; }
+    // Combining marks past ScriptTextLimit::marksInARow on one letter that
+    // the last script or edit taken in carried and that were left out.
+    int droppedMarks() const { return m_droppedMarks; }
 
     const ScriptDocument& document() const { return m_document; }
     const ScriptSpeechAlignment& alignment() const { return m_alignment; }
@@ -135,6 +138,7 @@ signals:
     void microphoneLevelChanged();
     void saveFailedChanged();
     void droppedCharactersChanged();
+    void droppedMarksChanged();
     // The voice state changed, or whether the reader runs or has reached
     // its end (what keeps the notch open on the script tab).
     void voiceStateChanged();
@@ -153,6 +157,7 @@ private:
     void store(const QString& key, const QVariant& value);
     void checkSave();
     void takeScript(const QString& text);
+    void setDroppedMarks(int marks);
     int wordCount() const { return int(m_document.words.size()); }
 
     UserDefaults& m_defaults;
@@ -171,6 +176,7 @@ private:
     float m_microphoneLevel = 0;
     bool m_saveFailed = false;
     int m_droppedCharacters = 0;
+    int m_droppedMarks = 0;
 
     ScriptDocument m_document;
     ScriptSpeechAlignment m_alignment;

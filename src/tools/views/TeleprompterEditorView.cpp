@@ -231,7 +231,8 @@ TeleprompterEditorView::TeleprompterEditorView(TeleprompterModel& model, ScriptM
     connect(enter, &QShortcut::activated, shortcut, &QShortcut::activated);
 
     for (auto signal : {&TeleprompterModel::scriptChanged, &TeleprompterModel::settingsChanged,
-                        &TeleprompterModel::saveFailedChanged, &TeleprompterModel::droppedCharactersChanged})
+                        &TeleprompterModel::saveFailedChanged, &TeleprompterModel::droppedCharactersChanged,
+                        &TeleprompterModel::droppedMarksChanged})
         connect(&m_model, signal, this, &TeleprompterEditorView::refresh);
     connect(&m_model, &TeleprompterModel::scriptChanged, this, [this] {
         if (m_editor->toPlainText() != m_model.script())
@@ -271,9 +272,9 @@ QString TeleprompterEditorView::readTitle() const
 
 QString TeleprompterEditorView::footerStatus() const
 {
-    if (m_model.droppedCharacters() > 0)
-        return QStringLiteral("50,000 character limit: the rest of the insertion was left out");
-    if (ScriptTextLimit::count(m_model.script()) >= ScriptTextLimit::characters)
+    if (m_model.droppedMarks() > 0)
+        return QStringLiteral("Marks past 30 on one letter were left out");
+    if (m_model.droppedCharacters() > 0 || ScriptTextLimit::count(m_model.script()) >= ScriptTextLimit::characters)
         return QStringLiteral("50,000 character limit");
     return QStringLiteral("Edits save automatically");
 }

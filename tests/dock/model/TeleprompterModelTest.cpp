@@ -151,6 +151,62 @@ TEST_F(TeleprompterModelTest, AnEditPastTheLimitDropsOnlyTheInsertedSurplus)
     EXPECT_EQ(model->droppedCharacters(), 0);
 }
 
+TEST(ScriptTextLimitTest, NoMoreThanThirtyCombiningMarksInARowAndTheRestStays)
+{
+    const QString acute(QChar(0x0301));
+    const QString musical = QString::fromUcs4(U"\U0001D167"); // a combining mark outside the BMP
+    const struct {
+        const char* name;
+        QString text;
+        QString expected;
+        int dropped;
+    } cases[] = {
+        {"plain text", QStringLiteral("Hello, world."), QStringLiteral("Hello, world."), 0},
+        {"thirty marks stay", QStringLiteral("a") + acute.repeated(30) + QStringLiteral("b"),
+         QStringLiteral("a") + acute.repeated(30) + QStringLiteral("b"), 0},
+        {"the thirty-first goes", QStringLiteral("a") + acute.repeated(31) + QStringLiteral("b"),
+         QStringLiteral("a") + acute.repeated(30) + QStringLiteral("b"), 1},
+        {"each letter's run on its own",
+         (QStringLiteral("a") + acute.repeated(4999) + QStringLiteral(" ")).repeated(3),
+         (QStringLiteral("a") + acute.repeated(30) + QStringLiteral(" ")).repeated(3), 3 * 4969},
+        {"marks of two code units", QStringLiteral("x") + musical.repeated(40) + QStringLiteral("y"),
+         QStringLiteral("x") + musical.repeated(30) + QStringLiteral("y"), 10},
+        {"a lone surrogate is kept", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+         QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), 0},
+    };
+    for (const auto& c : cases) {
+        const ScriptTextLimit::StreamSafe safe = ScriptTextLimit::streamSafe(c.text);
+        EXPECT_EQ(safe.text, c.expected) << c.name;
+        EXPECT_EQ(safe.droppedMarks, c.dropped) << c.name;
+    }
+}
+
+TEST_F(TeleprompterModelTest, AScriptOfStackedMarksIsTakenInBoundedAndSaid)
+{
+    // An imported script of letters with thousands of accents each: the
+    // letters and words stay, each with thirty marks, and the note says so.
+    const QString acute(QChar(0x0301));
+    const QString word = QStringLiteral("a") + acute.repeated(4999);
+    auto model = make();
+    model->setScript(word + QStringLiteral(" and ") + word);
+    EXPECT_EQ(model->script(), QStringLiteral("a") + acute.repeated(30) + QStringLiteral(" and a") + acute.repeated(30));
+    EXPECT_EQ(model->droppedMarks(), 2 * 4969);
+    EXPECT_EQ(defaults.stringValue(TeleprompterModel::scriptKey), model->script());
+
+    // A paste of the same into the bounded script: only its surplus goes.
+    const QString before = model->script();
+    model->applyEdit(before + QStringLiteral(" b") + acute.repeated(100), before.size(), 102);
+    EXPECT_EQ(model->script(), before + QStringLiteral(" b") + acute.repeated(30));
+    EXPECT_EQ(model->droppedMarks(), 70);
+    model->applyEdit(model->script() + QStringLiteral("."), model->script().size(), 1);
+    EXPECT_EQ(model->droppedMarks(), 0);
+
+    // A stored script from before the bound is read bounded.
+    defaults.setValue(TeleprompterModel::scriptKey, word);
+    auto again = make();
+    EXPECT_EQ(again->script(), QStringLiteral("a") + acute.repeated(30));
+}
+
 TEST_F(TeleprompterModelTest, WhiteSpaceOnlyIsNoScript)
 {
     auto model = make();

@@ -258,7 +258,7 @@ TEST_F(ScriptReaderViewsTest, TheEditorLeavesOutOnlyWhatDoesNotFitAndSaysWhereIt
     cursor.insertText(QString(20, QLatin1Char('X')));
     EXPECT_EQ(model.script(), QString(5, QLatin1Char('X')) + start);
     EXPECT_EQ(editor.editor()->toPlainText(), model.script());
-    EXPECT_EQ(editor.footerStatus(), QStringLiteral("50,000 character limit: the rest of the insertion was left out"));
+    EXPECT_EQ(editor.footerStatus(), QStringLiteral("50,000 character limit"));
     EXPECT_TRUE(editor.readButton()->isEnabled());
 
     // Voice mode without an installed model asks for one instead of reading.
