@@ -423,8 +423,10 @@ void ApplicationRoot::addToolBackends(Backends& backends)
     // The file manager on the session bus.
     backends.fileReveal = std::make_unique<FreedesktopFileReveal>();
     // Files, web pages and mail addresses open through xdg-open in the
-    // user's home, so what they open starts there as well.
-    backends.urlOpener = std::make_unique<DesktopUrlOpener>();
+    // user's home, so what they open starts there as well. Off the X display
+    // (the offscreen platform) Qt's opener opens nothing, and so it stays.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        backends.urlOpener = std::make_unique<DesktopUrlOpener>();
     // The offscreen platform offers an X11 native interface too, but it shows
     // nothing on a display: only a session on xcb has a compositor and a
     // window manager to tell.

@@ -38,7 +38,7 @@ TEST(WindowServerWorkspaceLaunchTest, AProgramStartsInItsEntrysFolderOrHomeNever
     const QString home = root.filePath(QStringLiteral("home"));
     const QString entryFolder = root.filePath(QStringLiteral("project"));
     const QString entries = root.filePath(QStringLiteral("applications"));
-    for (const QString& folder : {ours, home, entryFolder, entries})
+    for (const QString& folder : {ours, home, entryFolder, entries, ours + QStringLiteral("/project")})
         ASSERT_TRUE(QDir().mkpath(folder));
     const QString script = root.filePath(QStringLiteral("where"));
     {
@@ -63,6 +63,7 @@ TEST(WindowServerWorkspaceLaunchTest, AProgramStartsInItsEntrysFolderOrHomeNever
         {"the entry names none", QString(), home},
         {"the entry's folder is gone",
          QStringLiteral("Path=") + root.filePath(QStringLiteral("gone")) + QLatin1Char('\n'), home},
+        {"a relative folder is not read against ours", QStringLiteral("Path=project\n"), home},
     };
 
     MemoryWindowServer server;

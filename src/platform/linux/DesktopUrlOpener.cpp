@@ -20,12 +20,20 @@ const QStringList& DesktopUrlOpener::schemes()
 DesktopUrlOpener::DesktopUrlOpener(QObject* parent)
     : QObject(parent)
 {
+    // QDesktopServices answers true for whatever a handler did, so a caller
+    // would never hear of an address that could not be opened: without
+    // xdg-open the addresses stay with Qt's own opener, which says so.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return;
+    m_installed = true;
     for (const QString& scheme : schemes())
         QDesktopServices::setUrlHandler(scheme, this, "openUrl");
 }
 
 DesktopUrlOpener::~DesktopUrlOpener()
 {
+    if (!m_installed)
+        return;
     for (const QString& scheme : schemes())
         QDesktopServices::unsetUrlHandler(scheme);
 }

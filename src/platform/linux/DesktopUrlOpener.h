@@ -8,8 +8,8 @@
 //
 // While an opener exists, QDesktopServices::openUrl hands it every address of
 // its schemes, so each part of the shell that opens an address goes through
-// it without knowing. Without xdg-open on the search path, Qt's own opener
-// takes the address. Main thread only.
+// it without knowing. Without xdg-open on the search path when the opener is
+// made, Qt's own opener keeps the addresses. Main thread only.
 
 #include <QObject>
 #include <QStringList>
@@ -40,6 +40,8 @@ public slots:
     void openUrl(const QUrl& url);
 
 private:
+    // Whether QDesktopServices hands addresses here.
+    bool m_installed = false;
     // Kept until they end, so that they are reaped.
     std::vector<std::unique_ptr<ChildProcess>> m_children;
 };
