@@ -26,9 +26,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -270,7 +272,9 @@ QWidget* EditorView::buildSidebar()
     sidebar->setFixedWidth(sidebarWidth);
     auto* stack = new QVBoxLayout(sidebar);
     stack->setContentsMargins(14, 0, 14, 20);
-    stack->setSpacing(16);
+    // Gaps a little tighter than the page's, so that every row of the
+    // longer surface fits the window's default height.
+    stack->setSpacing(sidebarSpacing);
 
     auto* header = new QWidget(sidebar);
     auto* headerRow = new QHBoxLayout(header);
@@ -306,10 +310,62 @@ QWidget* EditorView::buildSidebar()
     m_listsContent->setAutoFillBackground(false);
     m_lists = new QVBoxLayout(m_listsContent);
     m_lists->setContentsMargins(0, 0, 0, 0);
-    m_lists->setSpacing(18);
+    m_lists->setSpacing(sidebarGroupSpacing);
     scroll->setWidget(m_listsContent);
     stack->addWidget(scroll, 1);
+    m_sidebarList = scroll;
+
+    // Without scroll bars the list says by itself that it goes on: a fade
+    // with a chevron along the edge where more rows lie.
+    m_moreAbove = new PaintedRow([](QWidget* edge) { paintMoreRows(edge, false); }, scroll);
+    m_moreAbove->setObjectName(QStringLiteral("EditorView.moreAbove"));
+    m_moreBelow = new PaintedRow([](QWidget* edge) { paintMoreRows(edge, true); }, scroll);
+    m_moreBelow->setObjectName(QStringLiteral("EditorView.moreBelow"));
+    for (QWidget* edge : {m_moreAbove, m_moreBelow}) {
+        edge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        hideFromAccessibility(edge);
+        edge->hide();
+    }
+    QScrollBar* bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &EditorView::followSidebarScroll);
+    connect(bar, &QScrollBar::rangeChanged, this, &EditorView::followSidebarScroll);
+    scroll->viewport()->installEventFilter(this);
     return sidebar;
+}
+
+void EditorView::paintMoreRows(QWidget* edge, bool below)
+{
+    QPainter p(edge);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(edge->rect());
+    QLinearGradient fade(area.topLeft(), area.bottomLeft());
+    const QColor clear = QColor::fromRgbF(0, 0, 0, 0);
+    const QColor deep = QColor::fromRgbF(0, 0, 0, 0.72f);
+    fade.setColorAt(0, below ? clear : deep);
+    fade.setColorAt(1, below ? deep : clear);
+    p.fillRect(area, fade);
+    // A small chevron pointing the way the list goes on.
+    const QPointF centre(area.center().x(), below ? area.bottom() - 7 : area.top() + 7);
+    const double reach = below ? 2.5 : -2.5;
+    QPen pen(SettingsStyle::secondary(), 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawPolyline(QPolygonF{centre + QPointF(-5, -reach), centre + QPointF(0, reach), centre + QPointF(5, -reach)});
+}
+
+void EditorView::followSidebarScroll()
+{
+    if (!m_sidebarList)
+        return;
+    const QScrollBar* bar = m_sidebarList->verticalScrollBar();
+    const QRect viewport = m_sidebarList->viewport()->geometry();
+    m_moreAbove->setGeometry(viewport.left(), viewport.top(), viewport.width(), moreRowsFade);
+    m_moreBelow->setGeometry(viewport.left(), viewport.bottom() + 1 - moreRowsFade, viewport.width(), moreRowsFade);
+    m_moreAbove->setVisible(bar->value() > bar->minimum());
+    m_moreBelow->setVisible(bar->value() < bar->maximum());
+    m_moreAbove->raise();
+    m_moreBelow->raise();
 }
 
 QWidget* EditorView::buildSearchRow(QWidget* parent)
@@ -666,6 +722,8 @@ bool EditorView::event(QEvent* event)
 
 bool EditorView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_sidebarList && watched == m_sidebarList->viewport() && event->type() == QEvent::Resize)
+        followSidebarScroll();
     // Escape in the field is the window's Escape.
     if (watched == m_search && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

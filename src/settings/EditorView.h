@@ -13,6 +13,10 @@
 // Ctrl+F searches, Ctrl+Alt+S shows or hides the sidebar, Return opens the
 // first match and Escape empties the query, then hides the sidebar. Below
 // 881 points the sidebar floats over the page, and picking a page hides it.
+//
+// The sidebar's list scrolls without scroll bars: while more rows lie past
+// its top or bottom edge, a fade with a chevron along that edge says so. At
+// the window's default height every row of either surface fits.
 
 #include "settings/SettingsNavigation.h"
 
@@ -25,6 +29,7 @@
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pierlane {
@@ -54,6 +59,12 @@ public:
     // Below this width the sidebar floats over the page.
     static constexpr int compactBelow = sidebarWidth + minimumContentWidth + 1;
     static constexpr int surfacePickerWidth = 148;
+    // The sidebar's gaps: between the header, the search field and the
+    // list, and between the list's groups.
+    static constexpr int sidebarSpacing = 12;
+    static constexpr int sidebarGroupSpacing = 12;
+    // The height of the fade that shows more rows lie past an edge.
+    static constexpr int moreRowsFade = 24;
 
     // `navigation`, `defaults` and the features' `pages` are not owned and
     // must outlive the view.
@@ -106,6 +117,11 @@ public:
     // a tool window's surface, which paints it already.
     NotchToolBackdrop* backdrop() const { return m_backdrop; }
     QWidget* sidebar() const { return m_sidebar; }
+    // The sidebar's scrolling list of pages, and the signs along its top and
+    // bottom edges, shown while more rows lie past that edge.
+    QScrollArea* sidebarList() const { return m_sidebarList; }
+    QWidget* moreRowsAbove() const { return m_moreAbove; }
+    QWidget* moreRowsBelow() const { return m_moreBelow; }
 
     // Drawn as a still picture: the search row shows its placeholder text
     // and key cap instead of the text field, and nothing animates.
@@ -132,6 +148,8 @@ private:
     void clearSearchFocus();
     void paintSearchRow(QWidget* row);
     void paintSidebar(QWidget* sidebar);
+    static void paintMoreRows(QWidget* edge, bool below);
+    void followSidebarScroll();
     void followSurface();
     void showSearchRowContent();
 
@@ -161,6 +179,9 @@ private:
     bool m_snapshot = false;
     NotchToolBackdrop* m_backdrop = nullptr;
     QWidget* m_sidebar = nullptr;
+    QScrollArea* m_sidebarList = nullptr;
+    QWidget* m_moreAbove = nullptr;
+    QWidget* m_moreBelow = nullptr;
     SettingsPressButton* m_clear = nullptr;
     SettingsKeycap* m_keycap = nullptr;
     Animator* m_searchFocus = nullptr;

@@ -5,10 +5,15 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "settings/AppShortcutsSettings.h"
+#include "settings/SettingsChoices.h"
 #include "settings/SettingsPageContent.h"
+#include "settings/SettingsSlider.h"
 #include "settings/SettingsTestSupport.h"
 #include "widgets/SettingsPageRegistry.h"
+#include "widgets/WidgetSettingsRow.h"
 #include "widgets/kit/SettingsSection.h"
+#include "widgets/kit/SettingsToggle.h"
 
 #include <QTest>
 
@@ -54,21 +59,71 @@ protected:
     }
 };
 
+// How many of each control a page holds.
+struct Controls {
+    int sliders = 0;
+    int toggles = 0;
+    int choices = 0;
+    int steppers = 0;
+    int widgetRows = 0;
+
+    friend bool operator==(const Controls&, const Controls&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Controls& c)
+{
+    return out << c.sliders << " sliders, " << c.toggles << " toggles, " << c.choices << " choices, " << c.steppers
+               << " steppers, " << c.widgetRows << " widget rows";
+}
+
 struct PageCase {
     SettingsPage page;
-    QStringList texts; // some of what the page must show
+    QStringList texts;    // some of what the page must show
+    QStringList sections; // its titled sections, in order
+    Controls controls;
 };
 
 const std::vector<PageCase>& pageCases()
 {
+    // The store's dock holds its four default widgets (clock, weather, daily
+    // progress, now playing): one row each, with its two switches.
     static const std::vector<PageCase> cases{
-        {SettingsPage::widgets, {"Order, resize, and simplify each widget.", "Add widget", "Apps & widgets", "App dock"}},
-        {SettingsPage::appearance, {"Dock theme", "Light · glass", "Light Mode", "Glass brightness", "Widget backing"}},
-        {SettingsPage::shortcuts, {"Add apps…", "Icon size", "Show recent closed apps only below three open apps"}},
-        {SettingsPage::presets, {"Editing Default", "Simple", "Expanded", "Compact", "Save preset", "Customize"}},
-        {SettingsPage::layout, {"Dock dimensions", "Dock height", "Inner padding", "Separate widget surfaces"}},
+        {SettingsPage::widgets,
+         {"Order, resize, and simplify each widget.", "Add widget", "Apps & widgets", "App dock"},
+         {},
+         {0, 8, 1, 0, 4}},
+        {SettingsPage::appearance,
+         {"Dock theme", "Light · glass", "Light Mode", "Glass brightness", "Widget backing"},
+         {"Dock theme", "Widget backing", "Light Mode"},
+         {2, 1, 3, 0, 0}},
+        {SettingsPage::shortcuts,
+         {"Add apps…", "Icon size", "Show recent closed apps only below three open apps"},
+         {},
+         {1, 2, 0, 2, 0}},
+        {SettingsPage::presets, {"Editing Default", "Simple", "Expanded", "Compact", "Save preset", "Customize"}, {}, {}},
+        {SettingsPage::layout,
+         {"Dock dimensions", "Dock height", "Inner padding", "Separate widget surfaces"},
+         {"Dock dimensions"},
+         {5, 2, 0, 0, 0}},
     };
     return cases;
+}
+
+Controls controlsOf(const QWidget& page)
+{
+    return {int(page.findChildren<SettingsSlider*>().size()), int(page.findChildren<SettingsToggle*>().size()),
+            int(page.findChildren<SettingsChoices*>().size()), int(page.findChildren<SettingsStepper*>().size()),
+            int(page.findChildren<WidgetSettingsRow*>().size())};
+}
+
+// Whether `widget`'s rectangle in `image` of `page` holds more than one colour.
+bool isDrawn(const QImage& image, const QWidget& page, const QWidget& widget)
+{
+    const double ratio = image.devicePixelRatio();
+    const QRect area(QPointF(QPointF(widget.mapTo(&page, QPoint(0, 0))) * ratio).toPoint(),
+                     QSizeF(QSizeF(widget.size()) * ratio).toSize());
+    const QImage part = image.copy(area);
+    return !part.isNull() && distinctColours(part) > 1;
 }
 
 } // namespace
@@ -93,9 +148,25 @@ TEST_F(DockSettingsPagesTest, EveryPageIsDrawnAndOpeningItWritesNothing)
                     continue; // the heading names whichever profile is active
                 EXPECT_TRUE(shown.contains(text)) << rawValue(c.page).toStdString() << ": " << text.toStdString();
             }
-            // Not just a titled section: many controls, many colours.
-            EXPECT_GT(content.findChildren<QWidget*>().size(), 8) << rawValue(c.page).toStdString();
-            EXPECT_GT(distinctColours(image), 8) << rawValue(c.page).toStdString();
+            // Not just a titled section: the page's own sections and controls,
+            // each one shown drawn.
+            QStringList sections;
+            for (const SettingsSection* section : content.findChildren<SettingsSection*>())
+                sections.append(section->title());
+            EXPECT_EQ(sections, c.sections) << rawValue(c.page).toStdString();
+            EXPECT_EQ(controlsOf(content), c.controls) << rawValue(c.page).toStdString();
+            for (const QWidget* control : content.findChildren<QWidget*>()) {
+                // Those the page shows within its height (the rest lie below,
+                // scrolled out of the picture).
+                if (control->visibleRegion().isEmpty())
+                    continue;
+                if (dynamic_cast<const SettingsSlider*>(control) || dynamic_cast<const SettingsToggle*>(control)
+                    || dynamic_cast<const SettingsChoices*>(control) || dynamic_cast<const SettingsStepper*>(control)
+                    || dynamic_cast<const WidgetSettingsRow*>(control)) {
+                    EXPECT_TRUE(isDrawn(image, content, *control))
+                        << rawValue(c.page).toStdString() << ": a " << control->metaObject()->className();
+                }
+            }
             EXPECT_EQ(store->configuration(), live) << rawValue(c.page).toStdString();
             EXPECT_EQ(store->presets(), presetsBefore) << rawValue(c.page).toStdString();
         }

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -491,6 +493,93 @@ TEST(EditorView, TheHeadingNamesThePageAndItsSubtitle)
         EXPECT_LE(subtitleBottom.y(), contentTop.y());
         EXPECT_GT(f.view->content()->height(), 300);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The sidebar's rows as the window shows them, in the window's coordinates.
+QRect onView(const EditorView& view, const QWidget* widget)
+{
+    return QRect(widget->mapTo(&view, QPoint(0, 0)), widget->size());
+}
+
+TEST(EditorView, AtTheDefaultSizeEveryRowOfEitherSurfaceLiesInsideTheSidebar)
+{
+    // The window opens 1040 by 760; the dock surface lists fourteen rows.
+    EditorFixture f(1040);
+    ASSERT_EQ(f.view->size(), QSize(1040, 760));
+    for (int choice : {0, 1}) {
+        SCOPED_TRACE(choice);
+        f.view->surfaceChoices()[size_t(choice)]->click();
+        f.settle();
+        const QRect viewport = onView(*f.view, f.view->sidebarList()->viewport());
+        const std::vector<SettingsNavButton*> rows = f.view->sidebarButtons();
+        ASSERT_EQ(rows.size(), choice == 0 ? 14u : 9u);
+        EXPECT_EQ(title(rows.back()->page()), QStringLiteral("Feedback"));
+        for (const SettingsNavButton* row : rows) {
+            EXPECT_TRUE(viewport.contains(onView(*f.view, row)))
+                << title(row->page()).toStdString() << " at " << onView(*f.view, row).bottom() << ", viewport ends at "
+                << viewport.bottom();
+        }
+        // Nothing lies past either edge, so neither edge says so.
+        EXPECT_FALSE(f.view->moreRowsAbove()->isVisibleTo(f.view.get()));
+        EXPECT_FALSE(f.view->moreRowsBelow()->isVisibleTo(f.view.get()));
+    }
+}
+
+TEST(EditorView, ASidebarTooShortForItsRowsShowsWhereMoreRowsLie)
+{
+    // The smallest window: 560 high.
+    EditorFixture f(1040);
+    f.view->resize(1040, 560);
+    f.settle();
+    QScrollArea* list = f.view->sidebarList();
+    const QRect viewport = onView(*f.view, list->viewport());
+    const SettingsNavButton* last = f.view->sidebarButtons().back();
+    ASSERT_GT(onView(*f.view, last).bottom(), viewport.bottom());
+
+    QWidget* above = f.view->moreRowsAbove();
+    QWidget* below = f.view->moreRowsBelow();
+    EXPECT_FALSE(above->isVisibleTo(f.view.get()));
+    ASSERT_TRUE(below->isVisibleTo(f.view.get()));
+    // Along the list's bottom edge, across its width, and drawn.
+    const QRect sign = onView(*f.view, below);
+    EXPECT_EQ(sign.bottom(), viewport.bottom());
+    EXPECT_EQ(sign.left(), viewport.left());
+    EXPECT_EQ(sign.width(), viewport.width());
+    EXPECT_EQ(sign.height(), 24);
+    // A light chevron in the middle of it, over the dimmed rows.
+    const QImage drawn = f.view->grab(sign).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage bare = [&] {
+        below->hide();
+        const QImage image = f.view->grab(sign).toImage().convertToFormat(QImage::Format_RGB32);
+        below->show();
+        return image;
+    }();
+    ASSERT_EQ(drawn.size(), bare.size());
+    const double ratio = drawn.devicePixelRatio();
+    int lightInChevron = 0;
+    for (int y = int(12 * ratio); y < drawn.height(); ++y) {
+        for (int x = int((sign.width() / 2 - 7) * ratio); x < int((sign.width() / 2 + 7) * ratio); ++x)
+            lightInChevron += qGray(drawn.pixel(x, y)) > 120 && qGray(bare.pixel(x, y)) < 60 ? 1 : 0;
+    }
+    EXPECT_GE(lightInChevron, 6) << "no chevron at the bottom edge";
+
+    // Scrolled to the end the last row shows, and the sign moves to the top.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    f.settle();
+    EXPECT_TRUE(viewport.contains(onView(*f.view, last)));
+    EXPECT_TRUE(above->isVisibleTo(f.view.get()));
+    EXPECT_FALSE(below->isVisibleTo(f.view.get()));
+    EXPECT_EQ(onView(*f.view, above).top(), viewport.top());
+
+    // Grown back to the default height, everything fits again.
+    f.view->resize(1040, 760);
+    f.settle();
+    EXPECT_FALSE(above->isVisibleTo(f.view.get()));
+    EXPECT_FALSE(below->isVisibleTo(f.view.get()));
 }
 
 } // namespace

@@ -69,10 +69,40 @@ TEST_F(SettingsConfigurationObservationTest, TheBindingReadsTheStoreAtOnce)
 
 TEST_F(SettingsConfigurationObservationTest, AReleasedObservationIsNotReached)
 {
+    // Followed while it lives ...
     auto observation = std::make_unique<SettingsConfigurationObservation>(*store);
-    QPointer<SettingsConfigurationObservation> watched = observation.get();
+    QList<double> delivered;
+    QObject listener;
+    QObject::connect(observation.get(), &SettingsConfigurationObservation::configurationChanged, &listener,
+                     [&](const DockConfiguration& configuration) { delivered.append(configuration.height); });
+    store->setConfiguration(withHeight(80));
+    EXPECT_EQ(delivered, QList<double>{80});
+    EXPECT_DOUBLE_EQ(observation->configuration().height, 80);
+    // ... and left alone once released: the store's changes reach nothing
+    // (a stale connection would call into the released object), and the
+    // store goes on taking them.
     observation.reset();
     store->setConfiguration(withHeight(99));
-    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(delivered, QList<double>{80});
     EXPECT_DOUBLE_EQ(store->configuration().height, 99);
+    // A new observation starts from the store's value, not a released one's.
+    SettingsConfigurationObservation fresh(*store);
+    EXPECT_DOUBLE_EQ(fresh.configuration().height, 99);
+}
+
+TEST_F(SettingsConfigurationObservationTest, AnObservationOutlivingItsStoreKeepsItsLastCopy)
+{
+    SettingsConfigurationObservation observation(*store);
+    store->setConfiguration(withHeight(80));
+    QSignalSpy spy(&observation, &SettingsConfigurationObservation::configurationChanged);
+    store.reset();
+    // The binding reads the last copy and a write goes nowhere.
+    EXPECT_DOUBLE_EQ(observation.configuration().height, 80);
+    EXPECT_DOUBLE_EQ(observation.editable().height, 80);
+    DockConfiguration taller = observation.editable();
+    taller.height = 100;
+    observation.setEditable(taller);
+    EXPECT_DOUBLE_EQ(observation.editable().height, 80);
+    EXPECT_DOUBLE_EQ(observation.configuration().height, 80);
+    EXPECT_EQ(spy.count(), 0);
 }

@@ -264,7 +264,6 @@ TEST_F(WidgetContactSheetTest, WritesThePictureAtTheScale)
 
 TEST_F(WidgetContactSheetTest, FacesThatFollowTheClockShowTheSampleMomentOnlyInAStillPicture)
 {
-    GTEST_SKIP() << "the clock, calendar and stopwatch faces are still drawn as their kind's placeholder";
     // Drawn for a still picture the clock-bound faces show the sample moment;
     // drawn live they show the current one, so their pictures differ, while a
     // face that follows no clock stays the same.
@@ -279,14 +278,22 @@ TEST_F(WidgetContactSheetTest, FacesThatFollowTheClockShowTheSampleMomentOnlyInA
     Sheet layout(*store);
     const QImage still = render(true);
     const QImage live = render(false);
+    // The time and date, the next event against the day, and the stopwatch's
+    // sample lap; every other face of the sheet draws the same either way.
+    const QSet<WidgetKind> followTheClock{WidgetKind::clock, WidgetKind::calendar, WidgetKind::stopwatch};
+    int following = 0;
     for (int i = 0; i < layout.faces().size(); ++i) {
         const WidgetKind kind = layout.faces()[i]->widget().kind;
-        if (kind != WidgetKind::clock && kind != WidgetKind::calendar)
-            continue;
         SCOPED_TRACE(rawValue(kind).toStdString());
         const QRect frame = layout.faces()[i]->geometry();
-        EXPECT_NE(still.copy(frame), live.copy(frame));
+        if (followTheClock.contains(kind)) {
+            ++following;
+            EXPECT_NE(still.copy(frame), live.copy(frame));
+        } else {
+            EXPECT_EQ(still.copy(frame), live.copy(frame));
+        }
     }
+    EXPECT_EQ(following, 3);
 }
 
 TEST_F(WidgetContactSheetTest, ReportsAFileThatCannotBeWritten)

@@ -5,6 +5,7 @@
 #include "clipboard/views/ClipboardManagerView.h"
 #include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 #include "devtools/render/NativeNotchComponentPreview.h"
+#include "devtools/render/NativeNotchHousing.h"
 #include "devtools/stress/NativeToolsPreviewConfigure.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/TeleprompterModel.h"
@@ -210,8 +211,10 @@ struct NotchFixture {
         auto surface = std::make_unique<NotchSurface>(store, presentation, *preferences, privacy, [] {}, nullptr,
                                                       [] {});
         surface->setAppearance(appearance.get());
-        NativeToolsPreview::write(hitTestingOff(std::move(surface)), presentation.size(), name, directory,
-                                  NativeColorScheme::dark);
+        // On the synthetic screen's housing, which the resting notch leaves
+        // its body to.
+        NativeToolsPreview::write(NativeToolsPreview::overHousing(hitTestingOff(std::move(surface))),
+                                  presentation.size(), name, directory, NativeColorScheme::dark);
     }
 };
 

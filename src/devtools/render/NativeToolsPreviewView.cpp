@@ -1,5 +1,5 @@
 #include "devtools/render/NativeToolsPreviewView.h"
-
+#include "devtools/render/NativeNotchHousing.h"
 #include "dock/model/DeskTools.h"
 #include "notch/NotchPresentation.h"
 #include "notch/NotchSurface.h"
@@ -86,7 +86,7 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     column->addWidget(companionRow);
 
     // The companion area: its fixed height, with the fixture surface
-    // hanging from its top edge.
+    // hanging from its top edge over the synthetic screen's housing.
     m_companion = new QWidget(this);
     m_companion->setObjectName(QStringLiteral("nativeToolsPreview.companion"));
     m_companion->setFixedHeight(companionHeight);
@@ -158,6 +158,10 @@ bool NativeToolsPreviewView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_companion && event->type() == QEvent::Resize)
         follow();
+    // The synthetic screen's housing, which the resting notch leaves its
+    // body to, beneath the surface.
+    if (watched == m_companion && event->type() == QEvent::Paint)
+        NativeToolsPreview::paintHousing(*m_companion);
     return QWidget::eventFilter(watched, event);
 }
 

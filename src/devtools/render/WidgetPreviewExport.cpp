@@ -30,7 +30,11 @@ namespace {
 // also stops the ones the view leaves live.
 void snapshot(QWidget& root, std::optional<bool> live)
 {
-    for (WidgetView* view : root.findChildren<WidgetView*>()) {
+    // The root may be a face itself: findChildren leaves it out.
+    QList<WidgetView*> views = root.findChildren<WidgetView*>();
+    if (auto* face = qobject_cast<WidgetView*>(&root))
+        views.prepend(face);
+    for (WidgetView* view : views) {
         WidgetEnvironment environment = view->environment();
         environment.widgetSnapshot = true;
         environment.darkAppearance = true;
@@ -139,7 +143,11 @@ void WidgetPreviewExport::write(std::unique_ptr<QWidget> view, const QString& pa
     view->ensurePolished();
     if (QLayout* layout = view->layout())
         layout->activate();
-    view->resize(view->sizeHint().expandedTo(view->minimumSize()).expandedTo(view->size()));
+    // A view given a size keeps it; any other takes the size its content
+    // asks for. The size of a widget never shown or resized is Qt's default
+    // window size, which says nothing of what it draws.
+    const QSize asked = view->testAttribute(Qt::WA_Resized) ? view->size() : view->sizeHint();
+    view->resize(asked.expandedTo(view->minimumSize()).boundedTo(view->maximumSize()));
     const QImage image = NativeToolsPreview::draw(*view, scale, false);
     if (image.isNull())
         throw NativeToolsPreviewError::writer(NativeToolsPreviewError::noBitmap);

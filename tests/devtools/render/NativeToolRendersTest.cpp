@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,33 @@ TEST_F(NativeToolRendersTest, AFullRunWritesEveryPictureAtItsSize)
         EXPECT_EQ(image.size(), QSize(picture.width, picture.height + 40)) << picture.name;
     }
     EXPECT_EQ(QImage(QDir(folder).filePath(QStringLiteral("notch-component-study.png"))).size(), QSize(820, 590));
+}
+
+// The resting notch on the synthetic screen leaves its body to the camera
+// housing and shows nothing beside it: the picture draws the housing, in the
+// resting silhouette, where the notch hangs below the caption strip.
+TEST_F(NativeToolRendersTest, TheRestingNotchIsDrawnOnItsHousing)
+{
+    ASSERT_TRUE(NativeToolsPreview::render(url(QStringLiteral("pictures")), m_services));
+    const QImage picture =
+        QImage(QDir(path(QStringLiteral("pictures"))).filePath(QStringLiteral("notch-compact-view-bitmap.png")))
+            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(picture.size(), QSize(200, 72));
+    const QImage notch = picture.copy(0, 40, 200, 32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < notch.height(); ++y) {
+        for (int x = 0; x < notch.width(); ++x)
+            colours.insert(notch.pixel(x, y));
+    }
+    EXPECT_GE(colours.size(), 3) << "the notch area is one colour";
+    // Black hardware across the middle and along the top edge ...
+    for (const QPoint at : {QPoint(100, 16), QPoint(4, 2), QPoint(195, 2), QPoint(100, 30)})
+        EXPECT_EQ(notch.pixel(at), qRgb(0, 0, 0)) << at.x() << "," << at.y();
+    // ... with the silhouette's rounded lower corners, where the window shows.
+    const QRgb ground = picture.pixel(100, 2);
+    EXPECT_NE(ground, qRgb(0, 0, 0));
+    EXPECT_EQ(notch.pixel(0, 31), ground);
+    EXPECT_EQ(notch.pixel(199, 31), ground);
 }
 
 TEST_F(NativeToolRendersTest, AFileInThePlaceOfTheFolderFailsOnStandardErrorAndWritesNothing)

@@ -141,6 +141,25 @@ TEST_F(PreviewSessionTest, TheWindowIsOneFixedDarkWindowWithItsTitleAndTexts)
     EXPECT_EQ(view()->surface()->geometry(), QRect((area->width() - 200) / 2, 0, 200, 32));
 }
 
+// At rest the notch leaves its body to the synthetic screen's camera
+// housing: the area draws the housing beneath it, black below the surface
+// and the window's own ground around it.
+TEST_F(PreviewSessionTest, TheRestingNotchShowsOnItsHousing)
+{
+    QWidget* area = view()->companionArea();
+    const QImage drawn = session().window()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPoint origin = area->mapTo(session().window(), QPoint(0, 0));
+    const double ratio = drawn.devicePixelRatio();
+    const auto at = [&](int x, int y) { return drawn.pixel(QPointF((origin + QPoint(x, y)) * ratio).toPoint()); };
+    const int centre = area->width() / 2;
+    EXPECT_EQ(at(centre, 16), qRgb(0, 0, 0));
+    EXPECT_EQ(at(centre - 95, 2), qRgb(0, 0, 0));
+    const QRgb ground = at(centre, 80);
+    EXPECT_NE(ground, qRgb(0, 0, 0));
+    EXPECT_EQ(at(centre - 130, 16), ground);
+    EXPECT_EQ(at(centre - 100, 31), ground) << "the housing's lower corners are rounded";
+}
+
 struct ButtonCase {
     const char* label;
     bool enabled;

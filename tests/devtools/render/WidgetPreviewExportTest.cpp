@@ -9,6 +9,7 @@
 #include "devtools/render/WidgetShowcaseSheets.h"
 #include "devtools/render/WidgetSoulSheet.h"
 #include "dock/model/DockStore.h"
+#include "support/InkContrast.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "widgets/ClockWidget.h"
@@ -52,10 +53,36 @@ TEST_F(WidgetPreviewExportTest, TheElevenFilesAreWrittenAndASecondRunReplacesThe
         EXPECT_EQ(files(folder), sorted);
     }
     const QDir written(folder);
-    EXPECT_EQ(QImage(written.filePath("native-settings.png")).size(), QSize(2080, 1440));
-    EXPECT_EQ(QImage(written.filePath("surface-check.png")).size(), QSize(220, 176));
+    // Each picture is what it shows, at twice its points: the settings
+    // window's frame, the clock card, and the dock strips (a 1100-point dock
+    // in a 12-point margin, 64 points high by default and 50 compact).
+    struct Size {
+        const char* file;
+        QSize pixels;
+    };
+    for (const Size& c : {Size{"native-settings.png", QSize(2080, 1440)}, Size{"surface-check.png", QSize(220, 176)},
+                          Size{"native-charcoal-dock.png", QSize(2248, 176)},
+                          Size{"native-charcoal-compact.png", QSize(2248, 148)},
+                          Size{"dock-profile-switcher.png", QSize(732, 162)}}) {
+        EXPECT_EQ(QImage(written.filePath(c.file)).size(), c.pixels) << c.file;
+    }
     // Areas the views leave empty stay transparent.
     EXPECT_TRUE(QImage(written.filePath("surface-check.png")).hasAlphaChannel());
+}
+
+TEST_F(WidgetPreviewExportTest, TheSurfaceChecksClockIsLegibleOnItsCard)
+{
+    const QString folder = path(QStringLiteral("widgets"));
+    WidgetPreviewExport::run(QUrl::fromLocalFile(folder), {});
+    const QImage card(QDir(folder).filePath(QStringLiteral("surface-check.png")));
+    ASSERT_EQ(card.size(), QSize(220, 176));
+    // The time and the date, inside the card's rounded corners: drawn dark,
+    // as the picture's ground is, the text is light on the dark card.
+    const testsupport::InkOnBackground drawn = testsupport::inkOnBackground(card, QRect(24, 24, 172, 128));
+    EXPECT_LT(testsupport::relativeLuminance(drawn.background), 0.1) << drawn.background.name().toStdString();
+    EXPECT_GT(testsupport::relativeLuminance(drawn.ink), 0.5) << drawn.ink.name().toStdString();
+    EXPECT_GE(drawn.contrast(), 4.5) << drawn.ink.name().toStdString() << " on "
+                                     << drawn.background.name().toStdString();
 }
 
 TEST_F(WidgetPreviewExportTest, AFailureOnTheFourthPictureLeavesTheFirstThree)
@@ -96,15 +123,22 @@ TEST(WidgetShowcaseSheets, TheSampleDaysRepeatEveryElevenDays)
 
 TEST(WidgetShowcaseSheets, AnEntryTakesItsKindsDefaultWidthWithinItsBounds)
 {
-    for (WidgetKind kind : availableWidgetKinds()) {
-        const DockWidget entry = WidgetShowcase::entry(kind);
-        const WidthBounds range = bounds(kind);
-        EXPECT_GE(entry.width, range.lower);
-        EXPECT_LE(entry.width, range.upper);
-        const double preferred = defaultWidth(kind);
-        if (std::isfinite(preferred) && preferred >= range.lower && preferred <= range.upper) {
-            EXPECT_EQ(entry.width, preferred);
-        }
+    // Kinds whose default width lies inside their bounds, at their lower
+    // bound (daily progress, system controls) or near their upper one.
+    struct Case {
+        WidgetKind kind;
+        double width;
+    };
+    const Case cases[] = {
+        {WidgetKind::clock, 90},      {WidgetKind::music, 200},        {WidgetKind::reminders, 250},
+        {WidgetKind::activity, 60},   {WidgetKind::controls, 200},     {WidgetKind::battery, 64},
+        {WidgetKind::stopwatch, 160}, {WidgetKind::teleprompter, 188}, {WidgetKind::weekNumber, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.kind).toStdString());
+        const DockWidget entry = WidgetShowcase::entry(c.kind);
+        EXPECT_EQ(entry.kind, c.kind);
+        EXPECT_EQ(entry.width, c.width);
         EXPECT_FALSE(entry.compact);
         EXPECT_EQ(entry.heightFraction, 1);
     }

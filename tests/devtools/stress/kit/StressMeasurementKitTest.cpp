@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -26,7 +27,12 @@ constexpr double frame = 1.0 / 60.0;
 TEST(NativeDockFrameMetricsTest, AFreshMeasurementReportsZeros)
 {
     const QJsonObject report = NativeDockFrameMetrics().report();
-    EXPECT_EQ(report.size(), 6);
+    // Exactly these six keys, each a zero, as the report's readers find them.
+    EXPECT_EQ(report.keys(), (QStringList{"displayIntervals", "intervalP50MS", "intervalP95MS", "intervalP99MS",
+                                          "maximumIntervalMS", "missedDisplayOpportunities"}));
+    EXPECT_EQ(QJsonDocument(report).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"displayIntervals":0,"intervalP50MS":0,"intervalP95MS":0,"intervalP99MS":0,)"
+                         R"("maximumIntervalMS":0,"missedDisplayOpportunities":0})"));
     EXPECT_EQ(report.value("displayIntervals").toInt(-1), 0);
     EXPECT_EQ(report.value("missedDisplayOpportunities").toInt(-1), 0);
     for (const char* key : {"intervalP50MS", "intervalP95MS", "intervalP99MS", "maximumIntervalMS"}) {
