@@ -326,8 +326,8 @@ TEST(NotchClipboardCard, TheExcerptKeepsOutFromUnderTheMarkControlsCircle)
         ASSERT_TRUE(card.markControl());
         // The circle: 22 points, inside the control's 3-point padding, in
         // the tile's coordinates.
-        const QRect circle =
-            QRect(card.markControl()->geometry().topLeft() + QPoint(3, 3), QSize(22, 22)).translated(-card.tile()->pos());
+        const QRect circle = QRect(card.markControl()->geometry().topLeft() + QPoint(3, 3), QSize(22, 22))
+                                 .translated(-card.tile()->pos());
         ASSERT_TRUE(card.tile()->rect().intersects(circle));
         // Over the notch's black, as the tile is seen.
         QImage tile(card.tile()->size(), QImage::Format_RGB32);

@@ -307,7 +307,8 @@ TEST(NotchClipboardContent, TheWelcomesButtonIsTheKitsAndReadsOnTheNotch)
     QImage picture(enable->size(), QImage::Format_RGB32);
     picture.fill(Qt::black);
     enable->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    const testsupport::InkOnBackground drawn = testsupport::inkOnBackground(picture, picture.rect().adjusted(3, 3, -3, -3));
+    const testsupport::InkOnBackground drawn =
+        testsupport::inkOnBackground(picture, picture.rect().adjusted(3, 3, -3, -3));
     EXPECT_GE(drawn.contrast(), 4.5) << qPrintable(drawn.ink.name()) << " on " << qPrintable(drawn.background.name());
 }
 
