@@ -20,6 +20,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pierlane {
 
 namespace {
@@ -102,6 +104,17 @@ public:
         update();
     }
 
+    // The part of the tile that something over it covers (the mark
+    // control's circle, in the tile's coordinates): the excerpt's lines
+    // beside it end short of it, as text flows around a badge.
+    void setKeepClear(const QRectF& area)
+    {
+        if (area == m_keepClear)
+            return;
+        m_keepClear = area;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -158,11 +171,24 @@ private:
         layout.beginLayout();
         double y = 0;
         int fitting = 0;
+        // What the excerpt leaves clear beside the covered part, and above
+        // and below it.
+        constexpr double clearance = 3;
+        constexpr double lineClearance = 1;
         for (int lines = 0; lines < 5; ++lines) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
-            line.setLineWidth(area.width());
+            double width = area.width();
+            if (!m_keepClear.isEmpty()) {
+                // A line's height is known before its width is set: the
+                // font's, for the excerpt's single font.
+                const double top = area.top() + y;
+                const double bottom = top + QFontMetricsF(font).height();
+                if (bottom > m_keepClear.top() - lineClearance && top < m_keepClear.bottom() + lineClearance)
+                    width = std::clamp(m_keepClear.left() - clearance - area.left(), 0.0, area.width());
+            }
+            line.setLineWidth(width);
             line.setPosition(QPointF(0, y));
             y += line.height() + 1;
             // A line the tile would cut in half is left out whole.
@@ -180,6 +206,7 @@ private:
     qsizetype m_files;
     bool m_picture;
     NotchClipboardCard::Border m_border;
+    QRectF m_keepClear;
 };
 
 // The round mark control at the tile's corner, with the press style's
@@ -430,8 +457,13 @@ void NotchClipboardCard::placeTile()
 {
     const int top = int(liftPoints) - int(lift()) + cardPadding;
     m_tile->move(cardPadding, top);
-    if (m_mark)
+    if (m_mark) {
         m_mark->move(cardPadding + tileWidth - m_mark->width(), top);
+        // The mark's circle lies over the tile's top-trailing corner; the
+        // excerpt keeps out from under it.
+        const QRectF circle = QRectF(m_mark->geometry()).adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
+        static_cast<Tile*>(m_tile)->setKeepClear(circle.translated(-QPointF(m_tile->pos())));
+    }
     m_title->setGeometry(cardPadding, top + tileHeight + stackSpacing, tileWidth, titleHeight);
 }
 

@@ -13,6 +13,7 @@
 #include "notch/tabs/NotchStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
 #include "widgets/kit/MenuButtonAccessibility.h"
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -374,11 +374,14 @@ void NotchClipboardContent::buildWelcome()
     // At most two lines.
     line->setMaximumHeight(2 * line->fontMetrics().lineSpacing() + 2);
     column->addWidget(line);
-    m_enable = new QPushButton(QStringLiteral("Enable history"), m_welcome);
+    // The kit's bordered button: the desktop style's grey push button stood
+    // out on the notch's black.
+    m_enable = m_environment.appearance
+        ? new DeskToolActionButton(*m_environment.appearance, QStringLiteral("Enable history"), {}, m_welcome)
+        : new DeskToolActionButton(QStringLiteral("Enable history"), {}, m_welcome);
     m_enable->setObjectName(QStringLiteral("PierLane.Notch.Clipboard.Enable"));
-    m_enable->setAutoDefault(false);
     m_enable->setFont(NativeTypography::systemFont(11));
-    connect(m_enable, &QPushButton::clicked, this, &NotchClipboardContent::enableHistory);
+    connect(m_enable, &QAbstractButton::clicked, this, &NotchClipboardContent::enableHistory);
     column->addWidget(m_enable, 0, Qt::AlignLeft);
     column->addStretch();
 }

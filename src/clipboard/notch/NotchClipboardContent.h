@@ -26,7 +26,6 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QKeyEvent;
@@ -37,6 +36,7 @@ namespace pierlane {
 class ClipboardManagerOptions;
 class ClipboardManagerThumbnailDecoder;
 class CompanionButton;
+class DeskToolActionButton;
 class NotchClipboardCard;
 class NotchClipboardConfirmation;
 class NotchClipboardDetail;
@@ -138,7 +138,7 @@ public:
     QScrollArea* cardRow() const { return m_scroll; }
     NotchCollectionStrip* strip() const { return m_strip; }
     QWidget* welcome() const { return m_welcome; }
-    QPushButton* enableButton() const { return m_enable; }
+    DeskToolActionButton* enableButton() const { return m_enable; }
     NotchClipboardConfirmation* confirmationPanel() const { return m_confirmation; }
     NotchClipboardDetail* detail() const { return m_detail; }
     // The cards built so far, in list order.
@@ -220,7 +220,7 @@ private:
     QHash<QUuid, NotchClipboardCard*> m_cards;
     NotchCollectionStrip* m_strip = nullptr;
     QWidget* m_welcome = nullptr;
-    QPushButton* m_enable = nullptr;
+    DeskToolActionButton* m_enable = nullptr;
     NotchClipboardConfirmation* m_confirmation = nullptr;
     NotchClipboardDetail* m_detail = nullptr;
     Body m_shownBody = Body::list;

@@ -8,10 +8,10 @@
 #include "clipboard/views/ClipboardScrollBar.h"
 #include "clipboard/views/ClipboardTextLabel.h"
 #include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/NativeSymbol.h"
 #include "widgets/kit/NativeTypography.h"
-#include "widgets/kit/SymbolCatalog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QUrl>
@@ -133,28 +132,25 @@ ClipboardManagerDetail::ClipboardManagerDetail(const ClipboardManagerItem& item,
     darkenClipboardScrollBar(m_scroll->verticalScrollBar());
     layout->addWidget(m_scroll, 1);
 
-    m_copy = new QPushButton(this);
+    // The pane's main action, in the kit's prominent style across the pane.
+    m_copy = new DeskToolActionButton(QStringLiteral("Copy original"), DeskToolActionStyle{true}, this);
     m_copy->setObjectName(QStringLiteral("clipboard.detail.copy"));
-    m_copy->setDefault(false);
-    m_copy->setAutoDefault(false);
+    m_copy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The help names the key as this desktop writes it.
     m_copy->setToolTip(QStringLiteral("Copy saved item (%1)").arg(copyShortcut.toString(QKeySequence::NativeText)));
-    m_copy->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border-radius: 6px;"
-                                         " padding: 3px 8px; }")
-                              .arg(DeskToolStyle::accent().name()));
-    connect(m_copy, &QPushButton::clicked, this, &ClipboardManagerDetail::copy);
+    connect(m_copy, &QAbstractButton::clicked, this, &ClipboardManagerDetail::copy);
     layout->addWidget(m_copy);
     auto* shortcut = new QShortcut(copyShortcut, this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &ClipboardManagerDetail::copy);
 
-    m_remove = new QPushButton(QStringLiteral("Remove from history"), this);
-    m_remove->setFlat(true);
+    m_remove = new CompanionButton(CompanionControlStyle{true, DeskToolStyle::error(), 8, 26}, this);
+    m_remove->setText(QStringLiteral("Remove from history"));
     m_remove->setFont(NativeTypography::systemFont(11));
     QPalette destructive = m_remove->palette();
     destructive.setColor(QPalette::ButtonText, DeskToolStyle::error());
     m_remove->setPalette(destructive);
-    connect(m_remove, &QPushButton::clicked, this, [this] {
+    connect(m_remove, &QAbstractButton::clicked, this, [this] {
         // The history view drops the pane once the clip is gone; the pane
         // does not close itself.
         m_service.remove(m_item.id);
@@ -271,8 +267,7 @@ void ClipboardManagerDetail::setCopied(bool copied)
 {
     m_copied = copied;
     m_copy->setText(copied ? QStringLiteral("Copied") : QStringLiteral("Copy original"));
-    m_copy->setIcon(SymbolCatalog::icon(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                                        Qt::black, 14));
+    m_copy->setSymbol(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), 14);
 }
 
 void ClipboardManagerDetail::paintEvent(QPaintEvent*)

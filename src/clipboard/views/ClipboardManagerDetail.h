@@ -16,7 +16,6 @@
 #include <functional>
 
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -26,6 +25,7 @@ class ClipboardManagerPreviewControls;
 class ClipboardManagerService;
 class ClipboardManagerThumbnailDecoder;
 class CompanionButton;
+class DeskToolActionButton;
 
 class ClipboardManagerDetail : public QWidget {
     Q_OBJECT
@@ -50,8 +50,8 @@ public:
 
     // Pieces, for the tests.
     QWidget* column() const { return m_column; }
-    QPushButton* copyButton() const { return m_copy; }
-    QPushButton* removeButton() const { return m_remove; }
+    DeskToolActionButton* copyButton() const { return m_copy; }
+    CompanionButton* removeButton() const { return m_remove; }
     CompanionButton* closeButton() const { return m_closeButton; }
     // The shown text block, the shortening note, the host and the date; null
     // when left out.
@@ -83,8 +83,8 @@ private:
     CompanionButton* m_closeButton = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_column = nullptr;
-    QPushButton* m_copy = nullptr;
-    QPushButton* m_remove = nullptr;
+    DeskToolActionButton* m_copy = nullptr;
+    CompanionButton* m_remove = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_text = nullptr;
     QLabel* m_note = nullptr;

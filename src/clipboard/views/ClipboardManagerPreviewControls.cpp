@@ -2,12 +2,12 @@
 
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerURLPolicy.h"
+#include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/NativeTypography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pierlane {
@@ -29,10 +29,12 @@ QLabel* secondaryText(const QString& text, const QFont& font, QWidget* parent)
     return label;
 }
 
-QPushButton* borderlessButton(const QString& title, const QFont& font, QWidget* parent)
+// A text button in the accent colour on the kit's faint hover surface,
+// where the desktop style would draw a light panel under it.
+CompanionButton* borderlessButton(const QString& title, const QFont& font, QWidget* parent)
 {
-    auto* button = new QPushButton(title, parent);
-    button->setFlat(true);
+    auto* button = new CompanionButton(CompanionControlStyle{true, DeskToolStyle::accent(), 6, std::nullopt}, parent);
+    button->setText(title);
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
     QPalette palette = button->palette();
@@ -127,10 +129,10 @@ void ClipboardManagerPreviewControls::rebuild()
         if (!m_compact)
             rowLayout->addWidget(secondaryText(QStringLiteral("Loading page preview…"), font, row), 0,
                                  Qt::AlignVCenter);
-        QPushButton* cancel =
+        CompanionButton* cancel =
             borderlessButton(m_compact ? QStringLiteral("Cancel preview") : QStringLiteral("Cancel"), font, row);
         cancel->setAccessibleName(QStringLiteral("Cancel loading page preview"));
-        connect(cancel, &QPushButton::clicked, this, [this] { m_service.cancelPreview(); });
+        connect(cancel, &QAbstractButton::clicked, this, [this] { m_service.cancelPreview(); });
         rowLayout->addWidget(cancel, 0, Qt::AlignVCenter);
         rowLayout->addStretch();
         layout->addWidget(row);
@@ -138,13 +140,13 @@ void ClipboardManagerPreviewControls::rebuild()
     }
     case State::ready: {
         const bool paused = m_service.paused();
-        QPushButton* load = borderlessButton(
+        CompanionButton* load = borderlessButton(
             m_item.thumbnailPNG ? QStringLiteral("Refresh preview") : QStringLiteral("Load preview"), font, host);
         load->setObjectName(QStringLiteral("clipboard.loadPreview"));
         load->setEnabled(!paused);
         load->setToolTip(paused ? pausedHelp : readyHelp);
         const QUuid id = m_item.id;
-        connect(load, &QPushButton::clicked, this, [this, id] {
+        connect(load, &QAbstractButton::clicked, this, [this, id] {
             // The service fetches for the selected clip only; selecting this
             // one also stops another clip's fetch.
             m_service.select(id);

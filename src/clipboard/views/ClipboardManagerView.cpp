@@ -11,6 +11,7 @@
 #include "widgets/kit/CompanionControlStyle.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
+#include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/DeskToolBackdrop.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/DeskToolWorkspace.h"
@@ -22,7 +23,6 @@
 #include <QPainterPath>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -43,25 +43,26 @@ NativeSymbol* secondarySymbol(const QString& name, double size, QWidget* parent)
     return symbol;
 }
 
-QPushButton* borderlessButton(const QString& title, QWidget* parent)
+// A text button in the accent colour on no surface of its own but the
+// kit's faint hover surface, as the desktop style would draw a light panel
+// under it.
+CompanionButton* borderlessButton(const QString& title, SystemAppearance* appearance, QWidget* parent)
 {
-    auto* button = new QPushButton(title, parent);
-    button->setFlat(true);
-    button->setAutoDefault(false);
+    const CompanionControlStyle style{true, DeskToolStyle::accent(), 8, 26};
+    auto* button = appearance ? new CompanionButton(*appearance, style, parent) : new CompanionButton(style, parent);
+    button->setText(title);
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, DeskToolStyle::accent());
     button->setPalette(palette);
     return button;
 }
 
-QPushButton* accentButton(const QString& title, QWidget* parent)
+// The view's main action: black text on the accent fill.
+DeskToolActionButton* accentButton(const QString& title, SystemAppearance* appearance, QWidget* parent)
 {
-    auto* button = new QPushButton(title, parent);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border-radius: 6px;"
-                                         " padding: 4px 12px; }")
-                              .arg(DeskToolStyle::accent().name()));
-    return button;
+    const DeskToolActionStyle style{true};
+    return appearance ? new DeskToolActionButton(*appearance, title, style, parent)
+                      : new DeskToolActionButton(title, style, parent);
 }
 
 } // namespace
@@ -354,8 +355,8 @@ void ClipboardManagerView::buildWorkspace(QVBoxLayout* root)
     m_emptyTitle = clipboardPlainLabel(QString(), NativeTypography::systemFont(18, QFont::Medium), DeskToolStyle::primary(),
                               m_empty);
     m_emptyLine = clipboardPlainLabel(QString(), DeskToolStyle::body(), DeskToolStyle::secondary(), m_empty);
-    m_showAll = borderlessButton(QStringLiteral("Show all clips"), m_empty);
-    connect(m_showAll, &QPushButton::clicked, this, [this] {
+    m_showAll = borderlessButton(QStringLiteral("Show all clips"), m_environment.appearance, m_empty);
+    connect(m_showAll, &QAbstractButton::clicked, this, [this] {
         setQuery(QString());
         setCategory(ClipboardManagerCategory::all);
     });
@@ -431,9 +432,9 @@ void ClipboardManagerView::buildWelcome(QVBoxLayout* root)
                    DeskToolStyle::body(), DeskToolStyle::secondary(), m_welcome);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
-    QPushButton* enable = accentButton(QStringLiteral("Enable history"), m_welcome);
+    DeskToolActionButton* enable = accentButton(QStringLiteral("Enable history"), m_environment.appearance, m_welcome);
     enable->setObjectName(QStringLiteral("clipboard.enable"));
-    connect(enable, &QPushButton::clicked, this, [this] {
+    connect(enable, &QAbstractButton::clicked, this, [this] {
         // What is on the pasteboard now is not taken into the history.
         m_service.enableHistory(m_service.isPreview() ? 0 : m_service.pasteboardBaseline());
         setSearchFocused(true);

@@ -23,7 +23,6 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
@@ -131,7 +130,7 @@ public:
     NativeSymbol* emptySymbol() const { return m_emptySymbol; }
     QLabel* emptyTitle() const { return m_emptyTitle; }
     QLabel* emptyLine() const { return m_emptyLine; }
-    QPushButton* showAllButton() const { return m_showAll; }
+    CompanionButton* showAllButton() const { return m_showAll; }
     QScrollArea* cardScroll() const { return m_scroll; }
     QLabel* hintLine() const { return m_hint; }
     // How many times a clip's text was folded for the search.
@@ -208,7 +207,7 @@ private:
     NativeSymbol* m_emptySymbol = nullptr;
     QLabel* m_emptyTitle = nullptr;
     QLabel* m_emptyLine = nullptr;
-    QPushButton* m_showAll = nullptr;
+    CompanionButton* m_showAll = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_cardColumn = nullptr;
     QHash<QUuid, ClipboardManagerCard*> m_cards;

@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pierlane {
 
 namespace {
@@ -195,6 +197,22 @@ RecorderView::RecorderView(const RecorderWindowServices& services, QWidget* pare
 }
 
 RecorderView::~RecorderView() = default;
+
+int RecorderView::captureOverflow(QSize size) const
+{
+    // Worked out from the hints rather than from the geometry the faces
+    // have now, which a hidden window has not laid out yet. The capture
+    // face takes the view's whole width (once its controls fit no scroll
+    // bar takes a part of it) and its height less the error row's.
+    int faceHeight = size.height();
+    if (!m_errorRow->isHidden())
+        faceHeight -= m_errorRow->hasHeightForWidth() ? m_errorRow->heightForWidth(size.width())
+                                                      : m_errorRow->sizeHint().height();
+    const QWidget* content = m_captureFace->widget();
+    const int needed =
+        content->hasHeightForWidth() ? content->heightForWidth(size.width()) : content->sizeHint().height();
+    return std::max(0, needed - faceHeight);
+}
 
 RecorderView::Face RecorderView::face() const
 {

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QStackedWidget;
 
 namespace pierlane {
@@ -32,6 +33,11 @@ public:
 
     Face face() const;
     RecorderCaptureControls* captureControls() const { return m_capture; }
+    // The capture face: the capture controls and what follows them, scrolling.
+    QScrollArea* captureFace() const { return m_captureFace; }
+    // How much more height than the capture face has in a view of `size`
+    // its controls need; 0 when they fit.
+    int captureOverflow(QSize size) const;
     VideoEditView* editorView() const { return m_editor; }
 
     // The hints of the recording face.
@@ -51,7 +57,7 @@ private:
     QLabel* m_recordingHint = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_statusText = nullptr;
-    QWidget* m_captureFace = nullptr;
+    QScrollArea* m_captureFace = nullptr;
     RecorderCaptureControls* m_capture = nullptr;
 
     QWidget* m_editorFace = nullptr;

@@ -128,6 +128,7 @@ RecorderWindowController::RecorderWindowController(Services services, QObject* p
     NotchToolWindow::install(content, window, *m_windowAppearance);
     window->installEventFilter(this);
 
+    fitCaptureControls();
     WindowPlacement::centreOnPrimaryScreen(window);
 
     // The four observations, each delivering its current value at once.
@@ -249,17 +250,40 @@ void RecorderWindowController::sourceChanged()
         expandForEditing();
 }
 
+std::optional<QRect> RecorderWindowController::visibleFrame() const
+{
+    if (m_services.availableGeometry)
+        return m_services.availableGeometry();
+    if (QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return std::nullopt;
+}
+
+void RecorderWindowController::fitCaptureControls()
+{
+    // The first size is a small window's; with this desktop's fonts and
+    // controls the capture controls may need more height than it has, and
+    // would open behind a scroll bar. The window grows by what they lack,
+    // within the screen's usable area less the editor's inset (which also
+    // leaves room for a frame not known before the window is mapped).
+    QSize view = m_window->size();
+    if (!m_toolbar->isHidden())
+        view.rheight() -= m_toolbar->sizeHint().height();
+    const int overflow = m_root->captureOverflow(view);
+    if (overflow == 0)
+        return;
+    QSize size = m_window->size() + QSize(0, overflow);
+    if (const std::optional<QRect> visible = visibleFrame())
+        size = size.boundedTo(visible->adjusted(editorInset, editorInset, -editorInset, -editorInset).size());
+    m_window->resize(size.expandedTo(m_window->minimumSize()));
+}
+
 void RecorderWindowController::expandForEditing()
 {
     if (!m_window || m_didExpandForEditing)
         return;
     m_didExpandForEditing = true;
-    std::optional<QRect> visible;
-    if (m_services.availableGeometry) {
-        visible = m_services.availableGeometry();
-    } else if (QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen()) {
-        visible = screen->availableGeometry();
-    }
+    const std::optional<QRect> visible = visibleFrame();
     const QRect frame = m_window->frameGeometry();
     const QRect inner = m_window->geometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),

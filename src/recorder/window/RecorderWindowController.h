@@ -160,6 +160,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The usable area of the window's screen; none without a screen.
+    std::optional<QRect> visibleFrame() const;
+    // Grows the first size until the capture controls show whole.
+    void fitCaptureControls();
     void expandForEditing();
     void capturePhaseChanged(RecordingPhase phase);
     void originalURLPublished();

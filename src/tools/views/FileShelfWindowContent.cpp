@@ -80,6 +80,9 @@ FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent
 
     m_files = new NotchFilesContent(store, this);
     m_files->setLive(true);
+    // The window has room for rows of cards across its width; the notch's
+    // single row would leave most of it empty.
+    m_files->setWrapping(true);
     // The strip's buttons follow Increase Contrast as the shelf's do.
     if (store)
         m_files->strip()->setAppearance(&store->appearance());

@@ -57,6 +57,13 @@ DeskToolActionButton::DeskToolActionButton(SystemAppearance& appearance, const Q
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+DeskToolActionButton::DeskToolActionButton(const QString& text, DeskToolActionStyle style, QWidget* parent)
+    : DeskToolActionButton(*new MemorySystemAppearance(), text, style, parent)
+{
+    // Made before the button existed; the button adopts it.
+    appearance().setParent(this);
+}
+
 QSize DeskToolActionButton::sizeHint() const
 {
     QSize size = HoverPressButton::sizeHint();

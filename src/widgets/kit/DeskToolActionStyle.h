@@ -49,6 +49,9 @@ public:
     // it outlives the button.
     DeskToolActionButton(SystemAppearance& appearance, const QString& text, DeskToolActionStyle style = {},
                          QWidget* parent = nullptr);
+    // Without the system's appearance: every accessibility setting off (the
+    // button keeps a settings object of its own).
+    explicit DeskToolActionButton(const QString& text, DeskToolActionStyle style = {}, QWidget* parent = nullptr);
 
     const DeskToolActionStyle& style() const { return m_style; }
 

@@ -291,3 +291,51 @@ TEST(NotchClipboardCard, TheMarkControlEasesItsHoverAndPressLikeThePressStyle)
             QTest::mouseRelease(mark, Qt::LeftButton, {}, QPoint(4, 4));
     }
 }
+
+// How many pixels of `area` in `picture` are drawn much lighter than the
+// tile's fill: the excerpt's white ink.
+int inkPixels(const QImage& picture, const QRect& area)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect bounds = area.intersected(image.rect());
+    int count = 0;
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+            if (qGray(image.pixel(x, y)) > 110)
+                ++count;
+    return count;
+}
+
+TEST(NotchClipboardCard, TheExcerptKeepsOutFromUnderTheMarkControlsCircle)
+{
+    // A text clip long enough to fill every line of the tile, in each state
+    // of the border, drawn without the mark control over it: no letter of
+    // it lies where the mark's circle covers the tile.
+    ClipboardManagerThumbnailDecoder decoder;
+    // One unbroken word: every line breaks where the tile's width ends.
+    const QString text(300, QLatin1Char('W'));
+    struct Row {
+        const char* name;
+        bool selected;
+        bool marked;
+    };
+    for (const Row& row : {Row{"resting", false, false}, Row{"selected", true, false}, Row{"marked", false, true}}) {
+        SCOPED_TRACE(row.name);
+        Counts counts;
+        NotchClipboardCard card(textClip(text), false, counts.actions(), row.selected, row.marked, decoder);
+        ASSERT_TRUE(card.markControl());
+        // The circle: 22 points, inside the control's 3-point padding, in
+        // the tile's coordinates.
+        const QRect circle = QRect(card.markControl()->geometry().topLeft() + QPoint(3, 3), QSize(22, 22))
+                                 .translated(-card.tile()->pos());
+        ASSERT_TRUE(card.tile()->rect().intersects(circle));
+        // Over the notch's black, as the tile is seen.
+        QImage tile(card.tile()->size(), QImage::Format_RGB32);
+        tile.fill(Qt::black);
+        card.tile()->render(&tile, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(inkPixels(tile, circle), 0);
+        // The excerpt is drawn: beside and below the circle.
+        EXPECT_GT(inkPixels(tile, QRect(7, 7, circle.left() - 7, 16)), 0);
+        EXPECT_GT(inkPixels(tile, QRect(circle.left(), circle.bottom() + 4, circle.width(), 14)), 0);
+    }
+}

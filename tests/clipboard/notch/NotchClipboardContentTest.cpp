@@ -15,7 +15,9 @@
 #include "platform/memory/MemoryPasteboard.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/SystemAppearance.h"
+#include "support/InkContrast.h"
 #include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/DeskToolActionStyle.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QLabel>
@@ -289,6 +291,25 @@ TEST(NotchClipboardContent, EnableHistorySwitchesOnAndThenAsksForTheSearchField)
     EXPECT_TRUE(tab.harness.service->enabled());
     EXPECT_TRUE(tab.state().searchFocused());
     EXPECT_EQ(tab.content.body(), NotchClipboardContent::Body::list);
+}
+
+TEST(NotchClipboardContent, TheWelcomesButtonIsTheKitsAndReadsOnTheNotch)
+{
+    ContentTab tab;
+    tab.harness.service->disableHistory(0);
+    ASSERT_EQ(tab.content.body(), NotchClipboardContent::Body::welcome);
+    EXPECT_TRUE(tab.content.welcome()->findChildren<QPushButton*>().isEmpty());
+    QAbstractButton* enable = tab.content.welcome()->findChild<QAbstractButton*>(
+        QStringLiteral("PierLane.Notch.Clipboard.Enable"));
+    ASSERT_NE(enable, nullptr);
+    EXPECT_NE(qobject_cast<HoverPressButton*>(enable), nullptr);
+    // Drawn over the notch's black, its text reads.
+    QImage picture(enable->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    enable->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const testsupport::InkOnBackground drawn =
+        testsupport::inkOnBackground(picture, picture.rect().adjusted(3, 3, -3, -3));
+    EXPECT_GE(drawn.contrast(), 4.5) << qPrintable(drawn.ink.name()) << " on " << qPrintable(drawn.background.name());
 }
 
 TEST(NotchClipboardContent, TheCategoryMenuReadsItsCategoryAndFiltersByIt)

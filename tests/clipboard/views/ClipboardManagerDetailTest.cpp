@@ -10,9 +10,9 @@
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
 #include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/DeskToolActionStyle.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>

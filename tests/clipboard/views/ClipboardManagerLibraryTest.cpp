@@ -14,7 +14,7 @@
 #include "widgets/kit/NativeSymbol.h"
 
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -214,7 +214,7 @@ TEST(ClipboardManagerLibrary, ThePreviewTurnsHistoryOnWithoutReadingThePasteboar
     preview.disableHistory(0);
     ClipboardManagerView view(preview, std::nullopt);
     view.show();
-    auto* enable = view.welcome()->findChild<QPushButton*>(QStringLiteral("clipboard.enable"));
+    auto* enable = view.welcome()->findChild<QAbstractButton*>(QStringLiteral("clipboard.enable"));
     ASSERT_NE(enable, nullptr);
     QTest::mouseClick(enable, Qt::LeftButton);
     EXPECT_TRUE(preview.enabled());

@@ -6,7 +6,7 @@
 #include "clipboard/views/ClipboardViewsHarness.h"
 
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,9 +26,9 @@ QStringList texts(const ClipboardManagerPreviewControls& block)
     return list;
 }
 
-QList<QPushButton*> buttons(const ClipboardManagerPreviewControls& block)
+QList<QAbstractButton*> buttons(const ClipboardManagerPreviewControls& block)
 {
-    return block.content()->findChildren<QPushButton*>();
+    return block.content()->findChildren<QAbstractButton*>();
 }
 
 std::optional<ClipboardManagerItem> find(const ClipboardManagerService& service, const QString& text)
@@ -93,7 +93,7 @@ TEST(ClipboardManagerPreviewControls, ShowsTheFirstStateThatAppliesInBothForms)
         ClipboardManagerPreviewControls block(clip, *harness.service, row.compact);
         EXPECT_EQ(block.state(), row.state) << row.name;
         EXPECT_EQ(texts(block), row.texts) << row.name;
-        const QList<QPushButton*> found = buttons(block);
+        const QList<QAbstractButton*> found = buttons(block);
         if (row.button.isEmpty()) {
             EXPECT_TRUE(found.isEmpty()) << row.name;
             if (!row.tooltip.isEmpty()) {
@@ -127,7 +127,7 @@ TEST(ClipboardManagerPreviewControls, LoadingSelectsAndFetchesThenCancelReturnsA
         EXPECT_EQ(service.selectedID(), clip.id);
         EXPECT_EQ(service.fetchingID(), clip.id);
         EXPECT_EQ(block.state(), State::fetching);
-        const QList<QPushButton*> cancel = buttons(block);
+        const QList<QAbstractButton*> cancel = buttons(block);
         ASSERT_EQ(cancel.size(), 1);
         EXPECT_EQ(cancel.first()->text(), compact ? QStringLiteral("Cancel preview") : QStringLiteral("Cancel"));
         EXPECT_EQ(cancel.first()->accessibleName(), QStringLiteral("Cancel loading page preview"));

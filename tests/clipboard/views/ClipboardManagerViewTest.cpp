@@ -12,7 +12,7 @@
 #include "widgets/kit/DeskToolWorkspace.h"
 
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -359,7 +359,7 @@ TEST(ClipboardManagerView, TheWelcomeReplacesTheListWhileHistoryIsOffAndTurnsItO
 
     // What is on the pasteboard when history is turned on is never captured.
     screen.harness.pasteboard.setContent({{{QStringLiteral("text/plain"), QByteArray("secret")}}});
-    auto* enable = view.welcome()->findChild<QPushButton*>(QStringLiteral("clipboard.enable"));
+    auto* enable = view.welcome()->findChild<QAbstractButton*>(QStringLiteral("clipboard.enable"));
     ASSERT_NE(enable, nullptr);
     QTest::mouseClick(enable, Qt::LeftButton);
     EXPECT_TRUE(service.enabled());

@@ -2,9 +2,12 @@
 
 #include "recorder/window/RecorderCaptureToolbar.h"
 #include "recorder/window/RecorderHeaderActions.h"
+#include "recorder/window/RecorderView.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +46,9 @@ TEST(RecorderWindowController, TheWindowStartsSmallHiddenAndTitledRecorder)
 {
     RecorderWindowHarness h;
     EXPECT_FALSE(h.window().isVisible());
-    EXPECT_EQ(h.window().size(), QSize(380, 344));
+    // At least its first size; taller when the capture controls need it.
+    EXPECT_GE(h.window().width(), 380);
+    EXPECT_GE(h.window().height(), 344);
     EXPECT_EQ(h.window().minimumSize(), QSize(360, 300));
     EXPECT_EQ(h.window().windowTitle(), QStringLiteral("Recorder"));
     EXPECT_FALSE(h.controller->didExpandForEditing());
@@ -55,6 +60,37 @@ TEST(RecorderWindowController, TheWindowStartsSmallHiddenAndTitledRecorder)
     EXPECT_EQ(h.floating->calls, QStringList{QStringLiteral("hide")});
     // Nothing open and no take: the header row is hidden.
     EXPECT_FALSE(h.controller->toolbar()->isVisible());
+}
+
+TEST(RecorderWindowController, TheWindowOpensShowingTheCaptureControlsWholeWithinTheScreen)
+{
+    struct Case {
+        const char* name;
+        QRect screen;
+        bool whole; // the controls fit without scrolling
+    };
+    const Case cases[] = {
+        {"1440 x 900", QRect(0, 0, 1440, 900), true},
+        {"1920 x 1080 beside another screen", QRect(1440, 0, 1920, 1080), true},
+        {"a short screen", QRect(0, 0, 800, 380), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderWindowHarness h(false);
+        h.screen = c.screen;
+        h.makeController();
+        h.controller->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(h.controller->rootView()->face(), RecorderView::Face::capture);
+        QScrollArea* face = h.controller->rootView()->captureFace();
+        ASSERT_TRUE(face->isVisible());
+        if (c.whole) {
+            EXPECT_FALSE(face->verticalScrollBar()->isVisible());
+            EXPECT_GE(face->viewport()->height(), face->widget()->height());
+        }
+        EXPECT_LE(h.window().width(), c.screen.width());
+        EXPECT_LE(h.window().height(), c.screen.height());
+    }
 }
 
 TEST(RecorderWindowController, ATakeWhoseOverlaysAreHiddenFloatsAndTheWindowComesBackWhenItIsSaved)

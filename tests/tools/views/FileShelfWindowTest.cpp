@@ -4,6 +4,7 @@
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/tabs/views/NotchFileCard.h"
 #include "notch/tabs/views/NotchFilesContent.h"
+#include "notch/tabs/views/NotchLazyStack.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "tools/views/FileShelfWindowContent.h"
 
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -240,4 +242,46 @@ TEST_F(FileShelfWindowTest, RegistersTheWindowOnceWhenItIsMade)
     controller.window()->close();
     controller.show(store);
     EXPECT_EQ(registered, QList<QWidget*>{controller.window()});
+}
+
+TEST_F(FileShelfWindowTest, TheCardsFillTheWindowsWidthInRows)
+{
+    // Eight files: more than one row of the window's width holds.
+    QList<QUrl> shelf;
+    for (int i = 1; i <= 8; ++i) {
+        const QString name = QStringLiteral("note%1.txt").arg(i);
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        shelf.append(QUrl::fromLocalFile(file.fileName()));
+    }
+    store->setShelf(shelf);
+    controller.show(store);
+    QApplication::processEvents();
+
+    NotchFilesContent* files = controller.content()->files();
+    QWidget* viewport = files->row()->parentWidget();
+    ASSERT_NE(viewport, nullptr);
+    const QList<NotchFileCard*> cards = controller.cards();
+    // Every card is made and stands whole in view: none lies beyond the
+    // window's edge.
+    ASSERT_EQ(cards.size(), 8);
+    QSet<int> lefts;
+    QSet<int> tops;
+    int leftmost = viewport->width();
+    int rightmost = 0;
+    for (NotchFileCard* card : cards) {
+        const QRect placed(card->mapTo(viewport, QPoint(0, 0)), card->size());
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_TRUE(viewport->rect().contains(placed)) << placed.x() << "," << placed.y();
+        lefts.insert(placed.left());
+        tops.insert(placed.top());
+        leftmost = std::min(leftmost, placed.left());
+        rightmost = std::max(rightmost, placed.right() + 1);
+    }
+    // The 480 points inside the window's insets hold five cards of 88
+    // points a row: two rows, and the full one spans the width.
+    EXPECT_EQ(lefts.size(), 5);
+    EXPECT_EQ(tops.size(), 2);
+    EXPECT_LE(leftmost, 4);
+    EXPECT_GE(rightmost, viewport->width() - 4);
 }

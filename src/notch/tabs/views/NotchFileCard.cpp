@@ -36,7 +36,6 @@ constexpr double cardRadius = 12;
 constexpr double thumbnailRadius = 9;
 constexpr int thumbnailInset = 4;
 constexpr int badgeInset = 3;
-constexpr int nameHeight = 14;
 constexpr double highlightOpacity = 0.055;
 constexpr double liftPoints = 1;
 constexpr double checkSize = 9;

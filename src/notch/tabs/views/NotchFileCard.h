@@ -36,6 +36,7 @@ public:
     static constexpr int thumbnailHeight = 64;
     static constexpr int padding = 3;
     static constexpr int nameSpacing = 5;
+    static constexpr int nameHeight = 14;
     static constexpr int badgeSide = 22;
     static constexpr double dragDistance = 5;
 

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -123,6 +124,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
     row.extent = NotchFileCard::contentWidth + 2 * NotchFileCard::padding;
     row.spacing = 6;
     row.margins = QMargins(0, 3, 0, 3);
+    m_rowScroll = scroll;
     m_stack = new NotchLazyStack(*scroll, row, [this](int index, QWidget* parent) { return makeCard(index, parent); });
     m_middle->addWidget(scroll);
 
@@ -187,6 +189,26 @@ void NotchFilesContent::setLive(bool live)
     }
     syncEnabled();
     rebuild();
+}
+
+bool NotchFilesContent::wrapping() const
+{
+    return m_stack->layout().wraps;
+}
+
+void NotchFilesContent::setWrapping(bool wraps)
+{
+    NotchLazyStack::Layout layout = m_stack->layout();
+    if (layout.wraps == wraps)
+        return;
+    layout.wraps = wraps;
+    layout.lineExtent = 2 * NotchFileCard::padding + NotchFileCard::thumbnailHeight + NotchFileCard::nameSpacing
+                        + NotchFileCard::nameHeight;
+    layout.lineSpacing = layout.spacing;
+    m_rowScroll->setVerticalScrollBarPolicy(wraps ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (wraps)
+        DeskToolParts::setThinScrollBar(m_rowScroll->verticalScrollBar(), Qt::white);
+    m_stack->setStackLayout(layout);
 }
 
 NotchFilesContent::State NotchFilesContent::state() const

@@ -23,6 +23,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 
 namespace pierlane {
@@ -51,6 +52,11 @@ public:
     // a preview store, and turning it off clears selection, focus and error.
     bool live() const { return m_live; }
     void setLive(bool live);
+    // Whether the cards wrap into rows that fill the view's width, scrolling
+    // down (a window's room), instead of standing in one row that scrolls
+    // along (the notch's strip).
+    bool wrapping() const;
+    void setWrapping(bool wraps);
 
     State state() const;
     const QSet<QUrl>& selection() const { return m_selection; }
@@ -114,6 +120,7 @@ private:
     PierLaneIcon* m_headerIcon = nullptr;
     NotchPressButton* m_clear = nullptr;
     QStackedWidget* m_middle = nullptr;
+    QScrollArea* m_rowScroll = nullptr;
     NotchLazyStack* m_stack = nullptr;
     QList<QUrl> m_rowShelf; // the shelf the row's cards stand for
     NotchFileCard::Environment m_cardEnvironment;

@@ -21,6 +21,9 @@ NotchLazyStack::NotchLazyStack(QScrollArea& scroll, Layout layout, Factory facto
 {
     m_scroll.setWidgetResizable(false);
     m_scroll.setWidget(this);
+    // The scroll area fills its widget with the window colour; the stack
+    // lies on whatever surface holds it.
+    setAutoFillBackground(false);
     m_scroll.viewport()->installEventFilter(this);
     connect(&m_motion, &Animator::valueChanged, this, &NotchLazyStack::glide);
     connect(&m_motion, &Animator::finished, this, &NotchLazyStack::settle);
@@ -34,9 +37,50 @@ void NotchLazyStack::setMotion(EaseOut ease, bool reduceMotion)
     m_motion.setReduceMotion(reduceMotion);
 }
 
+void NotchLazyStack::setStackLayout(const Layout& layout)
+{
+    settle();
+    m_layout = layout;
+    fitToViewport();
+    for (int i = 0; i < m_items.size(); ++i)
+        if (QWidget* widget = m_items.at(i).data())
+            widget->setGeometry(placed(i, widget));
+    follow();
+}
+
+bool NotchLazyStack::wrapping() const
+{
+    return m_layout.wraps && m_layout.orientation == Qt::Horizontal;
+}
+
+int NotchLazyStack::columns() const
+{
+    if (!wrapping())
+        return std::max(1, count());
+    const int available = m_scroll.viewport()->width() - m_layout.margins.left() - m_layout.margins.right();
+    const int pitch = m_layout.extent + m_layout.spacing;
+    return pitch > 0 ? std::max(1, (available + m_layout.spacing) / pitch) : 1;
+}
+
+int NotchLazyStack::wrappedGap() const
+{
+    // A row that holds one item keeps the layout's spacing.
+    const int n = columns();
+    if (n < 2)
+        return m_layout.spacing;
+    const int available = width() - m_layout.margins.left() - m_layout.margins.right();
+    return std::max(m_layout.spacing, (available - n * m_layout.extent) / (n - 1));
+}
+
 QSize NotchLazyStack::sizeHint() const
 {
     const int n = count();
+    if (wrapping()) {
+        const int rows = (n + columns() - 1) / columns();
+        const int along = m_layout.margins.top() + m_layout.margins.bottom() + rows * m_layout.lineExtent
+                          + std::max(0, rows - 1) * m_layout.lineSpacing;
+        return QSize(m_scroll.viewport()->width(), along);
+    }
     const bool horizontal = m_layout.orientation == Qt::Horizontal;
     const int along = (horizontal ? m_layout.margins.left() + m_layout.margins.right()
                                   : m_layout.margins.top() + m_layout.margins.bottom())
@@ -54,8 +98,15 @@ void NotchLazyStack::fitToViewport()
 
 QRect NotchLazyStack::itemRect(int index) const
 {
-    const int start = index * (m_layout.extent + m_layout.spacing);
     const QMargins& m = m_layout.margins;
+    if (wrapping()) {
+        const int column = index % columns();
+        const int row = index / columns();
+        return QRect(m.left() + column * (m_layout.extent + wrappedGap()),
+                     m.top() + row * (m_layout.lineExtent + m_layout.lineSpacing), m_layout.extent,
+                     m_layout.lineExtent);
+    }
+    const int start = index * (m_layout.extent + m_layout.spacing);
     if (m_layout.orientation == Qt::Horizontal)
         return QRect(m.left() + start, m.top(), m_layout.extent, std::max(0, height() - m.top() - m.bottom()));
     return QRect(m.left(), m.top() + start, std::max(0, width() - m.left() - m.right()), m_layout.extent);
@@ -82,6 +133,21 @@ std::optional<std::pair<int, int>> NotchLazyStack::visibleRange() const
     // The viewport in the stack's own coordinates: the stack is the
     // viewport's child, moved by the scroll offset.
     const QRect view(-pos(), m_scroll.viewport()->size());
+    if (wrapping()) {
+        // The rows the view meets, whole.
+        const int pitch = m_layout.lineExtent + m_layout.lineSpacing;
+        if (pitch <= 0)
+            return std::nullopt;
+        const int top = std::max(0, view.top() - m_layout.margins.top());
+        const int bottom = view.bottom() - m_layout.margins.top();
+        if (bottom < 0)
+            return std::nullopt;
+        const int first = (top / pitch) * columns();
+        const int last = std::min(count() - 1, (bottom / pitch + 1) * columns() - 1);
+        if (first > last)
+            return std::nullopt;
+        return std::make_pair(first, last);
+    }
     const bool horizontal = m_layout.orientation == Qt::Horizontal;
     const int lead = horizontal ? m_layout.margins.left() : m_layout.margins.top();
     const double a = (horizontal ? view.left() : view.top()) - lead;
@@ -285,7 +351,7 @@ bool NotchLazyStack::eventFilter(QObject* watched, QEvent* event)
     // take it: the wheel moves the row along instead, as it does over a
     // horizontal scroll bar.
     if (watched == m_scroll.viewport() && event->type() == QEvent::Wheel
-        && m_layout.orientation == Qt::Horizontal) {
+        && m_layout.orientation == Qt::Horizontal && !wrapping()) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint delta = wheel->angleDelta();
         if (std::abs(delta.y()) > std::abs(delta.x()))

@@ -43,6 +43,13 @@ public:
         // Across the stack: items fill the stack's breadth, or keep their
         // size hint and stand centred.
         bool fillAcross = false;
+        // A horizontal stack only: the items flow into rows of as many as
+        // the viewport's width holds, `lineExtent` high and `lineSpacing`
+        // apart, which scroll vertically; what a row's width has to spare
+        // goes into the gaps, so that a full row spans the width.
+        bool wraps = false;
+        int lineExtent = 0;
+        int lineSpacing = 0;
     };
     // Makes the item at `index`, a child of `parent`.
     using Factory = std::function<QWidget*(int index, QWidget* parent)>;
@@ -51,6 +58,11 @@ public:
     NotchLazyStack(QScrollArea& scroll, Layout layout, Factory factory);
 
     const Layout& layout() const { return m_layout; }
+    // Lays the items out anew in `layout`.
+    void setStackLayout(const Layout& layout);
+    // How many items stand side by side: all of them without wrapping, else
+    // as many as a row holds (at least one).
+    int columns() const;
     // How the items move to new places when the keys change; reduced motion
     // moves them at once.
     void setMotion(EaseOut ease, bool reduceMotion);
@@ -90,6 +102,9 @@ private:
         QPoint to;
     };
     void fitToViewport();
+    bool wrapping() const;
+    // The gap between two items of a wrapped row.
+    int wrappedGap() const;
     void follow();
     QRect placed(int index, QWidget* widget) const;
     void glide(double progress);
