@@ -1,6 +1,7 @@
 #include "notch/NotchMusicButton.h"
 
 #include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/HitTarget.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -259,8 +260,10 @@ QSize NotchMusicButton::sizeHint() const
 {
     if (m_frame)
         return *m_frame;
+    // A button sized by its label is still tall enough to hit: the label is
+    // centred in the extra height.
     const QSize label = SymbolCatalog::labelSize(m_font, m_symbol, int(std::lround(m_symbolSize)), text());
-    return QSize(label.width() + int(std::ceil(std::abs(m_symbolOffset))), label.height());
+    return QSize(label.width() + int(std::ceil(std::abs(m_symbolOffset))), HitTarget::height(label.height()));
 }
 
 QSize NotchMusicButton::minimumSizeHint() const

@@ -16,6 +16,7 @@
 #include "music/PlayingItem.h"
 #include "notch/NotchCompanionMusic.h"
 #include "platform/DesktopEntryIndex.h"
+#include "widgets/kit/HitTarget.h"
 #include "widgets/kit/WidgetEnvironment.h"
 
 #include <QDateTime>
@@ -52,7 +53,7 @@ public:
     static constexpr int titleSpacing = 4;
     static constexpr int transportSpacing = 14;
     static constexpr int bottomSpacing = 8;
-    static constexpr int bottomHeight = 18;
+    static constexpr int bottomHeight = HitTarget::minimumHeight;
     static constexpr double skipSeconds = 10;
     static constexpr double animationDuration = 0.15;
     // Durations from this many seconds on are nonsense a player sent.

@@ -2,6 +2,8 @@
 #include "widgets/SettingsPageRegistry.h"
 
 #include "dock/model/DockStore.h"
+#include "widgets/kit/SettingsPicker.h"
+#include "widgets/kit/SettingsPressStyle.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
 #include "widgets/kit/SettingsToggle.h"
@@ -31,6 +33,17 @@ QFont notchSettingsDigits(int pixelSize)
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     digits.setPixelSize(pixelSize);
     return digits;
+}
+
+// A button of the page: the settings press style on a faint raised capsule,
+// as the other settings pages draw theirs.
+SettingsPressButton* notchSettingsButton(SystemAppearance& appearance, const QString& title, QWidget* parent)
+{
+    auto* button = new SettingsPressButton(appearance, title, SettingsPressStyle{true}, parent);
+    button->setAccessibleName(title);
+    button->setPadding(12, 5);
+    button->setCapsule(SettingsStyle::raised());
+    return button;
 }
 
 // A segment of a two-way picker: the chosen one filled with the accent.
@@ -182,6 +195,7 @@ void NotchSettings::buildCompanion()
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(homeLabel, m_card);
     m_home = new QComboBox(m_card);
+    SettingsPicker::apply(m_home);
     m_home->setAccessibleName(homeLabel);
     label->setBuddy(m_home);
     row->addWidget(label);
@@ -197,9 +211,8 @@ void NotchSettings::buildCompanion()
 
     m_navigation = addToggle(QStringLiteral("Reveal navigation on hover"), &NotchPreferences::setHidesNavigation);
 
-    m_open = new QPushButton(QStringLiteral("Open notch"), m_card);
-    m_open->setAccessibleName(m_open->text());
-    connect(m_open, &QPushButton::clicked, this, [this] {
+    m_open = notchSettingsButton(m_store->appearance(), QStringLiteral("Open notch"), m_card);
+    connect(m_open, &QAbstractButton::clicked, this, [this] {
         if (m_store && m_store->canUseCompanion() && m_store->companionOpenHandler)
             m_store->companionOpenHandler(NotchActivity::home, false);
     });
@@ -275,9 +288,8 @@ void NotchSettings::buildLayout()
     resetRow->setAlignment(Qt::AlignVCenter);
     // The note takes the flexible space, so it stays on one line where it fits.
     resetRow->addWidget(note(QStringLiteral("The compact outline always follows your computer’s camera cutout."), 11), 1);
-    m_reset = new QPushButton(QStringLiteral("Reset"), m_card);
-    m_reset->setAccessibleName(m_reset->text());
-    connect(m_reset, &QPushButton::clicked, this, [this] {
+    m_reset = notchSettingsButton(m_store->appearance(), QStringLiteral("Reset"), m_card);
+    connect(m_reset, &QAbstractButton::clicked, this, [this] {
         if (m_preferences)
             m_preferences->resetDimensions();
     });

@@ -12,6 +12,8 @@
 
 #include <QHash>
 #include <QPointer>
+#include "widgets/kit/SettingsPressStyle.h"
+
 #include <QScrollArea>
 
 #include <map>
@@ -28,6 +30,7 @@ namespace pierlane {
 class SettingsPageRegistry;
 
 class DockStore;
+
 class SettingsSection;
 class SettingsToggle;
 
@@ -57,14 +60,14 @@ public:
     SettingsToggle* pinnedToggle() const { return m_pinned; }
     QComboBox* homePicker() const { return m_home; }
     SettingsToggle* navigationToggle() const { return m_navigation; }
-    QPushButton* openButton() const { return m_open; }
+    QAbstractButton* openButton() const { return m_open; }
     QSlider* widthSlider() const { return m_widthSlider; }
     QLabel* widthValue() const { return m_widthValue; }
     QSlider* heightSlider() const { return m_heightSlider; }
     QLabel* heightValue() const { return m_heightValue; }
     QSlider* speedSlider() const { return m_speedSlider; }
     QLabel* speedValue() const { return m_speedValue; }
-    QPushButton* resetButton() const { return m_reset; }
+    QAbstractButton* resetButton() const { return m_reset; }
     SettingsToggle* fileDropToggle() const { return m_fileDrop; }
     SettingsToggle* actionItemsToggle() const { return m_actionItems; }
     SettingsToggle* audioFeedbackToggle() const { return m_audioFeedback; }
@@ -106,14 +109,14 @@ private:
     SettingsToggle* m_pinned = nullptr;
     QComboBox* m_home = nullptr;
     SettingsToggle* m_navigation = nullptr;
-    QPushButton* m_open = nullptr;
+    SettingsPressButton* m_open = nullptr;
     QSlider* m_widthSlider = nullptr;
     QLabel* m_widthValue = nullptr;
     QSlider* m_heightSlider = nullptr;
     QLabel* m_heightValue = nullptr;
     QSlider* m_speedSlider = nullptr;
     QLabel* m_speedValue = nullptr;
-    QPushButton* m_reset = nullptr;
+    SettingsPressButton* m_reset = nullptr;
     SettingsToggle* m_fileDrop = nullptr;
     SettingsToggle* m_actionItems = nullptr;
     SettingsToggle* m_audioFeedback = nullptr;

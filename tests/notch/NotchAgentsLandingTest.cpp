@@ -13,7 +13,9 @@
 #include "notch/NotchSurface.h"
 #include "notch/tabs/views/NotchUsageContent.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -129,4 +131,49 @@ TEST_F(NotchAgentsLandingTest, APressThatOpensTheRestingNotchClicksNothingOfTheO
     // that now lies under the pointer took neither the press nor the click.
     EXPECT_EQ(presentation().activity(), NotchActivity::usage);
     EXPECT_NE(qobject_cast<NotchUsageContent*>(shownTab()), nullptr);
+}
+
+TEST_F(NotchAgentsLandingTest, TheHintOfAnEmptyAgentListFitsInTheOpenTab)
+{
+    // No sessions: the open agents tab shows its empty line and the hint
+    // below it, each whole, at the height its text needs.
+    makeWithAgents();
+    AgentActivitySnapshot none;
+    none.checkedAt = landingNow;
+    agentActivityTest::publishThrough(*store->agentActivity(), *reader, std::move(none));
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::usage, false));
+    ASSERT_EQ(presentation().activity(), NotchActivity::usage);
+    finishAnimation();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QWidget* tab = shownTab();
+    ASSERT_NE(qobject_cast<NotchUsageContent*>(tab), nullptr);
+
+    const QString texts[] = {
+        QStringLiteral("[.] No agent sessions found"),
+        QStringLiteral("T3 Code, Codex and Claude Code appear here automatically."),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QLabel* shown = nullptr;
+        for (QLabel* label : tab->findChildren<QLabel*>()) {
+            if (label->text() == text && label->isVisibleTo(tab))
+                shown = label;
+        }
+        ASSERT_NE(shown, nullptr);
+        const int needed = shown->hasHeightForWidth() ? shown->heightForWidth(shown->width())
+                                                      : shown->sizeHint().height();
+        EXPECT_GE(shown->height(), needed);
+        // Inside what the tab shows, its text's last line included.
+        const QRect inTab(shown->mapTo(tab, QPoint(0, 0)), shown->size());
+        EXPECT_TRUE(tab->rect().contains(inTab));
+        const QWidget* viewport = shown->parentWidget();
+        while (viewport && !viewport->inherits("QScrollArea"))
+            viewport = viewport->parentWidget();
+        if (viewport) {
+            const QWidget* area = static_cast<const QAbstractScrollArea*>(viewport)->viewport();
+            const QRect inArea(shown->mapTo(area, QPoint(0, 0)), shown->size());
+            EXPECT_TRUE(area->rect().contains(inArea)) << inArea.bottom() << " > " << area->rect().bottom();
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "widgets/kit/AccessibilityHiding.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -678,5 +679,47 @@ TEST(NotchMusicContent, ArtworkScaleAndTheTimelineSchedule)
         EXPECT_DOUBLE_EQ(tab->artworkScale(), c.scale);
         EXPECT_EQ(tab->schedule()->isRunning(), c.ticking);
         EXPECT_TRUE(isHiddenFromAccessibility(tab->artworkView()));
+    }
+}
+
+TEST(NotchMusicContent, EveryControlIsTallEnoughToHit)
+{
+    // The tab as it is shown while a track of an installed player plays, laid
+    // out at the notch's size: every control a user clicks is at least 24
+    // tall, the label-sized ones of the bottom row included.
+    NotchMusicBench bench;
+    bench.install(QStringLiteral("audacious.desktop"), QStringLiteral("Audacious"));
+    bench.install(QStringLiteral("org.gnome.Rhythmbox3.desktop"), QStringLiteral("Rhythmbox"));
+    auto tab = bench.make();
+    tab->show();
+    QJsonObject item = notchMusicItem(true);
+    item.insert(QStringLiteral("bundleIdentifier"), QStringLiteral("audacious.desktop"));
+    bench.service->setItem(*PlayingItem::fromJson(item));
+    QApplication::processEvents();
+    ASSERT_EQ(tab->sourceButton()->text(), QStringLiteral("Audacious"));
+
+    struct Control {
+        const char* name;
+        QWidget* widget;
+    };
+    const Control controls[] = {
+        {"Open Audacious", tab->sourceButton()},
+        {"Players", tab->playersButton()},
+        {"Lyrics in dock", tab->lyricsButton()},
+        {"Detach music player", tab->detachButton()},
+        {"Back 10 seconds", tab->skipButton(-10)},
+        {"Previous track", tab->transportButton(NowPlayingService::previousTrack)},
+        {"Pause music", tab->transportButton(NowPlayingService::toggle)},
+        {"Next track", tab->transportButton(NowPlayingService::nextTrack)},
+        {"Forward 10 seconds", tab->skipButton(10)},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.widget, nullptr);
+        EXPECT_TRUE(c.widget->isVisible());
+        EXPECT_GE(c.widget->geometry().height(), 24);
+        // Inside the tab, not cut off by it.
+        const QRect inTab(c.widget->mapTo(tab.get(), QPoint(0, 0)), c.widget->size());
+        EXPECT_TRUE(tab->rect().contains(inTab)) << inTab.y() << " " << inTab.height();
     }
 }

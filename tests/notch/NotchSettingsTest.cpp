@@ -6,6 +6,8 @@
 #include "widgets/kit/SettingsToggle.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -356,3 +358,35 @@ TEST(NotchSettings, ContributesTheNotchsFourPages)
 }
 
 } // namespace
+
+TEST(NotchSettingsTest, ItsButtonsAndPickersAreDrawnInTheSettingsLookNotTheStylesGrey)
+{
+    // The pages are black; a control's face is the kit's faint raised
+    // capsule (white at a few percent over black), not the style's grey
+    // bevelled button face (grey 44 and lighter).
+    for (SettingsPage which : {SettingsPage::companion, SettingsPage::notchLayout}) {
+        NotchSettingsHarness h;
+        NotchSettings page = h.page(which);
+        page.resize(640, 1000);
+        page.show();
+        QCoreApplication::processEvents();
+        const QImage image = page.grab().toImage();
+        int checked = 0;
+        for (QWidget* control : page.findChildren<QWidget*>()) {
+            auto* button = qobject_cast<QAbstractButton*>(control);
+            if ((!button && !qobject_cast<QComboBox*>(control)) || !control->isVisibleTo(&page)
+                || qobject_cast<SettingsToggle*>(control))
+                continue;
+            // The chosen segment of a two-way picker is filled with the accent.
+            if (button && button->isCheckable())
+                continue;
+            ++checked;
+            const QString name = button ? button->text() : control->accessibleName();
+            SCOPED_TRACE(name.toStdString());
+            const QPoint face = control->mapTo(&page, QPoint(5, control->height() / 2));
+            EXPECT_LE(qGray(image.pixel(face)), 28);
+            EXPECT_GE(control->height(), 24);
+        }
+        EXPECT_GE(checked, 1);
+    }
+}

@@ -337,16 +337,23 @@ AgentActivityList::AgentActivityList(AgentActivityService* service, std::optiona
     header->addWidget(m_counts);
     stack->addLayout(header);
 
+    // The empty line and the hint below it are one message, set closer than
+    // the list's items in the compact list: that list sits in the notch's
+    // fixed height, where the hint's last line was cut off at the bottom.
+    auto* message = new QVBoxLayout;
+    message->setContentsMargins(0, 0, 0, 0);
+    message->setSpacing(compact ? emptyMessageSpacing : stack->spacing());
     m_empty = listText(10, true, this);
     setSecondary(m_empty);
     m_quiet.push_back(m_empty);
-    stack->addWidget(m_empty);
+    message->addWidget(m_empty);
     m_hint = listText(10, false, this);
     m_hint->setText(tr("T3 Code, Codex and Claude Code appear here automatically."));
     m_hint->setWordWrap(true);
     setSecondary(m_hint);
     m_quiet.push_back(m_hint);
-    stack->addWidget(m_hint);
+    message->addWidget(m_hint);
+    stack->addLayout(message);
 
     m_rows = new QVBoxLayout;
     m_rows->setContentsMargins(0, 0, 0, 0);

@@ -109,6 +109,8 @@ class AgentActivityList : public QWidget {
 public:
     static constexpr int fullRowLimit = 16;
     static constexpr int compactRowLimit = 6;
+    // Between the empty line and its hint in the compact list.
+    static constexpr int emptyMessageSpacing = 2;
 
     // `service` outlives the list or is destroyed first (the list then shows
     // nothing). No `provider` lists both agents.

@@ -12,6 +12,8 @@
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/FileReveal.h"
 #include "widgets/kit/PierLaneIcon.h"
+#include "widgets/kit/SettingsButtonLook.h"
+#include "widgets/kit/SettingsStyle.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -315,9 +317,16 @@ void NotchUsageContent::showSources()
     if (!m_popup) {
         m_popup = new QWidget(this, Qt::Popup);
         m_popup->setObjectName(QStringLiteral("PierLane.Notch.Usage.Sources"));
+        // Dark as the notch it opens from, its buttons in the settings look:
+        // the application's light ground and grey buttons stood out under
+        // the black notch. The pane reads its ink from the palette it is
+        // made in.
+        m_popup->setPalette(SettingsStyle::palette());
+        m_popup->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(m_popup);
         layout->setContentsMargins(16, 16, 16, 16);
         layout->addWidget(new TokenUsageConnection(&m_service, false, m_activity, {}, m_popup));
+        SettingsButtonLook::applyWithin(m_popup);
         m_popup->setFixedWidth(360);
     }
     m_popup->adjustSize();

@@ -23,7 +23,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -584,6 +586,38 @@ TEST_F(NotchTabViewsFixture, UsageInManualModeOffersOnlyTheChosenApplication)
     ASSERT_NE(tab.detailsPopup(), nullptr);
     EXPECT_TRUE(tab.detailsPopup()->windowFlags().testFlag(Qt::Popup));
     EXPECT_EQ(tab.detailsPopup()->width(), 360);
+
+    // Under the black notch the popup is dark and its buttons ("Source…",
+    // "Refresh") are faint raised capsules, not the style's light ground and
+    // grey bevelled buttons.
+    QWidget* popup = tab.detailsPopup();
+    QCoreApplication::processEvents();
+    const QImage picture = popup->grab().toImage();
+    EXPECT_LE(qGray(picture.pixel(3, 3)), 20);
+    // Its parts show that ground: the picture is dark on the whole, a few
+    // light letters aside.
+    qint64 lightness = 0;
+    int letters = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            lightness += qGray(picture.pixel(x, y));
+            letters += qGray(picture.pixel(x, y)) > 150 ? 1 : 0;
+        }
+    }
+    EXPECT_LE(lightness / (qint64(picture.width()) * picture.height()), 40);
+    // Its texts are written in light ink on it.
+    EXPECT_GE(letters, 200);
+    int buttons = 0;
+    for (QPushButton* button : popup->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(popup) || button->isFlat())
+            continue;
+        ++buttons;
+        SCOPED_TRACE(button->text().toStdString());
+        const QPoint face = button->mapTo(popup, QPoint(4, button->height() / 2));
+        EXPECT_LE(qGray(picture.pixel(face)), 28);
+        EXPECT_GE(button->height(), 24);
+    }
+    EXPECT_GE(buttons, 2);
 }
 
 TEST_F(NotchTabViewsFixture, AgendaRowsCarryTheirDayTimeAndLinks)
