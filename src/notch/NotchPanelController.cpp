@@ -572,14 +572,6 @@ bool NotchPanelController::keepsScriptOpen() const
     return reader.isRunning() || reader.hasReachedEnd();
 }
 
-bool NotchPanelController::scriptAwaitsStart() const
-{
-    if (m_presentation->activity() != NotchActivity::script || !m_presentation->expanded())
-        return false;
-    const TeleprompterModel& reader = m_store.teleprompter();
-    return reader.hasScript() && !reader.isRunning() && !reader.hasReachedEnd();
-}
-
 bool NotchPanelController::hasOpenPopover() const
 {
     if (!m_panel)
@@ -1183,14 +1175,8 @@ void NotchPanelController::pointerChanged(bool clicked)
     // The hand-off after an open keeps the notch open until the pointer
     // arrives, a click comes or its deadline passes.
     bool handoffProtects = false;
-    // A script handed to the reader in the notch (from the script window or
-    // the clipboard) waits there for the pointer however long the way takes:
-    // the notch is where the user is going to start reading, and closing it
-    // under a pointer on its way there turned the first click on "Start
-    // scrolling" into a click on nothing.
     if (m_handoffDeadline && std::isfinite(now)) {
-        const bool expired = now >= *m_handoffDeadline && !scriptAwaitsStart();
-        if (clicked || eligible || expired)
+        if (clicked || eligible || now >= *m_handoffDeadline)
             m_handoffDeadline.reset();
         else
             handoffProtects = true;

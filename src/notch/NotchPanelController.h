@@ -303,8 +303,6 @@ private:
     bool panelVisible() const;
     bool panelOnActiveSpace() const;
     bool keepsScriptOpen() const;
-    // The open script tab holds a script that is waiting to be started.
-    bool scriptAwaitsStart() const;
     bool hasOpenPopover() const;
     // Whether `widget` sits in a pop-up the notch opened (its menus).
     bool inNotchPopup(const QWidget* widget) const;

@@ -113,9 +113,6 @@ struct NotchScriptHoldCase {
     bool running;
     bool reachedEnd;
     bool staysOpen;
-    // The script was handed to the reader and waits for its first start:
-    // only a click elsewhere lets the notch go.
-    bool waitsForStart;
 };
 
 class NotchScriptHold : public NotchHandOffTest, public ::testing::WithParamInterface<NotchScriptHoldCase> {};
@@ -152,20 +149,15 @@ TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
     reader.reset();
     QCoreApplication::processEvents();
     advance(1);
-    if (c.waitsForStart) {
-        EXPECT_TRUE(presentation().expanded());
-        click();
-        advance(0.3);
-    }
     EXPECT_FALSE(presentation().expanded());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotchScriptHold,
-    ::testing::Values(NotchScriptHoldCase{"running", NotchActivity::script, true, false, true, false},
-                      NotchScriptHoldCase{"reachedEnd", NotchActivity::script, false, true, true, false},
-                      NotchScriptHoldCase{"idle", NotchActivity::script, false, false, true, true},
-                      NotchScriptHoldCase{"otherTab", NotchActivity::agenda, true, false, false, false}),
+    ::testing::Values(NotchScriptHoldCase{"running", NotchActivity::script, true, false, true},
+                      NotchScriptHoldCase{"reachedEnd", NotchActivity::script, false, true, true},
+                      NotchScriptHoldCase{"idle", NotchActivity::script, false, false, false},
+                      NotchScriptHoldCase{"otherTab", NotchActivity::agenda, true, false, false}),
     [](const ::testing::TestParamInfo<NotchScriptHoldCase>& info) { return std::string(info.param.name); });
 
 // ---- Space recovery window ----

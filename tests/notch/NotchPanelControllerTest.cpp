@@ -974,42 +974,6 @@ TEST_F(NotchPanelControllerTest, TheHomeTabStandsInForNothingGoingOn)
     EXPECT_EQ(presentation().activity(), NotchActivity::agenda);
 }
 
-TEST_F(NotchPanelControllerTest, AScriptHandedToTheReaderWaitsForThePointer)
-{
-    // An open request with the pointer elsewhere: the hand-off runs out
-    // after 3 seconds, except for a script waiting in the reader, which stays
-    // until the pointer arrives and the user starts it (or clicks elsewhere).
-    struct Row {
-        const char* name;
-        NotchActivity activity;
-        QString script;
-        bool openAfterTenSeconds;
-    };
-    const Row rows[] = {
-        {"a script in the reader", NotchActivity::script, QStringLiteral("Line one. Line two."), true},
-        {"an empty reader", NotchActivity::script, QString(), false},
-        {"the home tab", NotchActivity::home, QStringLiteral("Line one. Line two."), false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        make();
-        store->teleprompter().setScript(row.script);
-        moveTo(farAway());
-        ASSERT_TRUE(controller->requestOpen(row.activity, false));
-        ASSERT_EQ(presentation().activity(), row.activity);
-        advance(2);
-        EXPECT_TRUE(presentation().expanded());
-        advance(8);
-        EXPECT_EQ(presentation().expanded(), row.openAfterTenSeconds);
-        if (!row.openAfterTenSeconds)
-            continue;
-        // A click elsewhere closes a waiting reader.
-        click();
-        advance(0.3);
-        EXPECT_FALSE(presentation().expanded());
-    }
-}
-
 // ---- The dock taking the pointer ----
 
 TEST_F(NotchPanelControllerTest, DockInteractionClosesTheNotchUnlessARecentOpenRequestProtectsIt)

@@ -65,10 +65,7 @@ bool musicModePlaying(bool musicMode, const std::optional<PlayingItem>& item)
     return musicMode && item && item->isPlaying();
 }
 
-bool musicSurfaceClear(bool musicMode, const std::optional<PlayingItem>& item)
-{
-    return musicModePlaying(musicMode, item);
-}
+bool musicSurfaceClear(const std::optional<PlayingItem>& item) { return item && item->isPlaying(); }
 
 double phaseTarget(bool musicModePlaying) { return musicModePlaying ? 1 : 0; }
 

@@ -95,12 +95,8 @@ inline constexpr double phaseDuration = 0.36;
 
 // Music mode is on and an item plays (only a `playing` of true counts).
 bool musicModePlaying(bool musicMode, const std::optional<PlayingItem>& item);
-// Faces drop their backing: the dock shows music mode on its clear surface,
-// that is music mode is on and an item plays. Music playing behind the
-// ordinary row leaves the widgets' plates where they are, since the row's
-// surface does not clear then and faces without their plate would float
-// loose on it.
-bool musicSurfaceClear(bool musicMode, const std::optional<PlayingItem>& item);
+// Faces drop their backing: an item plays, music mode or not.
+bool musicSurfaceClear(const std::optional<PlayingItem>& item);
 // Where the phase rests: 1 in music mode, 0 outside.
 double phaseTarget(bool musicModePlaying);
 // The phase a pass draws: under Reduce Motion the resting value at once,

@@ -941,7 +941,7 @@ void DockView::relayout()
     WidgetEnvironment environment;
     environment.widgetLive = dockVisible;
     environment.widgetSnapshot = false;
-    environment.musicSurfaceClear = DockMusicMode::musicSurfaceClear(store.musicMode(), item);
+    environment.musicSurfaceClear = DockMusicMode::musicSurfaceClear(item);
     environment.darkDockSurface = dark;
     environment.darkAppearance =
         darkColorScheme(dark, transparencyReduced, music, solidPlateDrawn(surface, transparencyReduced));

@@ -65,12 +65,12 @@ TEST(DockMusicLayoutTest, MusicModePlaysOnlyWithTheModeOnAndAnItemPlaying)
         {"on, paused", true, musicItem(false), false, false},
         {"on, playing unknown", true, musicItem(std::nullopt), false, false},
         {"on, nothing", true, std::nullopt, false, false},
-        {"off while playing", false, musicItem(true), false, false},
+        {"off while playing", false, musicItem(true), false, true},
         {"off, paused", false, musicItem(false), false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DockMusicMode::musicModePlaying(c.musicMode, c.item), c.playing) << c.name;
-        EXPECT_EQ(DockMusicMode::musicSurfaceClear(c.musicMode, c.item), c.surfaceClear) << c.name;
+        EXPECT_EQ(DockMusicMode::musicSurfaceClear(c.item), c.surfaceClear) << c.name;
     }
 }
 

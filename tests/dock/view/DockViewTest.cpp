@@ -580,37 +580,6 @@ TEST(DockViewTest, LivenessAndEnvironmentOfTheRow)
     EXPECT_FALSE(h.view->row()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-TEST(DockViewTest, WidgetsKeepTheirPlateWhileMusicPlaysBehindTheRow)
-{
-    // The plate behind a widget goes only where music mode shows its clear
-    // surface; music playing behind the ordinary row leaves it in place.
-    struct Case {
-        const char* name;
-        bool musicMode;
-        std::optional<bool> playing; // absent: nothing playing
-        bool plate;
-    };
-    const Case cases[] = {
-        {"nothing playing", false, std::nullopt, true},
-        {"music plays behind the row", false, true, true},
-        {"paused", false, false, true},
-        {"music mode, paused", true, false, true},
-        {"music mode plays", true, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ViewHarness h;
-        h.view->show();
-        h.store->setMusicMode(c.musicMode);
-        if (c.playing)
-            h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), *c.playing});
-        WidgetView* clock = h.viewOf(WidgetKind::clock);
-        ASSERT_NE(clock, nullptr);
-        EXPECT_EQ(clock->look().backing.has_value(), c.plate);
-        EXPECT_EQ(clock->environment().musicSurfaceClear, !c.plate);
-    }
-}
-
 TEST(DockViewTest, AlbumColoursReachTheGlowAndTheWidgets)
 {
     ViewHarness h;
