@@ -136,22 +136,29 @@ void setAsideOversizeLines(const QString& path)
 
 // The file holds the user's own text (the script reader's script, notes),
 // so only its owner may read it. QSettings rewrites it through a save file
-// that takes the old file's mode, and makes a new one under the umask: the
-// file is made 0600 before the first write, and a file an older version left
-// readable by others is narrowed. A link is never followed to change the mode
-// of what it points at.
-QString privateFile(const QString& path)
+// that takes the old file's mode, and makes a new one under the umask: a
+// missing file is made 0600 just before the first write, and a file an older
+// version left readable by others is narrowed. A link is never followed to
+// change the mode of what it points at.
+void keepPrivate(const QString& path, bool create)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (create)
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+        (void)::fchmod(fd, info.st_mode & 0700);
+    ::close(fd);
+}
+
+// What the constructor reads: the file as it stands, made ready first.
+QString readyToRead(const QString& path)
+{
     setAsideOversizeLines(path);
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
-            (void)::fchmod(fd, info.st_mode & 0700);
-        ::close(fd);
-    }
+    keepPrivate(path, false);
     return path;
 }
 
@@ -159,13 +166,13 @@ QString privateFile(const QString& path)
 
 SettingsUserDefaults::SettingsUserDefaults(const QString& filePath, QObject* parent)
     : UserDefaults(parent)
-    , m_settings(std::make_unique<QSettings>(privateFile(filePath.isEmpty() ? defaultFilePath() : filePath),
+    , m_settings(std::make_unique<QSettings>(readyToRead(filePath.isEmpty() ? defaultFilePath() : filePath),
                                              QSettings::IniFormat))
 {
     m_write.setSingleShot(true);
     m_write.setTimerType(Qt::CoarseTimer);
     m_write.setInterval(writeDelay);
-    connect(&m_write, &QTimer::timeout, this, [this] { m_settings->sync(); });
+    connect(&m_write, &QTimer::timeout, this, &SettingsUserDefaults::write);
     // QSettings would write on the loop's very next pass by itself; the
     // write waits for the burst's timer instead.
     m_settings->installEventFilter(this);
@@ -174,13 +181,21 @@ SettingsUserDefaults::SettingsUserDefaults(const QString& filePath, QObject* par
 SettingsUserDefaults::~SettingsUserDefaults()
 {
     // Whatever is still pending reaches the file now.
+    write();
+}
+
+void SettingsUserDefaults::write()
+{
+    if (m_changed)
+        keepPrivate(m_settings->fileName(), true);
+    m_changed = false;
     m_settings->sync();
 }
 
 bool SettingsUserDefaults::synchronize()
 {
     m_write.stop();
-    m_settings->sync();
+    write();
     if (m_settings->status() == QSettings::NoError)
         return true;
     // QSettings keeps reporting a failed write even once the file can be
@@ -213,8 +228,9 @@ void SettingsUserDefaults::scheduleWrite()
 {
     // Without an event loop on this thread (the modes that run before any
     // application object) nothing would ever come back to write: now.
+    m_changed = true;
     if (!QAbstractEventDispatcher::instance(thread())) {
-        m_settings->sync();
+        write();
         return;
     }
     if (!m_write.isActive())

@@ -42,9 +42,12 @@ protected:
 
 private:
     void scheduleWrite();
+    void write();
 
     std::unique_ptr<QSettings> m_settings;
     QTimer m_write;
+    // A change waits to be written.
+    bool m_changed = false;
 };
 
 } // namespace pierlane
