@@ -1,7 +1,6 @@
 #include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
-#include "platform/PermissionProvider.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -17,10 +16,8 @@ PermissionSettingsHandoff::PermissionSettingsHandoff(QObject* parent)
         followActivations();
 }
 
-void PermissionSettingsHandoff::install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace,
-                                        AppNotifications* notifications)
+void PermissionSettingsHandoff::install(Workspace* workspace, AppNotifications* notifications)
 {
-    m_provider = std::move(provider);
     m_workspace = workspace;
     m_notifications = notifications;
     followActivations();

@@ -36,7 +36,6 @@ class QTimer;
 namespace pierlane {
 
 class AppNotifications;
-class PermissionProvider;
 class Workspace;
 
 // A place a permission guide's button opens on this desktop.
@@ -95,8 +94,7 @@ public:
     // in-memory ones). Without a workspace no application's activation is
     // followed; without a notification centre the start of a trip is not
     // announced.
-    void install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace,
-                 AppNotifications* notifications = nullptr);
+    void install(Workspace* workspace, AppNotifications* notifications = nullptr);
     // How targets open, installed by the composition root; without
     // programs nothing is installed and nothing opens.
     void installPrograms(SettingsPrograms programs);
@@ -136,7 +134,6 @@ private:
     State m_state;
     SettingsPrograms m_programs;
     QString m_settingsProgram; // the desktop-file id of the program the trip went to
-    std::shared_ptr<PermissionProvider> m_provider;
     QPointer<Workspace> m_workspace;
     QPointer<AppNotifications> m_notifications;
     QMetaObject::Connection m_activation;

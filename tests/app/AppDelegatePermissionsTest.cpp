@@ -38,7 +38,7 @@ public:
     void TearDown() override { m_application.destroyDelegate(); }
 
     // The application root's hand-off, which the delegate points at the
-    // monitor's provider.
+    // session's workspace.
     PermissionSettingsHandoff& handoff() { return m_application.root().permissionHandoff(); }
 
     AppDelegate& make(std::shared_ptr<PermissionProvider> permissions)
@@ -142,7 +142,10 @@ TEST(AppDelegatePermissionTargets, TheRootOpensWhatIsInstalledAndOurOwnRows)
 TEST_F(AppDelegatePermissions, WithoutInstalledProgramsNothingOpens)
 {
     auto provider = std::make_shared<MemoryPermissionProvider>();
-    make(provider);
+    AppDelegate& delegate = make(provider);
+    // The session's provider reaches the store's monitor.
+    ASSERT_NE(delegate.store().permissions(), nullptr);
+    EXPECT_EQ(delegate.store().permissions()->provider(), provider);
     for (OnboardingPermission permission : {OnboardingPermission::accessibility, OnboardingPermission::microphone,
                                             OnboardingPermission::notifications}) {
         EXPECT_FALSE(openPermissionSettings(permission, handoff())) << rawValue(permission).toStdString();

@@ -24,7 +24,7 @@ public:
         appearance.set({true, reduceMotion, false, false});
         harness.appearance = &appearance;
         store = &harness.make(preview);
-        store->permissionHandoff().install(harness.permissions, nullptr);
+        store->permissionHandoff().install(nullptr);
         store->permissionHandoff().installPrograms(programs.programs());
     }
     ~OnboardingHarness() = default;

@@ -266,14 +266,14 @@ class ProviderNotificationPermission : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handoff.install(provider, &workspace);
+        handoff.install(&workspace);
         handoff.installPrograms(programs.programs());
         handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
     void TearDown() override
     {
         handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
-        handoff.install(nullptr, nullptr);
+        handoff.install(nullptr);
     }
 
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();

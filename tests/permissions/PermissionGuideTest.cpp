@@ -187,8 +187,9 @@ TEST_F(GuideTest, BlockedMicrophoneOpensItsPaneAndSaysWhenItDidNot)
         EXPECT_EQ(scope.programs().opened(), c.opened);
         EXPECT_EQ(local->microphoneRequests(), 0);
         EXPECT_EQ(shown(guide->microphoneFailure()), c.failure.has_value());
-        if (c.failure)
+        if (c.failure) {
             EXPECT_EQ(guide->microphoneFailure()->text(), *c.failure);
+        }
     }
 }
 

@@ -41,7 +41,7 @@ class HandoffFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handoff.install(provider, &workspace, &notifications);
+        handoff.install(&workspace, &notifications);
         handoff.installPrograms(programs.programs());
         handoff.setPhase(Phase::idle);
         QObject::connect(&notifications, &AppNotifications::posted, &listener,
@@ -54,7 +54,7 @@ protected:
     {
         handoff.setPhase(Phase::idle);
         handoff.setTimeout(PermissionSettingsHandoff::timeoutMilliseconds);
-        handoff.install(nullptr, nullptr);
+        handoff.install(nullptr);
     }
 
     void activate(const WorkspaceApplicationPointer& application) { emit workspace.didActivateApplication(application); }

@@ -34,7 +34,7 @@ public:
         : m_provider(std::move(provider))
         , m_programs(std::move(installed), std::move(calendarFolder))
     {
-        m_handoff.install(m_provider, nullptr);
+        m_handoff.install(nullptr);
         m_handoff.installPrograms(m_programs.programs());
     }
     HandoffScope(const HandoffScope&) = delete;

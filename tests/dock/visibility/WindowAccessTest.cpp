@@ -23,7 +23,7 @@ TEST(WindowAccess, RequestOpensNothingButBracketsItsFocusSession)
     MemoryWorkspace workspace;
     AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    handoff.install(provider, &workspace, &notifications);
+    handoff.install(&workspace, &notifications);
 
     struct Case {
         const char* name;
