@@ -182,7 +182,8 @@ void PermissionWalkthrough::rebuildSteps()
         };
     }
     m_steps = new PermissionGuideSteps(
-        m_appearance, m_selected, permissionGuideRule(m_selected, m_handoff), recording, m_connections.value(m_selected, PermissionGuideConnection{}),
+        m_appearance, m_selected, permissionGuideRule(m_selected, m_handoff), recording,
+        m_connections.value(m_selected, PermissionGuideConnection{}),
         m_guideVisible, [this] { return openSettings(m_selected); }, std::move(connectAction), this);
     m_stack->addWidget(m_steps);
     if (isVisible())
