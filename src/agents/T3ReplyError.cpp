@@ -45,7 +45,7 @@ QString message(T3ReplyError error)
     case T3ReplyError::authorizationFailed:
         return QStringLiteral("T3 authorization expired or was refused. Connect again.");
     case T3ReplyError::credentialUnavailable:
-        return QStringLiteral("PierLane could not access its own Keychain credential.");
+        return QStringLiteral("PierLane could not access its own credential in the keyring.");
     case T3ReplyError::targetChanged: return QStringLiteral("The selected session changed. Refresh before sending.");
     case T3ReplyError::rejected: return QStringLiteral("T3 did not accept the message.");
     case T3ReplyError::unconfirmed:

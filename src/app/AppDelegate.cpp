@@ -257,11 +257,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         kit->screenCapture = m_environment.utilityScreenCapture;
         kit->colorSampler = ColorSamplerOverlay::sampler(m_environment.screenCapture);
     }
-    // Settings panes open through the provider the monitor reads, and the
-    // trip there is followed on this session's workspace.
-    if (PermissionMonitor* permissions = m_store->permissions())
-        m_environment.permissionHandoff->install(permissions->provider(), m_environment.workspace,
-                                                 m_environment.notifications);
+    // With permissions to guide through, the trip to a settings program is
+    // followed on this session's workspace (the root installed the programs).
+    if (m_store->permissions())
+        m_environment.permissionHandoff->install(m_environment.workspace, m_environment.notifications);
     // 2. Windows, panels, controllers, items and tasks start absent.
     // 3. The launch-flag exercise, idle.
     m_liveExercise = std::make_unique<LiveAppExercise>();

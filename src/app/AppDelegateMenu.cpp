@@ -95,7 +95,7 @@ void AppDelegate::buildStatusMenu()
     m_originalDockItem->setChecked(!dockEnabled);
     m_resumeDockItem->setVisible(!dockEnabled);
     if (!dockEnabled)
-        m_status->setToolTip(QStringLiteral("Original Dock active · Enable PierLane from this menu"));
+        m_status->setToolTip(QStringLiteral("System dock active · Enable PierLane from this menu"));
 }
 
 StatusMenu* AppDelegate::status()

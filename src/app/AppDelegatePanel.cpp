@@ -131,7 +131,7 @@ void AppDelegate::applyOriginalDockMode()
         m_resumeDockItem->setVisible(!dockEnabled());
     refreshNotchItem();
     if (!dockEnabled() && m_status)
-        m_status->setToolTip(QStringLiteral("Original Dock active · Enable PierLane from this menu"));
+        m_status->setToolTip(QStringLiteral("System dock active · Enable PierLane from this menu"));
     scheduleSystemDockHandoff();
 }
 

@@ -7,6 +7,8 @@
 #include "agents/T3ReplyCLIPairing.h"
 #include "agents/T3ReplyConnector.h"
 #include "app/LaunchPreparation.h"
+#include "platform/DataFolder.h"
+#include "platform/DesktopEntryScan.h"
 #include "agents/T3ReplyHTTPClient.h"
 #include "agents/T3ReplyKeychain.h"
 #include "agents/T3ReplyWebSocket.h"
@@ -154,6 +156,8 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtGlobal>
@@ -427,6 +431,9 @@ void ApplicationRoot::addToolBackends(Backends& backends)
     // (the offscreen platform) Qt's opener opens nothing, and so it stays.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         backends.urlOpener = std::make_unique<DesktopUrlOpener>();
+    // The permission guides' settings programs, read when a guide first
+    // asks.
+    backends.installedApplications = std::make_shared<const DesktopEntryScan>();
     // The offscreen platform offers an X11 native interface too, but it shows
     // nothing on a display: only a session on xcb has a compositor and a
     // window manager to tell.
@@ -461,6 +468,9 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends(LaunchPreparation* pr
     backends.defaults = std::make_unique<SettingsUserDefaults>();
     backends.delegate = sessionDelegateBackends(*backends.defaults);
     addToolBackends(backends);
+    // The launch already reads every desktop entry: the guides share it.
+    if (preparation && preparation->installedApplications())
+        backends.installedApplications = preparation->installedApplications();
     // Token usage searches this user's home folder for the agents' logs.
     backends.delegate.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
     // The dock's role, which reads the window's own connection and so does
@@ -661,6 +671,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
         m_overlayPrivacy = std::make_unique<OverlayPrivacyController>(*m_defaults, m_teleprompter.get());
     m_environment.overlayPrivacy = m_overlayPrivacy.get();
     m_environment.permissionHandoff = m_permissionHandoff.get();
+    m_permissionHandoff->installPrograms(settingsPrograms(std::move(backends.installedApplications)));
     m_environment.clipboard = m_clipboard.get();
     m_environment.thumbnailDecoder = m_thumbnailDecoder.get();
     m_environment.agentAvatars = m_agentAvatars.get();
@@ -751,6 +762,49 @@ ApplicationRoot::~ApplicationRoot()
     if (m_teleprompter)
         m_teleprompter->setVoice(nullptr, nullptr);
     m_voice.reset();
+}
+
+SettingsPrograms ApplicationRoot::settingsPrograms(std::shared_ptr<const DesktopEntryScan> installed)
+{
+    SettingsPrograms programs;
+    // An entry counts when it is there and its TryExec program, if it
+    // names one, can be found.
+    const auto entry = [installed](const QString& id) -> std::optional<DesktopEntry> {
+        if (!installed)
+            return std::nullopt;
+        std::optional<DesktopEntry> found = installed->index().entryForId(id);
+        if (found && !found->tryExec.isEmpty() && QStandardPaths::findExecutable(found->tryExec).isEmpty()
+            && !QFileInfo(found->tryExec).isExecutable())
+            return std::nullopt;
+        return found;
+    };
+    programs.installed = [entry](const QString& id) { return entry(id).has_value(); };
+    programs.open = [this, entry](const SettingsTarget& target) {
+        switch (target.kind) {
+        case SettingsTarget::Kind::desktopEntry: {
+            const std::optional<DesktopEntry> found = entry(target.value);
+            if (!found)
+                return false;
+            // The launch is under way; a program that fails to start leaves
+            // the trip to time out.
+            m_workspace->openApplication(found->filePath, WorkspaceOpenConfiguration{},
+                                         [](const std::optional<QString>&) {});
+            return true;
+        }
+        case SettingsTarget::Kind::folder:
+            // The folder the calendars go in may not be there yet.
+            return QDir().mkpath(target.value) && QDesktopServices::openUrl(QUrl::fromLocalFile(target.value));
+        case SettingsTarget::Kind::settingsRow:
+            if (!m_delegate || !m_delegate->store().showSettings)
+                return false;
+            m_delegate->store().showSettings(SettingsPage::permissions);
+            return true;
+        }
+        return false;
+    };
+    if (const std::optional<QString> data = DataFolder::applicationSupport())
+        programs.calendarFolder = *data + QStringLiteral("/Calendars");
+    return programs;
 }
 
 AppDelegate& ApplicationRoot::buildDelegate(QObject* parent)

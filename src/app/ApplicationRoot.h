@@ -23,6 +23,7 @@
 namespace pierlane {
 
 class LaunchPreparation;
+class DesktopEntryScan;
 class AgentBotAvatarCache;
 class AudioOutput;
 class PdfDocumentEngine;
@@ -76,6 +77,7 @@ class ClipboardManagerThumbnailDecoder;
 class NotchPreferences;
 class OverlayPrivacyController;
 class PermissionSettingsHandoff;
+struct SettingsPrograms;
 class Pasteboard;
 class QuickNoteStore;
 class SessionState;
@@ -107,6 +109,9 @@ public:
         // workspace passes on its notices around a sleep; it outlives both.
         // Absent: none, and the workspace given here hears of no sleep.
         std::unique_ptr<SessionState> loginSession;
+        // The installed desktop entries the permission guides look their
+        // settings programs up in; absent: none is installed.
+        std::shared_ptr<const DesktopEntryScan> installedApplications;
         // The window system the shell, the dock, the notch and the views work
         // through: the session's workspace, the file manager, the compositor,
         // the dock panel's and the floating player's window-manager roles and
@@ -324,6 +329,10 @@ public:
 private:
     // Fills in what both sets above share, over `backends.defaults`.
     static void addToolBackends(Backends& backends);
+    // How the permission guides' targets open: settings programs from
+    // `installed` through the workspace, folders in the file manager, rows
+    // in our settings window.
+    SettingsPrograms settingsPrograms(std::shared_ptr<const DesktopEntryScan> installed);
 
     // Declared in the order they are built; destroyed in reverse, the
     // delegate first.

@@ -145,7 +145,7 @@ public:
     // `browserLeaseDuration` seconds. One-shot reads of the player's state
     // fill in what the stream leaves out (a browser's missing title, a gap).
 
-    static QString browserPermissionText() { return QStringLiteral("Connect Safari/browser access in Permissions"); }
+    static QString browserPermissionText() { return QStringLiteral("Connect browser access in Permissions"); }
 
     // Answers one snapshot read on the main thread, at once or later.
     using SnapshotReply = std::function<void(const std::optional<PlayingItem>& snapshot)>;

@@ -129,8 +129,13 @@ void DockPermissionGuide::showFailure(OnboardingPermission permission, const QSt
 
 void DockPermissionGuide::reportHandoff(OnboardingPermission permission, bool opened)
 {
-    if (!opened)
-        showFailure(permission, PermissionSettingsHandoff::failedText);
+    if (opened)
+        return;
+    // Without a settings program to open, the guide says what PierLane
+    // needs instead.
+    showFailure(permission, permissionGuideRule(permission, m_store->permissionHandoff()).target
+                                ? PermissionSettingsHandoff::failedText
+                                : checkText(permission));
 }
 
 void DockPermissionGuide::connect(OnboardingPermission permission)
@@ -175,7 +180,7 @@ void DockPermissionGuide::connectMicrophone()
     if (state == AccessState::denied || state == AccessState::restricted) {
         // Asking again would be refused: the pane is where it is changed.
         reportHandoff(OnboardingPermission::microphone,
-                      m_store->permissionHandoff().open(settingsDestination(OnboardingPermission::microphone)));
+                      openPermissionSettings(OnboardingPermission::microphone, m_store->permissionHandoff()));
         return;
     }
     m_requesting = OnboardingPermission::microphone;

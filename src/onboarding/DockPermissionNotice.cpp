@@ -157,7 +157,8 @@ void DockPermissionNotice::openSettingsAndGuide()
     m_store->setOnboardingVisible(true);
     m_store->setOnboardingExpanded(true);
     const OnboardingPermission permission = OnboardingPermission::accessibility;
-    if (!m_store->permissionHandoff().open(settingsDestination(permission)))
+    PermissionSettingsHandoff& handoff = m_store->permissionHandoff();
+    if (permissionGuideRule(permission, handoff).target && !openPermissionSettings(permission, handoff))
         emit handoffFailed(permission, PermissionSettingsHandoff::failedText);
 }
 

@@ -3,7 +3,8 @@
 // The one-line notice laid over the dock while window access is missing and
 // the user has not chosen to run without it: "Window access is missing",
 // what that limits, a button to run with those limitations and one that
-// opens the settings together with the in-dock permission guide. It fills
+// opens the in-dock permission guide (and the settings for window access,
+// were there a program for them). It fills
 // the whole strip on an opaque surface, so the content beneath is hidden.
 
 #include "dock/model/OnboardingPermission.h"
@@ -24,7 +25,9 @@ public:
     static inline const QString title = QStringLiteral("Window access is missing");
     static inline const QString detail = QStringLiteral("Window actions and fullscreen detection are limited.");
     static inline const QString continueTitle = QStringLiteral("Run with limitations");
-    static inline const QString settingsTitle = QStringLiteral("Settings & guide");
+    // Window access has no settings program to open here: the button opens
+    // the guide, which says what PierLane needs.
+    static inline const QString settingsTitle = QStringLiteral("Open guide");
     static constexpr int horizontalPadding = 16;
     static constexpr int spacing = 12;
     static constexpr int symbolSize = 21;

@@ -137,13 +137,13 @@ LinearPermissionGuide::Layout LinearPermissionGuide::layoutFor(double width)
 QString LinearPermissionGuide::paneName(OnboardingPermission permission)
 {
     switch (permission) {
-    case OnboardingPermission::accessibility: return QStringLiteral("Accessibility");
-    case OnboardingPermission::screenRecording: return QStringLiteral("Screen & System Audio Recording");
-    case OnboardingPermission::reminders: return QStringLiteral("Reminders");
-    case OnboardingPermission::microphone: return QStringLiteral("Microphone");
-    case OnboardingPermission::notifications: return QStringLiteral("Notifications");
-    case OnboardingPermission::automation: return QStringLiteral("Automation");
-    case OnboardingPermission::weatherLocation: return QStringLiteral("Location Services");
+    case OnboardingPermission::accessibility: return QStringLiteral("the window manager");
+    case OnboardingPermission::screenRecording: return QStringLiteral("the display");
+    case OnboardingPermission::reminders: return QStringLiteral("the calendar folder");
+    case OnboardingPermission::microphone: return QStringLiteral("the sound settings");
+    case OnboardingPermission::notifications: return QStringLiteral("the notification service");
+    case OnboardingPermission::automation: return QStringLiteral("your browser");
+    case OnboardingPermission::weatherLocation: return QStringLiteral("Local weather");
     }
     return {};
 }
@@ -155,19 +155,17 @@ QString LinearPermissionGuide::hint(OnboardingPermission permission, const Permi
         return QStringLiteral("All set. Thanks for connecting me.");
     if (connection.isRequesting)
         return QStringLiteral("Take your time with the system’s prompt.");
+    // This desktop asks no one: the hint walks through what PierLane checks
+    // and where that is met, ending on the step that needs the user, if any.
     if (reduceMotion)
-        return QStringLiteral("Settings → ") + paneName(permission) + QStringLiteral(" → enable");
+        return PermissionGuideStep::instruction(permission, 1);
     switch (phase) {
-    case 0: return QStringLiteral("Let’s open System Settings.");
-    case 1: return QStringLiteral("Search for “") + paneName(permission) + QStringLiteral("”.");
-    case 2: return QStringLiteral("Choose ") + paneName(permission) + QLatin1Char('.');
+    case 0: return QStringLiteral("Let’s see what I need here.");
+    case 1: return QStringLiteral("It comes from ") + paneName(permission) + QLatin1Char('.');
+    case 2: return PermissionGuideStep::instruction(permission, 0);
     default: break;
     }
-    if (permission == OnboardingPermission::automation)
-        return QStringLiteral("Under PierLane, enable your browser.");
-    if (permission == OnboardingPermission::notifications)
-        return QStringLiteral("PierLane → Allow notifications.");
-    return QStringLiteral("Enable PierLane, then come back here.");
+    return PermissionGuideStep::instruction(permission, 1);
 }
 
 QString LinearPermissionGuide::counter(int index)
@@ -201,7 +199,7 @@ QString LinearPermissionGuide::accessibilityLabel(OnboardingPermission permissio
 
 QString LinearPermissionGuide::accessibilityValue(OnboardingPermission permission)
 {
-    return purpose(permission) + QLatin1Char(' ') + settingsPath(permission) + QStringLiteral(". ")
+    return purpose(permission) + QLatin1Char(' ') + checkText(permission) + QLatin1Char(' ')
         + PermissionGuideStep::instruction(permission, 1);
 }
 
@@ -505,8 +503,9 @@ void LinearPermissionGuide::pressConnect()
     const OnboardingPermission step = permission();
     if (current.access == AccessState::denied || current.access == AccessState::restricted) {
         // Asking again would be refused: the pane is where it is changed.
-        if (!m_handoff.open(settingsDestination(step)))
-            showFailure(step, PermissionSettingsHandoff::failedText);
+        if (!openPermissionSettings(step, m_handoff))
+            showFailure(step, permissionGuideRule(step, m_handoff).target ? PermissionSettingsHandoff::failedText
+                                                                          : checkText(step));
         return;
     }
     if (m_connectAction)

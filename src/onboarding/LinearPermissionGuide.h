@@ -49,7 +49,7 @@ public:
     static constexpr double phaseSpringResponse = 0.28;
 
     static inline const QString closeLabel = QStringLiteral("Finish setup for now");
-    static inline const QString previewHelp = QStringLiteral("Preview only. Access changes in System Settings.");
+    static inline const QString previewHelp = QStringLiteral("Preview only. Nothing here changes access.");
     static inline const QString connectedStatus = QStringLiteral("Connected");
     static inline const QString optionalStatus = QStringLiteral("Optional · you can do this later");
 
@@ -99,7 +99,8 @@ public:
     // the user.
     void showFailure(OnboardingPermission permission, const QString& text);
 
-    // The step's words.
+    // The step's words. paneName() is where the need is met on this
+    // desktop ("the sound settings", "the window manager").
     static QString paneName(OnboardingPermission permission);
     static QString hint(OnboardingPermission permission, const PermissionGuideConnection& connection,
                         bool reduceMotion, int phase);

@@ -33,7 +33,7 @@ NotificationPermission::NotificationPermission(PermissionSettingsHandoff& handof
             std::move(answer));
     };
     m_openSettings = [handoff = &handoff] {
-        return handoff->open(settingsDestination(OnboardingPermission::notifications));
+        return openPermissionSettings(OnboardingPermission::notifications, *handoff);
     };
 }
 
@@ -111,10 +111,11 @@ void NotificationPermission::connect()
             });
             return;
         }
-        // Asked before: the answer is changed in the settings. A pane that
-        // does not open says so instead of leaving the button dead.
+        // Asked before: the answer is changed in the settings. Without
+        // settings to open, the error says what notifications need instead
+        // of leaving the button dead.
         if (!self->m_openSettings())
-            self->setError(PermissionSettingsHandoff::failedText);
+            self->setError(checkText(OnboardingPermission::notifications));
         end();
     });
 }

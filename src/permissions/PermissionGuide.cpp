@@ -1,6 +1,7 @@
 #include "permissions/PermissionGuide.h"
 
 #include "foundation/SerialWorker.h"
+#include "dock/model/OnboardingPermission.h"
 #include "permissions/NotificationPermission.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -54,8 +55,10 @@ QString PermissionGuide::notificationStateText(Status status)
 
 QString PermissionGuide::notificationButtonTitle(Status status)
 {
-    return status == Status::notDetermined ? QStringLiteral("Connect notifications…")
-                                           : QStringLiteral("Open System Settings");
+    // Once asked there is no settings program to open for notifications:
+    // the button is hidden then (see updateRows()).
+    Q_UNUSED(status);
+    return QStringLiteral("Connect notifications…");
 }
 
 PermissionGuide::PermissionGuide(PermissionSettingsHandoff& handoff, bool preview,
@@ -155,7 +158,13 @@ void PermissionGuide::pressMicrophone()
         return;
     PermissionViewParts::showFailure(m_microphoneFailure, false);
     if (m_microphone == Status::denied || m_microphone == Status::restricted) {
-        PermissionViewParts::showFailure(m_microphoneFailure, !m_handoff.open(microphoneDestination));
+        // Without a sound settings program the caption says what PierLane
+        // needs instead.
+        const bool there = permissionGuideRule(OnboardingPermission::microphone, m_handoff).target.has_value();
+        m_microphoneFailure->setText(there ? PermissionSettingsHandoff::failedText
+                                           : checkText(OnboardingPermission::microphone));
+        PermissionViewParts::showFailure(m_microphoneFailure,
+                                         !openPermissionSettings(OnboardingPermission::microphone, m_handoff));
         return;
     }
     m_requesting = true;
@@ -199,6 +208,7 @@ void PermissionGuide::updateRows()
     m_notificationState->setText(notificationStateText(notifications));
     m_notificationButton->setText(notificationsRequesting ? requestingTitle : notificationButtonTitle(notifications));
     m_notificationButton->setEnabled(!m_preview && !notificationsRequesting && !m_requesting);
+    m_notificationButton->setVisible(notificationsRequesting || notifications == Status::notDetermined);
     m_notificationButton->setAccessibleName(QStringLiteral("Notifications: ") + m_notificationButton->text());
 
     const std::optional<QString>& error = m_notifications->error();

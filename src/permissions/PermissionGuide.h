@@ -34,9 +34,6 @@ class PermissionGuide : public SettingsSection {
 public:
     using Status = PermissionProvider::Status;
 
-    static inline const QString microphoneDestination =
-        QStringLiteral("com.apple.preference.security?Privacy_Microphone");
-
     // `handoff` opens the desktop's settings and brackets each request, whose
     // permission focus session is announced on `notifications`.
     PermissionGuide(PermissionSettingsHandoff& handoff, bool preview, std::shared_ptr<PermissionProvider> provider,

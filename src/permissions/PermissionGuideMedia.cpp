@@ -108,7 +108,7 @@ QString PermissionGuideMedia::mediaLabel() const
     if (!m_recording)
         return QStringLiteral("Written guide · recording not yet available");
     if (reduceMotion())
-        return QStringLiteral("Written guide · playback off with Reduce Motion");
+        return QStringLiteral("Written guide · playback off with Reduce animation");
     return QStringLiteral("Screen recording · press Play to watch · starts muted");
 }
 

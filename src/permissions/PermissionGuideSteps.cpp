@@ -83,7 +83,7 @@ private:
 } // namespace
 
 PermissionGuideSteps::PermissionGuideSteps(SystemAppearance& appearance, OnboardingPermission permission,
-                                           std::optional<PermissionGuideRecording> recording,
+                                           PermissionGuideRule rule, std::optional<PermissionGuideRecording> recording,
                                            PermissionGuideConnection connection, bool guideVisible,
                                            OpenSettings onOpenSettings, Connect onConnect, QWidget* parent)
     : QWidget(parent)
@@ -141,7 +141,7 @@ PermissionGuideSteps::PermissionGuideSteps(SystemAppearance& appearance, Onboard
     m_heading = PermissionViewParts::text(QString(), captionSize, primary, stepBlock, QFont::DemiBold);
     m_heading->setObjectName(QStringLiteral("permission-guide.heading"));
     stepStack->addWidget(m_heading);
-    m_path = PermissionViewParts::text(settingsPath(permission), 10, secondary, stepBlock, QFont::Normal, true);
+    m_path = PermissionViewParts::text(rule.check, 10, secondary, stepBlock, QFont::Normal, true);
     m_path->setObjectName(QStringLiteral("permission-guide.path"));
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     stepStack->addWidget(m_path);
@@ -172,19 +172,25 @@ PermissionGuideSteps::PermissionGuideSteps(SystemAppearance& appearance, Onboard
     m_actionsArea = new QWidget(this);
     m_actionsArea->setObjectName(QStringLiteral("permission-guide.actions"));
     m_actions = new PermissionViewParts::FittingRowLayout(m_actionsArea);
-    m_openSettings = PermissionViewParts::smallButton(QStringLiteral("Open System Settings"), m_actionsArea);
-    m_openSettings->setObjectName(QStringLiteral("permission-guide.open-settings"));
-    m_openSettings->setToolTip(settingsPath(permission));
-    m_actions->addWidget(m_openSettings);
+    // The button is there only when this desktop has something to open
+    // for the permission.
+    if (rule.target) {
+        m_openSettings = PermissionViewParts::smallButton(rule.actionLabel, m_actionsArea);
+        m_openSettings->setObjectName(QStringLiteral("permission-guide.open-settings"));
+        m_openSettings->setAccessibleName(rule.actionLabel);
+        m_actions->addWidget(m_openSettings);
+    }
     stack->addWidget(m_actionsArea);
     m_failure = PermissionViewParts::failureCaption(this);
     stack->addWidget(m_failure);
 
-    connect(m_openSettings, &QPushButton::clicked, this, [this] {
-        PermissionViewParts::showFailure(m_failure, false);
-        const bool opened = m_onOpenSettings ? m_onOpenSettings() : false;
-        PermissionViewParts::showFailure(m_failure, !opened);
-    });
+    if (m_openSettings) {
+        connect(m_openSettings, &QPushButton::clicked, this, [this] {
+            PermissionViewParts::showFailure(m_failure, false);
+            const bool opened = m_onOpenSettings ? m_onOpenSettings() : false;
+            PermissionViewParts::showFailure(m_failure, !opened);
+        });
+    }
 
     rebuildConnectButton();
     updateStep();
@@ -281,9 +287,11 @@ void PermissionGuideSteps::rebuildConnectButton()
         m_connect = PermissionViewParts::smallButton(QString(), m_actionsArea);
         m_connect->setObjectName(QStringLiteral("permission-guide.connect"));
         // The connect button comes first.
-        delete m_actions->takeAt(m_actions->indexOf(m_openSettings));
+        if (m_openSettings)
+            delete m_actions->takeAt(m_actions->indexOf(m_openSettings));
         m_actions->addWidget(m_connect);
-        m_actions->addWidget(m_openSettings);
+        if (m_openSettings)
+            m_actions->addWidget(m_openSettings);
         m_connect->show();
         connect(m_connect, &QPushButton::clicked, this, [this] {
             if (m_onConnect)
@@ -306,7 +314,8 @@ void PermissionGuideSteps::updateConnection()
         m_connect->setAccessibleName(m_connect->text());
         m_connect->setEnabled(!m_connection.isRequesting && m_connection.access != AccessState::allowed);
     }
-    m_openSettings->setEnabled(!m_connection.isRequesting);
+    if (m_openSettings)
+        m_openSettings->setEnabled(!m_connection.isRequesting);
 }
 
 } // namespace pierlane

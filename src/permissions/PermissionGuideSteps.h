@@ -4,7 +4,8 @@
 // animated picture of the settings pane, the optional demo recording (a
 // collapsed "Optional screen recording" group), the current step of the
 // three-step route with its instruction, the live access state, and the
-// connect and "Open System Settings" buttons. The step starts at 0 and is
+// connect button and, where this desktop has one, the button that opens
+// the settings program for the need. The step starts at 0 and is
 // moved on only by the illustration; the buttons and the access row follow
 // the connection the caller hands in.
 
@@ -38,8 +39,9 @@ public:
     using Connect = std::function<void()>;
 
     // The illustration and the recording follow the settings of
-    // `appearance`, which outlives the steps.
-    PermissionGuideSteps(SystemAppearance& appearance, OnboardingPermission permission,
+    // `appearance`, which outlives the steps. `rule` says what PierLane
+    // checks and whether the open-settings button is shown.
+    PermissionGuideSteps(SystemAppearance& appearance, OnboardingPermission permission, PermissionGuideRule rule,
                          std::optional<PermissionGuideRecording> recording, PermissionGuideConnection connection,
                          bool guideVisible, OpenSettings onOpenSettings, Connect onConnect, QWidget* parent = nullptr);
     ~PermissionGuideSteps() override;
@@ -71,6 +73,7 @@ public:
     QLabel* detailLabel() const { return m_detail; }
     // Absent without a connect action.
     QPushButton* connectButton() const { return m_connect; }
+    // Absent when there is nothing to open on this desktop.
     QPushButton* openSettingsButton() const { return m_openSettings; }
     // Shown under the buttons when the settings did not open.
     QLabel* failureLabel() const { return m_failure; }

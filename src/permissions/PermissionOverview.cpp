@@ -1,5 +1,6 @@
 #include "permissions/PermissionOverview.h"
 
+#include "dock/model/OnboardingPermission.h"
 #include "dock/visibility/WindowAccess.h"
 #include "permissions/PermissionGuideConnection.h"
 #include "dock/model/PermissionMonitor.h"
@@ -84,6 +85,9 @@ PermissionOverview::PermissionOverview(PermissionSettingsHandoff& handoff, Permi
     accessibility->addWidget(m_accessibilityButton, 0, Qt::AlignVCenter);
     addContent(accessibility);
     m_accessibilityFailure = PermissionViewParts::failureCaption(this);
+    // Window access has no settings program to open: when the request
+    // opens nothing, the row says what PierLane needs.
+    m_accessibilityFailure->setText(checkText(OnboardingPermission::accessibility));
     addContent(m_accessibilityFailure);
 
     QLabel* explanation = new QLabel(
@@ -173,9 +177,11 @@ void PermissionOverview::updateRows()
 {
     const bool accessibility = m_monitor && m_monitor->snapshot().accessibility;
     m_accessibilityState->setText(accessibility ? QStringLiteral("Allowed") : QStringLiteral("Not connected"));
-    m_accessibilityButton->setText(accessibility ? QStringLiteral("Open System Settings")
-                                                 : QStringLiteral("Connect Accessibility…"));
+    // Once a window manager answers there is nothing to open: the window
+    // manager is no settings program, and Check again re-reads it.
+    m_accessibilityButton->setText(QStringLiteral("Connect Accessibility…"));
     m_accessibilityButton->setAccessibleName(QStringLiteral("Accessibility: ") + m_accessibilityButton->text());
+    m_accessibilityButton->setVisible(!accessibility);
     m_accessibilityButton->setEnabled(!m_preview);
 
     const AccessState reminders = m_monitor ? m_monitor->snapshot().reminders : AccessState::notRequested;
@@ -199,8 +205,7 @@ void PermissionOverview::pressAccessibility()
     if (m_preview)
         return;
     PermissionViewParts::showFailure(m_accessibilityFailure, false);
-    const bool allowed = m_monitor && m_monitor->snapshot().accessibility;
-    const bool opened = allowed ? m_handoff.open(accessibilityDestination) : m_requestWindowAccess();
+    const bool opened = m_requestWindowAccess();
     PermissionViewParts::showFailure(m_accessibilityFailure, !opened);
 }
 

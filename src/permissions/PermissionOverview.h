@@ -28,9 +28,6 @@ class PermissionSettingsHandoff;
 class PermissionOverview : public SettingsSection {
     Q_OBJECT
 public:
-    static inline const QString accessibilityDestination =
-        QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
-
     // Asks for window access (the desktop's prompt, then its settings);
     // answers whether a settings pane opened.
     using RequestWindowAccess = std::function<bool()>;

@@ -126,29 +126,35 @@ private:
 
 PermissionSettingsIllustration::SceneTexts PermissionSettingsIllustration::texts(OnboardingPermission permission)
 {
-    const QString privacy = QStringLiteral("Privacy & Security");
-    const QString privacyCrumb = QStringLiteral("Privacy & Security ›");
+    // The drawing shows where the need is met on this desktop: the window
+    // manager, the sound settings, the calendar folder, our own rows.
     switch (permission) {
-    case OnboardingPermission::accessibility: return {privacy, privacyCrumb, QStringLiteral("Accessibility"), {}, 0};
+    case OnboardingPermission::accessibility:
+        return {QStringLiteral("Window manager"), QStringLiteral("Window manager ›"), QStringLiteral("Window list"),
+                {}, 0};
     case OnboardingPermission::screenRecording:
-        return {privacy, privacyCrumb, QStringLiteral("Screen & System Audio Recording"), {}, 0};
-    case OnboardingPermission::reminders: return {privacy, privacyCrumb, QStringLiteral("Reminders"), {}, 0};
-    case OnboardingPermission::microphone: return {privacy, privacyCrumb, QStringLiteral("Microphone"), {}, 0};
+        return {QStringLiteral("Display"), QStringLiteral("Display ›"), QStringLiteral("Screen capture"), {}, 0};
+    case OnboardingPermission::reminders:
+        return {QStringLiteral("Calendar folder"), QStringLiteral("Calendar folder ›"), QStringLiteral("Reminders"),
+                {}, 0};
+    case OnboardingPermission::microphone:
+        return {QStringLiteral("Sound"), QStringLiteral("Sound › Input"), QStringLiteral("Microphone"), {}, 0};
     case OnboardingPermission::notifications:
-        return {QStringLiteral("Notifications"), QStringLiteral("Notifications › PierLane"),
-                QStringLiteral("Notifications"), QStringLiteral("Allow notifications"), 0};
+        return {QStringLiteral("Notifications"), QStringLiteral("Notification service ›"),
+                QStringLiteral("Notifications"), {}, 0};
     case OnboardingPermission::automation:
-        return {privacy, privacyCrumb, QStringLiteral("Automation"), QStringLiteral("Safari"),
-                secondRowAutomationIndent};
+        return {QStringLiteral("Browser"), QStringLiteral("Browser › Media controls"), QStringLiteral("Browser music"),
+                QStringLiteral("Your browser"), secondRowAutomationIndent};
     case OnboardingPermission::weatherLocation:
-        return {privacy, privacyCrumb, QStringLiteral("Location Services"), {}, 0};
+        return {QStringLiteral("Permissions"), QStringLiteral("Permissions › Local weather"),
+                QStringLiteral("Latitude and longitude"), {}, 0};
     }
     return {};
 }
 
 QString PermissionSettingsIllustration::accessibilityLabel(OnboardingPermission permission)
 {
-    return QStringLiteral("Settings illustration. ") + settingsPath(permission) + QStringLiteral(". ")
+    return QStringLiteral("Settings illustration. ") + checkText(permission) + QLatin1Char(' ')
         + PermissionGuideStep::instruction(permission, 1);
 }
 

@@ -151,7 +151,7 @@ bool PermissionWalkthrough::openSettings(OnboardingPermission permission) const
         m_onOpenSettings(permission);
         return true;
     }
-    return m_handoff.open(settingsDestination(permission));
+    return openPermissionSettings(permission, m_handoff);
 }
 
 void PermissionWalkthrough::setGuideVisible(bool visible)
@@ -182,7 +182,8 @@ void PermissionWalkthrough::rebuildSteps()
         };
     }
     m_steps = new PermissionGuideSteps(
-        m_appearance, m_selected, recording, m_connections.value(m_selected, PermissionGuideConnection{}),
+        m_appearance, m_selected, permissionGuideRule(m_selected, m_handoff), recording,
+        m_connections.value(m_selected, PermissionGuideConnection{}),
         m_guideVisible, [this] { return openSettings(m_selected); }, std::move(connectAction), this);
     m_stack->addWidget(m_steps);
     if (isVisible())

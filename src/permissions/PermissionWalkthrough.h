@@ -54,7 +54,7 @@ public:
     void setConnections(const PermissionGuideConnections& connections);
     // What the connect button does; without it there is no connect button.
     void setOnConnect(PermissionAction onConnect);
-    // What "Open System Settings" does; by default the settings hand-off
+    // What the open-settings button does; by default the settings hand-off
     // for the permission's pane (which shows its failure sentence when the
     // pane does not open).
     void setOnOpenSettings(PermissionAction onOpenSettings);

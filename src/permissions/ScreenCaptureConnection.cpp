@@ -27,18 +27,15 @@ ScreenCaptureConnection::ScreenCaptureConnection(ScreenCapturePermission* permis
     addContent(row);
 
     addContent(settingsCaption(QStringLiteral("Optional access for window previews. Basic widgets and glass do not "
-                                              "capture your screen. Permission is checked again when you return from "
-                                              "System Settings."),
+                                              "capture your screen. X11 lets PierLane read the screen: Verify access "
+                                              "checks that a capture works."),
                                this));
 
     auto* buttons = new QHBoxLayout;
     m_verify = new QPushButton(this);
     m_verify->setObjectName(QStringLiteral("screen-recording.verify"));
-    m_openSettings = new QPushButton(QStringLiteral("Open System Settings"), this);
-    m_openSettings->setObjectName(QStringLiteral("screen-recording.open-settings"));
-    m_openSettings->setAccessibleName(QStringLiteral("Screen Recording: Open System Settings"));
+    // There are no screen-recording settings to open here.
     buttons->addWidget(m_verify);
-    buttons->addWidget(m_openSettings);
     buttons->addStretch(1);
     addContent(buttons);
 
@@ -49,12 +46,6 @@ ScreenCaptureConnection::ScreenCaptureConnection(ScreenCapturePermission* permis
     connect(m_verify, &QPushButton::clicked, this, [this] {
         if (!m_preview && m_permission)
             m_permission->verify();
-    });
-    // A pane that does not open leaves the checker's settings-failed text
-    // in its status line.
-    connect(m_openSettings, &QPushButton::clicked, this, [this] {
-        if (!m_preview && m_permission)
-            m_permission->openSettings();
     });
     if (m_permission) {
         connect(m_permission, &ScreenCapturePermission::allowedChanged, this, &ScreenCaptureConnection::updateRows);
@@ -77,7 +68,6 @@ void ScreenCaptureConnection::updateRows()
     m_verify->setText(checking ? QStringLiteral("Checking…") : QStringLiteral("Verify access"));
     m_verify->setAccessibleName(m_verify->text());
     m_verify->setEnabled(!checking && !m_preview && m_permission);
-    m_openSettings->setEnabled(!m_preview && m_permission);
     const QString detail = m_permission ? m_permission->detail() : QString();
     m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());

@@ -27,7 +27,6 @@ public:
 
     QLabel* stateLabel() const { return m_state; }
     QPushButton* verifyButton() const { return m_verify; }
-    QPushButton* openSettingsButton() const { return m_openSettings; }
     QLabel* detailLabel() const { return m_detail; }
 
 private:
@@ -37,7 +36,6 @@ private:
     bool m_preview = false;
     QLabel* m_state = nullptr;
     QPushButton* m_verify = nullptr;
-    QPushButton* m_openSettings = nullptr;
     QLabel* m_detail = nullptr;
 };
 

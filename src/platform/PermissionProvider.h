@@ -7,7 +7,8 @@
 // in-memory backend lets
 // tests set every state. The reads may block briefly (each opens its own
 // short connection) and are safe from any thread, so callers make them off
-// the main thread; openSettings() is called on the main thread.
+// the main thread. What a permission guide opens goes through the settings
+// hand-off, not through here.
 
 #include <QString>
 #include <QUrl>
@@ -49,11 +50,6 @@ public:
     // Asks for permission to post notifications. True when they can be
     // posted; false with the reason in `failure` when the request failed.
     virtual bool requestNotifications(QString* failure = nullptr) = 0;
-
-    // Opens the desktop's settings at a pane address
-    // ("x-apple.systempreferences:..."); false when nothing could be opened.
-    // Main thread.
-    virtual bool openSettings(const QUrl& pane) = 0;
 };
 
 } // namespace pierlane

@@ -1,13 +1,11 @@
 #include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"
-#include "platform/PermissionProvider.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
-#include <QUrl>
 
 namespace pierlane {
 
@@ -18,13 +16,21 @@ PermissionSettingsHandoff::PermissionSettingsHandoff(QObject* parent)
         followActivations();
 }
 
-void PermissionSettingsHandoff::install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace,
-                                        AppNotifications* notifications)
+void PermissionSettingsHandoff::install(Workspace* workspace, AppNotifications* notifications)
 {
-    m_provider = std::move(provider);
     m_workspace = workspace;
     m_notifications = notifications;
     followActivations();
+}
+
+void PermissionSettingsHandoff::installPrograms(SettingsPrograms programs)
+{
+    m_programs = std::move(programs);
+}
+
+bool PermissionSettingsHandoff::isInstalled(const QString& desktopFileId) const
+{
+    return m_programs.installed && m_programs.installed(desktopFileId);
 }
 
 Workspace* PermissionSettingsHandoff::workspace() const
@@ -90,16 +96,16 @@ bool PermissionSettingsHandoff::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-bool PermissionSettingsHandoff::open(const QString& destination)
+bool PermissionSettingsHandoff::open(const SettingsTarget& target)
 {
-    const QUrl url(scheme + destination, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
+    if (!m_programs.open || target.value.isEmpty())
         return false;
+    m_settingsProgram = target.kind == SettingsTarget::Kind::desktopEntry ? target.value : QString();
 
     Phase start = Phase::opening;
     if (const Workspace* followed = workspace()) {
         const WorkspaceApplicationPointer front = followed->frontmostApplication();
-        if (front && front->bundleIdentifier() == settingsApplicationIdentifier)
+        if (front && !m_settingsProgram.isEmpty() && front->bundleIdentifier() == m_settingsProgram)
             start = Phase::inSettings;
     }
     const int token = ++m_state.revision;
@@ -111,7 +117,7 @@ bool PermissionSettingsHandoff::open(const QString& destination)
     delete m_timeout;
     m_timeout = nullptr;
 
-    const bool accepted = m_provider && m_provider->openSettings(url);
+    const bool accepted = m_programs.open(target);
     if (accepted) {
         m_timeout = new QTimer(this);
         m_timeout->setSingleShot(true);
@@ -132,7 +138,7 @@ void PermissionSettingsHandoff::applicationActivated(const QString& identifier, 
 {
     if (m_state.phase == Phase::idle)
         return;
-    if (identifier == settingsApplicationIdentifier) {
+    if (!m_settingsProgram.isEmpty() && identifier == m_settingsProgram) {
         setPhase(Phase::inSettings);
         return;
     }

@@ -13,25 +13,54 @@
 // permission focus sessions open on it (openPermissionRequests): while any is
 // open the same windows hold back as during a trip.
 //
-// This desktop has no privacy panes: the provider the shell installs opens
-// nothing, so open() answers false and the caller shows failedText. The
-// application root keeps the one hand-off and hands it to whatever opens the
-// settings or holds back during the trip; main thread only.
+// This desktop has no privacy panes. What a guide opens is a target of this
+// desktop: a settings program through its desktop entry, a folder in the file
+// manager, or a row of our own settings. The composition root installs the
+// programs that say which entries are installed and open targets; when a
+// target could not open, open() answers false and the caller shows
+// failedText. The application root keeps the one hand-off and hands it to
+// whatever opens the settings or holds back during the trip; main thread
+// only.
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
 namespace pierlane {
 
 class AppNotifications;
-class PermissionProvider;
 class Workspace;
+
+// A place a permission guide's button opens on this desktop.
+struct SettingsTarget {
+    enum class Kind {
+        desktopEntry, // a settings program, by its desktop-file id
+        folder,       // a folder, opened in the file manager
+        settingsRow,  // a row of PierLane's own settings, by name
+    };
+    Kind kind = Kind::desktopEntry;
+    QString value;
+
+    friend bool operator==(const SettingsTarget&, const SettingsTarget&) = default;
+};
+
+// The desktop's side of opening targets.
+struct SettingsPrograms {
+    // Whether a desktop entry with this desktop-file id is installed.
+    std::function<bool(const QString& desktopFileId)> installed;
+    // Opens a target; false when it could not open.
+    std::function<bool(const SettingsTarget& target)> open;
+    // The folder the calendar store reads its .ics files from; empty when
+    // there is none.
+    QString calendarFolder;
+};
 
 class PermissionSettingsHandoff : public QObject {
     Q_OBJECT
@@ -43,25 +72,32 @@ public:
     };
 
     static constexpr int timeoutMilliseconds = 3000;
-    static inline const QString scheme = QStringLiteral("x-apple.systempreferences:");
-    static inline const QString settingsApplicationIdentifier = QStringLiteral("com.apple.systempreferences");
     // What a caller shows when open() answered false.
-    static inline const QString failedText = QStringLiteral("System Settings could not open. Try again.");
+    static inline const QString failedText = QStringLiteral("The settings could not open. Try again.");
 
     // Follows the trip from the start when the application object exists.
     explicit PermissionSettingsHandoff(QObject* parent = nullptr);
 
-    // Opens "x-apple.systempreferences:" + destination; true when the
-    // settings accepted the address.
-    bool open(const QString& destination);
+    // Opens `target`; true when it opened. A settings program's trip ends
+    // when another application than that program comes to the front; a
+    // folder's or a row's when any application does or the time-out passes.
+    bool open(const SettingsTarget& target);
 
-    // How panes open, which application is in front and where the start of
-    // a trip is announced; installed once by the composition root (tests
-    // install in-memory ones). Without a provider nothing opens; without a
-    // workspace no application's activation is followed; without a
-    // notification centre the start of a trip is not announced.
-    void install(std::shared_ptr<PermissionProvider> provider, Workspace* workspace,
-                 AppNotifications* notifications = nullptr);
+    // Whether a desktop entry with this id is installed; false without
+    // programs.
+    bool isInstalled(const QString& desktopFileId) const;
+    // Where the calendar store reads its files; empty without programs.
+    QString calendarFolder() const { return m_programs.calendarFolder; }
+
+    // Which application is in front and where the start of a trip is
+    // announced; installed once by the composition root (tests install
+    // in-memory ones). Without a workspace no application's activation is
+    // followed; without a notification centre the start of a trip is not
+    // announced.
+    void install(Workspace* workspace, AppNotifications* notifications = nullptr);
+    // How targets open, installed by the composition root; without
+    // programs nothing is installed and nothing opens.
+    void installPrograms(SettingsPrograms programs);
     // The workspace whose front application the trip follows; none until
     // one is installed.
     Workspace* workspace() const;
@@ -96,7 +132,8 @@ private:
     void followActivations();
 
     State m_state;
-    std::shared_ptr<PermissionProvider> m_provider;
+    SettingsPrograms m_programs;
+    QString m_settingsProgram; // the desktop-file id of the program the trip went to
     QPointer<Workspace> m_workspace;
     QPointer<AppNotifications> m_notifications;
     QMetaObject::Connection m_activation;

@@ -187,8 +187,7 @@ void ScreenCapturePermission::stop()
 
 void ScreenCapturePermission::openSettings()
 {
-    if (!m_handoff.open(settingsDestination))
-        setDetail(settingsFailedText);
+    setDetail(settingsFailedText);
 }
 
 void ScreenCapturePermission::supersede()

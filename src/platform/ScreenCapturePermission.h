@@ -56,8 +56,9 @@ public:
         "Access is not available to this running copy. Enable PierLane in System Settings, then reopen it. A rebuilt local app may need its entry removed and added again.");
     static inline const QString serviceFailedText = QStringLiteral(
         "Permission is allowed, but the system could not start its capture service. Try again after unlocking the computer or restarting PierLane. This is not a denied permission.");
-    static inline const QString settingsFailedText = QStringLiteral("System Settings could not open. Try again.");
-    static inline const QString settingsDestination = QStringLiteral("com.apple.preference.security?Privacy_ScreenCapture");
+    // X11 lets any client read the screen: there are no settings to open.
+    static inline const QString settingsFailedText =
+        QStringLiteral("Nothing needs allowing here: X11 lets PierLane read the screen.");
 
     // The quick permission query: answers true or false.
     using Preflight = std::function<void(std::function<void(bool allowed)> answer)>;
@@ -116,8 +117,8 @@ public:
     void recordCaptureAccess(bool granted);
     // Cancels the running check and clears `checking`; keeps the answer.
     void stop();
-    // Opens the screen-recording privacy pane; sets the settings-failed text
-    // when it cannot.
+    // Asked for the screen-recording settings: there are none on X11, so it
+    // sets the settings-failed text, which says so.
     void openSettings();
 
 signals:

@@ -15,8 +15,7 @@ GitHubConnection::GitHubConnection(GitHubService* service, bool preview, QWidget
     , m_preview(preview)
 {
     addContent(settingsCaption(QStringLiteral("Your contribution calendar, quietly updated every 15 minutes while "
-                                              "visible. Connects directly to GitHub; the token stays in your computer’s "
-                                              "login Keychain."),
+                                              "visible. Connects directly to GitHub; the token stays in your keyring."),
                                this));
     m_username = new QLineEdit(this);
     m_username->setPlaceholderText(QStringLiteral("GitHub username"));

@@ -76,8 +76,8 @@ WidgetDetailsContent weatherDetails(const WidgetDetailsContext& context)
 {
     const QPointer<DockStore> store(context.store);
     return {descriptionItem(QStringLiteral(
-                "Weather by Open-Meteo. Connecting uses Location Services and sends approximate coordinates to "
-                "retrieve current conditions.")),
+                "Weather by Open-Meteo. Connecting uses the location set in Permissions and sends approximate "
+                "coordinates to retrieve current conditions.")),
             buttonItem(QStringLiteral("Connect / refresh weather"), [store] {
                 if (store)
                     store->weather()->connect();

@@ -29,13 +29,13 @@ WebSearchSettings::WebSearchSettings(UserDefaults* defaults, QWidget* parent)
     row->addWidget(m_picker);
     addContent(row);
 
-    m_note = settingsCaption(QStringLiteral("Always opens your default browser. Browser default uses Safari\u2019s native "
-                                            "search command or an available Chromium search preference. If a browser "
-                                            "doesn\u2019t expose it, choose a provider here."),
+    m_note = settingsCaption(QStringLiteral("Always opens your default browser. Browser default uses an available "
+                                            "Chromium search preference. If a browser doesn\u2019t expose it, choose a "
+                                            "provider here."),
                              this);
     addContent(m_note);
     m_privacyNote = settingsCaption(
-        QStringLiteral("Safari may ask for Automation access the first time you search. No browser history is read."), this);
+        QStringLiteral("No browser history is read."), this);
     QFont small = m_privacyNote->font();
     small.setPixelSize(10);
     m_privacyNote->setFont(small);

@@ -58,7 +58,7 @@ TEST(T3ReplyErrorTest, EveryCaseHasItsSentenceAndRawValueInDeclarationOrder)
         {T3ReplyError::authorizationFailed, "authorizationFailed",
          "T3 authorization expired or was refused. Connect again."},
         {T3ReplyError::credentialUnavailable, "credentialUnavailable",
-         "PierLane could not access its own Keychain credential."},
+         "PierLane could not access its own credential in the keyring."},
         {T3ReplyError::targetChanged, "targetChanged", "The selected session changed. Refresh before sending."},
         {T3ReplyError::rejected, "rejected", "T3 did not accept the message."},
         {T3ReplyError::unconfirmed, "unconfirmed", "Delivery could not be confirmed. Check T3 before retrying."},

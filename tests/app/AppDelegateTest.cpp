@@ -608,7 +608,7 @@ TEST_F(AppDelegateTest, UsingTheOriginalDockAndBack)
     ASSERT_TRUE(waitUntil([&] { return !m_systemDock->enabled(); }));
     EXPECT_TRUE(status.originalDockItem()->isChecked());
     EXPECT_TRUE(status.resumeDockItem()->isVisible());
-    EXPECT_EQ(status.toolTip(), QStringLiteral("Original Dock active · Enable PierLane from this menu"));
+    EXPECT_EQ(status.toolTip(), QStringLiteral("System dock active · Enable PierLane from this menu"));
     EXPECT_TRUE(delegate.visibility()->suspended());
 
     delegate.enablePierLane();

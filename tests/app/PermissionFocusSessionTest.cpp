@@ -56,7 +56,7 @@ class FocusFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handoff.install(nullptr, &workspace);
+        handoff.install(&workspace);
         handoff.setPhase(Phase::idle);
         workspace.frontmost = self;
         setFocusApplicationState(Qt::ApplicationActive);
@@ -77,7 +77,7 @@ protected:
     void TearDown() override
     {
         handoff.setPhase(Phase::idle);
-        handoff.install(nullptr, nullptr);
+        handoff.install(nullptr);
         setFocusApplicationState(Qt::ApplicationActive);
         EXPECT_EQ(handoff.openPermissionRequests(), 0);
     }

@@ -391,11 +391,11 @@ TEST(ScreenCapturePermission, LateAnswersAfterDestructionAreHarmless)
     EXPECT_EQ(probes.handoff.openPermissionRequests(), sessionsBefore);
 }
 
-TEST(ScreenCapturePermission, OpenSettingsReportsThatNoPaneOpens)
+TEST(ScreenCapturePermission, OpenSettingsReportsThatNothingNeedsAllowing)
 {
     CapturePermissionFixture f;
     f.permission.openSettings();
-    EXPECT_EQ(f.permission.detail(), P::settingsFailedText);
+    EXPECT_EQ(f.permission.detail(), QStringLiteral("Nothing needs allowing here: X11 lets PierLane read the screen."));
     EXPECT_EQ(f.detailSpy.count(), 1);
 }
 

@@ -48,6 +48,17 @@ const std::vector<MacWord>& macWords()
         {QRegularExpression(QStringLiteral("\\bSpotlight\\b")), QStringLiteral("file search")},
         {QRegularExpression(QStringLiteral("\\bMission Control\\b")), QStringLiteral("the desktop overview")},
         {QRegularExpression(QStringLiteral("\\bkern\\.boottime\\b")), QStringLiteral("/proc/uptime")},
+        {QRegularExpression(QStringLiteral("\\bCommand(?:-| key\\b)|⌘")), QStringLiteral("Ctrl, Ctrl+click, Ctrl+Shift+1")},
+        {QRegularExpression(QStringLiteral("\\bKeychain\\b")), QStringLiteral("the keyring")},
+        {QRegularExpression(QStringLiteral("\\bSafari\\b")), QStringLiteral("your browser, or left out")},
+        {QRegularExpression(QStringLiteral("\\bAutomation access\\b")), QStringLiteral("left out: nothing asks for it")},
+        {QRegularExpression(QStringLiteral("\\bSpaces\\b")), QStringLiteral("desktops, full-screen windows, All desktops")},
+        {QRegularExpression(QStringLiteral("\\bOriginal Dock\\b")), QStringLiteral("the system dock")},
+        {QRegularExpression(QStringLiteral("\\bLogin Items\\b")), QStringLiteral("Startup Applications")},
+        {QRegularExpression(QStringLiteral("\\bLocation Services\\b")), QStringLiteral("location")},
+        {QRegularExpression(QStringLiteral("\\bReduce Motion\\b")), QStringLiteral("Reduce animation")},
+        {QRegularExpression(QStringLiteral("System Settings\\s*(?:→|\\\\u2192)|\\bPrivacy & Security\\b")),
+         QStringLiteral("what PierLane checks on this desktop")},
     };
     return words;
 }
@@ -231,6 +242,35 @@ TEST(LinuxWords, FindsEveryTextThatStillNamesAMacOSNotion)
         {"a log word ends with its statement", "qInfo() << \"ok\";\nlabel(\"this Mac\");\n",
          {{file, 2, QStringLiteral("this Mac"), computer}}},
         {"a word inside another word", "a(\"Macintosh\"); b(\"Finders\"); c(\"macOSish\");\n", {}},
+        {"keys, the keyring, the browser and its access",
+         "a(\"Command-click to select\"); b(\"Press ⌘⇧1\"); c(\"Saved in PierLane’s Keychain.\");\n"
+         "d(\"Enable Safari.\"); e(\"Needs Automation access.\");\n",
+         {{file, 1, QStringLiteral("Command-click to select"), QStringLiteral("Ctrl, Ctrl+click, Ctrl+Shift+1")},
+          {file, 1, QStringLiteral("Press ⌘⇧1"), QStringLiteral("Ctrl, Ctrl+click, Ctrl+Shift+1")},
+          {file, 1, QStringLiteral("Saved in PierLane’s Keychain."), QStringLiteral("the keyring")},
+          {file, 2, QStringLiteral("Enable Safari."), QStringLiteral("your browser, or left out")},
+          {file, 2, QStringLiteral("Needs Automation access."), QStringLiteral("left out: nothing asks for it")}}},
+        {"desktops, the system dock, startup, location and animation",
+         "a(\"All Spaces\"); b(\"Use Original Dock\"); c(\"Login Items…\"); d(\"Uses Location Services\");\n"
+         "e(\"with Reduce Motion\");\n",
+         {{file, 1, QStringLiteral("All Spaces"), QStringLiteral("desktops, full-screen windows, All desktops")},
+          {file, 1, QStringLiteral("Use Original Dock"), QStringLiteral("the system dock")},
+          {file, 1, QStringLiteral("Login Items…"), QStringLiteral("Startup Applications")},
+          {file, 1, QStringLiteral("Uses Location Services"), QStringLiteral("location")},
+          {file, 2, QStringLiteral("with Reduce Motion"), QStringLiteral("Reduce animation")}}},
+        {"a settings route, written or escaped",
+         "a(\"Allow PierLane in System Settings → Privacy & Security → Camera.\");\n"
+         "b(\"in System Settings \\u2192 Notifications\"); c(\"Privacy & Security\");\n",
+         {{file, 1, QStringLiteral("Allow PierLane in System Settings → Privacy & Security → Camera."),
+           QStringLiteral("what PierLane checks on this desktop")},
+          {file, 2, QStringLiteral("in System Settings \\u2192 Notifications"),
+           QStringLiteral("what PierLane checks on this desktop")},
+          {file, 2, QStringLiteral("Privacy & Security"), QStringLiteral("what PierLane checks on this desktop")}}},
+        {"the Linux words and the keys that keep theirs",
+         "a(\"Ctrl+click to select\"); b(\"Saved in the keyring.\"); c(\"All desktops\");\n"
+         "d(\"Use the system dock\"); e(\"Reduce animation\"); f(\"platform/Keychain.h\"); g(\"Open System Settings\");\n"
+         "h(\"com.apple.Safari\"); i(\"Spacesuit\");\n",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -241,7 +241,7 @@ TEST(NowPlayingCandidate, DecisionOverOneCandidate)
         {"browser rejected", browser, BrowserMusicCheck::rejected, std::nullopt,
          "Music sources only · other audio ignored", false},
         {"browser needs permission", browser, BrowserMusicCheck::permissionRequired, std::nullopt,
-         "Connect Safari/browser access in Permissions", false},
+         "Connect browser access in Permissions", false},
         {"browser pending", browser, BrowserMusicCheck::pending, std::nullopt, "", false},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,7 @@ namespace {
 
 using Status = PermissionProvider::Status;
 
-const QString failed = QStringLiteral("System Settings could not open. Try again.");
+const QString failed = QStringLiteral("The settings could not open. Try again.");
 
 // Steps the compact guide forward to `permission`.
 void stepTo(LinearPermissionGuide& guide, OnboardingPermission permission)
@@ -115,7 +115,7 @@ TEST(DockPermissionGuideTest, APreviewStoreConnectsNothing)
     EXPECT_FALSE(guide.requesting().has_value());
     EXPECT_EQ(h.harness.permissions->microphoneRequests(), 0);
     EXPECT_EQ(h.harness.permissions->notificationRequests(), 0);
-    EXPECT_TRUE(h.harness.permissions->openedPanes().isEmpty());
+    EXPECT_TRUE(h.openedTargets().empty());
     EXPECT_EQ(h.store->calendar()->connectRemindersCount(), 0);
     EXPECT_EQ(h.store->weather()->connectCount(), 0);
     EXPECT_FALSE(guide.notifications()->requesting());
@@ -131,8 +131,11 @@ TEST(DockPermissionGuideTest, EachPermissionConnectsThroughItsOwner)
     DockPermissionGuide guide(*h.store, true);
     guide.show();
 
+    // Window access has no settings program here: nothing opens, and the
+    // guide says what PierLane needs.
     guide.connect(OnboardingPermission::accessibility);
-    EXPECT_TRUE(h.openedDestinations().contains(QStringLiteral("com.apple.preference.security?Privacy_Accessibility")));
+    EXPECT_TRUE(h.openedTargets().empty());
+    EXPECT_EQ(guide.linearGuide()->hint(), checkText(OnboardingPermission::accessibility));
 
     guide.connect(OnboardingPermission::screenRecording);
     EXPECT_TRUE(h.store->permissions()->screenCapture()->checking());
@@ -196,29 +199,38 @@ TEST(DockPermissionGuideTest, RefusedPermissionsGoToTheSettingsAndSayWhenThatFai
     guide.show();
     LinearPermissionGuide& linear = *guide.linearGuide();
 
+    // The sound settings are installed but do not start.
+    h.programs.setInstalled({QStringLiteral("pavucontrol.desktop")});
+    h.programs.setOpens(false);
     guide.connect(OnboardingPermission::microphone);
     EXPECT_FALSE(guide.requesting().has_value());
     EXPECT_EQ(h.harness.permissions->microphoneRequests(), 0) << "no second request after a refusal";
-    EXPECT_TRUE(h.openedDestinations().contains(QStringLiteral("com.apple.preference.security?Privacy_Microphone")));
+    const std::vector<SettingsTarget> soundSettings{
+        {SettingsTarget::Kind::desktopEntry, QStringLiteral("pavucontrol.desktop")}};
+    EXPECT_EQ(h.openedTargets(), soundSettings);
 
+    // Notifications have no settings program: the error says what they need.
     guide.connect(OnboardingPermission::notifications);
     ASSERT_TRUE(waitUntil([&] { return guide.notifications()->error().has_value(); }));
+    EXPECT_EQ(guide.notifications()->error(), checkText(OnboardingPermission::notifications));
     EXPECT_EQ(h.harness.permissions->notificationRequests(), 0);
 
-    // Window access has no prompt here: its Connect goes to the settings,
-    // which do not open.
-    EXPECT_NE(linear.hint(), failed);
+    // Window access has no prompt and no settings program here: its Connect
+    // opens nothing and says what PierLane needs.
+    const QString windowManager = checkText(OnboardingPermission::accessibility);
+    EXPECT_NE(linear.hint(), windowManager);
     guide.connect(OnboardingPermission::accessibility);
-    EXPECT_TRUE(h.openedDestinations().contains(QStringLiteral("com.apple.preference.security?Privacy_Accessibility")));
+    EXPECT_EQ(h.openedTargets(), soundSettings);
 
     // Each failure is said on its own step.
-    EXPECT_EQ(linear.hint(), failed);
+    EXPECT_EQ(linear.hint(), windowManager);
     stepTo(linear, OnboardingPermission::screenRecording);
     EXPECT_NE(linear.hint(), failed);
+    EXPECT_NE(linear.hint(), windowManager);
     stepTo(linear, OnboardingPermission::microphone);
     EXPECT_EQ(linear.hint(), failed);
     stepTo(linear, OnboardingPermission::notifications);
-    EXPECT_EQ(linear.hint(), failed);
+    EXPECT_EQ(linear.hint(), checkText(OnboardingPermission::notifications));
     stepTo(linear, OnboardingPermission::automation);
     EXPECT_NE(linear.hint(), failed);
 }

@@ -43,15 +43,15 @@ TEST(DockPermissionNoticeTest, SaysWhatIsMissingOnAnOpaqueRow)
     EXPECT_EQ(detail->accessibleName(), QStringLiteral("Window actions and fullscreen detection are limited."));
     EXPECT_TRUE(title->isVisible());
     EXPECT_EQ(notice.continueButton()->text(), QStringLiteral("Run with limitations"));
-    EXPECT_EQ(notice.settingsButton()->text(), QStringLiteral("Settings & guide"));
+    EXPECT_EQ(notice.settingsButton()->text(), QStringLiteral("Open guide"));
     EXPECT_TRUE(notice.continueButton()->isVisible());
     EXPECT_TRUE(notice.settingsButton()->isVisible());
     EXPECT_GT(notice.settingsButton()->x(), notice.continueButton()->x());
     EXPECT_EQ(notice.accessibleName(), QStringLiteral("Window access is missing"));
-    // Read out as written, "&" included.
+    // Read out as written.
     QAccessibleInterface* settings = QAccessible::queryAccessibleInterface(notice.settingsButton());
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->text(QAccessible::Name), QStringLiteral("Settings & guide"));
+    EXPECT_EQ(settings->text(QAccessible::Name), QStringLiteral("Open guide"));
 
     const QImage face = notice.grab().toImage();
     EXPECT_EQ(face.pixelColor(1, 1), WidgetStyle::surface()) << "opaque surface at the edge";
@@ -99,7 +99,7 @@ TEST(DockPermissionNoticeTest, RunWithLimitationsIsRememberedAcrossStores)
     EXPECT_FALSE(next.permissionNoticeVisible());
 }
 
-TEST(DockPermissionNoticeTest, SettingsAndGuideRaisesTheWelcomeAtItsSteps)
+TEST(DockPermissionNoticeTest, OpenGuideRaisesTheWelcomeAtItsSteps)
 {
     OnboardingHarness h;
     h.store->setOnboardingVisible(false);
@@ -115,16 +115,12 @@ TEST(DockPermissionNoticeTest, SettingsAndGuideRaisesTheWelcomeAtItsSteps)
     EXPECT_TRUE(h.store->onboardingVisible());
     EXPECT_TRUE(h.store->onboardingExpanded());
     EXPECT_EQ(h.harness.defaults.keys(), keysBefore) << "nothing is stored";
-    EXPECT_EQ(h.openedDestinations(),
-              QStringList{QStringLiteral("com.apple.preference.security?Privacy_Accessibility")});
-    // This desktop opens no pane: that is said, not swallowed.
-    ASSERT_EQ(failures.size(), 1);
-    EXPECT_EQ(failures.at(0).at(0).value<OnboardingPermission>(), OnboardingPermission::accessibility);
-    EXPECT_EQ(failures.at(0).at(1).toString(), QStringLiteral("System Settings could not open. Try again."));
-
-    // With a pane that opens, nothing is reported.
-    h.harness.permissions->setSettingsOpen(true);
+    // Window access has no settings program on this desktop, whatever is
+    // installed: the button opens the guide only, and reports no failure.
+    h.programs.setInstalled({QStringLiteral("pavucontrol.desktop"), QStringLiteral("kcm_pulseaudio.desktop")});
     h.store->setOnboardingVisible(false);
     click(notice.settingsButton());
-    EXPECT_EQ(failures.size(), 1);
+    EXPECT_TRUE(h.store->onboardingVisible());
+    EXPECT_TRUE(h.openedTargets().empty());
+    EXPECT_EQ(failures.size(), 0);
 }

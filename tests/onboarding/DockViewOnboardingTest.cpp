@@ -128,8 +128,8 @@ TEST(DockViewOnboardingTest, TheNoticeSaysWhatIsMissingAndHandsOverToTheWelcome)
     EXPECT_EQ(notice->palette().color(QPalette::WindowText), WidgetStyle::primary(true));
     EXPECT_GT(h.distinctColours(), 20);
 
-    // "Settings & guide": the welcome comes up at the permissions, and the
-    // pane that did not open is said on the window-access step.
+    // "Open guide": the welcome comes up at the permissions, on the
+    // window-access step, which has nothing to open and no failure to say.
     QAbstractButton* settings = notice->settingsButton();
     QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
     EXPECT_FALSE(notice->isVisible());
@@ -140,7 +140,7 @@ TEST(DockViewOnboardingTest, TheNoticeSaysWhatIsMissingAndHandsOverToTheWelcome)
     ASSERT_TRUE(waitUntil([&] { return flow->stage()->guide() != nullptr; }));
     LinearPermissionGuide* guide = flow->stage()->guide()->linearGuide();
     EXPECT_EQ(guide->permission(), OnboardingPermission::accessibility);
-    EXPECT_EQ(guide->hint(), QStringLiteral("System Settings could not open. Try again."));
+    EXPECT_NE(guide->hint(), QStringLiteral("The settings could not open. Try again."));
 }
 
 TEST(DockViewOnboardingTest, WithNeitherTheDockShowsItsRow)

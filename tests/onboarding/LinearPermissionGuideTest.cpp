@@ -75,14 +75,21 @@ TEST(LinearPermissionGuideTest, HintForEveryState)
     const std::vector<Case> cases{
         {P::microphone, allowed, true, 0, QStringLiteral("All set. Thanks for connecting me.")},
         {P::microphone, requesting, false, 2, QStringLiteral("Take your time with the system’s prompt.")},
-        {P::microphone, notConnected, true, 0, QStringLiteral("Settings → Microphone → enable")},
-        {P::screenRecording, blank, true, 3, QStringLiteral("Settings → Screen & System Audio Recording → enable")},
-        {P::accessibility, notConnected, false, 0, QStringLiteral("Let’s open System Settings.")},
-        {P::accessibility, notConnected, false, 1, QStringLiteral("Search for “Accessibility”.")},
-        {P::weatherLocation, denied, false, 2, QStringLiteral("Choose Location Services.")},
-        {P::automation, blank, false, 3, QStringLiteral("Under PierLane, enable your browser.")},
-        {P::notifications, blank, false, 3, QStringLiteral("PierLane → Allow notifications.")},
-        {P::reminders, blank, false, 3, QStringLiteral("Enable PierLane, then come back here.")},
+        // With reduced motion, the one step that needs the user.
+        {P::microphone, notConnected, true, 0,
+         QStringLiteral("Connect a microphone and choose it as the input. Nothing else needs allowing.")},
+        {P::screenRecording, blank, true, 3, QStringLiteral("Nothing to allow here.")},
+        // Else what PierLane needs, where that is met, and what to do.
+        {P::accessibility, notConnected, false, 0, QStringLiteral("Let’s see what I need here.")},
+        {P::accessibility, notConnected, false, 1, QStringLiteral("It comes from the window manager.")},
+        {P::microphone, notConnected, false, 1, QStringLiteral("It comes from the sound settings.")},
+        {P::reminders, notConnected, false, 1, QStringLiteral("It comes from the calendar folder.")},
+        {P::weatherLocation, denied, false, 2, QStringLiteral("Open Local weather in Permissions.")},
+        {P::automation, blank, false, 3, QStringLiteral("Nothing to allow here.")},
+        {P::notifications, blank, false, 3,
+         QStringLiteral("Nothing to allow here. If none runs, start one, such as dunst.")},
+        {P::reminders, blank, false, 3,
+         QStringLiteral("Put your .ics calendar files there, or links to them. Nothing else needs allowing.")},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.hint.toStdString());
@@ -186,20 +193,43 @@ TEST(LinearPermissionGuideTest, ButtonsFollowTheStep)
 
 TEST(LinearPermissionGuideTest, ARefusedPermissionOpensTheSettingsInstead)
 {
-    for (AccessState refused : {AccessState::denied, AccessState::restricted}) {
-        SCOPED_TRACE(rawValue(refused).toStdString());
-        GuideHarness h({{P::microphone, {refused, false, std::nullopt}}});
+    const QString failed = QStringLiteral("The settings could not open. Try again.");
+    const QString needs = checkText(P::microphone);
+    struct Case {
+        AccessState refused;
+        QSet<QString> installed;
+        bool opens;
+        std::vector<SettingsTarget> opened;
+        QString hint; // on the microphone's step; empty: no failure shown
+    };
+    const SettingsTarget pavucontrol{SettingsTarget::Kind::desktopEntry, QStringLiteral("pavucontrol.desktop")};
+    const std::vector<Case> cases = {
+        {AccessState::denied, {QStringLiteral("pavucontrol.desktop")}, true, {pavucontrol}, {}},
+        {AccessState::restricted, {QStringLiteral("pavucontrol.desktop")}, true, {pavucontrol}, {}},
+        // The program is there but does not start: that is said.
+        {AccessState::denied, {QStringLiteral("pavucontrol.desktop")}, false, {pavucontrol}, failed},
+        // Nothing to open: the hint says what PierLane needs instead.
+        {AccessState::denied, {}, true, {}, needs},
+        {AccessState::restricted, {}, true, {}, needs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.refused).toStdString() + (c.installed.isEmpty() ? " without" : " with")
+                     + " sound settings" + (c.opens ? "" : " that fail"));
+        GuideHarness h({{P::microphone, {c.refused, false, std::nullopt}}});
+        h.programs.setInstalled(c.installed);
+        h.programs.setOpens(c.opens);
         Guide& guide = *h.guide;
         guide.show();
         h.stepTo(P::microphone);
+        const QString before = guide.hint();
         pressButton(guide.connectButton());
         EXPECT_TRUE(h.connected.isEmpty()) << "not asked again";
-        EXPECT_EQ(h.openedDestinations(),
-                  QStringList{QStringLiteral("com.apple.preference.security?Privacy_Microphone")});
-        // No pane opens on this desktop: the hint says so on this step only.
-        EXPECT_EQ(guide.hint(), QStringLiteral("System Settings could not open. Try again."));
+        EXPECT_EQ(h.openedTargets(), c.opened);
+        // A failure is said on this step only.
+        EXPECT_EQ(guide.hint(), c.hint.isEmpty() ? before : c.hint);
         pressButton(guide.stepButton());
-        EXPECT_NE(guide.hint(), QStringLiteral("System Settings could not open. Try again."));
+        EXPECT_NE(guide.hint(), failed);
+        EXPECT_NE(guide.hint(), needs);
     }
 }
 
@@ -210,13 +240,15 @@ TEST(LinearPermissionGuideTest, WhatScreenReadersHear)
     h.stepTo(P::microphone);
     EXPECT_EQ(guide.textColumn()->accessibleName(), QStringLiteral("Microphone, 4 of 7. Not connected"));
     EXPECT_EQ(guide.textColumn()->accessibleDescription(),
-              purpose(P::microphone) + QStringLiteral(" System Settings → Privacy & Security → Microphone. ")
+              purpose(P::microphone)
+                  + QStringLiteral(" PierLane records from a capture source on the sound server. Connect a microphone; "
+                                   "the desktop’s sound settings choose the input. ")
                   + PermissionGuideStep::instruction(P::microphone, 1));
     EXPECT_EQ(guide.textColumn()->toolTip(), purpose(P::microphone) + QLatin1Char('\n')
                                                  + PermissionGuideStep::instruction(P::microphone, 1)
                                                  + QLatin1Char('\n') + returnInstruction(P::microphone));
     EXPECT_EQ(guide.previewButton()->accessibleName(), QStringLiteral("Replay steps for Microphone"));
-    EXPECT_EQ(guide.previewButton()->toolTip(), QStringLiteral("Preview only. Access changes in System Settings."));
+    EXPECT_EQ(guide.previewButton()->toolTip(), QStringLiteral("Preview only. Nothing here changes access."));
     EXPECT_EQ(Guide::counter(3), QStringLiteral("4/7"));
     auto* counter = guide.textColumn()->findChildren<QLabel*>().at(1);
     EXPECT_EQ(counter->text(), QStringLiteral("4/7"));
@@ -242,7 +274,8 @@ TEST(LinearPermissionGuideTest, PreviewPlaysItsStagesWhileVisible)
     EXPECT_EQ(guide.phase(), 0);
     ASSERT_TRUE(waitUntil([&] { return guide.phase() == 3 && !guide.isAnimating(); }));
     EXPECT_EQ(h.phases, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(guide.hint(), QStringLiteral("Enable PierLane, then come back here."));
+    EXPECT_EQ(guide.hint(), QStringLiteral("Nothing to allow here. If PierLane finds none, start a window manager "
+                                           "that publishes the window list, such as Openbox."));
     EXPECT_TRUE(waitUntil([&] { return guide.preview()->shownPhase() == 3; }));
 
     // A replay starts over from the first stage.
@@ -275,8 +308,10 @@ TEST(LinearPermissionGuideTest, PreviewStandsStill)
         QString hint;
     };
     const std::vector<Case> cases{
-        {"not visible", false, false, notConnected, 0, QStringLiteral("Let’s open System Settings.")},
-        {"reduce motion", true, true, notConnected, 3, QStringLiteral("Settings → Accessibility → enable")},
+        {"not visible", false, false, notConnected, 0, QStringLiteral("Let’s see what I need here.")},
+        {"reduce motion", true, true, notConnected, 3,
+         QStringLiteral("Nothing to allow here. If PierLane finds none, start a window manager that publishes the "
+                        "window list, such as Openbox.")},
         {"connected", true, false, allowed, 3, QStringLiteral("All set. Thanks for connecting me.")},
     };
     for (const Case& test : cases) {
@@ -309,7 +344,7 @@ TEST(LinearPermissionGuideTest, UnderReduceMotionStepsMoveToTheLastStage)
     h.guide->show();
     pressButton(h.guide->stepButton());
     EXPECT_EQ(h.guide->phase(), 3);
-    EXPECT_EQ(h.guide->hint(), QStringLiteral("Settings → Screen & System Audio Recording → enable"));
+    EXPECT_EQ(h.guide->hint(), QStringLiteral("Nothing to allow here."));
 }
 
 TEST(LinearPermissionGuideTest, LongHintsAreCutToTwoLines)

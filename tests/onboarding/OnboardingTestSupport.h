@@ -2,14 +2,15 @@
 
 // A store over in-memory defaults and permissions for the welcome's views,
 // with the system's appearance in memory and handed to the store, and the
-// store's settings hand-off asking the in-memory provider (which, like this
-// desktop, opens no pane).
+// store's settings hand-off opening targets through in-memory settings
+// programs (none installed unless a test installs some; opens succeed).
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
+#include "platform/memory/MemorySettingsPrograms.h"
 #include "support/TestEnvironment.h"
 
 #include <QUrl>
@@ -23,7 +24,8 @@ public:
         appearance.set({true, reduceMotion, false, false});
         harness.appearance = &appearance;
         store = &harness.make(preview);
-        store->permissionHandoff().install(harness.permissions, nullptr);
+        store->permissionHandoff().install(nullptr);
+        store->permissionHandoff().installPrograms(programs.programs());
     }
     ~OnboardingHarness() = default;
     OnboardingHarness(const OnboardingHarness&) = delete;
@@ -39,15 +41,10 @@ public:
         return waitUntil([&] { return published(store->permissions()->snapshot()); });
     }
 
-    // The panes the hand-off was asked for, as destinations.
-    QStringList openedDestinations() const
-    {
-        QStringList destinations;
-        for (const QUrl& pane : harness.permissions->openedPanes())
-            destinations.append(pane.toString().mid(PermissionSettingsHandoff::scheme.size()));
-        return destinations;
-    }
+    // The targets the hand-off opened, in order.
+    const std::vector<SettingsTarget>& openedTargets() const { return programs.opened(); }
 
+    MemorySettingsPrograms programs;
     MemorySystemAppearance appearance;
     StoreHarness harness;
     DockStore* store = nullptr;

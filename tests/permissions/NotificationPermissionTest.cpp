@@ -2,6 +2,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/PermissionFocusSession.h"
 #include "platform/PermissionSettingsHandoff.h"
+#include "platform/memory/MemorySettingsPrograms.h"
 #include "platform/memory/MemoryPermissionProvider.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
@@ -23,7 +24,9 @@ using Status = NotificationPermission::Status;
 using Failure = std::optional<QString>;
 
 const QString requestFailed = QStringLiteral("Could not request notifications. Try again.");
-const QString settingsFailed = QStringLiteral("System Settings could not open. Try again.");
+// Nothing to open for notifications: the error says what they need.
+const QString settingsFailed = QStringLiteral(
+    "Notifications need a notification service on the session bus, such as the desktop’s own or dunst.");
 
 // System operations that hold their answers until the test gives them, so
 // every interleaving of the model's steps can be played out in order.
@@ -263,18 +266,20 @@ class ProviderNotificationPermission : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handoff.install(provider, &workspace);
+        handoff.install(&workspace);
+        handoff.installPrograms(programs.programs());
         handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
     void TearDown() override
     {
         handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
-        handoff.install(nullptr, nullptr);
+        handoff.install(nullptr);
     }
 
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
     AppNotifications notifications;
     MemoryWorkspace workspace;
+    MemorySettingsPrograms programs;
     PermissionSettingsHandoff handoff;
 };
 
@@ -288,7 +293,7 @@ TEST_F(ProviderNotificationPermission, AGrantedPromptIsReadBack)
     EXPECT_EQ(provider->notificationRequests(), 1);
     EXPECT_EQ(model.status(), Status::authorized);
     EXPECT_EQ(model.error(), std::nullopt);
-    EXPECT_TRUE(provider->openedPanes().isEmpty());
+    EXPECT_TRUE(programs.opened().empty());
 }
 
 TEST_F(ProviderNotificationPermission, AFailedPromptShowsTheRequestSentence)
@@ -302,28 +307,22 @@ TEST_F(ProviderNotificationPermission, AFailedPromptShowsTheRequestSentence)
     EXPECT_EQ(model.status(), Status::notDetermined);
 }
 
-TEST_F(ProviderNotificationPermission, ADeterminedStatusGoesToTheNotificationsPane)
+TEST_F(ProviderNotificationPermission, ADeterminedStatusSaysWhatNotificationsNeed)
 {
-    struct Case {
-        const char* name;
-        bool opens;
-        std::optional<QString> error;
-    };
-    const std::vector<Case> cases = {{"pane opens", true, std::nullopt}, {"no pane", false, settingsFailed}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // No settings program stands for notifications here, whatever is
+    // installed: nothing opens, and the error says what is needed.
+    for (bool soundSettings : {false, true}) {
+        SCOPED_TRACE(soundSettings ? "with sound settings" : "without programs");
+        if (soundSettings)
+            programs.setInstalled({QStringLiteral("pavucontrol.desktop")});
         provider->setNotifications(PermissionProvider::Status::denied);
-        provider->setSettingsOpen(c.opens);
-        const qsizetype panesBefore = provider->openedPanes().size();
         NotificationPermission model(handoff, notifications, provider);
         model.connect();
         ASSERT_TRUE(waitUntil([&] { return !model.requesting(); }));
         EXPECT_EQ(model.status(), Status::denied);
         EXPECT_EQ(provider->notificationRequests(), 0);
-        ASSERT_EQ(provider->openedPanes().size(), panesBefore + 1);
-        EXPECT_EQ(provider->openedPanes().last(),
-                  QUrl(QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension")));
-        EXPECT_EQ(model.error(), c.error);
+        EXPECT_TRUE(programs.opened().empty());
+        EXPECT_EQ(model.error(), settingsFailed);
         handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
     }
 }

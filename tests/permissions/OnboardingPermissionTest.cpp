@@ -1,10 +1,16 @@
 #include "dock/model/OnboardingPermission.h"
 #include "permissions/PermissionGuideConnection.h"
 #include "dock/model/PermissionSnapshot.h"
+#include "platform/memory/MemorySettingsPrograms.h"
+
+#include <QSet>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace pierlane;
@@ -20,8 +26,7 @@ struct Texts {
     const char* raw;
     const char* title;
     const char* purpose;
-    const char* destination;
-    const char* path;
+    const char* check;
     const char* findInstruction;
     const char* allowInstruction;
     const char* returnInstruction;
@@ -38,58 +43,48 @@ const std::vector<Texts>& table()
         {P::accessibility, "accessibility", "Accessibility",
          "Optional for fullscreen detection and window actions you choose. The system grants broad access to other apps’ "
          "interfaces.",
-         "com.apple.preference.security?Privacy_Accessibility",
-         "System Settings → Privacy & Security → Accessibility",
-         "Open System Settings and choose Privacy & Security.",
-         "Enable PierLane. If it is missing, use + to add the copy of PierLane you are running.", sharedReturn,
-         "Connect Accessibility…"},
+         "PierLane sees and acts on windows through the window manager: it needs one that publishes the window list, "
+         "such as Openbox, Xfwm, KWin or Mutter.",
+         "Check that a window manager runs on this display.",
+         "Nothing to allow here. If PierLane finds none, start a window manager that publishes the window list, such "
+         "as Openbox.",
+         sharedReturn, "Connect Accessibility…"},
         {P::screenRecording, "screenRecording", "Screen Recording",
          "Optional for window previews. Basic widgets and glass do not capture your screen.",
-         "com.apple.preference.security?Privacy_ScreenCapture",
-         "System Settings → Privacy & Security → Screen & System Audio Recording",
-         "Open System Settings and choose Privacy & Security.",
-         "Enable PierLane. On some system versions this pane is called Screen Recording. If PierLane is missing, use "
-         "Verify access in Permissions first.",
-         "Quit and reopen PierLane if the system asks, then use Verify access in Permissions. Reading this guide does not "
-         "grant access.",
+         "Nothing needs allowing here: X11 lets PierLane read the screen for window previews.",
+         "Nothing to find here: X11 asks no one.", "Nothing to allow here.",
+         "Return to PierLane and use Verify access in Permissions. Reading this guide does not grant access.",
          "Connect Screen Recording…"},
         {P::reminders, "reminders", "Reminders",
          "Optional for viewing and managing your reminders. Calendar access is not needed for this step.",
-         "com.apple.preference.security?Privacy_Reminders", "System Settings → Privacy & Security → Reminders",
-         "Open System Settings and choose Privacy & Security.",
-         "Enable PierLane. If it is missing, use Connect Reminders in Permissions first and respond to the system’s "
-         "prompt.",
-         sharedReturn, "Connect Reminders…"},
+         "PierLane reads reminders from the .ics files in its calendar folder. Put your calendars there, or links to "
+         "them.",
+         "Open the calendar folder.",
+         "Put your .ics calendar files there, or links to them. Nothing else needs allowing.", sharedReturn,
+         "Connect Reminders…"},
         {P::microphone, "microphone", "Microphone",
          "Used only when you start a voice recording. Recordings stay in your Music folder.",
-         "com.apple.preference.security?Privacy_Microphone", "System Settings → Privacy & Security → Microphone",
-         "Open System Settings and choose Privacy & Security.",
-         "Enable PierLane. If it is missing, use Microphone → Connect in Permissions first and respond to the system’s "
-         "prompt.",
-         sharedReturn, "Connect Microphone…"},
+         "PierLane records from a capture source on the sound server. Connect a microphone; the desktop’s sound "
+         "settings choose the input.",
+         "Open the sound settings.",
+         "Connect a microphone and choose it as the input. Nothing else needs allowing.", sharedReturn,
+         "Connect Microphone…"},
         {P::notifications, "notifications", "Notifications",
          "Optional for focus and water alerts. Nothing is scheduled until you enable a reminder.",
-         "com.apple.Notifications-Settings.extension", "System Settings → Notifications → PierLane",
-         "Open System Settings and choose Notifications.",
-         "Turn on Allow notifications. If PierLane is missing, use Notifications → Connect in Permissions first.",
-         sharedReturn, "Connect Notifications…"},
+         "Notifications need a notification service on the session bus, such as the desktop’s own or dunst.",
+         "Check that a notification service runs, such as the desktop’s own or dunst.",
+         "Nothing to allow here. If none runs, start one, such as dunst.", sharedReturn, "Connect Notifications…"},
         {P::automation, "automation", "Automation",
-         "Optional for browser music and Safari search. Browser music checks the selected tab’s URL and title on "
-         "this computer.",
-         "com.apple.preference.security?Privacy_Automation", "System Settings → Privacy & Security → Automation",
-         "Open System Settings and choose Privacy & Security.",
-         "Expand PierLane and enable Safari. If it is missing, select Safari in Browser Automation and use Connect "
-         "browser in Permissions first. Other browsers need separate access.",
-         "Return to PierLane and retry the browser feature. Automation access is checked for the selected browser.",
-         "Connect Automation…"},
+         "Optional for browser music. Browser music checks the playing tab’s title on this computer.",
+         "Nothing needs allowing here: browser music follows your browser’s media controls.",
+         "Nothing to find here: the system asks no such permission.", "Nothing to allow here.",
+         "Return to PierLane and retry the browser feature.", "Connect Automation…"},
         {P::weatherLocation, "weatherLocation", "Weather Location",
          "Optional for local weather using your approximate location. Other dock features work without location "
          "access.",
-         "com.apple.preference.security?Privacy_LocationServices",
-         "System Settings → Privacy & Security → Location Services",
-         "Open System Settings and choose Privacy & Security.",
-         "Turn on Location Services, then enable PierLane. If it is missing, use Connect Weather in Permissions "
-         "first and respond to the system’s prompt.",
+         "There is no location service here: the weather uses the latitude and longitude you type under Local "
+         "weather in Permissions.",
+         "Open Local weather in Permissions.", "Type your latitude and longitude, then use Set location.",
          sharedReturn, "Connect Weather Location…"},
     };
     return rows;
@@ -110,7 +105,7 @@ TEST(OnboardingPermission, CasesComeInTheGuidesOrder)
     EXPECT_EQ(allCases<P>(), expected);
 }
 
-TEST(OnboardingPermission, EveryTextDestinationAndPathIsExact)
+TEST(OnboardingPermission, EveryTextIsExact)
 {
     for (const Texts& row : table()) {
         SCOPED_TRACE(row.raw);
@@ -118,8 +113,7 @@ TEST(OnboardingPermission, EveryTextDestinationAndPathIsExact)
         EXPECT_EQ(fromRawValue<P>(q(row.raw)), row.permission);
         EXPECT_EQ(title(row.permission), q(row.title));
         EXPECT_EQ(purpose(row.permission), q(row.purpose));
-        EXPECT_EQ(settingsDestination(row.permission), q(row.destination));
-        EXPECT_EQ(settingsPath(row.permission), q(row.path));
+        EXPECT_EQ(checkText(row.permission), q(row.check));
         EXPECT_EQ(returnInstruction(row.permission), q(row.returnInstruction));
         EXPECT_EQ(PermissionGuideStep::instruction(row.permission, 0), q(row.findInstruction));
         EXPECT_EQ(PermissionGuideStep::instruction(row.permission, 1), q(row.allowInstruction));
@@ -138,14 +132,107 @@ TEST(OnboardingPermission, OtherSpellingsYieldNoPermission)
     }
 }
 
-TEST(OnboardingPermission, OnlyNotificationsLeavePrivacyAndSecurity)
+// Each permission on a desktop with and without a settings program for it:
+// the guide says what PierLane checks, and its button opens that program,
+// that folder or that row, or there is none.
+TEST(OnboardingPermission, TheGuideSaysTheCheckAndOpensOnlyWhatIsThere)
 {
-    const QString securityPrefix = QStringLiteral("com.apple.preference.security?");
+    using Kind = SettingsTarget::Kind;
+    const QString folder = QStringLiteral("/data/PierLane/Calendars");
+    struct Case {
+        P permission;
+        QSet<QString> installed;
+        QString calendarFolder;
+        std::optional<SettingsTarget> target;
+        const char* label;
+    };
+    const QSet<QString> everySoundPanel{QStringLiteral("pavucontrol.desktop"),
+                                        QStringLiteral("gnome-sound-panel.desktop"),
+                                        QStringLiteral("kcm_pulseaudio.desktop")};
+    const std::vector<Case> cases = {
+        // No window-access settings program exists, whatever is installed.
+        {P::accessibility, everySoundPanel, folder, std::nullopt, ""},
+        {P::accessibility, {}, folder, std::nullopt, ""},
+        {P::screenRecording, everySoundPanel, folder, std::nullopt, ""},
+        {P::screenRecording, {}, {}, std::nullopt, ""},
+        {P::notifications, everySoundPanel, folder, std::nullopt, ""},
+        {P::notifications, {}, {}, std::nullopt, ""},
+        {P::automation, everySoundPanel, folder, std::nullopt, ""},
+        {P::automation, {}, {}, std::nullopt, ""},
+        // The sound mixer first, then the desktops' own panels.
+        {P::microphone, everySoundPanel, folder, SettingsTarget{Kind::desktopEntry, QStringLiteral("pavucontrol.desktop")},
+         "Open Sound Settings"},
+        {P::microphone, {QStringLiteral("gnome-sound-panel.desktop")}, {},
+         SettingsTarget{Kind::desktopEntry, QStringLiteral("gnome-sound-panel.desktop")}, "Open Sound Settings"},
+        {P::microphone, {QStringLiteral("kcm_pulseaudio.desktop")}, {},
+         SettingsTarget{Kind::desktopEntry, QStringLiteral("kcm_pulseaudio.desktop")}, "Open Sound Settings"},
+        {P::microphone, {QStringLiteral("org.gnome.Nautilus.desktop")}, folder, std::nullopt, ""},
+        {P::microphone, {}, folder, std::nullopt, ""},
+        // The calendar folder opens in the file manager when there is one.
+        {P::reminders, {}, folder, SettingsTarget{Kind::folder, folder}, "Open Calendar Folder"},
+        {P::reminders, everySoundPanel, {}, std::nullopt, ""},
+        // The location is typed on our own row.
+        {P::weatherLocation, {}, {}, SettingsTarget{Kind::settingsRow, QStringLiteral("weather-location")},
+         "Open Local Weather"},
+        {P::weatherLocation, everySoundPanel, folder,
+         SettingsTarget{Kind::settingsRow, QStringLiteral("weather-location")}, "Open Local Weather"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.permission).toStdString() + " with " + std::to_string(c.installed.size())
+                     + " programs, folder '" + c.calendarFolder.toStdString() + "'");
+        const auto installed = [&c](const QString& id) { return c.installed.contains(id); };
+        const PermissionGuideRule rule = permissionGuideRule(c.permission, installed, c.calendarFolder);
+        const Texts& row = *std::find_if(table().begin(), table().end(),
+                                         [&c](const Texts& each) { return each.permission == c.permission; });
+        EXPECT_EQ(rule.check, q(row.check));
+        EXPECT_EQ(rule.target, c.target);
+        EXPECT_EQ(rule.actionLabel, q(c.label));
+
+        // Through the hand-off: the button's press opens that target and
+        // nothing else, or nothing at all.
+        MemorySettingsPrograms programs(c.installed, c.calendarFolder);
+        PermissionSettingsHandoff handoff;
+        handoff.installPrograms(programs.programs());
+        EXPECT_EQ(permissionGuideRule(c.permission, handoff), rule);
+        EXPECT_EQ(openPermissionSettings(c.permission, handoff), c.target.has_value());
+        const std::vector<SettingsTarget> opened = c.target ? std::vector<SettingsTarget>{*c.target}
+                                                            : std::vector<SettingsTarget>{};
+        EXPECT_EQ(programs.opened(), opened);
+    }
+}
+
+TEST(OnboardingPermission, AProgramThatFailsToStartReportsNotOpened)
+{
+    MemorySettingsPrograms programs({QStringLiteral("pavucontrol.desktop")});
+    programs.setOpens(false);
+    PermissionSettingsHandoff handoff;
+    handoff.installPrograms(programs.programs());
+    EXPECT_FALSE(openPermissionSettings(P::microphone, handoff));
+    EXPECT_FALSE(handoff.isActive());
+    // Without programs nothing is installed and nothing opens.
+    PermissionSettingsHandoff bare;
+    EXPECT_EQ(permissionGuideRule(P::microphone, bare).target, std::nullopt);
+    EXPECT_EQ(permissionGuideRule(P::reminders, bare).target, std::nullopt);
+    EXPECT_FALSE(openPermissionSettings(P::weatherLocation, bare));
+}
+
+// No text of a guide sends a Linux user to macOS panes, its browser or its
+// keyring.
+TEST(OnboardingPermission, NoGuideTextNamesAMacOSPane)
+{
+    const QStringList macWords{QStringLiteral("System Settings →"), QStringLiteral("Privacy & Security"),
+                               QStringLiteral("x-apple"), QStringLiteral("Safari"), QStringLiteral("Keychain")};
+    const auto everything = [](const QString&) { return true; };
     for (P permission : allCases<P>()) {
-        SCOPED_TRACE(rawValue(permission).toStdString());
-        const bool notifications = permission == P::notifications;
-        EXPECT_EQ(settingsDestination(permission).startsWith(securityPrefix), !notifications);
-        EXPECT_EQ(settingsPath(permission).contains(QStringLiteral("Privacy & Security")), !notifications);
+        const PermissionGuideRule rule = permissionGuideRule(permission, everything, QStringLiteral("/c"));
+        QStringList texts{title(permission), purpose(permission), checkText(permission), returnInstruction(permission),
+                          connectLabel(permission, false), rule.actionLabel};
+        for (int step = 0; step < PermissionGuideStep::count; ++step)
+            texts << PermissionGuideStep::heading(step) << PermissionGuideStep::instruction(permission, step);
+        for (const QString& text : std::as_const(texts)) {
+            for (const QString& word : macWords)
+                EXPECT_FALSE(text.contains(word)) << rawValue(permission).toStdString() << ": " << text.toStdString();
+        }
     }
 }
 

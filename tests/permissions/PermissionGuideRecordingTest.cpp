@@ -361,7 +361,7 @@ TEST_F(MediaTest, StatusLineAndSymbolFollowTheState)
     };
     const std::vector<Case> cases{
         {weatherMovie, false, "Screen recording · press Play to watch · starts muted", "play.rectangle"},
-        {weatherMovie, true, "Written guide · playback off with Reduce Motion", "text.book.closed"},
+        {weatherMovie, true, "Written guide · playback off with Reduce animation", "text.book.closed"},
         {std::nullopt, false, "Written guide · recording not yet available", "text.book.closed"},
     };
     for (const Case& c : cases) {

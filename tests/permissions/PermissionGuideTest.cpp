@@ -68,23 +68,26 @@ TEST_F(GuideTest, MicrophoneRowFollowsItsState)
 
 TEST_F(GuideTest, NotificationRowFollowsItsState)
 {
+    // Once asked there are no notification settings to open here: the
+    // button is there only to connect.
     struct Case {
         Status status;
         const char* state;
-        const char* button;
+        bool button;
     };
     const std::vector<Case> cases{
-        {Status::notDetermined, "Not connected", "Connect notifications…"},
-        {Status::denied, "Not allowed", "Open System Settings"},
-        {Status::authorized, "Allowed", "Open System Settings"},
-        {Status::provisional, "Allowed", "Open System Settings"},
+        {Status::notDetermined, "Not connected", true},
+        {Status::denied, "Not allowed", false},
+        {Status::authorized, "Allowed", false},
+        {Status::provisional, "Allowed", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.state + std::string(" / ") + c.button);
+        SCOPED_TRACE(c.state);
         provider->setNotifications(c.status);
         auto guide = shownGuide(handoff.get(), provider, notifications, Status::notDetermined, c.status);
         EXPECT_EQ(guide->notificationState()->text(), QString::fromUtf8(c.state));
-        EXPECT_EQ(guide->notificationButton()->text(), QString::fromUtf8(c.button));
+        EXPECT_EQ(guide->notificationButton()->isVisible(), c.button);
+        EXPECT_EQ(guide->notificationButton()->text(), QStringLiteral("Connect notifications…"));
         EXPECT_TRUE(guide->notificationButton()->isEnabled());
     }
 }
@@ -108,7 +111,7 @@ TEST_F(GuideTest, PreviewReadsNothingAndDisablesBothButtons)
     preview.notificationButton()->click();
     EXPECT_EQ(provider->microphoneRequests(), 0);
     EXPECT_EQ(provider->notificationRequests(), 0);
-    EXPECT_TRUE(provider->openedPanes().isEmpty());
+    EXPECT_TRUE(handoff.programs().opened().empty());
 }
 
 TEST_F(GuideTest, MicrophoneRequestHoldsBothButtonsUntilItIsAnswered)
@@ -155,23 +158,38 @@ TEST_F(GuideTest, SectionClosedDuringTheRequestStillEndsItsFocusSession)
 
 TEST_F(GuideTest, BlockedMicrophoneOpensItsPaneAndSaysWhenItDidNot)
 {
+    const SettingsTarget pavucontrol{SettingsTarget::Kind::desktopEntry, QStringLiteral("pavucontrol.desktop")};
+    const QString failed = QStringLiteral("The settings could not open. Try again.");
+    const QString needs = QStringLiteral("PierLane records from a capture source on the sound server. Connect a "
+                                         "microphone; the desktop’s sound settings choose the input.");
     struct Case {
         Status status;
+        bool installed;
         bool opens;
+        std::vector<SettingsTarget> opened;
+        std::optional<QString> failure;
     };
-    for (const Case& c : std::vector<Case>{{Status::denied, false}, {Status::restricted, false}, {Status::denied, true}}) {
-        SCOPED_TRACE(int(c.status) * 10 + int(c.opens));
+    const std::vector<Case> cases = {
+        {Status::denied, true, true, {pavucontrol}, std::nullopt},
+        {Status::restricted, true, false, {pavucontrol}, failed},
+        {Status::denied, false, true, {}, needs},
+        {Status::restricted, false, true, {}, needs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.status) * 100 + int(c.installed) * 10 + int(c.opens));
         auto local = std::make_shared<MemoryPermissionProvider>();
-        HandoffScope scope(local);
+        HandoffScope scope(local, c.installed ? QSet<QString>{QStringLiteral("pavucontrol.desktop")} : QSet<QString>{});
+        scope.programs().setOpens(c.opens);
         local->setMicrophone(c.status);
-        local->setSettingsOpen(c.opens);
         auto guide = shownGuide(scope.get(), local, notifications, c.status, Status::notDetermined);
         EXPECT_FALSE(shown(guide->microphoneFailure()));
         guide->microphoneButton()->click();
-        EXPECT_EQ(local->openedPanes(), QList<QUrl>{paneUrl(PermissionGuide::microphoneDestination)});
+        EXPECT_EQ(scope.programs().opened(), c.opened);
         EXPECT_EQ(local->microphoneRequests(), 0);
-        EXPECT_EQ(shown(guide->microphoneFailure()), !c.opens);
-        EXPECT_EQ(guide->microphoneFailure()->text(), "System Settings could not open. Try again.");
+        EXPECT_EQ(shown(guide->microphoneFailure()), c.failure.has_value());
+        if (c.failure) {
+            EXPECT_EQ(guide->microphoneFailure()->text(), *c.failure);
+        }
     }
 }
 
@@ -191,18 +209,21 @@ TEST_F(GuideTest, FailedNotificationRequestIsShownUnderItsRow)
     EXPECT_TRUE(guide->notificationButton()->isEnabled());
 }
 
-TEST_F(GuideTest, AllowedNotificationsOpenTheirPaneWithoutPrompting)
+TEST_F(GuideTest, AllowedNotificationsOfferNoSettingsToOpen)
 {
+    // There is no notification settings program here: once a service
+    // answers, the row's button goes instead of promising one.
     provider->setNotifications(Status::authorized);
     auto guide = shownGuide(handoff.get(), provider, notifications, Status::notDetermined, Status::authorized);
-    guide->notificationButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !guide->notifications()->requesting(); }));
+    EXPECT_FALSE(guide->notificationButton()->isVisible());
     EXPECT_EQ(provider->notificationRequests(), 0);
-    EXPECT_EQ(provider->openedPanes(),
-              QList<QUrl>{paneUrl(settingsDestination(OnboardingPermission::notifications))});
-    // This desktop opens no pane: the row says so.
-    EXPECT_TRUE(shown(guide->notificationError()));
-    EXPECT_EQ(guide->notificationError()->text(), "System Settings could not open. Try again.");
+    EXPECT_TRUE(handoff.programs().opened().empty());
+    EXPECT_FALSE(shown(guide->notificationError()));
+    // Without a service the button asks for one.
+    provider->setNotifications(Status::notDetermined);
+    auto missing = shownGuide(handoff.get(), provider, notifications, Status::notDetermined, Status::notDetermined);
+    EXPECT_TRUE(missing->notificationButton()->isVisible());
+    EXPECT_EQ(missing->notificationButton()->text(), "Connect notifications…");
 }
 
 TEST_F(GuideTest, RefreshReadsTheNewStates)

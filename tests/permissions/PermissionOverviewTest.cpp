@@ -23,7 +23,7 @@ namespace {
 
 struct OverviewTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
-    HandoffScope handoff{provider};
+    HandoffScope handoff{provider, {}, QStringLiteral("/data/PierLane/Calendars")};
     AppNotifications notifications;
     PermissionMonitor monitor{handoff.get(), notifications, false, provider};
     CalendarService calendar{handoff.get(), notifications, provider};
@@ -59,9 +59,9 @@ TEST_F(OverviewTest, RemindersStateLabelAndDotFollowTheAccess)
     const std::vector<Case> cases{
         {Status::notDetermined, "Not connected", "Connect Reminders…", false},
         {Status::authorized, "Allowed", "Refresh", true},
-        {Status::denied, "Not allowed", "Open System Settings", false},
-        {Status::restricted, "Restricted by the system", "Open System Settings", false},
-        {Status::writeOnly, "Write-only access", "Open System Settings", false},
+        {Status::denied, "Not allowed", "Open Calendar Folder", false},
+        {Status::restricted, "Restricted by the system", "Open Calendar Folder", false},
+        {Status::writeOnly, "Write-only access", "Open Calendar Folder", false},
     };
     auto card = overview();
     card->show();
@@ -84,26 +84,32 @@ TEST_F(OverviewTest, AccessibilityRowActsByItsState)
     EXPECT_EQ(card->accessibilityState()->text(), "Not connected");
     EXPECT_EQ(card->accessibilityButton()->text(), "Connect Accessibility…");
 
-    // Not allowed: the window-access request; a pane that did not open is
-    // reported under the row.
+    // Not allowed: the window-access request; when it opens nothing, the
+    // row says what PierLane needs.
     card->accessibilityButton()->click();
     EXPECT_EQ(windowAccessRequests, 1);
     EXPECT_TRUE(shown(card->accessibilityFailure()));
-    EXPECT_EQ(card->accessibilityFailure()->text(), "System Settings could not open. Try again.");
+    EXPECT_EQ(card->accessibilityFailure()->text(),
+              "PierLane sees and acts on windows through the window manager: it needs one that publishes the window "
+              "list, such as Openbox, Xfwm, KWin or Mutter.");
     windowAccessOpens = true;
     card->accessibilityButton()->click();
     EXPECT_EQ(windowAccessRequests, 2);
     EXPECT_FALSE(shown(card->accessibilityFailure()));
 
-    // Allowed: straight to the Accessibility pane through the hand-off.
+    // Allowed: the window manager has no settings program to open, so the
+    // button goes.
     provider->setWindowAccess(true);
     read();
     EXPECT_EQ(card->accessibilityState()->text(), "Allowed");
-    EXPECT_EQ(card->accessibilityButton()->text(), "Open System Settings");
-    card->accessibilityButton()->click();
+    EXPECT_FALSE(card->accessibilityButton()->isVisible());
     EXPECT_EQ(windowAccessRequests, 2);
-    EXPECT_EQ(provider->openedPanes(), QList<QUrl>{paneUrl(PermissionOverview::accessibilityDestination)});
-    EXPECT_TRUE(shown(card->accessibilityFailure()));
+    EXPECT_TRUE(handoff.programs().opened().empty());
+    // Missing again: it comes back.
+    provider->setWindowAccess(false);
+    read();
+    EXPECT_TRUE(card->accessibilityButton()->isVisible());
+    EXPECT_EQ(card->accessibilityButton()->text(), "Connect Accessibility…");
 }
 
 TEST_F(OverviewTest, PollsExactlyWhileOnScreen)
@@ -185,10 +191,17 @@ TEST_F(OverviewTest, BlockedRemindersOpenTheirPaneAndReportFailure)
     auto card = overview();
     card->show();
     read();
-    EXPECT_EQ(card->remindersButton()->text(), "Open System Settings");
+    // Calendars are given by putting them in the calendar folder: it opens.
+    EXPECT_EQ(card->remindersButton()->text(), "Open Calendar Folder");
     EXPECT_FALSE(shown(card->remindersFailure()));
     card->remindersButton()->click();
-    EXPECT_EQ(provider->openedPanes(), QList<QUrl>{paneUrl(CalendarService::remindersDestination)});
+    const SettingsTarget folder{SettingsTarget::Kind::folder, QStringLiteral("/data/PierLane/Calendars")};
+    EXPECT_EQ(handoff.programs().opened(), std::vector<SettingsTarget>{folder});
+    EXPECT_FALSE(shown(card->remindersFailure()));
+    // A file manager that does not open is said.
+    handoff.programs().setOpens(false);
+    card->remindersButton()->click();
+    EXPECT_EQ(handoff.programs().opened().size(), 2u);
     EXPECT_TRUE(shown(card->remindersFailure()));
     EXPECT_FALSE(calendar.requestingReminders());
 }

@@ -1,6 +1,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryPermissionProvider.h"
+#include "platform/memory/MemorySettingsPrograms.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/TestEnvironment.h"
 
@@ -23,7 +24,8 @@ namespace {
 
 using Phase = PermissionSettingsHandoff::Phase;
 
-const QString accessibilityPane = QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
+// The sound settings program, as the microphone's guide opens it.
+const SettingsTarget soundSettings{SettingsTarget::Kind::desktopEntry, QStringLiteral("pavucontrol.desktop")};
 
 const char* name(Phase phase)
 {
@@ -39,9 +41,9 @@ class HandoffFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        handoff.install(provider, &workspace, &notifications);
+        handoff.install(&workspace, &notifications);
+        handoff.installPrograms(programs.programs());
         handoff.setPhase(Phase::idle);
-        provider->setSettingsOpen(true);
         QObject::connect(&notifications, &AppNotifications::posted, &listener,
                          [this](const QString& name) {
                              if (name == QStringLiteral("PierLane.permissionFocusBegan"))
@@ -52,7 +54,7 @@ protected:
     {
         handoff.setPhase(Phase::idle);
         handoff.setTimeout(PermissionSettingsHandoff::timeoutMilliseconds);
-        handoff.install(nullptr, nullptr);
+        handoff.install(nullptr);
     }
 
     void activate(const WorkspaceApplicationPointer& application) { emit workspace.didActivateApplication(application); }
@@ -72,13 +74,14 @@ protected:
 
     PermissionSettingsHandoff handoff;
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
+    MemorySettingsPrograms programs{{QStringLiteral("pavucontrol.desktop")}};
     MemoryWorkspace workspace;
     AppNotifications notifications;
     QObject listener;
     int focusNotices = 0;
 
     const std::shared_ptr<MemoryWorkspaceApplication> settingsApp = MemoryWorkspaceApplication::make(
-        4001, QStringLiteral("System Settings"), QString(), QStringLiteral("com.apple.systempreferences"));
+        4001, QStringLiteral("Volume Control"), QString(), QStringLiteral("pavucontrol.desktop"));
     const std::shared_ptr<MemoryWorkspaceApplication> otherApp = MemoryWorkspaceApplication::make(
         4002, QStringLiteral("Editor"), QString(), QStringLiteral("org.example.Editor.desktop"));
     const std::shared_ptr<MemoryWorkspaceApplication> anonymousApp =
@@ -143,7 +146,7 @@ TEST_F(HandoffFixture, PhaseTransitions)
             case Event::openUnnamedInFront: workspace.frontmost = anonymousApp; break;
             case Event::refused:
                 workspace.frontmost = otherApp;
-                provider->setSettingsOpen(false);
+                programs.setOpens(false);
                 break;
             default: break;
             }
@@ -153,7 +156,7 @@ TEST_F(HandoffFixture, PhaseTransitions)
             case Event::openNothingInFront:
             case Event::openUnnamedInFront:
             case Event::refused:
-                opened = handoff.open(accessibilityPane);
+                opened = handoff.open(soundSettings);
                 EXPECT_EQ(opened, c.kind != Event::refused);
                 EXPECT_EQ(handoff.state().revision, revision + 1);
                 break;
@@ -168,7 +171,7 @@ TEST_F(HandoffFixture, PhaseTransitions)
             if (!opened && c.kind != Event::refused) {
                 EXPECT_EQ(handoff.state().revision, revision); // following the trip never bumps it
             }
-            provider->setSettingsOpen(true);
+            programs.setOpens(true);
         }
     }
 }
@@ -177,10 +180,8 @@ TEST_F(HandoffFixture, AnAcceptedOpenAsksForThePaneAndAnnouncesTheRequest)
 {
     workspace.frontmost = otherApp;
     QSignalSpy active(&handoff, &PermissionSettingsHandoff::activeChanged);
-    EXPECT_TRUE(handoff.open(accessibilityPane));
-    EXPECT_EQ(provider->openedPanes(),
-              QList<QUrl>{QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?"
-                                               "Privacy_Accessibility"))});
+    EXPECT_TRUE(handoff.open(soundSettings));
+    EXPECT_EQ(programs.opened(), std::vector<SettingsTarget>{soundSettings});
     EXPECT_EQ(focusNotices, 1);
     ASSERT_EQ(active.count(), 1);
     EXPECT_TRUE(active.at(0).at(0).toBool());
@@ -188,12 +189,12 @@ TEST_F(HandoffFixture, AnAcceptedOpenAsksForThePaneAndAnnouncesTheRequest)
 
 TEST_F(HandoffFixture, ARefusedAddressEndsTheTripAtOnce)
 {
-    provider->setSettingsOpen(false);
+    programs.setOpens(false);
     workspace.frontmost = otherApp;
     QSignalSpy active(&handoff, &PermissionSettingsHandoff::activeChanged);
-    EXPECT_FALSE(handoff.open(accessibilityPane));
+    EXPECT_FALSE(handoff.open(soundSettings));
     EXPECT_FALSE(handoff.isActive());
-    EXPECT_EQ(provider->openedPanes().size(), 1);
+    EXPECT_EQ(programs.opened().size(), 1u);
     EXPECT_EQ(focusNotices, 1); // announced before the settings were asked
     // On and off again, and nothing left that ends a later trip.
     EXPECT_EQ(active.count(), 2);
@@ -203,26 +204,50 @@ TEST_F(HandoffFixture, ARefusedAddressEndsTheTripAtOnce)
     EXPECT_EQ(handoff.state().phase, Phase::opening);
 }
 
-TEST_F(HandoffFixture, AnAddressThatDoesNotParseChangesNothing)
+TEST_F(HandoffFixture, ATargetThatNamesNothingChangesNothing)
 {
     handoff.setPhase(Phase::inSettings);
     const int revision = handoff.state().revision;
-    for (const QString& destination : {QStringLiteral("Privacy_%zz"), QStringLiteral("Privacy Accessibility"),
-                                       QStringLiteral("Privacy\tAccessibility")}) {
-        SCOPED_TRACE(destination.toStdString());
-        EXPECT_FALSE(handoff.open(destination));
+    for (SettingsTarget::Kind kind :
+         {SettingsTarget::Kind::desktopEntry, SettingsTarget::Kind::folder, SettingsTarget::Kind::settingsRow}) {
+        EXPECT_FALSE(handoff.open(SettingsTarget{kind, QString()}));
     }
     EXPECT_EQ(handoff.state().phase, Phase::inSettings);
     EXPECT_EQ(handoff.state().revision, revision);
-    EXPECT_TRUE(provider->openedPanes().isEmpty());
+    EXPECT_TRUE(programs.opened().empty());
     EXPECT_EQ(focusNotices, 0);
+}
+
+TEST_F(HandoffFixture, WithoutProgramsNothingIsInstalledOrOpens)
+{
+    PermissionSettingsHandoff bare;
+    EXPECT_FALSE(bare.isInstalled(QStringLiteral("pavucontrol.desktop")));
+    EXPECT_TRUE(bare.calendarFolder().isEmpty());
+    EXPECT_FALSE(bare.open(soundSettings));
+    EXPECT_FALSE(bare.isActive());
+    EXPECT_TRUE(handoff.isInstalled(QStringLiteral("pavucontrol.desktop")));
+    EXPECT_FALSE(handoff.isInstalled(QStringLiteral("gnome-sound-panel.desktop")));
+}
+
+// A folder or a row has no program of its own to follow: the trip stays
+// opening whatever comes to the front first, until any application does.
+TEST_F(HandoffFixture, AFolderTripDoesNotTakeTheLastProgramForItsOwn)
+{
+    workspace.frontmost = settingsApp;
+    ASSERT_TRUE(handoff.open(soundSettings));
+    EXPECT_EQ(handoff.state().phase, Phase::inSettings);
+    handoff.setPhase(Phase::idle);
+    ASSERT_TRUE(handoff.open(SettingsTarget{SettingsTarget::Kind::folder, QStringLiteral("/data/Calendars")}));
+    EXPECT_EQ(handoff.state().phase, Phase::opening);
+    activate(settingsApp);
+    EXPECT_EQ(handoff.state().phase, Phase::idle);
 }
 
 TEST_F(HandoffFixture, OpeningGivesUpWhenTheSettingsNeverComeToTheFront)
 {
     handoff.setTimeout(10);
     workspace.frontmost = otherApp;
-    ASSERT_TRUE(handoff.open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(soundSettings));
     EXPECT_EQ(handoff.state().phase, Phase::opening);
     // Our own application flickering active does not end it either.
     activate(selfApp);
@@ -234,14 +259,14 @@ TEST_F(HandoffFixture, TheTimeOutLeavesATripInTheSettingsAlone)
 {
     handoff.setTimeout(10);
     workspace.frontmost = settingsApp;
-    ASSERT_TRUE(handoff.open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(soundSettings));
     EXPECT_EQ(handoff.state().phase, Phase::inSettings);
     letTimersOf(10);
     EXPECT_EQ(handoff.state().phase, Phase::inSettings);
 
     // Reaching the settings after opening also puts the time-out out of play.
     workspace.frontmost = otherApp;
-    ASSERT_TRUE(handoff.open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(soundSettings));
     activate(settingsApp);
     letTimersOf(10);
     EXPECT_EQ(handoff.state().phase, Phase::inSettings);
@@ -251,15 +276,15 @@ TEST_F(HandoffFixture, OnlyTheLatestOpensTimeOutCounts)
 {
     workspace.frontmost = otherApp;
     handoff.setTimeout(10);
-    ASSERT_TRUE(handoff.open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(soundSettings));
     handoff.setTimeout(60'000);
-    ASSERT_TRUE(handoff.open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(soundSettings));
     letTimersOf(10);
     EXPECT_EQ(handoff.state().phase, Phase::opening);
 
     // The other way round the second, short one ends the trip.
     handoff.setTimeout(10);
-    ASSERT_TRUE(handoff.open(accessibilityPane));
+    ASSERT_TRUE(handoff.open(soundSettings));
     EXPECT_TRUE(waitUntil([&] { return !handoff.isActive(); }));
 }
 
@@ -278,7 +303,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        m_handoff.open(accessibilityPane);
+        m_handoff.open(soundSettings);
         event->ignore();
     }
 
@@ -311,7 +336,7 @@ TEST_F(HandoffFixture, APressOnOneOfOurWindowsEndsTheTrip)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " while " + name(trip));
             workspace.frontmost = trip == Phase::inSettings ? settingsApp : otherApp;
-            ASSERT_TRUE(handoff.open(accessibilityPane));
+            ASSERT_TRUE(handoff.open(soundSettings));
             ASSERT_EQ(handoff.state().phase, trip);
             ASSERT_TRUE(waitUntil([&] { return handoff.watchesInput(); }));
             const int revision = handoff.state().revision;

@@ -226,17 +226,15 @@ TEST(PermissionSettingsIllustration, TextsAndPointerTargetPerPermission)
         double pointerY;
     };
     const std::vector<Case> cases{
-        {OnboardingPermission::accessibility, "Privacy & Security", "Privacy & Security ›", "Accessibility", {}, 0, 83},
-        {OnboardingPermission::screenRecording, "Privacy & Security", "Privacy & Security ›",
-         "Screen & System Audio Recording", {}, 0, 83},
-        {OnboardingPermission::reminders, "Privacy & Security", "Privacy & Security ›", "Reminders", {}, 0, 83},
-        {OnboardingPermission::microphone, "Privacy & Security", "Privacy & Security ›", "Microphone", {}, 0, 83},
-        {OnboardingPermission::notifications, "Notifications", "Notifications › PierLane", "Notifications",
-         "Allow notifications", 0, 116},
-        {OnboardingPermission::automation, "Privacy & Security", "Privacy & Security ›", "Automation", "Safari", 34,
+        {OnboardingPermission::accessibility, "Window manager", "Window manager ›", "Window list", {}, 0, 83},
+        {OnboardingPermission::screenRecording, "Display", "Display ›", "Screen capture", {}, 0, 83},
+        {OnboardingPermission::reminders, "Calendar folder", "Calendar folder ›", "Reminders", {}, 0, 83},
+        {OnboardingPermission::microphone, "Sound", "Sound › Input", "Microphone", {}, 0, 83},
+        {OnboardingPermission::notifications, "Notifications", "Notification service ›", "Notifications", {}, 0, 83},
+        {OnboardingPermission::automation, "Browser", "Browser › Media controls", "Browser music", "Your browser", 34,
          116},
-        {OnboardingPermission::weatherLocation, "Privacy & Security", "Privacy & Security ›", "Location Services", {},
-         0, 83},
+        {OnboardingPermission::weatherLocation, "Permissions", "Permissions › Local weather", "Latitude and longitude",
+         {}, 0, 83},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.permission).toStdString());
@@ -255,8 +253,14 @@ TEST(PermissionSettingsIllustration, TextsAndPointerTargetPerPermission)
         // At the guide's ideal width the title fits on one line.
         EXPECT_EQ(view.switchCentre(566), QPointF(566 - 28, c.pointerY));
         EXPECT_EQ(view.scene()->accessibleName(),
-                  "Settings illustration. " + settingsPath(c.permission) + ". "
+                  "Settings illustration. " + checkText(c.permission) + " "
                       + PermissionGuideStep::instruction(c.permission, 1));
+        // The drawing names no macOS pane.
+        for (const QString& text : {texts.sidebarItem, texts.breadcrumb, texts.paneTitle,
+                                    texts.secondRow.value_or(QString()), view.scene()->accessibleName()}) {
+            for (const char* word : {"System Settings →", "Privacy & Security", "x-apple", "Safari", "Keychain"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(word))) << text.toStdString();
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/memory/MemoryPermissionProvider.h"
+#include "platform/memory/MemorySettingsPrograms.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -23,30 +24,30 @@
 
 namespace pierlane::testsupport {
 
-// A hand-off that opens panes through `provider` for the length of one test,
-// to hand to the views under test.
+// A hand-off over `provider` for the length of one test, to hand to the
+// views under test, opening targets through in-memory settings programs
+// (the given ones installed; opens succeed unless told).
 class HandoffScope {
 public:
-    explicit HandoffScope(std::shared_ptr<MemoryPermissionProvider> provider)
+    explicit HandoffScope(std::shared_ptr<MemoryPermissionProvider> provider, QSet<QString> installed = {},
+                          QString calendarFolder = {})
         : m_provider(std::move(provider))
+        , m_programs(std::move(installed), std::move(calendarFolder))
     {
-        m_handoff.install(m_provider, nullptr);
+        m_handoff.install(nullptr);
+        m_handoff.installPrograms(m_programs.programs());
     }
     HandoffScope(const HandoffScope&) = delete;
     HandoffScope& operator=(const HandoffScope&) = delete;
 
     PermissionSettingsHandoff& get() { return m_handoff; }
+    MemorySettingsPrograms& programs() { return m_programs; }
 
 private:
     std::shared_ptr<MemoryPermissionProvider> m_provider;
+    MemorySettingsPrograms m_programs;
     PermissionSettingsHandoff m_handoff;
 };
-
-// The address the hand-off asks the provider to open for a destination.
-inline QUrl paneUrl(const QString& destination)
-{
-    return QUrl(PermissionSettingsHandoff::scheme + destination, QUrl::StrictMode);
-}
 
 // A microphone request that blocks its worker thread until release().
 class GatedPermissionProvider : public MemoryPermissionProvider {

@@ -30,7 +30,7 @@ const PermissionGuideRecordings recordings{
 
 struct WalkthroughTest : ::testing::Test {
     std::shared_ptr<MemoryPermissionProvider> provider = std::make_shared<MemoryPermissionProvider>();
-    HandoffScope handoff{provider};
+    HandoffScope handoff{provider, {QStringLiteral("pavucontrol.desktop")}, QStringLiteral("/data/PierLane/Calendars")};
     QList<OnboardingPermission> connected;
     MemorySystemAppearance appearance;
     PermissionWalkthrough walkthrough{handoff.get(), appearance, OnboardingPermission::accessibility, recordings};
@@ -65,11 +65,13 @@ TEST_F(WalkthroughTest, MenuListsEveryPermissionInOrder)
 
 TEST_F(WalkthroughTest, WithoutAConnectActionOnlyOpenSettingsIsOffered)
 {
+    // Window access has nothing to open on this desktop.
+    EXPECT_EQ(walkthrough.steps()->connectButton(), nullptr);
+    EXPECT_EQ(walkthrough.steps()->openSettingsButton(), nullptr);
+    choose(OnboardingPermission::microphone);
     EXPECT_EQ(walkthrough.steps()->connectButton(), nullptr);
     ASSERT_NE(walkthrough.steps()->openSettingsButton(), nullptr);
-    EXPECT_EQ(walkthrough.steps()->openSettingsButton()->text(), "Open System Settings");
-    EXPECT_EQ(walkthrough.steps()->openSettingsButton()->toolTip(),
-              "System Settings → Privacy & Security → Accessibility");
+    EXPECT_EQ(walkthrough.steps()->openSettingsButton()->text(), "Open Sound Settings");
 
     withConnect();
     ASSERT_NE(walkthrough.steps()->connectButton(), nullptr);
@@ -121,24 +123,80 @@ TEST_F(WalkthroughTest, ButtonsActForTheSelectedPermission)
     walkthrough.steps()->connectButton()->click();
     EXPECT_EQ(connected, QList<OnboardingPermission>{OnboardingPermission::microphone});
 
-    // By default the settings hand-off opens the permission's pane; this
-    // desktop opens none, and the guide says so.
+    // By default the settings hand-off opens the installed sound settings;
+    // one that does not start is said.
+    const SettingsTarget pavucontrol{SettingsTarget::Kind::desktopEntry, QStringLiteral("pavucontrol.desktop")};
     PermissionGuideSteps* steps = walkthrough.steps();
     EXPECT_FALSE(shown(steps->failureLabel()));
     steps->openSettingsButton()->click();
-    EXPECT_EQ(provider->openedPanes(), QList<QUrl>{paneUrl(settingsDestination(OnboardingPermission::microphone))});
-    EXPECT_TRUE(shown(steps->failureLabel()));
-    EXPECT_EQ(steps->failureLabel()->text(), "System Settings could not open. Try again.");
-
-    provider->setSettingsOpen(true);
-    steps->openSettingsButton()->click();
+    EXPECT_EQ(handoff.programs().opened(), std::vector<SettingsTarget>{pavucontrol});
     EXPECT_FALSE(shown(steps->failureLabel()));
+
+    handoff.programs().setOpens(false);
+    steps->openSettingsButton()->click();
+    EXPECT_TRUE(shown(steps->failureLabel()));
+    EXPECT_EQ(steps->failureLabel()->text(), "The settings could not open. Try again.");
 
     QList<OnboardingPermission> opened;
     walkthrough.setOnOpenSettings([&](OnboardingPermission permission) { opened.append(permission); });
     steps->openSettingsButton()->click();
     EXPECT_EQ(opened, QList<OnboardingPermission>{OnboardingPermission::microphone});
-    EXPECT_EQ(provider->openedPanes().size(), 2);
+    EXPECT_EQ(handoff.programs().opened().size(), 2u);
+}
+
+// Every guide on a desktop with every settings program and with none: it
+// says what PierLane checks, and its button is there exactly when there is
+// something to open, and opens that.
+TEST(PermissionWalkthrough, EachGuideSaysItsCheckAndOffersOnlyWhatIsThere)
+{
+    using Kind = SettingsTarget::Kind;
+    const QString folder = QStringLiteral("/data/PierLane/Calendars");
+    struct Case {
+        OnboardingPermission permission;
+        bool installed;
+        std::optional<SettingsTarget> target;
+        const char* label;
+    };
+    const SettingsTarget sound{Kind::desktopEntry, QStringLiteral("gnome-sound-panel.desktop")};
+    const SettingsTarget calendars{Kind::folder, folder};
+    const SettingsTarget weather{Kind::settingsRow, QStringLiteral("weather-location")};
+    const std::vector<Case> cases = {
+        {OnboardingPermission::accessibility, true, std::nullopt, ""},
+        {OnboardingPermission::accessibility, false, std::nullopt, ""},
+        {OnboardingPermission::screenRecording, true, std::nullopt, ""},
+        {OnboardingPermission::screenRecording, false, std::nullopt, ""},
+        {OnboardingPermission::reminders, true, calendars, "Open Calendar Folder"},
+        {OnboardingPermission::reminders, false, std::nullopt, ""},
+        {OnboardingPermission::microphone, true, sound, "Open Sound Settings"},
+        {OnboardingPermission::microphone, false, std::nullopt, ""},
+        {OnboardingPermission::notifications, true, std::nullopt, ""},
+        {OnboardingPermission::notifications, false, std::nullopt, ""},
+        {OnboardingPermission::automation, true, std::nullopt, ""},
+        {OnboardingPermission::automation, false, std::nullopt, ""},
+        {OnboardingPermission::weatherLocation, true, weather, "Open Local Weather"},
+        {OnboardingPermission::weatherLocation, false, weather, "Open Local Weather"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.permission).toStdString() + (c.installed ? " with programs" : " without"));
+        auto provider = std::make_shared<MemoryPermissionProvider>();
+        // "Installed" here: the GNOME sound panel and a calendar folder.
+        HandoffScope handoff(provider,
+                             c.installed ? QSet<QString>{QStringLiteral("gnome-sound-panel.desktop")} : QSet<QString>{},
+                             c.installed ? folder : QString());
+        MemorySystemAppearance appearance;
+        PermissionWalkthrough walkthrough(handoff.get(), appearance, c.permission, {});
+        PermissionGuideSteps* steps = walkthrough.steps();
+        ASSERT_NE(steps, nullptr);
+        EXPECT_EQ(steps->pathLabel()->text(), checkText(c.permission));
+        QPushButton* button = steps->openSettingsButton();
+        EXPECT_EQ(button != nullptr, c.target.has_value());
+        if (!button)
+            continue;
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.label));
+        button->click();
+        EXPECT_EQ(handoff.programs().opened(), std::vector<SettingsTarget>{*c.target});
+        EXPECT_FALSE(shown(steps->failureLabel()));
+    }
 }
 
 TEST_F(WalkthroughTest, ChoosingAnotherPermissionStartsItsStepsOver)
@@ -168,8 +226,9 @@ TEST_F(WalkthroughTest, ChoosingAnotherPermissionStartsItsStepsOver)
     EXPECT_EQ(steps->permission(), OnboardingPermission::screenRecording);
     EXPECT_EQ(steps->step(), 0);
     EXPECT_EQ(steps->headingLabel()->text(), "Step 1 of 3 · Find the setting");
-    EXPECT_EQ(steps->instructionLabel()->text(), "Open System Settings and choose Privacy & Security.");
-    EXPECT_EQ(steps->pathLabel()->text(), "System Settings → Privacy & Security → Screen & System Audio Recording");
+    EXPECT_EQ(steps->instructionLabel()->text(), "Nothing to find here: X11 asks no one.");
+    EXPECT_EQ(steps->pathLabel()->text(),
+              "Nothing needs allowing here: X11 lets PierLane read the screen for window previews.");
     EXPECT_EQ(steps->recordingToggle(), nullptr) << "no recording for this permission";
     // Its illustration plays its own run.
     EXPECT_TRUE(steps->illustration()->playing());

@@ -43,14 +43,16 @@ TEST(ScreenCaptureConnection, ShowsTheStateAndItsTexts)
     EXPECT_EQ(row.title(), "Screen Recording");
     EXPECT_EQ(row.stateLabel()->text(), "Not available");
     EXPECT_EQ(row.verifyButton()->text(), "Verify access");
-    EXPECT_EQ(row.openSettingsButton()->text(), "Open System Settings");
+    // X11 has no screen-recording settings to open: no button promises any.
+    for (const QPushButton* button : row.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->text().contains(QStringLiteral("Settings"))) << button->text().toStdString();
     EXPECT_FALSE(row.detailLabel()->isVisible()) << "no status line yet";
     QStringList texts;
     for (const QLabel* label : row.findChildren<QLabel*>())
         texts.append(label->text());
     EXPECT_TRUE(texts.contains("Screen & system audio recording"));
     EXPECT_TRUE(texts.contains("Optional access for window previews. Basic widgets and glass do not capture your "
-                               "screen. Permission is checked again when you return from System Settings."));
+                               "screen. X11 lets PierLane read the screen: Verify access checks that a capture works."));
 
     probes.permission.recordCaptureAccess(true);
     EXPECT_EQ(row.stateLabel()->text(), "Allowed");
@@ -80,28 +82,6 @@ TEST(ScreenCaptureConnection, VerifyShowsCheckingAndStartsOneCheck)
     EXPECT_EQ(row.detailLabel()->text(), "Access verified for this running copy of PierLane.");
 }
 
-TEST(ScreenCaptureConnection, OpenSettingsThatFailsSaysSo)
-{
-    struct Case {
-        bool opens;
-        const char* detail;
-    };
-    for (const Case& c : std::vector<Case>{{false, "System Settings could not open. Try again."}, {true, ""}}) {
-        SCOPED_TRACE(c.opens);
-        auto provider = std::make_shared<MemoryPermissionProvider>();
-        provider->setSettingsOpen(c.opens);
-        CaptureConnectionProbes probes;
-        probes.handoff.install(provider, nullptr);
-        ScreenCaptureConnection row(&probes.permission, false);
-        row.show();
-        row.openSettingsButton()->click();
-        EXPECT_EQ(provider->openedPanes(),
-                  QList<QUrl>{QUrl(PermissionSettingsHandoff::scheme + ScreenCapturePermission::settingsDestination)});
-        EXPECT_EQ(row.detailLabel()->text(), QString::fromUtf8(c.detail));
-        EXPECT_EQ(row.detailLabel()->isVisible(), c.opens == false);
-    }
-}
-
 TEST(ScreenCaptureConnection, PreviewIsAnInertSample)
 {
     CaptureConnectionProbes probes;
@@ -109,9 +89,7 @@ TEST(ScreenCaptureConnection, PreviewIsAnInertSample)
     row.show();
     EXPECT_TRUE(row.isPreview());
     EXPECT_FALSE(row.verifyButton()->isEnabled());
-    EXPECT_FALSE(row.openSettingsButton()->isEnabled());
     row.verifyButton()->click();
-    row.openSettingsButton()->click();
     EXPECT_TRUE(probes.verifiers.empty());
     EXPECT_FALSE(probes.permission.checking());
     EXPECT_TRUE(probes.permission.detail().isEmpty());

@@ -97,7 +97,7 @@ TEST_F(CalendarServiceTest, RefreshReadsWhatTheAccessAllows)
         {Access::full, Access::full, 2, "No upcoming events", "All caught up", true},
         {Access::full, Access::undetermined, 1, "No upcoming events", "Connect Reminders", true},
         {Access::undetermined, Access::full, 1, "Connect Calendar", "All caught up", true},
-        {Access::blocked, Access::blocked, 0, "Allow Calendar in System Settings", "Allow Reminders in System Settings",
+        {Access::blocked, Access::blocked, 0, "Add calendars to PierLane’s calendar folder", "Add calendars to PierLane’s calendar folder",
          false},
         {Access::undetermined, Access::undetermined, 0, "Connect Calendar", "Connect Reminders", false},
     };
@@ -340,7 +340,7 @@ TEST_F(CalendarServiceTest, CompletingAReminder)
     m_store->setAccess(Kind::reminders, Access::undetermined);
     m_service.complete(m_service.reminders().front());
     EXPECT_TRUE(m_service.reminders().isEmpty());
-    EXPECT_EQ(m_service.reminderStatus(), QStringLiteral("Allow Reminders in System Settings"));
+    EXPECT_EQ(m_service.reminderStatus(), QStringLiteral("Add calendars to PierLane’s calendar folder"));
 }
 
 TEST_F(CalendarServiceTest, AccessLostDuringAReadEmptiesTheLists)
@@ -356,8 +356,8 @@ TEST_F(CalendarServiceTest, AccessLostDuringAReadEmptiesTheLists)
     ASSERT_TRUE(settled());
     EXPECT_TRUE(m_service.upcomingEvents().isEmpty());
     EXPECT_TRUE(m_service.reminders().isEmpty());
-    EXPECT_EQ(m_service.calendarStatus(), QStringLiteral("Allow Calendar in System Settings"));
-    EXPECT_EQ(m_service.reminderStatus(), QStringLiteral("Allow Reminders in System Settings"));
+    EXPECT_EQ(m_service.calendarStatus(), QStringLiteral("Add calendars to PierLane’s calendar folder"));
+    EXPECT_EQ(m_service.reminderStatus(), QStringLiteral("Add calendars to PierLane’s calendar folder"));
 }
 
 TEST_F(CalendarServiceTest, StoreProblemsArePublished)
@@ -483,7 +483,7 @@ TEST_F(CalendarServiceTest, RemindersActionLabelFollowsTheAccess)
 {
     const std::vector<std::pair<Access, QString>> cases{
         {Access::full, QStringLiteral("Refresh")},
-        {Access::blocked, QStringLiteral("Open System Settings")},
+        {Access::blocked, QStringLiteral("Open Calendar Folder")},
         {Access::undetermined, QStringLiteral("Connect Reminders…")},
     };
     for (const auto& [access, label] : cases) {
@@ -491,7 +491,7 @@ TEST_F(CalendarServiceTest, RemindersActionLabelFollowsTheAccess)
         EXPECT_EQ(m_service.remindersActionLabel(), label);
     }
     EXPECT_EQ(CalendarService::remindersActionLabel(PermissionProvider::Status::writeOnly),
-              QStringLiteral("Open System Settings"));
+              QStringLiteral("Open Calendar Folder"));
 }
 
 TEST_F(CalendarServiceTest, MeetingLinkOfTheNextEvent)

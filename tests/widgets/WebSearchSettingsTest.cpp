@@ -52,12 +52,11 @@ TEST(WebSearchSettings, ListsTheProvidersInOrderWithTheirNotes)
     EXPECT_TRUE(shownTexts(&section).contains(QStringLiteral("Search provider")));
 
     EXPECT_EQ(section.note()->text(),
-              QStringLiteral("Always opens your default browser. Browser default uses Safari\u2019s native search command "
-                             "or an available Chromium search preference. If a browser doesn\u2019t expose it, choose a "
-                             "provider here."));
+              QStringLiteral("Always opens your default browser. Browser default uses an available Chromium search "
+                             "preference. If a browser doesn\u2019t expose it, choose a provider here."));
     EXPECT_EQ(section.note()->font().pixelSize(), 11);
     EXPECT_EQ(section.privacyNote()->text(),
-              QStringLiteral("Safari may ask for Automation access the first time you search. No browser history is read."));
+              QStringLiteral("No browser history is read."));
     EXPECT_EQ(section.privacyNote()->font().pixelSize(), 10);
     // Both notes in the muted settings colour: white at 47 % opacity.
     for (const QLabel* note : {section.note(), section.privacyNote()}) {

@@ -167,7 +167,8 @@ TEST_F(WidgetDetailsTest, FixedTextsOfEachKind)
     const std::vector<Case> cases = {
         {WidgetKind::weather,
          {{Role::description,
-           "Weather by Open-Meteo. Connecting uses Location Services and sends approximate coordinates to retrieve "
+           "Weather by Open-Meteo. Connecting uses the location set in Permissions and sends approximate coordinates to "
+           "retrieve "
            "current conditions."},
           {Role::button, "Connect / refresh weather"}}},
         {WidgetKind::battery, {{Role::description, liveReadings}}},

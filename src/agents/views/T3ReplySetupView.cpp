@@ -114,7 +114,7 @@ AgentReplyComposer::HostSetupFactory T3ReplySetupView::factory()
 QString T3ReplySetupView::note(bool persistent)
 {
     if (persistent)
-        return QStringLiteral("Uses your installed t3 pair command. Credentials are saved in PierLane\u2019s Keychain.");
+        return QStringLiteral("Uses your installed t3 pair command. Credentials are saved in the keyring.");
     // Without a Secret Service nothing is written anywhere; saying it was
     // saved would promise a restore the next launch cannot make.
     return QStringLiteral("Uses your installed t3 pair command. No keyring is running, so the credential lasts until "

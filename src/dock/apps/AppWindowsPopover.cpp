@@ -1,5 +1,6 @@
 #include "dock/apps/AppWindowsPopover.h"
 
+#include "dock/model/OnboardingPermission.h"
 #include "dock/visibility/WindowAccess.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "widgets/kit/LineLimitedLabel.h"
@@ -230,9 +231,10 @@ AppWindowsPopover::AppWindowsPopover(RunningDockApp app, PermissionSettingsHando
     permissionButtons->addStretch();
     auto* enable = new QPushButton(QStringLiteral("Enable Accessibility…"), m_permissionBlock);
     enable->setObjectName(QStringLiteral("enableAccessibility"));
-    // A settings page that did not open says so in the message line.
+    // No window manager answered: the message line says what PierLane
+    // needs. There is no settings program for window access to open.
     const auto settingsFailed = [this] {
-        m_message->setText(PermissionSettingsHandoff::failedText);
+        m_message->setText(checkText(OnboardingPermission::accessibility));
         m_message->setVisible(true);
         fitHeight();
     };
@@ -240,16 +242,8 @@ AppWindowsPopover::AppWindowsPopover(RunningDockApp app, PermissionSettingsHando
         if (!WindowAccess::request(*handoff, *notifications))
             settingsFailed();
     });
-    auto* settings = new QPushButton(QStringLiteral("Open Settings"), m_permissionBlock);
-    settings->setObjectName(QStringLiteral("openSettings"));
-    connect(settings, &QPushButton::clicked, this, [settingsFailed, handoff = &handoff] {
-        if (!handoff->open(accessibilityDestination))
-            settingsFailed();
-    });
-    for (QPushButton* button : {enable, settings}) {
-        button->setFont(sizedFont(font(), fontSize));
-        permissionButtons->addWidget(button);
-    }
+    enable->setFont(sizedFont(font(), fontSize));
+    permissionButtons->addWidget(enable);
     permissionButtons->addStretch();
     permission->addLayout(permissionButtons);
     m_layout->addWidget(m_permissionBlock);

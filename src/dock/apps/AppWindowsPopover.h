@@ -43,8 +43,6 @@ public:
     static constexpr int listMaximumHeight = 280;
     static constexpr int buttonWidth = 24;
     static constexpr int buttonHeight = 26;
-    static inline const QString accessibilityDestination =
-        QStringLiteral("com.apple.preference.security?Privacy_Accessibility");
 
     // `handoff` opens the desktop's settings from the permission block;
     // `close` dismisses the popover (the rail supplies it). `access` is the

@@ -1,11 +1,11 @@
 #include "dock/model/OnboardingPermission.h"
 
+#include "widgets/live/WeatherService.h"
+
 namespace pierlane {
 
 namespace {
 
-const QString securityPrefix = QStringLiteral("com.apple.preference.security?");
-const QString privacyPathPrefix = QStringLiteral("System Settings → Privacy & Security → ");
 const QString requestingLabel = QStringLiteral("Requesting…");
 
 } // namespace
@@ -72,8 +72,8 @@ QString purpose(OnboardingPermission permission)
     case OnboardingPermission::notifications:
         return QStringLiteral("Optional for focus and water alerts. Nothing is scheduled until you enable a reminder.");
     case OnboardingPermission::automation:
-        return QStringLiteral("Optional for browser music and Safari search. Browser music checks the selected tab’s "
-                              "URL and title on this computer.");
+        return QStringLiteral("Optional for browser music. Browser music checks the playing tab’s title on this "
+                              "computer.");
     case OnboardingPermission::weatherLocation:
         return QStringLiteral("Optional for local weather using your approximate location. Other dock features work "
                               "without location access.");
@@ -81,44 +81,104 @@ QString purpose(OnboardingPermission permission)
     return {};
 }
 
-QString settingsDestination(OnboardingPermission permission)
+QString checkText(OnboardingPermission permission)
 {
     switch (permission) {
-    case OnboardingPermission::accessibility: return securityPrefix + QStringLiteral("Privacy_Accessibility");
-    case OnboardingPermission::screenRecording: return securityPrefix + QStringLiteral("Privacy_ScreenCapture");
-    case OnboardingPermission::reminders: return securityPrefix + QStringLiteral("Privacy_Reminders");
-    case OnboardingPermission::microphone: return securityPrefix + QStringLiteral("Privacy_Microphone");
-    case OnboardingPermission::notifications: return QStringLiteral("com.apple.Notifications-Settings.extension");
-    case OnboardingPermission::automation: return securityPrefix + QStringLiteral("Privacy_Automation");
-    case OnboardingPermission::weatherLocation: return securityPrefix + QStringLiteral("Privacy_LocationServices");
+    case OnboardingPermission::accessibility:
+        return QStringLiteral("PierLane sees and acts on windows through the window manager: it needs one that "
+                              "publishes the window list, such as Openbox, Xfwm, KWin or Mutter.");
+    case OnboardingPermission::screenRecording:
+        return QStringLiteral("Nothing needs allowing here: X11 lets PierLane read the screen for window previews.");
+    case OnboardingPermission::reminders:
+        return QStringLiteral("PierLane reads reminders from the .ics files in its calendar folder. Put your "
+                              "calendars there, or links to them.");
+    case OnboardingPermission::microphone:
+        return QStringLiteral("PierLane records from a capture source on the sound server. Connect a microphone; "
+                              "the desktop’s sound settings choose the input.");
+    case OnboardingPermission::notifications:
+        return QStringLiteral("Notifications need a notification service on the session bus, such as the "
+                              "desktop’s own or dunst.");
+    case OnboardingPermission::automation:
+        return QStringLiteral("Nothing needs allowing here: browser music follows your browser’s media controls.");
+    case OnboardingPermission::weatherLocation:
+        return QStringLiteral("There is no location service here: the weather uses the latitude and longitude you "
+                              "type under Local weather in Permissions.");
     }
     return {};
 }
 
-QString settingsPath(OnboardingPermission permission)
+const QStringList& soundSettingsEntries()
 {
-    switch (permission) {
-    case OnboardingPermission::accessibility: return privacyPathPrefix + QStringLiteral("Accessibility");
-    case OnboardingPermission::screenRecording:
-        return privacyPathPrefix + QStringLiteral("Screen & System Audio Recording");
-    case OnboardingPermission::reminders: return privacyPathPrefix + QStringLiteral("Reminders");
-    case OnboardingPermission::microphone: return privacyPathPrefix + QStringLiteral("Microphone");
-    case OnboardingPermission::notifications: return QStringLiteral("System Settings → Notifications → PierLane");
-    case OnboardingPermission::automation: return privacyPathPrefix + QStringLiteral("Automation");
-    case OnboardingPermission::weatherLocation: return privacyPathPrefix + QStringLiteral("Location Services");
+    // A mixer made for the sound server first, then the desktops' own
+    // sound panels.
+    static const QStringList entries{
+        QStringLiteral("pavucontrol.desktop"),    QStringLiteral("org.pulseaudio.pavucontrol.desktop"),
+        QStringLiteral("pavucontrol-qt.desktop"), QStringLiteral("gnome-sound-panel.desktop"),
+        QStringLiteral("kcm_pulseaudio.desktop"),
+    };
+    return entries;
+}
+
+std::optional<SettingsTarget> soundSettingsTarget(const InstalledEntry& installed)
+{
+    if (!installed)
+        return std::nullopt;
+    for (const QString& entry : soundSettingsEntries()) {
+        if (installed(entry))
+            return SettingsTarget{SettingsTarget::Kind::desktopEntry, entry};
     }
-    return {};
+    return std::nullopt;
+}
+
+PermissionGuideRule permissionGuideRule(OnboardingPermission permission, const InstalledEntry& installed,
+                                        const QString& calendarFolder)
+{
+    PermissionGuideRule rule{checkText(permission), std::nullopt, QString()};
+    switch (permission) {
+    case OnboardingPermission::microphone:
+        rule.target = soundSettingsTarget(installed);
+        rule.actionLabel = QStringLiteral("Open Sound Settings");
+        break;
+    case OnboardingPermission::reminders:
+        if (!calendarFolder.isEmpty())
+            rule.target = SettingsTarget{SettingsTarget::Kind::folder, calendarFolder};
+        rule.actionLabel = QStringLiteral("Open Calendar Folder");
+        break;
+    case OnboardingPermission::weatherLocation:
+        rule.target = SettingsTarget{SettingsTarget::Kind::settingsRow, WeatherService::locationSettingsRow};
+        rule.actionLabel = QStringLiteral("Open Local Weather");
+        break;
+    case OnboardingPermission::accessibility:
+    case OnboardingPermission::screenRecording:
+    case OnboardingPermission::notifications:
+    case OnboardingPermission::automation:
+        break;
+    }
+    if (!rule.target)
+        rule.actionLabel.clear();
+    return rule;
+}
+
+PermissionGuideRule permissionGuideRule(OnboardingPermission permission, const PermissionSettingsHandoff& handoff)
+{
+    return permissionGuideRule(
+        permission, [&handoff](const QString& id) { return handoff.isInstalled(id); }, handoff.calendarFolder());
+}
+
+bool openPermissionSettings(OnboardingPermission permission, PermissionSettingsHandoff& handoff)
+{
+    const PermissionGuideRule rule = permissionGuideRule(permission, handoff);
+    return rule.target && handoff.open(*rule.target);
 }
 
 QString returnInstruction(OnboardingPermission permission)
 {
     switch (permission) {
     case OnboardingPermission::screenRecording:
-        return QStringLiteral("Quit and reopen PierLane if the system asks, then use Verify access in Permissions. Reading "
-                              "this guide does not grant access.");
+        return QStringLiteral("Return to PierLane and use Verify access in Permissions. Reading this guide does not "
+                              "grant access.");
     case OnboardingPermission::automation:
-        return QStringLiteral("Return to PierLane and retry the browser feature. Automation access is checked for the "
-                              "selected browser.");
+        return QStringLiteral("Return to PierLane and retry the browser feature.");
     default:
         return QStringLiteral("Return to PierLane. Permissions rechecks access when you return. You can leave this "
                               "optional feature disconnected.");
@@ -145,34 +205,36 @@ QString heading(int step)
 QString instruction(OnboardingPermission permission, int step)
 {
     if (step == 0) {
-        const QString pane = permission == OnboardingPermission::notifications ? QStringLiteral("Notifications")
-                                                                               : QStringLiteral("Privacy & Security");
-        return QStringLiteral("Open System Settings and choose ") + pane + QLatin1Char('.');
+        switch (permission) {
+        case OnboardingPermission::accessibility:
+            return QStringLiteral("Check that a window manager runs on this display.");
+        case OnboardingPermission::screenRecording: return QStringLiteral("Nothing to find here: X11 asks no one.");
+        case OnboardingPermission::reminders: return QStringLiteral("Open the calendar folder.");
+        case OnboardingPermission::microphone: return QStringLiteral("Open the sound settings.");
+        case OnboardingPermission::notifications:
+            return QStringLiteral("Check that a notification service runs, such as the desktop’s own or dunst.");
+        case OnboardingPermission::automation:
+            return QStringLiteral("Nothing to find here: the system asks no such permission.");
+        case OnboardingPermission::weatherLocation: return QStringLiteral("Open Local weather in Permissions.");
+        }
+        return {};
     }
     if (step != 1)
         return returnInstruction(permission);
     switch (permission) {
     case OnboardingPermission::accessibility:
-        return QStringLiteral("Enable PierLane. If it is missing, use + to add the copy of PierLane you are running.");
-    case OnboardingPermission::screenRecording:
-        return QStringLiteral("Enable PierLane. On some system versions this pane is called Screen Recording. If "
-                              "PierLane is missing, use Verify access in Permissions first.");
+        return QStringLiteral("Nothing to allow here. If PierLane finds none, start a window manager that publishes "
+                              "the window list, such as Openbox.");
+    case OnboardingPermission::screenRecording: return QStringLiteral("Nothing to allow here.");
     case OnboardingPermission::reminders:
-        return QStringLiteral("Enable PierLane. If it is missing, use Connect Reminders in Permissions first and "
-                              "respond to the system’s prompt.");
+        return QStringLiteral("Put your .ics calendar files there, or links to them. Nothing else needs allowing.");
     case OnboardingPermission::microphone:
-        return QStringLiteral("Enable PierLane. If it is missing, use Microphone → Connect in Permissions first and "
-                              "respond to the system’s prompt.");
+        return QStringLiteral("Connect a microphone and choose it as the input. Nothing else needs allowing.");
     case OnboardingPermission::notifications:
-        return QStringLiteral(
-            "Turn on Allow notifications. If PierLane is missing, use Notifications → Connect in Permissions first.");
-    case OnboardingPermission::automation:
-        return QStringLiteral("Expand PierLane and enable Safari. If it is missing, select Safari in Browser "
-                              "Automation and use Connect browser in Permissions first. Other browsers need separate "
-                              "access.");
+        return QStringLiteral("Nothing to allow here. If none runs, start one, such as dunst.");
+    case OnboardingPermission::automation: return QStringLiteral("Nothing to allow here.");
     case OnboardingPermission::weatherLocation:
-        return QStringLiteral("Turn on Location Services, then enable PierLane. If it is missing, use Connect Weather "
-                              "in Permissions first and respond to the system’s prompt.");
+        return QStringLiteral("Type your latitude and longitude, then use Set location.");
     }
     return {};
 }

@@ -161,7 +161,7 @@ MusicSettings::MusicSettings(DockStore& store, NowPlayingService* service, UserD
     // ---- Browser playback ----
     m_browser = new SettingsSection(QStringLiteral("Browser playback"), content);
     m_browser->addContent(
-        settingsCaption(QStringLiteral("Manage optional browser Automation access in Permissions."), m_browser));
+        settingsCaption(QStringLiteral("Manage optional browser music in Permissions."), m_browser));
     m_openPermissions = new QPushButton(QStringLiteral("Open Permissions"), m_browser);
     m_browser->addContent(m_openPermissions, Qt::AlignLeft);
     stack->addWidget(m_browser);

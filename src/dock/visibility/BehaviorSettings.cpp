@@ -52,7 +52,7 @@ BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& ma
     visibility->addContent(settingsCaption(
         QStringLiteral("Move to the bottom edge to reveal. The dock slides away after the pointer leaves."), visibility));
     visibility->addContent(divider(visibility));
-    visibility->addContent(settingsInfoLabel(QStringLiteral("Hides when switching Spaces"),
+    visibility->addContent(settingsInfoLabel(QStringLiteral("Hides when switching desktops"),
                                              QStringLiteral("rectangle.3.group"), visibility));
     visibility->addContent(settingsInfoLabel(QStringLiteral("Fullscreen reveal waits at the edge"),
                                              QStringLiteral("arrow.up.left.and.arrow.down.right"), visibility));
@@ -65,7 +65,7 @@ BehaviorSettings::BehaviorSettings(UserDefaults* defaults, SystemDockManager& ma
     motion->addContent(m_motionLine);
     motion->addContent(settingsCaption(
         QStringLiteral("Sidebar highlights and disclosures use short transitions. Page changes are immediate so rapid "
-                       "navigation stays responsive. PierLane follows the system Reduce Motion; dock motion has its own "
+                       "navigation stays responsive. PierLane follows the desktop’s Reduce animation; dock motion has its own "
                        "settings."),
         motion));
     stack->addWidget(motion);

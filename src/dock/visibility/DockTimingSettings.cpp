@@ -34,7 +34,7 @@ QComboBox* picker(QWidget* parent, const QList<std::pair<QString, QString>>& cho
 } // namespace
 
 DockTimingSettings::DockTimingSettings(UserDefaults* defaults, QWidget* parent)
-    : SettingsSection(QStringLiteral("Spaces & displays"), parent)
+    : SettingsSection(QStringLiteral("Desktops & displays"), parent)
     , m_defaults(defaults)
 {
     Q_ASSERT(m_defaults);
@@ -53,7 +53,7 @@ DockTimingSettings::DockTimingSettings(UserDefaults* defaults, QWidget* parent)
         addContent(row);
     };
 
-    m_space = picker(this, {{QStringLiteral("All Spaces"), QStringLiteral("all")},
+    m_space = picker(this, {{QStringLiteral("All desktops"), QStringLiteral("all")},
                             {QStringLiteral("Active Space"), QStringLiteral("active")}});
     pickerRow(QStringLiteral("Show on"), m_space);
     m_display = picker(this, {{QStringLiteral("Primary display"), QStringLiteral("primary")},

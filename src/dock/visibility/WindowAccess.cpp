@@ -31,7 +31,7 @@ std::optional<bool> fullscreen(qint64 pid, const QRect& target, const DesktopSta
 bool request(PermissionSettingsHandoff& handoff, AppNotifications& notifications)
 {
     PermissionFocusSession session(handoff, notifications, PermissionFocusSession::focusWindow());
-    const bool opened = handoff.open(settingsDestination(OnboardingPermission::accessibility));
+    const bool opened = openPermissionSettings(OnboardingPermission::accessibility, handoff);
     session.finish();
     return opened;
 }

@@ -41,7 +41,7 @@ public:
     static inline const QString requestingText = QStringLiteral("Requesting…");
     static inline const QString grantedText = QStringLiteral("Connected. Play music in the selected tab.");
     static inline const QString refusedText =
-        QStringLiteral("Allow PierLane in System Settings → Privacy & Security → Automation.");
+        QStringLiteral("PierLane could not read this browser. Play music in it, then try again.");
 
     // Asks whether the browser with this identity may be read; may block
     // until the user answers, so it runs off the main thread.

@@ -17,7 +17,8 @@ const QString startingDetail = QStringLiteral("Starting camera…");
 const QString liveDetail = QStringLiteral("Live mirror · not recording");
 const QString requestingDetail = QStringLiteral("Allow camera access in the system prompt.");
 const QString restrictedDetail = QStringLiteral("Camera access is restricted on this computer.");
-const QString deniedDetail = QStringLiteral("Allow PierLane in System Settings → Privacy & Security → Camera.");
+const QString deniedDetail = QStringLiteral(
+    "PierLane could not open a camera. Connect one, or check that your user may use the video devices.");
 const QString notConfiguredDetail = QStringLiteral("Camera permission is not configured in this build.");
 const QString removedDetail = QStringLiteral("Camera access was removed.");
 const QString interruptedDetail = QStringLiteral("Camera interrupted. Close other camera apps and try again.");

@@ -425,11 +425,6 @@ bool LinuxPermissionProvider::requestNotifications(QString* failure)
     return false;
 }
 
-bool LinuxPermissionProvider::openSettings(const QUrl&)
-{
-    return false;
-}
-
 QString LinuxPermissionProvider::sessionBusAddress() const
 {
     if (!m_endpoints.sessionBusAddress.isEmpty())

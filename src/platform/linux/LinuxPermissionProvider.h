@@ -121,7 +121,6 @@ public:
     bool requestNotifications(QString* failure = nullptr) override;
 
     // This desktop has no privacy panes: opens nothing, answers false.
-    bool openSettings(const QUrl& pane) override;
 
 private:
     QString sessionBusAddress() const;

@@ -78,13 +78,6 @@ bool MemoryPermissionProvider::requestNotifications(QString* failure)
     return false;
 }
 
-bool MemoryPermissionProvider::openSettings(const QUrl& pane)
-{
-    QMutexLocker lock(&m_mutex);
-    m_openedPanes.append(pane);
-    return m_settingsOpen;
-}
-
 void MemoryPermissionProvider::setWindowAccess(bool granted)
 {
     QMutexLocker lock(&m_mutex);
@@ -140,12 +133,6 @@ void MemoryPermissionProvider::setNotificationAnswer(NotificationAnswer answer, 
     m_notificationFailure = failure;
 }
 
-void MemoryPermissionProvider::setSettingsOpen(bool opens)
-{
-    QMutexLocker lock(&m_mutex);
-    m_settingsOpen = opens;
-}
-
 int MemoryPermissionProvider::reads() const
 {
     QMutexLocker lock(&m_mutex);
@@ -168,12 +155,6 @@ int MemoryPermissionProvider::notificationRequests() const
 {
     QMutexLocker lock(&m_mutex);
     return m_notificationRequests;
-}
-
-QList<QUrl> MemoryPermissionProvider::openedPanes() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_openedPanes;
 }
 
 } // namespace pierlane

@@ -23,7 +23,6 @@ public:
     Status requestMicrophone() override;
     Status requestCamera() override;
     bool requestNotifications(QString* failure = nullptr) override;
-    bool openSettings(const QUrl& pane) override;
 
     void setWindowAccess(bool granted);
     void setMicrophone(Status status);
@@ -40,14 +39,11 @@ public:
     // authorized), refuse (denied), or fail with the given text.
     enum class NotificationAnswer { grant, refuse, fail };
     void setNotificationAnswer(NotificationAnswer answer, const QString& failure = QString());
-    // Whether openSettings() succeeds (default: false, as on this desktop).
-    void setSettingsOpen(bool opens);
 
     int reads() const;                     // windowAccess() calls
     int microphoneRequests() const;
     int cameraRequests() const;
     int notificationRequests() const;
-    QList<QUrl> openedPanes() const;       // every openSettings() call, in order
 
 private:
     mutable QMutex m_mutex;
@@ -62,11 +58,9 @@ private:
     int m_cameraRequests = 0;
     NotificationAnswer m_notificationAnswer = NotificationAnswer::grant;
     QString m_notificationFailure;
-    bool m_settingsOpen = false;
     int m_reads = 0;
     int m_microphoneRequests = 0;
     int m_notificationRequests = 0;
-    QList<QUrl> m_openedPanes;
 };
 
 } // namespace pierlane

@@ -25,9 +25,8 @@ std::optional<RecordingFailure> failure(RecordingMediaType type, PermissionProvi
     case Status::restricted:
     case Status::denied:
         return RecordingFailure{noun(type)
-                                    + QStringLiteral(" access is off. Enable PierLane under System Settings → Privacy "
-                                                     "& Security → ")
-                                    + noun(type) + QStringLiteral(", then try again."),
+                                    + QStringLiteral(" access is off. Check that a device is connected and "
+                                                     "chosen as the input, then try again."),
                                 true};
     case Status::writeOnly:
     case Status::provisional:

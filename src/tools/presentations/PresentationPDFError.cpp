@@ -36,8 +36,8 @@ QString PresentationPDFErrors::message(PresentationPDFError error)
     case PresentationPDFError::unavailable:
         return QStringLiteral("LibreOffice is required. Install it, then retry.");
     case PresentationPDFError::permission:
-        return QStringLiteral("Allow PierLane to control LibreOffice in System Settings \u2192 Privacy & "
-                              "Security \u2192 Automation, then retry.");
+        return QStringLiteral("LibreOffice could not be used for the conversion. Close its open windows, "
+                              "then retry.");
     case PresentationPDFError::timedOut:
         return QStringLiteral(
             "LibreOffice did not finish within 90 seconds. Check for a dialog in LibreOffice, then retry.");

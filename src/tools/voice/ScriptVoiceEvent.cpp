@@ -66,7 +66,7 @@ QString message(ScriptVoiceError error)
 {
     switch (error) {
     case ScriptVoiceError::permission:
-        return QStringLiteral("Allow PierLane in System Settings → Privacy & Security → Microphone, then try again.");
+        return QStringLiteral("Connect a microphone and choose it as the input in the sound settings, then try again.");
     case ScriptVoiceError::microphone:
         return QStringLiteral("No microphone is available. Connect one, or switch to timed reading.");
     case ScriptVoiceError::overloaded:

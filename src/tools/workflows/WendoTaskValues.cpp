@@ -95,7 +95,7 @@ QString cardDetail(WendoTaskRecipe recipe)
     case WendoTaskRecipe::combinePDFs:
         return QStringLiteral("Keep every page in the displayed file order.");
     case WendoTaskRecipe::presentationsPDF:
-        return QStringLiteral("Export through LibreOffice; Automation access may be requested.");
+        return QStringLiteral("Export through LibreOffice.");
     }
     return {};
 }

@@ -280,7 +280,7 @@ QString CalendarService::remindersActionLabel(PermissionProvider::Status status)
     case PermissionProvider::Status::authorized: return QStringLiteral("Refresh");
     case PermissionProvider::Status::restricted:
     case PermissionProvider::Status::denied:
-    case PermissionProvider::Status::writeOnly: return QStringLiteral("Open System Settings");
+    case PermissionProvider::Status::writeOnly: return QStringLiteral("Open Calendar Folder");
     default: return QStringLiteral("Connect Reminders…");
     }
 }
@@ -570,7 +570,9 @@ void CalendarService::connectKind(CalendarStore::Kind kind)
         return;
     switch (accessOf(kind)) {
     case Access::blocked:
-        if (!m_handoff.open(forEvents ? calendarDestination : remindersDestination)) {
+        // The calendar folder is where calendars are given: it opens in the
+        // file manager.
+        if (!m_handoff.open(SettingsTarget{SettingsTarget::Kind::folder, m_handoff.calendarFolder()})) {
             if (forEvents)
                 emit calendarSettingsFailed();
             else

@@ -48,13 +48,11 @@ public:
     using Access = CalendarStore::Access;
     using Clock = std::function<QDateTime()>;
 
-    static inline const QString calendarDestination =
-        QStringLiteral("com.apple.preference.security?Privacy_Calendars");
-    static inline const QString remindersDestination =
-        QStringLiteral("com.apple.preference.security?Privacy_Reminders");
     static inline const QString remindersGrantedStatus = QStringLiteral("No reminders");
-    static inline const QString remindersRefusedStatus = QStringLiteral("Allow Reminders in System Settings");
-    static inline const QString calendarRefusedStatus = QStringLiteral("Allow Calendar in System Settings");
+    // Calendars and reminders are the .ics files of PierLane's calendar
+    // folder: that is where access is given.
+    static inline const QString remindersRefusedStatus = QStringLiteral("Add calendars to PierLane’s calendar folder");
+    static inline const QString calendarRefusedStatus = QStringLiteral("Add calendars to PierLane’s calendar folder");
 
     // The look-ahead window and the periodic refresh.
     static constexpr qint64 windowSeconds = 604800;
@@ -103,7 +101,7 @@ public:
     // The reminders access as a permission state.
     PermissionProvider::Status remindersAuthorization() const;
     // The reminders action's title for that access: "Refresh" with full
-    // access, "Open System Settings" when restricted, denied or write-only,
+    // access, "Open Calendar Folder" when restricted, denied or write-only,
     // "Connect Reminders…" when never asked.
     QString remindersActionLabel() const;
     static QString remindersActionLabel(PermissionProvider::Status status);

@@ -97,7 +97,7 @@ void WeatherService::connect()
     case LocationProvider::Authorization::denied:
     case LocationProvider::Authorization::restricted:
         setCondition(locationMissingCondition);
-        m_handoff.open(locationSettingsDestination);
+        m_handoff.open(SettingsTarget{SettingsTarget::Kind::settingsRow, locationSettingsRow});
         return;
     case LocationProvider::Authorization::granted:
         requestLocation(true);

@@ -63,8 +63,9 @@ public:
     static inline const QString unavailableCondition = QStringLiteral("Weather unavailable");
     static inline const QString offlineCondition = QStringLiteral("Weather \u00B7 offline");
     static inline const QString initialSymbol = QStringLiteral("cloud.sun.fill");
-    static inline const QString locationSettingsDestination =
-        QStringLiteral("com.apple.preference.security?Privacy_LocationServices");
+    // Where the location is set: the latitude and longitude row under Local
+    // weather in Permissions.
+    static inline const QString locationSettingsRow = QStringLiteral("weather-location");
     static inline const QString forecastPath = QStringLiteral("/v1/forecast");
 
     // `handoff` opens the desktop's location settings and brackets the

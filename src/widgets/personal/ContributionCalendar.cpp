@@ -79,7 +79,7 @@ QString GitHubError::errorDescription() const
 {
     switch (kind) {
     case Kind::keychain:
-        return QStringLiteral("The token could not be saved in your login Keychain.");
+        return QStringLiteral("The token could not be saved in your keyring.");
     case Kind::invalidUser:
         return QStringLiteral("Enter a GitHub username containing letters, numbers or hyphens.");
     case Kind::authentication:

@@ -21,7 +21,7 @@ namespace {
 
 const QString kAddress = QStringLiteral("http://127.0.0.1:3773");
 const QString kSavedNote =
-    QString::fromUtf8("Uses your installed t3 pair command. Credentials are saved in PierLane\xE2\x80\x99s Keychain.");
+    QString::fromUtf8("Uses your installed t3 pair command. Credentials are saved in the keyring.");
 
 // The form as the user sees it.
 struct SetupFace {

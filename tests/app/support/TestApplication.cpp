@@ -16,9 +16,11 @@ QString TestApplication::agentHomeTemplate()
     return QDir(data).filePath(QStringLiteral("agent-home-XXXXXX"));
 }
 
-TestApplication::TestApplication(std::unique_ptr<SystemDockOperations> systemDock)
+TestApplication::TestApplication(std::unique_ptr<SystemDockOperations> systemDock,
+                                 std::shared_ptr<const DesktopEntryScan> installed)
 {
     ApplicationRoot::Backends backends;
+    backends.installedApplications = std::move(installed);
     auto defaults = std::make_unique<MemoryUserDefaults>();
     m_defaults = defaults.get();
     backends.defaults = std::move(defaults);

@@ -35,7 +35,10 @@ public:
 class TestApplication {
 public:
     // Without operations the system Dock answers at once (ShellFixtureDock).
-    explicit TestApplication(std::unique_ptr<SystemDockOperations> systemDock = nullptr);
+    // `installed`: the desktop entries the permission guides find their
+    // settings programs in; none by default.
+    explicit TestApplication(std::unique_ptr<SystemDockOperations> systemDock = nullptr,
+                             std::shared_ptr<const DesktopEntryScan> installed = nullptr);
     ~TestApplication();
     TestApplication(const TestApplication&) = delete;
     TestApplication& operator=(const TestApplication&) = delete;

@@ -495,7 +495,7 @@ TEST_F(AgentHostRepliesTrialX11Test, ANewUserPairsFromTheComposerRepliesToAHostT
     ASSERT_TRUE(m_shell.reader.press(QStringLiteral("Connect T3 for replies"))) << m_shell.heard();
     ASSERT_TRUE(m_shell.hears(QStringLiteral("Connect T3 Code"))) << m_shell.heard();
     EXPECT_TRUE(m_shell.hears(
-        QStringLiteral("Uses your installed t3 pair command. Credentials are saved in PierLane\u2019s Keychain.")))
+        QStringLiteral("Uses your installed t3 pair command. Credentials are saved in the keyring.")))
         << m_shell.heard();
     ASSERT_TRUE(connectTo(host.address())) << m_shell.heard();
 

@@ -211,7 +211,7 @@ const QString trash = QStringLiteral("Trash");
 const QString finishForNow = QStringLiteral("Finish setup for now");
 const QString windowAccessMissing = QStringLiteral("Window access is missing");
 const QString runWithLimitations = QStringLiteral("Run with limitations");
-const QString settingsAndGuide = QStringLiteral("Settings & guide");
+const QString settingsAndGuide = QStringLiteral("Open guide");
 const QString skipTour = QStringLiteral("Skip tour and choose optional permissions");
 
 TEST_F(FirstRunTest, TheWelcomeIsInTheDockAndFinishingItShowsTheDockFromThenOn)

@@ -278,7 +278,7 @@ TEST_F(StatusItemX11Test, WithoutATrayTheStatusWindowStaysInReachAndBringsTheDoc
     chooseWithKeys(view, QStringLiteral("Down"), 5);
     ASSERT_TRUE(waitUntil([&] { return !dockOnScreen(); }, 15000));
     EXPECT_TRUE(view.item().has_value());
-    const QString toldWhere = QStringLiteral("push button\tPierLane\tOriginal Dock active · Enable PierLane from this menu");
+    const QString toldWhere = QStringLiteral("push button\tPierLane\tSystem dock active · Enable PierLane from this menu");
     EXPECT_TRUE(waitUntil([&] { return m_reader.heard().contains(toldWhere); })) << heard();
 
     // And back: "Enable PierLane" shows right after it now.

@@ -205,7 +205,8 @@ TEST(AppWindowsPopover, ShowsWhatTheServiceSays)
         if (c.permissionBlock) {
             EXPECT_EQ(f.child<QPushButton>(QStringLiteral("enableAccessibility"))->text(),
                       QStringLiteral("Enable Accessibility…"));
-            EXPECT_EQ(f.child<QPushButton>(QStringLiteral("openSettings"))->text(), QStringLiteral("Open Settings"));
+            // Window access has no settings program to open here.
+            EXPECT_EQ(f.popover->findChild<QPushButton*>(QStringLiteral("openSettings")), nullptr);
             QStringList texts;
             for (QLabel* label : f.popover->findChildren<QLabel*>())
                 texts.append(label->text());

@@ -91,7 +91,7 @@ TEST(MusicSettings, ShowsItsFourSectionsWithTheirTexts)
              "leave Music Mode.",
              "Lyrics start loading when music plays, before you open Music Mode. Timed lyrics take priority and are "
              "cached for repeat plays. Click a timed line to seek, or import your own LRC file.",
-             "Manage optional browser Automation access in Permissions.", "Open Permissions",
+             "Manage optional browser music in Permissions.", "Open Permissions",
          })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     EXPECT_EQ(page.statusLabel()->text(), store.nowPlaying()->status());

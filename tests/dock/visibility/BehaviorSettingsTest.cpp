@@ -39,11 +39,11 @@ TEST(BehaviorSettings, RendersWithItsSectionsAndTexts)
     for (const char* text : {
              "Visibility", "Automatically hide and reveal",
              "Move to the bottom edge to reveal. The dock slides away after the pointer leaves.",
-             "Hides when switching Spaces", "Fullscreen reveal waits at the edge",
+             "Hides when switching desktops", "Fullscreen reveal waits at the edge",
              "Reveal on another display to move the dock", "Motion", "Subtle transitions are on",
              "Sidebar highlights and disclosures use short transitions. Page changes are immediate so rapid "
-             "navigation stays responsive. PierLane follows the system Reduce Motion; dock motion has its own settings.",
-             "Spaces & displays", "Show on", "Display", "Hide over fullscreen apps",
+             "navigation stays responsive. PierLane follows the desktop’s Reduce animation; dock motion has its own settings.",
+             "Desktops & displays", "Show on", "Display", "Hide over fullscreen apps",
              "Hide when an app overlaps the dock", "Hide delay", "Fullscreen edge dwell", "Slide duration",
              "Replace the system dock", "Hide the system dock while PierLane runs",
              "Your original Dock settings are saved and restored when PierLane quits, is disabled, or crashes. "
@@ -152,8 +152,8 @@ TEST(DockTimingSettings, ShowsTheDefaultsOfAnEmptyStore)
 {
     MemoryUserDefaults defaults;
     DockTimingSettings timing(&defaults);
-    EXPECT_EQ(timing.title(), "Spaces & displays");
-    EXPECT_EQ(timing.spacePicker()->currentText(), "All Spaces");
+    EXPECT_EQ(timing.title(), "Desktops & displays");
+    EXPECT_EQ(timing.spacePicker()->currentText(), "All desktops");
     EXPECT_EQ(timing.displayPicker()->currentText(), "Follow bottom-edge reveal");
     EXPECT_TRUE(timing.fullscreenSwitch()->isChecked());
     EXPECT_FALSE(timing.overlapSwitch()->isChecked());

@@ -263,7 +263,7 @@ TEST_F(DockPanelPresenceControllerTest, ChangingTheSpacePreferenceMovesTheShownP
         DockDesktopPlacement placement;
         quint32 desktop;
     };
-    // Shown on every desktop, then "Active Space", then "All Spaces" again.
+    // Shown on every desktop, then "Active Space", then "All desktops" again.
     const Step steps[] = {
         {"active", DockDesktopPlacement::activeDesktop, 1},
         {"all", DockDesktopPlacement::everyDesktop, presenceEveryDesktop},

@@ -3,7 +3,10 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryPermissionProvider.h"
+#include "platform/memory/MemorySettingsPrograms.h"
 #include "platform/memory/MemoryWorkspace.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -11,23 +14,29 @@
 
 using namespace pierlane;
 
-TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
+TEST(WindowAccess, RequestOpensNothingButBracketsItsFocusSession)
 {
+    // Window access has no settings program on this desktop: whatever is
+    // installed, the request opens nothing and answers so, with the focus
+    // session open around it all the same.
     auto provider = std::make_shared<MemoryPermissionProvider>();
     MemoryWorkspace workspace;
     AppNotifications notifications;
     PermissionSettingsHandoff handoff;
-    handoff.install(provider, &workspace, &notifications);
+    handoff.install(&workspace, &notifications);
 
     struct Case {
         const char* name;
-        bool paneOpens;
+        QSet<QString> installed;
     };
-    const std::vector<Case> cases = {{"the pane opens", true}, {"no pane opens", false}};
+    const std::vector<Case> cases = {
+        {"no programs", {}},
+        {"every sound panel", {QStringLiteral("pavucontrol.desktop"), QStringLiteral("gnome-sound-panel.desktop")}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        provider->setSettingsOpen(c.paneOpens);
-        const qsizetype panesBefore = provider->openedPanes().size();
+        MemorySettingsPrograms programs(c.installed, QStringLiteral("/data/Calendars"));
+        handoff.installPrograms(programs.programs());
         int openDuringRequest = -1;
         QObject listener;
         QObject::connect(&notifications, &AppNotifications::posted, &listener,
@@ -36,14 +45,11 @@ TEST(WindowAccess, RequestOpensTheAccessibilityPaneInsideAFocusSession)
                                  openDuringRequest = handoff.openPermissionRequests();
                          });
 
-        EXPECT_EQ(WindowAccess::request(handoff, notifications), c.paneOpens);
+        EXPECT_FALSE(WindowAccess::request(handoff, notifications));
 
-        ASSERT_EQ(provider->openedPanes().size(), panesBefore + 1);
-        EXPECT_EQ(provider->openedPanes().last(),
-                  QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility")));
+        EXPECT_TRUE(programs.opened().empty());
         EXPECT_EQ(openDuringRequest, 1); // the session was open around the request
         EXPECT_EQ(handoff.openPermissionRequests(), 0);
-        EXPECT_EQ(handoff.isActive(), c.paneOpens);
-        handoff.setPhase(PermissionSettingsHandoff::Phase::idle);
+        EXPECT_FALSE(handoff.isActive());
     }
 }

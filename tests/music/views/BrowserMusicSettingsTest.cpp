@@ -117,7 +117,7 @@ TEST(BrowserMusicSettings, OutcomeLinesAndRestartFollowTheAnswer)
     };
     const Case cases[] = {
         {"granted", true, "Connected. Play music in the selected tab.", 1},
-        {"refused", false, "Allow PierLane in System Settings → Privacy & Security → Automation.", 0},
+        {"refused", false, "PierLane could not read this browser. Play music in it, then try again.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -69,7 +69,7 @@ TEST(NotchCameraModel, FirstDisplayOffersTheStartForEachAccess)
     } cases[] = {
         {Status::notDetermined, NotchCameraModel::readyDetail, QStringLiteral("Allow Camera…"), false},
         {Status::authorized, NotchCameraModel::readyDetail, QStringLiteral("Start Camera"), false},
-        {Status::denied, QStringLiteral("Allow PierLane in System Settings → Privacy & Security → Camera."),
+        {Status::denied, QStringLiteral("PierLane could not open a camera. Connect one, or check that your user may use the video devices."),
          QStringLiteral("Start Camera"), true},
         {Status::restricted, QStringLiteral("Camera access is restricted on this computer."),
          QStringLiteral("Start Camera"), true},
@@ -230,7 +230,7 @@ TEST(NotchCameraModel, AccessAnswersAndWithdrawal)
     refused.status = Status::denied;
     refused.pendingAnswer(false);
     EXPECT_EQ(refused.model->phase(), Phase::blocked);
-    EXPECT_EQ(refused.model->detail(), QStringLiteral("Allow PierLane in System Settings → Privacy & Security → Camera."));
+    EXPECT_EQ(refused.model->detail(), QStringLiteral("PierLane could not open a camera. Connect one, or check that your user may use the video devices."));
 
     // Withdrawn while live, heard through the permissions notification.
     MirrorBench live;

@@ -82,14 +82,6 @@ TEST(LinuxPermissionProvider, CalendarStoreIsUnknownWithoutADataFolder)
     EXPECT_EQ(provider.reminders(), Status::notDetermined);
 }
 
-TEST(LinuxPermissionProvider, OpensNoSettingsPane)
-{
-    LinuxPermissionProvider provider;
-    EXPECT_FALSE(provider.openSettings(
-        QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars"))));
-    EXPECT_FALSE(provider.openSettings(QUrl()));
-}
-
 TEST(LinuxPermissionProvider, TheCameraIsThereOnlyWithAVideoNodeThatCaptures)
 {
     QTemporaryDir folder;

@@ -85,14 +85,13 @@ TEST(RecordingAVPermissionTest, EachStatusHasItsSentence)
         {RecordingMediaType::video, Status::notDetermined,
          "Camera access has not been granted yet. The system will ask when you press Record.", false},
         {RecordingMediaType::audio, Status::denied,
-         "Microphone access is off. Enable PierLane under System Settings → Privacy & Security → Microphone, then try "
-         "again.",
+         "Microphone access is off. Check that a device is connected and chosen as the input, then try again.",
          true},
         {RecordingMediaType::video, Status::denied,
-         "Camera access is off. Enable PierLane under System Settings → Privacy & Security → Camera, then try again.",
+         "Camera access is off. Check that a device is connected and chosen as the input, then try again.",
          true},
         {RecordingMediaType::video, Status::restricted,
-         "Camera access is off. Enable PierLane under System Settings → Privacy & Security → Camera, then try again.",
+         "Camera access is off. Check that a device is connected and chosen as the input, then try again.",
          true},
         {RecordingMediaType::audio, Status::writeOnly, "Microphone access is unavailable on this computer.", false},
         {RecordingMediaType::video, Status::provisional, "Camera access is unavailable on this computer.", false},
@@ -120,10 +119,9 @@ TEST(RecordingAVPermissionTest, EnsuringAsksOnlyWhenUndecidedAndARefusalReadsAsO
         int requests;
     };
     const char* const micOff =
-        "Microphone access is off. Enable PierLane under System Settings → Privacy & Security → Microphone, then try "
-        "again.";
+        "Microphone access is off. Check that a device is connected and chosen as the input, then try again.";
     const char* const cameraOff =
-        "Camera access is off. Enable PierLane under System Settings → Privacy & Security → Camera, then try again.";
+        "Camera access is off. Check that a device is connected and chosen as the input, then try again.";
     const Case cases[] = {
         {"granted earlier", RecordingMediaType::audio, Status::authorized, Status::denied, nullptr, false, 0},
         {"granted at the prompt", RecordingMediaType::audio, Status::notDetermined, Status::authorized, nullptr, false,

@@ -529,8 +529,8 @@ TEST_F(SessionStart, ThePreflightRefusesAsEachCheckSays)
         {"screen recording not granted", refused, true, Status::authorized, true, Status::authorized, {}, false,
          QStringLiteral("Screen Recording was declined."), true, "Screen Recording is not available."},
         {"microphone refused", granted, true, Status::denied, true, Status::authorized, {Type::audio}, false,
-         QStringLiteral("Microphone access is off. Enable PierLane under System Settings → Privacy & Security → "
-                        "Microphone, then try again."),
+         QStringLiteral("Microphone access is off. Check that a device is connected and chosen as the input, "
+                        "then try again."),
          true, "Microphone is not available."},
         {"microphone unavailable", granted, true, Status::provisional, false, Status::authorized, {Type::audio}, false,
          QStringLiteral("Microphone access is unavailable on this computer."), false, "Microphone is not available."},
@@ -600,8 +600,8 @@ TEST_F(SessionStart, WithTheCameraRefusedTheTakeRecordsWithoutTheWebcamAndSaysSo
     panel.answer(chosen(QStringLiteral("Demo.mp4")));
     ASSERT_TRUE(waitUntil([&] { return start->phase() == RecordingPhase::recording; }));
     const QString notice = QStringLiteral(
-        "Camera unavailable (Camera access is off. Enable PierLane under System Settings → Privacy & Security → "
-        "Camera, then try again.). Screen recording continued without the webcam.");
+        "Camera unavailable (Camera access is off. Check that a device is connected and chosen as the input, then "
+        "try again.). Screen recording continued without the webcam.");
     EXPECT_EQ(start->avNotice(), notice);
     spinFor(30);
     EXPECT_EQ(webcam.framesWritten(), 0);
@@ -659,8 +659,8 @@ TEST_F(SessionStart, StoppingDuringThePreflightOrWithThePanelOpenReturnsToIdle)
         // The microphone's refusal is said even after the request ended; the
         // phase stays idle.
         {"the microphone check, refused", Held::microphone, PermissionProvider::Status::denied,
-         QStringLiteral("Microphone access is off. Enable PierLane under System Settings → Privacy & Security → "
-                        "Microphone, then try again."),
+         QStringLiteral("Microphone access is off. Check that a device is connected and chosen as the input, "
+                        "then try again."),
          "Microphone is not available."},
         {"the open panel", Held::panel, PermissionProvider::Status::authorized, std::nullopt, "Recording cancelled."},
     };

@@ -235,7 +235,7 @@ TEST(RecorderPermissionView, ButtonsCallVerifyAndOpenSettings)
     // This desktop has no settings pane to open: the permission's sentence
     // says so, and the popover shows it.
     view.settingsButton()->click();
-    EXPECT_EQ(view.detailLabel()->text(), QStringLiteral("System Settings could not open. Try again."));
+    EXPECT_EQ(view.detailLabel()->text(), QStringLiteral("Nothing needs allowing here: X11 lets PierLane read the screen."));
     EXPECT_TRUE(view.detailLabel()->isVisible());
     EXPECT_TRUE(view.detailLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
 

@@ -22,8 +22,8 @@ const Sentence sentences[] = {
      "This file is not a readable PowerPoint presentation. Try saving a new copy in LibreOffice."},
     {PresentationPDFError::tooLarge, "Limit: 64 MB per presentation, 256 MB expanded, and 128 MB or 2,000 pages per PDF."},
     {PresentationPDFError::unavailable, "LibreOffice is required. Install it, then retry."},
-    {PresentationPDFError::permission, "Allow PierLane to control LibreOffice in System Settings \u2192 Privacy "
-                                       "& Security \u2192 Automation, then retry."},
+    {PresentationPDFError::permission, "LibreOffice could not be used for the conversion. Close its open windows, "
+                                       "then retry."},
     {PresentationPDFError::timedOut,
      "LibreOffice did not finish within 90 seconds. Check for a dialog in LibreOffice, then retry."},
     {PresentationPDFError::cancelled, "Cancelled. PDFs already exported have been kept."},

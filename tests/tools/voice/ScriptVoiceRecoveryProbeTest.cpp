@@ -81,8 +81,8 @@ TEST_F(Probe, WithoutAccessEveryCycleFailsWithThePermissionSentence)
     for (const QJsonValue& value : report.value("cycles").toArray()) {
         const QJsonObject cycle = value.toObject();
         EXPECT_EQ(cycle.value("state").toString(),
-                  QStringLiteral("failed(\"Allow PierLane in System Settings → Privacy & Security → Microphone, then "
-                                 "try again.\")"));
+                  QStringLiteral("failed(\"Connect a microphone and choose it as the input in the sound settings, "
+                                 "then try again.\")"));
         EXPECT_TRUE(cycle.value("readySeconds").isNull());
         EXPECT_EQ(cycle.value("audioUpdates").toInt(), 1);
         EXPECT_EQ(cycle.value("quietAfterStop"), QJsonValue(true));

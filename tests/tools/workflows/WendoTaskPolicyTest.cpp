@@ -67,7 +67,7 @@ TEST(WendoTaskValuesTest, RawValuesAndCardsAreExact)
          "Convert images to PDF, then combine in the displayed order."},
         {Recipe::combinePDFs, "combinePDFs", "Combine PDFs", "Keep every page in the displayed file order."},
         {Recipe::presentationsPDF, "presentationsPDF", "Convert presentations to PDF",
-         "Export through LibreOffice; Automation access may be requested."},
+         "Export through LibreOffice."},
     };
     std::vector<Recipe> order;
     for (const Case& c : cases) {
@@ -238,10 +238,10 @@ TEST(WendoTaskPolicyTest, PlansHaveTheirTitledSteps)
            "Preserve page order within each file; follow the file order shown above."}}},
         {"one presentation", Recipe::presentationsPDF, files(1, Kind::presentation),
          {{0, Operation::presentationPDF, Input::selectedURLs, "Export 1 presentation to PDF",
-           "Export through LibreOffice; Automation access may be requested."}}},
+           "Export through LibreOffice."}}},
         {"two presentations", Recipe::presentationsPDF, files(2, Kind::presentation),
          {{0, Operation::presentationPDF, Input::selectedURLs, "Export 2 presentations to PDF",
-           "Export through LibreOffice; Automation access may be requested."}}},
+           "Export through LibreOffice."}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

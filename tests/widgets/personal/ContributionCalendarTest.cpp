@@ -91,8 +91,8 @@ TEST(ContributionCalendarTest, everyErrorHasItsSentence)
         GitHubError error;
         const char* sentence;
     } cases[] = {
-        {GitHubError::keychain(-25300), "The token could not be saved in your login Keychain."},
-        {GitHubError::keychain(-34018), "The token could not be saved in your login Keychain."},
+        {GitHubError::keychain(-25300), "The token could not be saved in your keyring."},
+        {GitHubError::keychain(-34018), "The token could not be saved in your keyring."},
         {GitHubError::invalidUser(), "Enter a GitHub username containing letters, numbers or hyphens."},
         {GitHubError::authentication(), "GitHub rejected this token. Check its access and expiration."},
         {GitHubError::rateLimited(), "GitHub's request limit was reached. Try again later."},

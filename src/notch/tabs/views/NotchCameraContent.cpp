@@ -1,6 +1,7 @@
 #include "notch/tabs/views/NotchCameraContent.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/model/OnboardingPermission.h"
 #include "notch/tabs/NotchCameraModel.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchTabKit.h"
@@ -228,15 +229,19 @@ QWidget* NotchCameraContent::build()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     const bool blocked = m_model->permissionBlocked() || phase == Phase::blocked;
-    if (blocked) {
-        auto* settings = new NotchPressButton(appearance, QStringLiteral("Camera Settings…"), QString(), body);
+    // The capture devices are chosen in the desktop's sound settings, when a
+    // program for them is installed; without one there is nothing to open.
+    const std::optional<SettingsTarget> captureSettings = soundSettingsTarget(
+        [handoff = &m_store.permissionHandoff()](const QString& id) { return handoff->isInstalled(id); });
+    if (blocked && captureSettings) {
+        auto* settings = new NotchPressButton(appearance, QStringLiteral("Sound Settings…"), QString(), body);
         settings->setObjectName(QStringLiteral("PierLane.Notch.Camera.Settings"));
         settings->setFontSize(12);
         settings->setMinimumHeight(28);
         settings->setEnabled(!m_preview);
-        connect(settings, &QAbstractButton::clicked, this, [this] {
+        connect(settings, &QAbstractButton::clicked, this, [this, target = *captureSettings] {
             if (m_model->visible() && !m_preview)
-                m_store.permissionHandoff().open(QStringLiteral("com.apple.preference.security?Privacy_Camera"));
+                m_store.permissionHandoff().open(target);
         });
         buttons->addWidget(settings);
     }

@@ -312,7 +312,7 @@ QWidget* PDFWorkbenchView::makeFooter()
         details->addWidget(label);
     };
     line(tr("Working with pages"), PDFWorkbenchStyle::heading(), Qt::white);
-    line(tr("Pages export top to bottom. Command-click or Shift-click to select multiple pages."),
+    line(tr("Pages export top to bottom. Ctrl+click or Shift+click to select multiple pages."),
          PDFWorkbenchStyle::body(), Qt::white);
     line(tr("Only selected pages are exported. Original PDFs remain unchanged."), PDFWorkbenchStyle::body(),
          Qt::white);

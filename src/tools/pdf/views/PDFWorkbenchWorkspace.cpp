@@ -217,7 +217,7 @@ PDFWorkbenchWorkspace::PDFWorkbenchWorkspace(PDFWorkbenchModel& model, PDFWorkbe
         m_list->setPalette(listPalette);
         m_list->viewport()->setAutoFillBackground(false);
         m_list->setAccessibleName(tr("PDF pages in output order"));
-        m_list->setToolTip(tr("Pages export top to bottom. Command-click or Shift-click to select multiple pages."));
+        m_list->setToolTip(tr("Pages export top to bottom. Ctrl+click or Shift+click to select multiple pages."));
         connect(m_list, &QListWidget::itemSelectionChanged, this, &PDFWorkbenchWorkspace::listSelectionChanged);
         bedLayout->addWidget(m_list);
         area->addWidget(bed, 1);

@@ -196,8 +196,7 @@ PresentationPDFView::PresentationPDFView(PresentationPDFModel& model, Actions ac
         buttons->addWidget(button);
     buttons->addStretch(1);
     footer->addLayout(buttons);
-    auto* note = label(QStringLiteral("LibreOffice may ask for Automation access when you export. Existing PDFs "
-                                      "receive a new filename."),
+    auto* note = label(QStringLiteral("LibreOffice does the export. Existing PDFs receive a new filename."),
                        DeskToolStyle::caption(), DeskToolStyle::secondary());
     note->setWordWrap(true);
     footer->addWidget(note);

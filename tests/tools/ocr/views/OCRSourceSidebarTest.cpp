@@ -265,13 +265,13 @@ TEST(OCRSourceSidebar, PermissionDetailsVerifyOpenSettingsAndShowTheDetailSenten
     ocrviews::settle();
     EXPECT_EQ(f.details()->verifyButton()->text(), QStringLiteral("Verify"));
 
-    // This desktop has no settings pane to open: the failure sentence shows,
-    // selectable so that it can be copied.
+    // X11 has no screen-recording settings to open: the sentence saying so
+    // shows, selectable so that it can be copied.
     QTest::mouseClick(f.details()->settingsButton(), Qt::LeftButton);
     ocrviews::settle();
     QLabel* detail = f.details()->detailLabel();
     EXPECT_TRUE(detail->isVisibleTo(&f.sidebar));
-    EXPECT_EQ(detail->text(), QStringLiteral("System Settings could not open. Try again."));
+    EXPECT_EQ(detail->text(), QStringLiteral("Nothing needs allowing here: X11 lets PierLane read the screen."));
     EXPECT_TRUE(detail->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 

@@ -270,7 +270,7 @@ TEST_F(PDFWorkbenchViewTest, TheDetailsSayHowPagesAreExportedAndTheLimits)
         texts.append(label->text());
     EXPECT_EQ(texts, (QStringList{
                          QStringLiteral("Working with pages"),
-                         QStringLiteral("Pages export top to bottom. Command-click or Shift-click to select multiple "
+                         QStringLiteral("Pages export top to bottom. Ctrl+click or Shift+click to select multiple "
                                         "pages."),
                          QStringLiteral("Only selected pages are exported. Original PDFs remain unchanged."),
                          QStringLiteral("Page content is preserved; document bookmarks, forms, and signatures may "

@@ -136,8 +136,7 @@ TEST(PresentationPDFWindow, WithoutFilesOrFolderItInvitesBoth)
                                  "Choose your presentations", "Up to 12 PPT or PPTX files, 64 MB each.",
                                  "Output folder", "Choose a folder before exporting",
                                  "Choose presentations and an output folder.",
-                                 "LibreOffice may ask for Automation access when you export. Existing PDFs receive a "
-                                 "new filename."})
+                                 "LibreOffice does the export. Existing PDFs receive a new filename."})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_TRUE(f.shows("Choose files\u2026"));
     EXPECT_TRUE(f.shows("Choose folder\u2026"));
