@@ -4,6 +4,7 @@
 #include "dock/model/FolderPins.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPointer>
@@ -148,6 +149,7 @@ void FolderWidget::mouseReleaseEvent(QMouseEvent* event)
     if (!rect().contains(event->position().toPoint()))
         return;
     std::unique_ptr<QMenu> menu = makeMenu();
+    const ViewRelease::NestedLoopHold hold(this);
     menu->exec(mapToGlobal(QPoint(0, height())));
 }
 

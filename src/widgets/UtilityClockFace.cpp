@@ -2,6 +2,7 @@
 
 #include "widgets/kit/AlignedTimeline.h"
 #include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/UtilityWidgetFace.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -75,8 +76,10 @@ void UtilityClockFace::run()
         m_kit->resetCountdown(m_timeline->now());
         return;
     }
-    if (std::unique_ptr<QMenu> menu = makeMenu())
+    if (std::unique_ptr<QMenu> menu = makeMenu()) {
+        const ViewRelease::NestedLoopHold hold(this);
         menu->exec(mapToGlobal(QPoint(0, height())));
+    }
 }
 
 std::unique_ptr<QMenu> UtilityClockFace::makeMenu()

@@ -7,6 +7,7 @@
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/NinePatchShadow.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -124,6 +125,7 @@ void UtilityWidgetFace::run()
         return;
     if (m_spec.menu) {
         std::unique_ptr<QMenu> menu = makeMenu();
+        const ViewRelease::NestedLoopHold hold(this);
         menu->exec(mapToGlobal(QPoint(0, height())));
         return;
     }

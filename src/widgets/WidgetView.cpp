@@ -9,6 +9,7 @@
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetBackingSurface.h"
 #include "widgets/WidgetContextMenu.h"
 #include "widgets/WidgetDetails.h"
@@ -696,6 +697,9 @@ void WidgetView::mouseReleaseEvent(QMouseEvent* event)
 void WidgetView::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu = makeContextMenu();
+    // Its items can change or remove the widget, whose cell then goes: it
+    // goes once the menu is back here.
+    const ViewRelease::NestedLoopHold hold(this);
     menu->exec(event->globalPos());
 }
 

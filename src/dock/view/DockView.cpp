@@ -34,6 +34,7 @@
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/LayerOpacity.h"
 #include "widgets/kit/NinePatchShadow.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -1007,7 +1008,7 @@ void DockView::syncPreview(const std::optional<double>& presentedHeight)
     const bool active = previewActive();
     if (!(phase > 0) && !active) {
         // Nothing of the preview shows: it goes until the next peek.
-        delete m_preview;
+        ViewRelease::release(m_preview);
         m_preview = nullptr;
         m_previewShown.reset();
         return;
