@@ -99,6 +99,8 @@ QRect panelBand(const QWidget* control)
         return {};
     const QPoint origin = control->mapToGlobal(QPoint(0, 0));
     const QWidget* window = control->window();
+    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return QRect(origin, control->size());
     const QPoint windowOrigin = window->mapToGlobal(QPoint(0, 0));
     return QRect(origin.x(), windowOrigin.y(), control->width(), window->height());
 }

@@ -53,11 +53,11 @@ void placePopover(QWidget* popover, const QRect& anchor, const QWidget* context,
 QRect popoverFrame(const QSize& size, const QRect& anchor, const QWidget* context, PopoverSide preferred,
                    int gap = 0, Qt::Alignment alignment = Qt::AlignHCenter);
 
-// What a popover of a control inside a panel (the dock, the notch) stands
-// beside: the control's columns over the rows of the panel's whole window,
-// in screen coordinates. A popover beside that band keeps clear of the
-// whole panel, whatever the panel keeps of the screen's edge, and not only
-// of the control.
+// What a popover of `control` stands beside, in screen coordinates. In a
+// panel (a frameless window: the dock, the notch) it is the control's
+// columns over the rows of the panel's whole window, so that a popover
+// beside it keeps clear of the whole panel, whatever the panel keeps of the
+// screen's edge, and not only of the control; elsewhere the control itself.
 QRect panelBand(const QWidget* control);
 
 } // namespace pierlane::WindowPlacement
