@@ -12,6 +12,7 @@
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/FileReveal.h"
 #include "widgets/kit/PierLaneIcon.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -321,7 +322,8 @@ void NotchUsageContent::showSources()
         m_popup->setFixedWidth(360);
     }
     m_popup->adjustSize();
-    m_popup->move(mapToGlobal(QPoint((width() - m_popup->width()) / 2, height())));
+    // Below the tab, centred on it, kept on the screen.
+    WindowPlacement::placePopover(m_popup, this, WindowPlacement::PopoverSide::below);
     m_popup->show();
 }
 
