@@ -5,6 +5,7 @@
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/ViewRelease.h"
+#include "widgets/kit/WindowPlacement.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPointer>
@@ -150,7 +151,10 @@ void FolderWidget::mouseReleaseEvent(QMouseEvent* event)
         return;
     std::unique_ptr<QMenu> menu = makeMenu();
     const ViewRelease::NestedLoopHold hold(this);
-    menu->exec(mapToGlobal(QPoint(0, height())));
+    // Below the face where there is room, else above its panel, on the screen.
+    menu->exec(WindowPlacement::popoverFrame(menu->sizeHint(), WindowPlacement::panelBand(this), this,
+                                             WindowPlacement::PopoverSide::below, 0, Qt::AlignLeft)
+                   .topLeft());
 }
 
 } // namespace pierlane

@@ -3,6 +3,7 @@
 #include "widgets/kit/AlignedTimeline.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/ViewRelease.h"
+#include "widgets/kit/WindowPlacement.h"
 #include "widgets/UtilityWidgetFace.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -78,7 +79,10 @@ void UtilityClockFace::run()
     }
     if (std::unique_ptr<QMenu> menu = makeMenu()) {
         const ViewRelease::NestedLoopHold hold(this);
-        menu->exec(mapToGlobal(QPoint(0, height())));
+        // Below the face where there is room, else above its panel, on the screen.
+        menu->exec(WindowPlacement::popoverFrame(menu->sizeHint(), WindowPlacement::panelBand(this), this,
+                                                 WindowPlacement::PopoverSide::below, 0, Qt::AlignLeft)
+                       .topLeft());
     }
 }
 

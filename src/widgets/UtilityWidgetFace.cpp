@@ -8,6 +8,7 @@
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/ViewRelease.h"
+#include "widgets/kit/WindowPlacement.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -126,7 +127,10 @@ void UtilityWidgetFace::run()
     if (m_spec.menu) {
         std::unique_ptr<QMenu> menu = makeMenu();
         const ViewRelease::NestedLoopHold hold(this);
-        menu->exec(mapToGlobal(QPoint(0, height())));
+        // Below the face where there is room, else above its panel, on the screen.
+        menu->exec(WindowPlacement::popoverFrame(menu->sizeHint(), WindowPlacement::panelBand(this), this,
+                                                 WindowPlacement::PopoverSide::below, 0, Qt::AlignLeft)
+                       .topLeft());
         return;
     }
     if (m_spec.storeTap && m_store)
