@@ -29,10 +29,10 @@ NestedLoopHold::~NestedLoopHold()
         return;
     view->setProperty(holdsProperty, holds(view) - 1);
     // The loop has returned to the handler that opened it, which is still
-    // on the stack: the deferred delete posted now runs only once the event
-    // loop below has that handler's event done.
-    // The outermost view that was released meanwhile and holds nothing now
-    // goes, and the released ones inside it with it.
+    // on the stack: a deferred delete posted now runs only once the event
+    // loop below has that handler's event done. The outermost view released
+    // meanwhile that holds nothing now goes, the released ones inside it
+    // with it.
     QWidget* outermost = nullptr;
     for (QWidget* widget = view; widget; widget = widget->parentWidget()) {
         if (widget->property(releasedProperty).toBool() && !held(widget))
