@@ -40,6 +40,28 @@ constexpr double enterTravel = 8;
 // The window list and the overflow menu stand this far above the dock.
 constexpr int popupGap = 6;
 
+// Calls `place` whenever the watched window changes its size.
+class PlaceOnResize : public QObject {
+public:
+    PlaceOnResize(QWidget* window, std::function<void()> place)
+        : QObject(window)
+        , m_place(std::move(place))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_place;
+};
+
 const Spring hoverSpring{0.16, 1};
 const Spring pressSpring{0.12, 1};
 const EaseOut listChange{0.28};
@@ -427,14 +449,21 @@ void AppRailView::setSelectedApp(const std::optional<RunningDockApp>& app)
         }, m_store.windowAccess()));
         window->adjustSize();
         // Above the dock over the app's icon (else the rail), kept on the
-        // screen: an icon at the screen's edge keeps it in at that edge.
-        const QWidget* anchor = this;
+        // screen: an icon at the screen's edge keeps it in at that edge. The
+        // list grows once its windows are read: it is placed again then, so
+        // that its bottom stays above the dock.
+        QPointer<const QWidget> anchor = this;
         for (const AppRailSlot* slot : std::as_const(m_slots)) {
             if (standardizedPath(slot->slot().path) == standardizedPath(app->path))
                 anchor = slot;
         }
-        WindowPlacement::placePopover(window, WindowPlacement::panelBand(anchor), this,
-                                      WindowPlacement::PopoverSide::above, popupGap);
+        const auto place = [self, anchor, window] {
+            if (self && anchor)
+                WindowPlacement::placePopover(window, WindowPlacement::panelBand(anchor), self,
+                                              WindowPlacement::PopoverSide::above, popupGap);
+        };
+        place();
+        new PlaceOnResize(window, place);
         connect(window, &QObject::destroyed, this, [this, window] {
             if (m_popover == window || !m_popover) {
                 m_popover = nullptr;

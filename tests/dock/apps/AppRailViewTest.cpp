@@ -417,6 +417,10 @@ TEST_F(AppRailViewTest, TheWindowListOpensOnTheScreenAboveTheDockWhereverItsIcon
         const AppRailSlot* icon = rail->slotWidgets()[0];
         const QRect iconFrame(icon->mapToGlobal(QPoint(0, 0)), icon->size());
         EXPECT_TRUE(frame.left() <= iconFrame.left() && frame.right() >= iconFrame.right()) << "over its icon";
+        // The list grows once its windows are read: it still ends above the dock.
+        popover->resize(popover->width(), popover->height() + 40);
+        EXPECT_TRUE(available.contains(popover->geometry()));
+        EXPECT_FALSE(popover->geometry().intersects(dockFrame)) << "grown over the dock";
         rail->setSelectedApp(std::nullopt);
     }
 }
