@@ -5,6 +5,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/kit/SettingsPressStyle.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/live/FocusService.h"
 
 #include <QContextMenuEvent>
@@ -202,7 +203,12 @@ void NotchActionItemView::leaveEvent(QEvent* event)
 void NotchActionItemView::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu = makeMenu();
-    menu->exec(event->globalPos());
+    {
+        // An item can end what the view stands for ("Stop recording"), and
+        // the view is then taken away: it goes once the menu is back.
+        const ViewRelease::NestedLoopHold hold(this);
+        menu->exec(event->globalPos());
+    }
     event->accept();
 }
 

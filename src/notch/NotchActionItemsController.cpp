@@ -8,6 +8,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/live/FocusService.h"
+#include "widgets/kit/ViewRelease.h"
 
 #include <QPropertyAnimation>
 #include <QTransform>
@@ -214,14 +215,19 @@ void NotchActionItemsController::retire(NotchActionItem item)
     for (QPropertyAnimation* fade : panel->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly))
         fade->stop();
     panel->orderOut();
-    if (QWidget* content = panel->findChild<NotchActionItemView*>(QString(), Qt::FindDirectChildrenOnly))
-        delete content;
+    releaseContent(panel);
+}
+
+void NotchActionItemsController::releaseContent(CompanionNotchPanel* panel)
+{
+    // The retiring view's own menu may have ended what it stood for.
+    for (NotchActionItemView* content : panel->findChildren<NotchActionItemView*>(QString(), Qt::FindDirectChildrenOnly))
+        ViewRelease::release(content);
 }
 
 void NotchActionItemsController::setContent(CompanionNotchPanel* panel, NotchActionItem item)
 {
-    if (QWidget* old = panel->findChild<NotchActionItemView*>(QString(), Qt::FindDirectChildrenOnly))
-        delete old;
+    releaseContent(panel);
     auto* view = new NotchActionItemView(m_store, item, m_preferences, true, panel);
     view->setGeometry(panel->rect());
     view->show();

@@ -103,6 +103,8 @@ private:
     bool recording() const;
     CompanionNotchPanel* makePanel(NotchActionItem item);
     void setContent(CompanionNotchPanel* panel, NotchActionItem item);
+    // Takes the panel's item views away once no event of theirs is under way.
+    void releaseContent(CompanionNotchPanel* panel);
     void shapePanel(CompanionNotchPanel* panel);
     void retire(NotchActionItem item);
     void queueUpdate();

@@ -3,6 +3,7 @@
 #include "dock/model/DockStore.h"
 #include "platform/ApplicationName.h"
 #include "widgets/utility/AppIconCache.h"
+#include "widgets/kit/ViewRelease.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -172,7 +173,10 @@ std::unique_ptr<QMenu> AppsWidget::makeContextMenu()
 void AppsWidget::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu = makeContextMenu();
-    menu->exec(event->globalPos());
+    {
+        const ViewRelease::NestedLoopHold hold(this);
+        menu->exec(event->globalPos());
+    }
     event->accept();
 }
 

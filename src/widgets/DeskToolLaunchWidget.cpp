@@ -3,6 +3,7 @@
 #include "dock/model/DeskTools.h"
 #include "tools/OCRHotKey.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QContextMenuEvent>
@@ -254,6 +255,7 @@ void DeskToolLaunchWidget::contextMenuEvent(QContextMenuEvent* event)
         event->ignore();
         return;
     }
+    const ViewRelease::NestedLoopHold hold(this);
     menu->exec(event->globalPos());
 }
 

@@ -6,6 +6,7 @@
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/WidgetSampleData.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/live/FocusService.h"
 
@@ -238,6 +239,7 @@ void FocusWidget::contextMenuEvent(QContextMenuEvent* event)
     open->setEnabled(canOpenNotch());
     menu.addSeparator();
     menu.addAction(resetTitle, this, &FocusWidget::resetSession);
+    const ViewRelease::NestedLoopHold hold(this);
     menu.exec(event->globalPos());
 }
 

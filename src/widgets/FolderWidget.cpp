@@ -4,6 +4,8 @@
 #include "dock/model/FolderPins.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/ViewRelease.h"
+#include "widgets/kit/WindowPlacement.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPointer>
@@ -148,7 +150,11 @@ void FolderWidget::mouseReleaseEvent(QMouseEvent* event)
     if (!rect().contains(event->position().toPoint()))
         return;
     std::unique_ptr<QMenu> menu = makeMenu();
-    menu->exec(mapToGlobal(QPoint(0, height())));
+    const ViewRelease::NestedLoopHold hold(this);
+    // Below the face where there is room, else above its panel, on the screen.
+    menu->exec(WindowPlacement::popoverFrame(menu->sizeHint(), WindowPlacement::panelBand(this), this,
+                                             WindowPlacement::PopoverSide::below, 0, Qt::AlignLeft)
+                   .topLeft());
 }
 
 } // namespace pierlane

@@ -3,6 +3,7 @@
 #include "platform/AppNotifications.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
+#include "widgets/kit/WindowPlacement.h"
 #include "widgets/personal/QuickNoteStore.h"
 
 #include <QApplication>
@@ -272,15 +273,10 @@ void QuickNoteWidget::openPopover()
     m_popover = popover;
 
     popover->adjustSize();
-    // Above the face, centred on it, kept on the face's screen.
-    const QPoint top = mapToGlobal(QPoint(width() / 2, 0));
-    QPoint where(top.x() - popover->width() / 2, top.y() - quickNoteEditorGap - popover->height());
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        where.setX(std::clamp(where.x(), area.left(), std::max(area.left(), area.right() - popover->width())));
-        where.setY(std::max(where.y(), area.top()));
-    }
-    popover->move(where);
+    // Above the face and the dock it stands in, centred on it, kept on the
+    // face's screen.
+    WindowPlacement::placePopover(popover, WindowPlacement::panelBand(this), this,
+                                  WindowPlacement::PopoverSide::above, quickNoteEditorGap);
     popover->show();
     m_editorText->setFocus();
 }

@@ -4,6 +4,7 @@
 #include "agents/TokenUsageService.h"
 #include "agents/views/TokenUsageConnection.h"
 #include "notch/tabs/NotchCompanionUsage.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/kit/WindowPlacement.h"
 
@@ -222,6 +223,7 @@ void TokenUsageWidget::contextMenuEvent(QContextMenuEvent* event)
     std::unique_ptr<QMenu> menu(makeMenu(this));
     if (!menu)
         return QWidget::contextMenuEvent(event);
+    const ViewRelease::NestedLoopHold hold(this);
     menu->exec(event->globalPos());
 }
 

@@ -2,6 +2,8 @@
 
 #include "widgets/kit/AlignedTimeline.h"
 #include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/ViewRelease.h"
+#include "widgets/kit/WindowPlacement.h"
 #include "widgets/UtilityWidgetFace.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -75,8 +77,13 @@ void UtilityClockFace::run()
         m_kit->resetCountdown(m_timeline->now());
         return;
     }
-    if (std::unique_ptr<QMenu> menu = makeMenu())
-        menu->exec(mapToGlobal(QPoint(0, height())));
+    if (std::unique_ptr<QMenu> menu = makeMenu()) {
+        const ViewRelease::NestedLoopHold hold(this);
+        // Below the face where there is room, else above its panel, on the screen.
+        menu->exec(WindowPlacement::popoverFrame(menu->sizeHint(), WindowPlacement::panelBand(this), this,
+                                                 WindowPlacement::PopoverSide::below, 0, Qt::AlignLeft)
+                       .topLeft());
+    }
 }
 
 std::unique_ptr<QMenu> UtilityClockFace::makeMenu()

@@ -7,6 +7,8 @@
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/NinePatchShadow.h"
+#include "widgets/kit/ViewRelease.h"
+#include "widgets/kit/WindowPlacement.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -124,7 +126,11 @@ void UtilityWidgetFace::run()
         return;
     if (m_spec.menu) {
         std::unique_ptr<QMenu> menu = makeMenu();
-        menu->exec(mapToGlobal(QPoint(0, height())));
+        const ViewRelease::NestedLoopHold hold(this);
+        // Below the face where there is room, else above its panel, on the screen.
+        menu->exec(WindowPlacement::popoverFrame(menu->sizeHint(), WindowPlacement::panelBand(this), this,
+                                                 WindowPlacement::PopoverSide::below, 0, Qt::AlignLeft)
+                       .topLeft());
         return;
     }
     if (m_spec.storeTap && m_store)

@@ -9,6 +9,7 @@
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetBackingSurface.h"
 #include "widgets/WidgetContextMenu.h"
 #include "widgets/WidgetDetails.h"
@@ -16,6 +17,7 @@
 #include "widgets/WidgetKindRegistry.h"
 #include "widgets/kit/WidgetShadowView.h"
 #include "widgets/kit/WidgetStyle.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -433,19 +435,11 @@ void WidgetView::syncDetails()
     layout->addWidget(WidgetDetails::makePanel(context, popover));
     popover->adjustSize();
 
-    // Anchored to the widget's bounds: above it while there is room (the
-    // dock sits at the bottom of the screen), else below.
-    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
-    const QSize panel = popover->sizeHint();
-    QPoint place(anchor.center().x() - panel.width() / 2, anchor.top() - popoverGap - panel.height());
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        if (place.y() < area.top())
-            place.setY(anchor.bottom() + popoverGap);
-        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - panel.width())));
-    }
-    popover->move(place);
+    // Anchored to the widget's columns over the dock: above it while there
+    // is room (the dock sits at the bottom of the screen), else below, and
+    // all of it on the screen.
+    WindowPlacement::placePopover(popover, WindowPlacement::panelBand(this), this,
+                                  WindowPlacement::PopoverSide::above, popoverGap);
     m_details = popover;
     popover->show();
 }
@@ -696,6 +690,9 @@ void WidgetView::mouseReleaseEvent(QMouseEvent* event)
 void WidgetView::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu = makeContextMenu();
+    // Its items can change or remove the widget, whose cell then goes: it
+    // goes once the menu is back here.
+    const ViewRelease::NestedLoopHold hold(this);
     menu->exec(event->globalPos());
 }
 

@@ -1,6 +1,7 @@
 #include "dock/apps/AppIconButton.h"
 
 #include "dock/apps/DockMotionTrace.h"
+#include "widgets/kit/ViewRelease.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -211,13 +212,18 @@ void AppIconButton::showMenu(const QPoint& globalPosition)
     if (!menu)
         return;
     // The menu is modal and its items may replace this button's actions or
-    // remove the button: the closing call goes to the action that saw the
-    // opening one.
+    // take its rail away (a pin change can empty the rail): the closing call
+    // goes to the action that saw the opening one, the menu belongs to no
+    // view, and the hold keeps the button and what holds it alive until
+    // exec() is back here.
     const Flag visibility = menuVisibility;
     if (visibility)
         visibility(true);
     const QPointer<QMenu> alive(menu.get());
-    menu->exec(globalPosition);
+    {
+        const ViewRelease::NestedLoopHold hold(this);
+        menu->exec(globalPosition);
+    }
     if (!alive)
         (void)menu.release(); // a parent it was given took it down with itself
     if (visibility)

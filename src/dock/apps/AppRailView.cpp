@@ -12,6 +12,8 @@
 #include "platform/AppNotifications.h"
 #include "platform/ApplicationName.h"
 #include "widgets/kit/NativeTypography.h"
+#include "widgets/kit/ViewRelease.h"
+#include "widgets/kit/WindowPlacement.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QFontDatabase>
@@ -35,6 +37,30 @@ constexpr double dotSpacing = 2;
 constexpr double slotExtraHeight = 6;
 // A new running icon slides in from this far right.
 constexpr double enterTravel = 8;
+// The window list and the overflow menu stand this far above the dock.
+constexpr int popupGap = 6;
+
+// Calls `place` whenever the watched window changes its size.
+class PlaceOnResize : public QObject {
+public:
+    PlaceOnResize(QWidget* window, std::function<void()> place)
+        : QObject(window)
+        , m_place(std::move(place))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_place;
+};
 
 const Spring hoverSpring{0.16, 1};
 const Spring pressSpring{0.12, 1};
@@ -251,8 +277,9 @@ void AppRailView::rebuild()
         icons.append(widget);
     }
     for (AppRailSlot* gone : std::as_const(old)) {
+        // The slot may be the one whose menu made the change.
         if (m_pinned || m_reduceMotion)
-            delete gone;
+            ViewRelease::release(gone);
         else
             gone->leave();
     }
@@ -269,11 +296,17 @@ void AppRailView::rebuild()
             m_overflow->setFont(
                 NativeTypography::sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 10, QFont::Medium));
             connect(m_overflow, &QToolButton::pressed, this, [this] {
-                // The menu is built afresh for every opening.
+                // The menu is built afresh for every opening. What it opens
+                // can fold the rail's overflow away: the button is held
+                // until the menu is back.
+                const QPointer<QToolButton> button = m_overflow;
                 std::unique_ptr<QMenu> menu = makeOverflowMenu();
-                const QPoint at = m_overflow->mapToGlobal(QPoint(0, 0));
-                menu->exec(QPoint(at.x(), at.y() - menu->sizeHint().height()));
-                m_overflow->setDown(false);
+                {
+                    const ViewRelease::NestedLoopHold hold(button);
+                    menu->exec(overflowMenuPosition(menu->sizeHint()));
+                }
+                if (button)
+                    button->setDown(false);
             });
             m_overflow->show();
         }
@@ -283,7 +316,7 @@ void AppRailView::rebuild()
         palette.setColor(QPalette::ButtonText, WidgetStyle::secondary(darkSurface()));
         m_overflow->setPalette(palette);
     } else if (m_overflow) {
-        delete m_overflow;
+        ViewRelease::release(m_overflow);
         m_overflow = nullptr;
     }
 
@@ -328,6 +361,13 @@ void AppRailView::paintEvent(QPaintEvent*)
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(x, (this->height() - height) / 2, 1, height), 0.5, 0.5);
     painter.fillPath(capsule, color);
+}
+
+QPoint AppRailView::overflowMenuPosition(const QSize& size) const
+{
+    return WindowPlacement::popoverFrame(size, WindowPlacement::panelBand(m_overflow), this,
+                                         WindowPlacement::PopoverSide::above, popupGap, Qt::AlignLeft)
+        .topLeft();
 }
 
 std::unique_ptr<QMenu> AppRailView::makeOverflowMenu()
@@ -408,8 +448,22 @@ void AppRailView::setSelectedApp(const std::optional<RunningDockApp>& app)
                 self->setSelectedApp(std::nullopt);
         }, m_store.windowAccess()));
         window->adjustSize();
-        const QPoint top = mapToGlobal(QPoint(width() / 2, 0));
-        window->move(top.x() - window->width() / 2, top.y() - window->height());
+        // Above the dock over the app's icon (else the rail), kept on the
+        // screen: an icon at the screen's edge keeps it in at that edge. The
+        // list grows once its windows are read: it is placed again then, so
+        // that its bottom stays above the dock.
+        QPointer<const QWidget> anchor = this;
+        for (const AppRailSlot* slot : std::as_const(m_slots)) {
+            if (standardizedPath(slot->slot().path) == standardizedPath(app->path))
+                anchor = slot;
+        }
+        const auto place = [self, anchor, window] {
+            if (self && anchor)
+                WindowPlacement::placePopover(window, WindowPlacement::panelBand(anchor), self,
+                                              WindowPlacement::PopoverSide::above, popupGap);
+        };
+        place();
+        new PlaceOnResize(window, place);
         connect(window, &QObject::destroyed, this, [this, window] {
             if (m_popover == window || !m_popover) {
                 m_popover = nullptr;
@@ -581,7 +635,7 @@ void AppRailSlot::leave()
     // Out of the rail's list already: it only fades where it stood.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bounce->update(std::nullopt, 0, true);
-    connect(m_fade, &Animator::finished, this, &QObject::deleteLater);
+    connect(m_fade, &Animator::finished, this, [this] { ViewRelease::release(this); });
     m_fade->animateTo(0, listChange);
 }
 

@@ -137,6 +137,9 @@ private:
     void openSlot(const Slot& slot);
     bool darkSurface() const;
     void releaseHolds();
+    // Where the overflow menu of `size` opens: above the dock beside its
+    // button, on the screen.
+    QPoint overflowMenuPosition(const QSize& size) const;
 
     DockStore& m_store;
     RunningAppsService& m_running;

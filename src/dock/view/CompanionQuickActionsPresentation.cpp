@@ -5,6 +5,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -142,18 +143,16 @@ void CompanionQuickActionsPresentation::place()
 {
     if (!m_anchor || !m_popup)
         return;
-    const QSize size = m_popup->sizeHint();
-    const QPoint topLeft = m_anchor->mapToGlobal(QPoint(0, 0));
-    // The notch's palette hangs below the control, the dock's stands on it.
+    // The notch's palette hangs below the control; the dock's stands on the
+    // dock above it, clear of the whole strip. Either stays on the screen.
     const bool below = m_origin == CompanionQuickActionsOrigin::notch;
-    QPoint at(topLeft.x() + (m_anchor->width() - size.width()) / 2,
-              below ? topLeft.y() + m_anchor->height() + 4 : topLeft.y() - size.height() - 4);
-    if (const QScreen* screen = m_anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width() + 1)));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
-    }
-    m_popup->move(at);
+    const QRect anchor = below ? QRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size())
+                               : WindowPlacement::panelBand(m_anchor);
+    m_popup->move(WindowPlacement::popoverFrame(m_popup->sizeHint(), anchor, m_anchor,
+                                                below ? WindowPlacement::PopoverSide::below
+                                                      : WindowPlacement::PopoverSide::above,
+                                                4)
+                      .topLeft());
 }
 
 bool CompanionQuickActionsPresentation::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/view/DockFileDrop.h"
 #include "dock/view/DockView.h"
+#include "widgets/kit/ViewRelease.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -46,7 +47,9 @@ void DockHostingView::setRootView(DockView* rootView)
 {
     if (rootView == m_rootView)
         return;
-    delete m_rootView.data();
+    // The old view may have an event of its own under way (a menu of one of
+    // its icons): it goes once that is over.
+    ViewRelease::release(m_rootView.data());
     m_rootView = rootView;
     if (!rootView)
         return;

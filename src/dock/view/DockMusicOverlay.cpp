@@ -9,6 +9,7 @@
 #include "dock/view/InlineLyricsView.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/CircularControl.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 
@@ -136,7 +137,8 @@ void DockMusicOverlay::syncPlayer()
     // The view is made for one widget; a different (or edited) music widget
     // gets a new one.
     if (m_player && !(m_player->widget() == m_layout.musicWidget)) {
-        delete m_player;
+        // The edit may come from the old view's own menu.
+        ViewRelease::release(m_player);
         m_player = nullptr;
     }
     if (!m_player) {
@@ -201,7 +203,7 @@ void DockMusicOverlay::syncLyrics()
         ink.setColor(QPalette::ButtonText, WidgetStyle::primary(dark));
         m_usageChip->setPalette(ink);
     } else if (m_usageChip) {
-        delete m_usageChip;
+        ViewRelease::release(m_usageChip);
         m_usageChip = nullptr;
     }
 

@@ -7,6 +7,7 @@
 #include "dock/view/DockProfilesButton.h"
 #include "dock/apps/DockTrashButton.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/WidgetView.h"
 
 #include <QEasingCurve>
@@ -132,7 +133,10 @@ void DockStripRow::placeRail(AppRailView*& rail, bool pinned)
 {
     const double railWidth = pinned ? m_inputs.composition.pinnedWidth : m_inputs.composition.runningWidth;
     if (!(railWidth > 0)) {
-        delete rail;
+        // The change that emptied the rail may come from one of its icons'
+        // menus, still open under that icon's press: the rail goes once
+        // that is over (as every child a pass removes does).
+        ViewRelease::release(rail);
         rail = nullptr;
         return;
     }
@@ -158,7 +162,7 @@ void DockStripRow::syncCells()
         const auto existing = m_cellState.constFind(widget.id);
         if (existing != m_cellState.constEnd() && existing->widget == widget && existing->width == w)
             continue;
-        delete m_cells.take(widget.id);
+        ViewRelease::release(m_cells.take(widget.id));
         QWidget* view = nullptr;
         if (widget.kind == WidgetKind::music) {
             // The music face is drawn by the music overlay, which lines up
@@ -182,7 +186,7 @@ void DockStripRow::syncCells()
             ++it;
             continue;
         }
-        delete m_cells.take(it.key());
+        ViewRelease::release(m_cells.take(it.key()));
         it = m_cellState.erase(it);
     }
     for (auto it = m_cellState.cbegin(); it != m_cellState.cend(); ++it) {
@@ -226,7 +230,7 @@ void DockStripRow::setInputs(const Inputs& inputs)
     m_profiles->setOverflow(composition.widgets.overflow);
     m_profiles->refreshTexts();
     if (!m_trash || m_trashIconSize != composition.iconSize) {
-        delete m_trash;
+        ViewRelease::release(m_trash);
         m_trash = new DockTrashButton(m_store.appearance(), m_store.utilities(), composition.iconSize, this);
         m_trashIconSize = composition.iconSize;
         m_trash->show();

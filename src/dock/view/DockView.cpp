@@ -34,6 +34,8 @@
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/LayerOpacity.h"
 #include "widgets/kit/NinePatchShadow.h"
+#include "widgets/kit/ViewRelease.h"
+#include "widgets/kit/WindowPlacement.h"
 #include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -187,8 +189,9 @@ public:
         }
     }
 
-    // Shows the window centred above `anchor` (global coordinates), kept on
-    // the anchor's screen.
+    // Shows the window centred above `anchor` (global coordinates: the
+    // columns of what opens it over the dock's rows), kept on the anchor's
+    // screen.
     void present(const QRect& anchor)
     {
         m_anchor = anchor;
@@ -265,13 +268,7 @@ protected:
 private:
     void place()
     {
-        QPoint at(m_anchor.center().x() - width() / 2, m_anchor.top() - height() - 6);
-        if (const QScreen* screen = QGuiApplication::screenAt(m_anchor.center())) {
-            const QRect area = screen->availableGeometry();
-            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-            at.setY(std::max(at.y(), area.top()));
-        }
-        move(at);
+        WindowPlacement::placePopover(this, m_anchor, this, WindowPlacement::PopoverSide::above, 6);
     }
 
     // A dialog of the application's, or one of the pop-ups a dialog or this
@@ -293,11 +290,6 @@ private:
     QRect m_anchor;
     bool m_wasActive = false;
 };
-
-QRect globalRect(const QWidget* widget)
-{
-    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-}
 
 // The dark colour scheme forced on the welcome and the notice.
 QPalette darkNoticePalette(QPalette palette)
@@ -772,7 +764,7 @@ void DockView::showProfilesPopover(bool show)
     });
     window->setObjectName(QStringLiteral("dock-profiles-popover"));
     m_profilesPopover = window;
-    window->present(globalRect(m_row->profilesButton()));
+    window->present(WindowPlacement::panelBand(m_row->profilesButton()));
 }
 
 void DockView::syncConverter()
@@ -804,7 +796,7 @@ void DockView::syncConverter()
         PopoverDismissal::staysForDialogs);
     window->setObjectName(QStringLiteral("dock-converter-popover"));
     m_converterPopover = window;
-    window->present(globalRect(m_strip));
+    window->present(WindowPlacement::panelBand(m_strip));
 }
 
 // ---- Notices ----
@@ -1007,7 +999,7 @@ void DockView::syncPreview(const std::optional<double>& presentedHeight)
     const bool active = previewActive();
     if (!(phase > 0) && !active) {
         // Nothing of the preview shows: it goes until the next peek.
-        delete m_preview;
+        ViewRelease::release(m_preview);
         m_preview = nullptr;
         m_previewShown.reset();
         return;

@@ -13,6 +13,7 @@
 #include "widgets/kit/SettingsPage.h"
 #include "dock/model/DeskTools.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QContextMenuEvent>
@@ -412,7 +413,10 @@ void ProfileSwitcherView::rebuildPills()
         }
         return;
     }
-    qDeleteAll(m_pills);
+    // A pill's own menu may have changed the profiles: the old pills go
+    // once no event of theirs is under way.
+    for (ProfileSwitcherPill* pill : std::as_const(m_pills))
+        ViewRelease::release(pill);
     m_pills.clear();
     for (int i = 0; i < profiles.size(); ++i) {
         auto* pill = new ProfileSwitcherPill(*this, profiles[i].id, profiles[i].name, m_row);

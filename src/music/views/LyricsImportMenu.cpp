@@ -1,6 +1,7 @@
 #include "music/views/LyricsImportMenu.h"
 
 #include "widgets/kit/FileDialogFolders.h"
+#include "widgets/kit/ViewRelease.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -105,8 +106,11 @@ void LyricsImportMenu::showContextMenu(const QPoint& position)
         return;
     QMenu menu(m_view);
     populate(&menu);
-    if (!menu.isEmpty())
-        menu.exec(m_view->mapToGlobal(position));
+    if (menu.isEmpty())
+        return;
+    // What an item does may take the view away: it waits for the menu.
+    const ViewRelease::NestedLoopHold hold(m_view);
+    menu.exec(m_view->mapToGlobal(position));
 }
 
 void LyricsImportMenu::populate(QMenu* menu)

@@ -9,6 +9,7 @@
 #include "tools/voice/ScriptModelStore.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -396,7 +397,8 @@ void TeleprompterReadingView::showPopover(QWidget* content, QWidget* anchor)
     content->setParent(popover);
     layout->addWidget(content);
     popover->adjustSize();
-    popover->move(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
+    // Below its control, left-aligned, kept on the screen.
+    WindowPlacement::placePopover(popover, anchor, WindowPlacement::PopoverSide::below, 4, Qt::AlignLeft);
     popover->show();
 }
 

@@ -69,14 +69,40 @@ void placePopover(QWidget* popover, const QWidget* anchor, PopoverSide preferred
 {
     if (!popover || !anchor)
         return;
-    const QRect bounds(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    const QScreen* screen = QGuiApplication::screenAt(bounds.center());
-    if (!screen)
-        screen = anchor->screen();
+    placePopover(popover, QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), anchor, preferred, gap,
+                 alignment);
+}
+
+void placePopover(QWidget* popover, const QRect& anchor, const QWidget* context, PopoverSide preferred, int gap,
+                  Qt::Alignment alignment)
+{
+    if (!popover)
+        return;
+    popover->move(popoverFrame(popover->size(), anchor, context, preferred, gap, alignment).topLeft());
+}
+
+QRect popoverFrame(const QSize& size, const QRect& anchor, const QWidget* context, PopoverSide preferred, int gap,
+                   Qt::Alignment alignment)
+{
+    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen && context)
+        screen = context->screen();
     // Without a screen nothing bounds it.
     constexpr int far = std::numeric_limits<int>::max() / 4;
     const QRect available = screen ? screen->availableGeometry() : QRect(-far, -far, 2 * far, 2 * far);
-    popover->move(popoverFrame(popover->size(), bounds, available, preferred, gap, alignment).topLeft());
+    return popoverFrame(size, anchor, available, preferred, gap, alignment);
+}
+
+QRect panelBand(const QWidget* control)
+{
+    if (!control)
+        return {};
+    const QPoint origin = control->mapToGlobal(QPoint(0, 0));
+    const QWidget* window = control->window();
+    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return QRect(origin, control->size());
+    const QPoint windowOrigin = window->mapToGlobal(QPoint(0, 0));
+    return QRect(origin.x(), windowOrigin.y(), control->width(), window->height());
 }
 
 } // namespace pierlane::WindowPlacement

@@ -43,4 +43,21 @@ QRect popoverFrame(const QSize& size, const QRect& anchor, const QRect& availabl
 void placePopover(QWidget* popover, const QWidget* anchor, PopoverSide preferred, int gap = 0,
                   Qt::Alignment alignment = Qt::AlignHCenter);
 
+// The same beside `anchor`, a rectangle in screen coordinates (see
+// panelBand()); `context` names the screen when none is under the anchor.
+void placePopover(QWidget* popover, const QRect& anchor, const QWidget* context, PopoverSide preferred,
+                  int gap = 0, Qt::Alignment alignment = Qt::AlignHCenter);
+
+// The frame placePopover() gives a popover or menu of `size` beside
+// `anchor` (screen coordinates).
+QRect popoverFrame(const QSize& size, const QRect& anchor, const QWidget* context, PopoverSide preferred,
+                   int gap = 0, Qt::Alignment alignment = Qt::AlignHCenter);
+
+// What a popover of `control` stands beside, in screen coordinates. In a
+// panel (a frameless window: the dock, the notch) it is the control's
+// columns over the rows of the panel's whole window, so that a popover
+// beside it keeps clear of the whole panel, whatever the panel keeps of the
+// screen's edge, and not only of the control; elsewhere the control itself.
+QRect panelBand(const QWidget* control);
+
 } // namespace pierlane::WindowPlacement

@@ -16,8 +16,10 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -371,4 +373,54 @@ TEST_F(AppRailViewTest, IconsAreTitledWithTheirEntrysLocalizedName)
     AppRailView recent(*store, *service, composition(0, 0, 1, 0), false);
     ASSERT_EQ(recent.slotWidgets().size(), 1);
     EXPECT_EQ(recent.slotWidgets()[0]->toolTip(), QStringLiteral("Example Browser"));
+}
+
+TEST_F(AppRailViewTest, TheWindowListOpensOnTheScreenAboveTheDockWhereverItsIconStands)
+{
+    // A dock 70 points high along the bottom of the screen, whose pinned
+    // rail (one icon) stands at the screen's left edge, in its middle or at
+    // its right edge. The dock keeps no edge here (the screen's free area is
+    // all of it), so only the placement keeps the list off the dock.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect available = screen->availableGeometry();
+    const auto mail = run(20, "Mail");
+    ASSERT_TRUE(waitUntil([&] { return service->snapshot().apps.size() == 1; }));
+    pin({mail->bundle->toLocalFile()});
+    struct Case {
+        const char* name;
+        int dockLeft; // from the screen's left edge; negative: from its right edge
+    };
+    for (const Case& c : std::vector<Case>{{"left edge", 0}, {"centre", -1}, {"right edge", -2}}) {
+        SCOPED_TRACE(c.name);
+        QWidget dock(nullptr, Qt::FramelessWindowHint);
+        const int dockWidth = 120;
+        const int left = c.dockLeft == 0 ? available.left()
+                         : c.dockLeft == -1 ? available.center().x() - dockWidth / 2
+                                            : available.right() + 1 - dockWidth;
+        const QRect dockFrame(left, available.bottom() + 1 - 70, dockWidth, 70);
+        dock.setGeometry(dockFrame);
+        auto* rail = new AppRailView(*store, *service, composition(1, 0, 0, 0), true, std::nullopt, &dock);
+        // The rail's icon at the dock's edge that faces the screen's edge.
+        rail->move(c.dockLeft == -2 ? dockWidth - rail->width() : 0, 15);
+        dock.show();
+        ASSERT_EQ(rail->slotWidgets().size(), 1);
+
+        rail->setSelectedApp(service->snapshot().apps[0]);
+        QWidget* popover = rail->windowsPopover();
+        ASSERT_NE(popover, nullptr);
+        const QRect frame = popover->geometry();
+        EXPECT_TRUE(available.contains(frame)) << "on the screen: " << frame.x() << "," << frame.y() << " "
+                                               << frame.width() << "x" << frame.height();
+        EXPECT_FALSE(frame.intersects(dockFrame)) << "off the dock: bottom " << frame.bottom() << ", dock top "
+                                                  << dockFrame.top();
+        const AppRailSlot* icon = rail->slotWidgets()[0];
+        const QRect iconFrame(icon->mapToGlobal(QPoint(0, 0)), icon->size());
+        EXPECT_TRUE(frame.left() <= iconFrame.left() && frame.right() >= iconFrame.right()) << "over its icon";
+        // The list grows once its windows are read: it still ends above the dock.
+        popover->resize(popover->width(), popover->height() + 40);
+        EXPECT_TRUE(available.contains(popover->geometry()));
+        EXPECT_FALSE(popover->geometry().intersects(dockFrame)) << "grown over the dock";
+        rail->setSelectedApp(std::nullopt);
+    }
 }

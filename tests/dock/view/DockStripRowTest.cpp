@@ -15,7 +15,11 @@
 #include "widgets/WidgetView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -440,4 +444,43 @@ TEST(DockStripRowTest, CellsMoveToTheirNewPlaces)
         }
         EXPECT_TRUE(pierlane::testsupport::waitUntil([&] { return cell->x() == target; })) << reduceMotion;
     }
+}
+
+TEST(DockStripRowTest, AWidgetRemovedFromItsOwnMenuGoesOnceTheMenuIsBack)
+{
+    // The clock's menu is open (its exec() runs under the cell's context
+    // menu event) when the clock leaves the dock, as one of its items would
+    // make it: the cell leaves the row and the screen at once, and is
+    // deleted only after the menu has returned into the cell.
+    RowHarness h;
+    h.row->setInputs(h.inputs());
+    h.row->show();
+    const DockWidget clock = h.store->configuration().widgets.first();
+    const QPointer<QWidget> cell = h.row->cell(clock.id);
+    ASSERT_TRUE(qobject_cast<WidgetView*>(cell.data()));
+
+    bool removed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (!menu || removed)
+            return;
+        removed = true;
+        DockConfiguration configuration = h.store->configuration();
+        configuration.widgets.removeFirst();
+        h.store->setConfiguration(configuration);
+        h.row->setInputs(h.inputs());
+        menu->close();
+    });
+    poll.start(10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), cell->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(cell, &event);
+    poll.stop();
+
+    ASSERT_TRUE(removed) << "the menu did not open";
+    EXPECT_EQ(h.row->cell(clock.id), nullptr);
+    ASSERT_TRUE(cell) << "deleted under its own menu";
+    EXPECT_TRUE(cell->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(cell);
 }

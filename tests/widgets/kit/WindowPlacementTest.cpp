@@ -119,3 +119,50 @@ TEST(WindowPlacement, PlacingAPopoverUsesTheFreeAreaOfTheAnchorsScreen)
         EXPECT_TRUE(area.contains(popover.geometry())) << popover.x() << "," << popover.y();
     }
 }
+
+TEST(WindowPlacement, APopoverOfAControlInAPanelStandsClearOfTheWholePanel)
+{
+    // A dock 64 points high along the bottom of the screen (it keeps no
+    // edge: the free area is the whole screen), its control 40 x 40 at the
+    // dock's left end, 12 points below the dock's top; the dock at the
+    // screen's left edge, in its middle and at its right edge.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    const QSize dockSize(200, 64);
+    struct Case {
+        const char* name;
+        int left;
+    };
+    const Case cases[] = {
+        {"left edge", area.left()},
+        {"centre", area.center().x() - dockSize.width() / 2},
+        {"right edge", area.right() + 1 - dockSize.width()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget dock(nullptr, Qt::FramelessWindowHint);
+        const QRect dockFrame(QPoint(c.left, area.bottom() + 1 - dockSize.height()), dockSize);
+        dock.setGeometry(dockFrame);
+        auto* control = new QWidget(&dock);
+        control->setGeometry(c.left == area.left() ? 0 : dockSize.width() - 40, 12, 40, 40);
+        dock.show();
+        const QRect band = WindowPlacement::panelBand(control);
+        EXPECT_EQ(band, QRect(control->mapToGlobal(QPoint(0, 0)).x(), dockFrame.top(), 40, 64));
+
+        QWidget popover(nullptr, Qt::Popup);
+        popover.resize(320, 200);
+        WindowPlacement::placePopover(&popover, band, control, PopoverSide::above, 6);
+        EXPECT_TRUE(area.contains(popover.geometry())) << popover.x() << "," << popover.y();
+        EXPECT_FALSE(popover.geometry().intersects(dockFrame)) << popover.geometry().bottom();
+        EXPECT_EQ(popover.geometry().bottom(), dockFrame.top() - 7) << "6 points above the dock";
+    }
+
+    // In an ordinary window the control itself is the anchor.
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Details"), &window);
+    button->setGeometry(30, 40, 80, 24);
+    window.setGeometry(area.left() + 50, area.top() + 80, 300, 200);
+    window.show();
+    EXPECT_EQ(WindowPlacement::panelBand(button), QRect(button->mapToGlobal(QPoint(0, 0)), QSize(80, 24)));
+}

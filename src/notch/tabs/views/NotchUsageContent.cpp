@@ -14,6 +14,7 @@
 #include "widgets/kit/PierLaneIcon.h"
 #include "widgets/kit/SettingsButtonLook.h"
 #include "widgets/kit/SettingsStyle.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -330,7 +331,8 @@ void NotchUsageContent::showSources()
         m_popup->setFixedWidth(360);
     }
     m_popup->adjustSize();
-    m_popup->move(mapToGlobal(QPoint((width() - m_popup->width()) / 2, height())));
+    // Below the tab, centred on it, kept on the screen.
+    WindowPlacement::placePopover(m_popup, this, WindowPlacement::PopoverSide::below);
     m_popup->show();
 }
 

@@ -10,6 +10,7 @@
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/PierLaneIcon.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "widgets/kit/WindowPlacement.h"
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -364,9 +365,9 @@ void PDFWorkbenchView::setShowingDetails(bool showing)
         return;
     }
     m_popover->adjustSize();
-    // Above the button, its arrow edge at the bottom.
-    const QPoint anchor = m_details->mapToGlobal(QPoint(m_details->width() / 2, 0));
-    m_popover->move(anchor.x() - m_popover->width() + 24, anchor.y() - m_popover->height() - 4);
+    // Above the button, its arrow edge at the bottom, ending over the
+    // button's right edge; kept on the screen.
+    WindowPlacement::placePopover(m_popover, m_details, WindowPlacement::PopoverSide::above, 4, Qt::AlignRight);
     m_popover->show();
 }
 
