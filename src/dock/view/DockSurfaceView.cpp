@@ -5,6 +5,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/WindowCompositing.h"
 #include "platform/memory/MemoryWindowCompositing.h"
+#include "widgets/kit/UncompositedWindows.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -435,6 +436,8 @@ void DockSurfaceView::mount(QWidget& panel)
         return;
     }
     synchronizeContentBounds();
+    // The panel's rounded shape is the surface's own.
+    panel.setProperty(UncompositedWindows::shapesItselfProperty, true);
     panel.setAttribute(Qt::WA_TranslucentBackground);
     panel.setAutoFillBackground(false);
 }
