@@ -1,7 +1,9 @@
 // The strip on the panel's own surface takes its colour scheme from the plate
-// the surface really draws: a light look that falls back to the near-black
-// solid plate because no compositor runs draws light text on it, and follows
-// a compositor that comes or goes while the panel is shown.
+// the surface really draws: a light look that falls back to a solid plate
+// because no compositor runs keeps its lightness (a light plate with dark
+// text on it), the dark look keeps the near-black plate with light text, and
+// the scheme follows a compositor that comes or goes while the panel is
+// shown.
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/view/DockHostingView.h"
@@ -111,8 +113,8 @@ TEST(DockPanelColourScheme, FollowsThePlateTheSurfaceDraws)
     const std::vector<Case> cases{
         {"light, composited", DockAppearance::light, DockMaterial::frosted, true, SurfaceLook::frosted, false},
         {"light glass, composited", DockAppearance::light, DockMaterial::glass, true, SurfaceLook::frosted, false},
-        {"light, no compositor", DockAppearance::light, DockMaterial::frosted, false, SurfaceLook::solid, true},
-        {"light glass, no compositor", DockAppearance::light, DockMaterial::glass, false, SurfaceLook::solid, true},
+        {"light, no compositor", DockAppearance::light, DockMaterial::frosted, false, SurfaceLook::solid, false},
+        {"light glass, no compositor", DockAppearance::light, DockMaterial::glass, false, SurfaceLook::solid, false},
         {"dark, no compositor", DockAppearance::dark, DockMaterial::frosted, false, SurfaceLook::solid, true},
     };
     for (const Case& c : cases) {
@@ -126,7 +128,10 @@ TEST(DockPanelColourScheme, FollowsThePlateTheSurfaceDraws)
             const InkOnBackground drawn = dock.toolText();
             EXPECT_GE(drawn.contrast(), 4.5)
                 << drawn.ink.name().toStdString() << " on " << drawn.background.name().toStdString();
-            EXPECT_LT(relativeLuminance(drawn.background), 0.05) << "the near-black plate";
+            if (c.darkScheme)
+                EXPECT_LT(relativeLuminance(drawn.background), 0.05) << "the near-black plate";
+            else
+                EXPECT_GT(relativeLuminance(drawn.background), 0.7) << "a light plate";
         }
     }
 }
@@ -137,14 +142,15 @@ TEST(DockPanelColourScheme, FollowsACompositorThatComesAndGoes)
     ASSERT_EQ(dock.surface->provider(), SurfaceLook::frosted);
     ASSERT_FALSE(dock.tool()->environment().darkAppearance);
 
-    // The compositor stops: the surface falls back to the solid plate and the
-    // strip's text turns light at once.
+    // The compositor stops: the surface falls back to its light solid plate
+    // and the strip keeps its dark text, readable on it.
     dock.compositing.setRunning(false);
     ASSERT_EQ(dock.surface->provider(), SurfaceLook::solid);
-    EXPECT_TRUE(dock.tool()->environment().darkAppearance);
+    EXPECT_FALSE(dock.tool()->environment().darkAppearance);
     const InkOnBackground drawn = dock.toolText();
     EXPECT_GE(drawn.contrast(), 4.5) << drawn.ink.name().toStdString() << " on "
                                      << drawn.background.name().toStdString();
+    EXPECT_GT(relativeLuminance(drawn.background), 0.7) << drawn.background.name().toStdString();
 
     // It starts again: back to the translucent look and the light scheme.
     dock.compositing.setRunning(true);
