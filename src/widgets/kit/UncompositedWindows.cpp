@@ -93,14 +93,6 @@ QRegion UncompositedWindows::drawnRegion(const QImage& image, const QRect& bound
     return region;
 }
 
-std::optional<QRegion> UncompositedWindows::appliedShape(const QWidget& window) const
-{
-    const auto found = m_windows.constFind(const_cast<QWidget*>(&window));
-    if (found == m_windows.cend() || found->id != window.internalWinId())
-        return std::nullopt;
-    return found->shape;
-}
-
 bool UncompositedWindows::watches(const QWidget& widget)
 {
     return widget.isWindow() && widget.testAttribute(Qt::WA_TranslucentBackground);
@@ -168,12 +160,16 @@ void UncompositedWindows::reshape(QWidget& window, bool render)
     const qreal ratio = window.devicePixelRatioF();
     const QRect pixels(QPoint(0, 0), (QSizeF(window.size()) * ratio).toSize());
     if (!render) {
-        // What the last repaint left in the window's store.
+        // What the last repaint left in the window's store, where the store
+        // keeps what is clear (a window without an alpha visual does not).
         QBackingStore* store = window.backingStore();
         QPaintDevice* device = store ? store->paintDevice() : nullptr;
         if (device && device->devType() == QInternal::Image) {
-            apply(window, drawnRegion(*static_cast<const QImage*>(device), pixels));
-            return;
+            const auto& image = *static_cast<const QImage*>(device);
+            if (image.hasAlphaChannel()) {
+                apply(window, drawnRegion(image, pixels));
+                return;
+            }
         }
     }
     QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);

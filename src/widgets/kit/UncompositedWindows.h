@@ -59,9 +59,6 @@ public:
     // alpha channel is drawn everywhere.
     static QRegion drawnRegion(const QImage& image, const QRect& bounds);
 
-    // The shape given to `window`'s native window; none while it is not cut.
-    std::optional<QRegion> appliedShape(const QWidget& window) const;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
