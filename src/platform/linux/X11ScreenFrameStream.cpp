@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -511,13 +512,20 @@ private:
             painter.setClipRegion(clip.translated(-origin));
             painter.fillRect(clip.boundingRect().translated(-origin), Qt::black);
         }
-        for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-            const auto atom = answer<xcb_intern_atom_reply_t>(
-                m_xcb, xcb_intern_atom(m_xcb, 1, uint16_t(std::strlen(name)), name), xcb_intern_atom_reply);
-            if (!atom || atom->atom == XCB_ATOM_NONE)
-                continue;
+        if (!m_wallpaperAtoms) {
+            // Interned once a take, made when no setter named them yet, so
+            // that one that starts during the take is seen as well.
+            m_wallpaperAtoms.emplace();
+            for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+                const auto atom = answer<xcb_intern_atom_reply_t>(
+                    m_xcb, xcb_intern_atom(m_xcb, 0, uint16_t(std::strlen(name)), name), xcb_intern_atom_reply);
+                if (atom)
+                    m_wallpaperAtoms->push_back(atom->atom);
+            }
+        }
+        for (const xcb_atom_t atom : *m_wallpaperAtoms) {
             const auto property = answer<xcb_get_property_reply_t>(
-                m_xcb, xcb_get_property(m_xcb, 0, m_root, atom->atom, XCB_ATOM_PIXMAP, 0, 1), xcb_get_property_reply);
+                m_xcb, xcb_get_property(m_xcb, 0, m_root, atom, XCB_ATOM_PIXMAP, 0, 1), xcb_get_property_reply);
             if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 4)
                 continue;
             const auto pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
@@ -885,6 +893,8 @@ private:
     bool m_hasInput = false;
     bool m_hasShape = false;
     uint8_t m_depth = 0;
+    // The root's properties that name the wallpaper pixmap.
+    std::optional<std::vector<xcb_atom_t>> m_wallpaperAtoms;
     bool m_rawMotion = false;
     uint8_t m_inputOpcode = 0;
     uint8_t m_damageEvent = 0;
