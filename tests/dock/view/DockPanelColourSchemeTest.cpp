@@ -7,6 +7,7 @@
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/view/DockHostingView.h"
+#include "dock/view/DockProfilesButton.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockTheme.h"
 #include "dock/model/DockThemeObserver.h"
@@ -87,6 +88,15 @@ struct SchemePanel {
 
     DeskToolLaunchWidget* tool() const { return panel.findChild<DeskToolLaunchWidget*>(); }
 
+    // The profiles button's grid as drawn on the panel.
+    InkOnBackground profilesGlyph()
+    {
+        const auto* button = panel.findChild<DockProfilesButton*>();
+        if (!button)
+            return {};
+        return inkOnBackground(panel.grab().toImage(), QRect(button->mapTo(&panel, QPoint(0, 0)), button->size()));
+    }
+
     // The tool's title and caption as drawn on the panel: right of the symbol.
     InkOnBackground toolText()
     {
@@ -132,6 +142,10 @@ TEST(DockPanelColourScheme, FollowsThePlateTheSurfaceDraws)
                 EXPECT_LT(relativeLuminance(drawn.background), 0.05) << "the near-black plate";
             else
                 EXPECT_GT(relativeLuminance(drawn.background), 0.7) << "a light plate";
+            // The profiles grid reads on it too.
+            const InkOnBackground glyph = dock.profilesGlyph();
+            EXPECT_GE(glyph.contrast(), 3.0)
+                << glyph.ink.name().toStdString() << " on " << glyph.background.name().toStdString();
         }
     }
 }
