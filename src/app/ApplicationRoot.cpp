@@ -151,6 +151,7 @@
 #include "widgets/personal/QuickNoteStore.h"
 #include "tools/ocr/OCRService.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "widgets/kit/UncompositedWindows.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -663,6 +664,7 @@ ApplicationRoot::ApplicationRoot(Backends backends)
     m_environment.loginSession = m_loginSession.get();
     m_environment.fileReveal = m_fileReveal.get();
     m_environment.compositing = m_compositing.get();
+    m_uncompositedWindows = std::make_unique<UncompositedWindows>(*m_compositing);
     m_environment.dockWindowRole = m_dockWindowRole.get();
     m_environment.floatingPanelRole = m_floatingPanelRole.get();
     m_environment.windowAccess = m_windowAccess;

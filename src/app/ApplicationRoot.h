@@ -70,6 +70,7 @@ class ReadOnlyDatabases;
 class WebSocketClients;
 class MessageDigests;
 class SignatureVerifier;
+class UncompositedWindows;
 class WindowCompositing;
 class Workspace;
 class ClipboardManagerService;
@@ -345,6 +346,8 @@ private:
     std::unique_ptr<FileReveal> m_fileReveal;
     std::unique_ptr<DesktopUrlOpener> m_urlOpener;
     std::unique_ptr<WindowCompositing> m_compositing;
+    // Cuts our translucent windows to what they draw while no compositor runs.
+    std::unique_ptr<UncompositedWindows> m_uncompositedWindows;
     std::unique_ptr<DockWindowRole> m_dockWindowRole;
     std::unique_ptr<FloatingPanelRole> m_floatingPanelRole;
     std::shared_ptr<AppWindowAccess> m_windowAccess;

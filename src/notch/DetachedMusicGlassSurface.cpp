@@ -5,6 +5,7 @@
 #include "platform/WindowCompositing.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "widgets/kit/WidgetStyle.h"
+#include "widgets/kit/UncompositedWindows.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -193,6 +194,7 @@ void DetachedMusicGlassSurface::applyShape()
     if (!m_compositing && !m_ownCompositing)
         m_ownCompositing = std::make_unique<MemoryWindowCompositing>();
     WindowCompositing& compositing = m_compositing ? *m_compositing : *m_ownCompositing;
+    top->setProperty(UncompositedWindows::shapesItselfProperty, true);
     const bool composited = compositing.compositorRunning();
     const std::optional<QRegion> shape =
         composited ? std::nullopt : std::optional<QRegion>(windowShape(size(), top->devicePixelRatioF()));

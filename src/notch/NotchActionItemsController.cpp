@@ -8,6 +8,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/live/FocusService.h"
+#include "widgets/kit/UncompositedWindows.h"
 #include "widgets/kit/ViewRelease.h"
 
 #include <QPropertyAnimation>
@@ -255,6 +256,8 @@ CompanionNotchPanel* NotchActionItemsController::makePanel(NotchActionItem item)
     auto* panel = new CompanionNotchPanel(m_store.permissionHandoff());
     panel->setObjectName(QStringLiteral("PierLane.Notch.ActionPanel.") + rawValue(item));
     panel->setAttribute(Qt::WA_TranslucentBackground);
+    // Cut round by shapePanel.
+    panel->setProperty(UncompositedWindows::shapesItselfProperty, true);
     panel->setFixedSize(int(itemSize), int(itemSize));
     panel->presentationMode = [privacy = &m_privacy] { return privacy->presentationMode(); };
     if (registerWindow)

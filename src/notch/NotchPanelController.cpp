@@ -34,6 +34,7 @@
 #include "notch/DetachedMusicView.h"
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "widgets/kit/UncompositedWindows.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -257,6 +258,8 @@ void NotchPanelController::construct(QWidget* givenPanel)
     m_panel = panel;
     m_panelIdentity = panel;
     panel->setObjectName(QStringLiteral("PierLane.NotchPanel"));
+    // Cut to its silhouette by applyInputShape.
+    panel->setProperty(UncompositedWindows::shapesItselfProperty, true);
     panel->setAcceptsKeyboard(false);
     panel->presentationMode = [this] { return presentationMode(); };
     panel->permissionPending = [this] { return permissionPending(); };

@@ -4,6 +4,7 @@
 #include "widgets/kit/DeskToolBackdrop.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "widgets/kit/UncompositedWindows.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QPainter>
@@ -83,7 +84,9 @@ void DockOnboardingBackdrop::paint(QPainter& painter, const QRectF& bounds, bool
 void DockOnboardingBackdrop::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), m_appearance.reduceTransparency());
+    // With no compositor to blend it, the dock's own widgets would show
+    // through the see-through gradient: it is drawn opaque there.
+    paint(painter, QRectF(rect()), m_appearance.reduceTransparency() || UncompositedWindows::drawsOpaque(*this));
 }
 
 } // namespace pierlane

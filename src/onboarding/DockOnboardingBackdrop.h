@@ -1,7 +1,7 @@
 #pragma once
 
 // The ground of the in-dock welcome: the tool windows' near-black gradient
-// (opaque under Reduce Transparency) and, over it, the aurora: a faint mint
+// (opaque under Reduce Transparency, and in a window no compositor blends) and, over it, the aurora: a faint mint
 // glow rising from below the bottom edge a quarter across, a faint violet one
 // from the top-trailing corner, and 28 faint star dots. Nothing in it moves
 // or depends on time; the dots sit at fixed fractions of the size, so they

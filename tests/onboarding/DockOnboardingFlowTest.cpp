@@ -8,13 +8,19 @@
 #include "onboarding/DockOnboardingFlow.h"
 #include "onboarding/DockOnboardingStage.h"
 #include "widgets/kit/LayerOpacity.h"
+#include "widgets/kit/UncompositedWindows.h"
 #include "onboarding/OnboardingTestSupport.h"
 
 #include <QLabel>
+#include <QImage>
+#include <QWidget>
 #include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -105,6 +111,44 @@ TEST(DockOnboardingFlowTest, AuroraDotsSitAtFixedFractions)
     };
     EXPECT_EQ(draw(true), draw(true));
     EXPECT_NE(draw(true), draw(false));
+}
+
+TEST(DockOnboardingFlowTest, TheBackdropIsOpaqueInAWindowNoCompositorBlends)
+{
+    // Without a compositor the dock's own widgets lie under the welcome in
+    // the same window: its see-through gradient would let them show.
+    struct Case {
+        const char* name;
+        bool opaqueWindow;
+        bool opaque;
+    };
+    const std::vector<Case> cases{
+        {"composited", false, false},
+        {"no compositor", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySystemAppearance appearance;
+        appearance.set({true, false, false, false}); // Reduce Transparency off
+        QWidget window;
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        window.setProperty(UncompositedWindows::opaqueProperty, c.opaqueWindow);
+        window.resize(400, 64);
+        auto* backdrop = new DockOnboardingBackdrop(appearance, &window);
+        backdrop->setGeometry(window.rect());
+        QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        backdrop->render(&image);
+        int leastAlpha = 255;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                leastAlpha = std::min(leastAlpha, qAlpha(image.pixel(x, y)));
+        }
+        if (c.opaque)
+            EXPECT_EQ(leastAlpha, 255);
+        else
+            EXPECT_LT(leastAlpha, 255);
+    }
 }
 
 TEST(DockOnboardingFlowTest, IntroductionRevealsTheHeaderThenTheSteps)

@@ -12,6 +12,7 @@
 
 #include <xcb/composite.h>
 #include <xcb/damage.h>
+#include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -197,6 +199,7 @@ private:
             m_hasDamage = extensionPresent(probe, "DAMAGE");
             m_hasFixes = extensionPresent(probe, "XFIXES");
             m_hasInput = extensionPresent(probe, "XInputExtension");
+            m_hasShape = extensionPresent(probe, "SHAPE");
         }
         if (m_configuration.excludesWindows() && !m_composite)
             return ScreenCaptureError::excludeUnavailableCode;
@@ -211,6 +214,7 @@ private:
         if (screens.rem == 0)
             return ScreenCaptureError::noDisplayCode;
         m_root = screens.data->root;
+        m_depth = screens.data->root_depth;
         if (!pixelLayoutUsable(screens.data->root_depth))
             return ScreenCaptureError::grabFailedCode;
 
@@ -440,12 +444,15 @@ private:
         return true;
     }
 
-    // The pixels of a top-level window in `rect` (screen coordinates) from
+    // The pixels of a top-level window in `clip` (screen coordinates) from
     // its Composite pixmap, painted into `image`, whose top-left is `origin`
     // on screen.
-    void paintFromPixmap(xcb_window_t window, const QRect& windowRect, const QRect& rect, QImage& image,
+    void paintFromPixmap(xcb_window_t window, const QRect& windowRect, const QRegion& clip, QImage& image,
                          QPoint origin)
     {
+        const QRect rect = clip.boundingRect() & windowRect;
+        if (rect.isEmpty())
+            return;
         const xcb_pixmap_t pixmap = xcb_generate_id(m_xcb);
         xcb_generic_error_t* failure =
             xcb_request_check(m_xcb, xcb_composite_name_window_pixmap_checked(m_xcb, window, pixmap));
@@ -453,20 +460,91 @@ private:
             std::free(failure);
             return;
         }
+        paintFromDrawable(pixmap, windowRect.topLeft(), rect, clip, image, origin);
+        xcb_free_pixmap(m_xcb, pixmap);
+    }
+
+    // The pixels of `drawable`, whose top-left lies at `at` on screen, in
+    // `rect` clipped to `clip` (screen coordinates), painted into `image`.
+    void paintFromDrawable(xcb_drawable_t drawable, QPoint at, const QRect& rect, const QRegion& clip, QImage& image,
+                           QPoint origin)
+    {
         QImage part(rect.size(), QImage::Format_RGB32);
-        if (grab(pixmap, rect.translated(-windowRect.topLeft()), part.bits(), int(part.bytesPerLine()), nullptr)) {
+        if (grab(drawable, rect.translated(-at), part.bits(), int(part.bytesPerLine()), nullptr)) {
             QPainter painter(&image);
+            painter.setClipRegion(clip.translated(-origin));
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             // A window with an alpha channel is shown as the display would
             // show it without a compositing manager: opaque.
             painter.drawImage(rect.topLeft() - origin, part);
         }
-        xcb_free_pixmap(m_xcb, pixmap);
     }
 
-    // Paints over each left-out window of `area` (screen coordinates) with
-    // what the screen shows without it: the root's black, then every other
-    // mapped top-level window from the bottom up.
+    // Where a top-level window at `rect` on screen shows: its bounding shape
+    // (screen coordinates), its whole rectangle when it is not shaped.
+    QRegion outline(xcb_window_t window, const QRect& rect)
+    {
+        if (!m_hasShape)
+            return rect;
+        const auto extents = answer<xcb_shape_query_extents_reply_t>(
+            m_xcb, xcb_shape_query_extents(m_xcb, window), xcb_shape_query_extents_reply);
+        if (!extents || !extents->bounding_shaped)
+            return rect;
+        const auto list = answer<xcb_shape_get_rectangles_reply_t>(
+            m_xcb, xcb_shape_get_rectangles(m_xcb, window, XCB_SHAPE_SK_BOUNDING), xcb_shape_get_rectangles_reply);
+        if (!list)
+            return rect;
+        const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(list.get());
+        const int count = xcb_shape_get_rectangles_rectangles_length(list.get());
+        QRegion region;
+        for (int i = 0; i < count; ++i)
+            region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+        return region.translated(rect.topLeft()) & rect;
+    }
+
+    // The desktop's own picture in `clip` (screen coordinates): the root's
+    // background pixmap that wallpaper setters name on the root
+    // (_XROOTPMAP_ID, ESETROOT_PMAP_ID), over the black of a bare root.
+    void paintRoot(QImage& image, const QRegion& clip, QPoint origin)
+    {
+        {
+            QPainter painter(&image);
+            painter.setClipRegion(clip.translated(-origin));
+            painter.fillRect(clip.boundingRect().translated(-origin), Qt::black);
+        }
+        if (!m_wallpaperAtoms) {
+            // Interned once a take, made when no setter named them yet, so
+            // that one that starts during the take is seen as well.
+            m_wallpaperAtoms.emplace();
+            for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+                const auto atom = answer<xcb_intern_atom_reply_t>(
+                    m_xcb, xcb_intern_atom(m_xcb, 0, uint16_t(std::strlen(name)), name), xcb_intern_atom_reply);
+                if (atom)
+                    m_wallpaperAtoms->push_back(atom->atom);
+            }
+        }
+        for (const xcb_atom_t atom : *m_wallpaperAtoms) {
+            const auto property = answer<xcb_get_property_reply_t>(
+                m_xcb, xcb_get_property(m_xcb, 0, m_root, atom, XCB_ATOM_PIXMAP, 0, 1), xcb_get_property_reply);
+            if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 4)
+                continue;
+            const auto pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
+            const auto geometry =
+                answer<xcb_get_geometry_reply_t>(m_xcb, xcb_get_geometry(m_xcb, pixmap), xcb_get_geometry_reply);
+            // A pixmap of another depth cannot be read as the screen's pixels.
+            if (!geometry || geometry->depth != m_depth)
+                continue;
+            const QRect rect = clip.boundingRect() & QRect(0, 0, geometry->width, geometry->height);
+            if (!rect.isEmpty())
+                paintFromDrawable(pixmap, QPoint(0, 0), rect, clip, image, origin);
+            return;
+        }
+    }
+
+    // Paints over each left-out window of `area` (screen coordinates), where
+    // it shows (its bounding shape), with what the screen shows without it:
+    // the desktop's picture, then every other mapped top-level window from
+    // the bottom up, each where it shows.
     void paintOverExcluded(QImage& image, const QRect& area)
     {
         QSet<xcb_window_t> excluded;
@@ -529,17 +607,14 @@ private:
         for (const TopLevel& left : windows) {
             if (!left.shown || !excluded.contains(left.id))
                 continue;
-            const QRect hole = left.rect.intersected(area);
+            const QRegion hole = outline(left.id, left.rect) & area;
             if (hole.isEmpty())
                 continue;
-            {
-                QPainter painter(&image);
-                painter.fillRect(hole.translated(-area.topLeft()), Qt::black);
-            }
+            paintRoot(image, hole, area.topLeft());
             for (const TopLevel& other : windows) {
-                if (!other.shown || excluded.contains(other.id))
+                if (!other.shown || excluded.contains(other.id) || !other.rect.intersects(hole.boundingRect()))
                     continue;
-                const QRect part = other.rect.intersected(hole);
+                const QRegion part = outline(other.id, other.rect) & hole;
                 if (!part.isEmpty())
                     paintFromPixmap(other.id, other.rect, part, image, area.topLeft());
             }
@@ -816,6 +891,10 @@ private:
     bool m_hasDamage = false;
     bool m_hasFixes = false;
     bool m_hasInput = false;
+    bool m_hasShape = false;
+    uint8_t m_depth = 0;
+    // The root's properties that name the wallpaper pixmap.
+    std::optional<std::vector<xcb_atom_t>> m_wallpaperAtoms;
     bool m_rawMotion = false;
     uint8_t m_inputOpcode = 0;
     uint8_t m_damageEvent = 0;

@@ -7,8 +7,9 @@
 // frame a second and, with the pointer drawn, five pointer queries), covered
 // windows are read from their Composite pixmaps, and the pointer is drawn
 // from the XFixes cursor image. Windows left out of a display's frames are
-// painted over with the Composite pixmaps of the windows around them;
-// without Composite nothing is left out and such a stream is refused.
+// painted over where they show (their bounding shape) with the desktop's
+// wallpaper and the Composite pixmaps of the windows around them; without
+// Composite nothing is left out and such a stream is refused.
 //
 // Sources: the displays are RandR's monitors, the windows the window
 // manager's stacking list (EWMH) with their titles and WM_CLASS.

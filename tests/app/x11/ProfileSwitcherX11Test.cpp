@@ -2,9 +2,11 @@
 // openbox, used with the pointer and the keyboard through the test extension
 // (xdotool) as a person would: the profiles popover opened from the dock
 // (a popup that takes the pointer while it is open) and closed with Escape
-// while the pointer rests far from the dock. The windows are watched from a
-// connection of the test's own.
+// while the pointer rests far from the dock; and the switcher's window with no
+// compositor to blend it. The windows are watched from a connection of the
+// test's own.
 #include "app/x11/ShellOnXServer.h"
+#include "platform/x11/RootPicture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +85,14 @@ QRect rootFrame(const QString& display, xcb_window_t window)
 
 // The switcher's window: 228 x 30, centred on the dock, its bottom edge
 // 1 pixel above the dock's top edge.
+QRect switcherFrame(const QRect& dock)
+{
+    return QRect(int(std::lround(dock.x() + dock.width() / 2.0 - 114)), dock.top() - 31, 228, 30);
+}
+
 bool switcherShown(const QString& display, const QRect& dock)
 {
-    const QRect switcher(int(std::lround(dock.x() + dock.width() / 2.0 - 114)), dock.top() - 31, 228, 30);
-    return viewableFrames(display).contains(switcher);
+    return viewableFrames(display).contains(switcherFrame(dock));
 }
 
 // The profiles popover: 366 wide, rising above the dock.
@@ -150,4 +156,46 @@ TEST_F(ProfileSwitcherX11Test, TheSwitcherTucksAwayOnceTheProfilesPopoverIsClose
     // And it stays away.
     spinFor(1500);
     EXPECT_FALSE(switcherShown(display, dock));
+}
+
+TEST_F(ProfileSwitcherX11Test, WithNoCompositorTheSwitcherShowsItsPillsOnTheDesktopAndNoBlackBox)
+{
+    // Xvfb runs no compositing manager: a clear pixel of the switcher's
+    // window would show black over the desktop's blue.
+    constexpr QRgb desktop = 0x3a6ea5;
+    const QString display = m_shell.server.display();
+    RootPicture root(display);
+    ASSERT_TRUE(root.ready());
+    root.setBackground(desktop);
+    ASSERT_TRUE(m_shell.launch()) << "no dock window; exit " << m_shell.app.exitCode();
+    const std::optional<PanelWindow> panel = markedPanel(display);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(movePointerLikeAMouse(m_shell.server, 512, 150));
+    QRect dock;
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect before = rootFrame(display, panel->id);
+        spinFor(300);
+        dock = rootFrame(display, panel->id);
+        return !dock.isEmpty() && dock == before && dock.bottom() < 768;
+    }, 10000));
+
+    // The pointer comes onto the dock: the switcher expands above it.
+    ASSERT_TRUE(movePointerLikeAMouse(m_shell.server, dock.center().x(), dock.center().y()));
+    ASSERT_TRUE(waitUntil([&] { return switcherShown(display, dock); }, 10000));
+    // Once its row has come in (the pills cover most of the frame): the
+    // pills, the desktop between and around them, and not one black pixel.
+    QImage shown;
+    const auto pillsIn = [&] {
+        return RootPicture::count(shown, desktop) < shown.width() * shown.height() / 2;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        shown = root.grab(switcherFrame(dock));
+        return !shown.isNull() && pillsIn();
+    }, 5000));
+    spinFor(1000);
+    shown = root.grab(switcherFrame(dock));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(pillsIn());
+    EXPECT_EQ(RootPicture::count(shown, 0x000000), 0) << "black pixels of " << shown.width() * shown.height();
+    EXPECT_GT(RootPicture::count(shown, desktop), 0) << "no desktop around the pills";
 }

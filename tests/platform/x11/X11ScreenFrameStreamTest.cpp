@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -393,6 +395,91 @@ TEST(X11ScreenFrameStream, LeavesOutTheWindowsItIsToldTo)
         EXPECT_EQ(pixelsOf(frame, red) > 1000, test.redShown);
         EXPECT_EQ(readText(frame.copy(lower->frame)).contains(QStringLiteral("PIERLANE")), test.wordShown);
     }
+    xcb_disconnect(xcb);
+}
+
+TEST(X11ScreenFrameStream, PaintsALeftOutWindowOverWhereItShowsWithTheDesktopsPicture)
+{
+    // Our windows are cut by shapes to what they draw, and the desktop is a
+    // wallpaper named on the root as wallpaper setters name it: a left-out
+    // window leaves the wallpaper in the take, where it shows and around it.
+    XServer server(XServer::WindowManager::openbox, {QStringLiteral("1280x800x24")});
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    xcb_connection_t* xcb = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(xcb));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data;
+    const QRgb blue = 0x3A6EA5;
+    const QRgb red = 0xFF0000;
+    // The wallpaper: the root's background pixmap, named in _XROOTPMAP_ID.
+    const xcb_pixmap_t wallpaper = xcb_generate_id(xcb);
+    xcb_create_pixmap(xcb, screen->root_depth, wallpaper, screen->root, 1280, 800);
+    const xcb_gcontext_t gc = xcb_generate_id(xcb);
+    const uint32_t foreground = blue;
+    xcb_create_gc(xcb, gc, wallpaper, XCB_GC_FOREGROUND, &foreground);
+    const xcb_rectangle_t everything{0, 0, 1280, 800};
+    xcb_poly_fill_rectangle(xcb, wallpaper, gc, 1, &everything);
+    xcb_change_window_attributes(xcb, screen->root, XCB_CW_BACK_PIXMAP, &wallpaper);
+    const char name[] = "_XROOTPMAP_ID";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, uint16_t(std::strlen(name)), name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, screen->root, atom->atom, XCB_ATOM_PIXMAP, 32, 1, &wallpaper);
+    std::free(atom);
+    xcb_clear_area(xcb, 0, screen->root, 0, 0, 0, 0);
+    // A window of ours: red, 400 x 200, shown only in a 200 x 100 block in
+    // its middle. Placed by itself, as the notch's and the dock's windows
+    // are by the application.
+    const xcb_window_t ours = xcb_generate_id(xcb);
+    const uint32_t values[] = {red, 1};
+    xcb_create_window(xcb, XCB_COPY_FROM_PARENT, ours, screen->root, 200, 200, 400, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    const xcb_rectangle_t shown{100, 50, 200, 100};
+    xcb_shape_rectangles(xcb, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, ours, 0, 0, 1,
+                         &shown);
+    xcb_map_window(xcb, ours);
+    xcb_flush(xcb);
+
+    X11ScreenFrameStreams streams(server.display());
+    const quint32 display = streams.shareableContent()->displays[0].id;
+    // Where the window manager put it, once the screen shows its block.
+    QRect placed;
+    ASSERT_TRUE(waitUntil([&] {
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            xcb, xcb_translate_coordinates(xcb, ours, screen->root, 0, 0), nullptr);
+        if (origin)
+            placed = QRect(origin->dst_x, origin->dst_y, 400, 200);
+        std::free(origin);
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            xcb,
+            xcb_get_image(xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(placed.x() + 200),
+                          int16_t(placed.y() + 100), 1, 1, ~0u),
+            nullptr);
+        const bool drawn = image && xcb_get_image_data_length(image) >= 4
+            && (*reinterpret_cast<const quint32*>(xcb_get_image_data(image)) & 0xFFFFFFu) == red;
+        std::free(image);
+        return drawn;
+    }, 10000)) << "the window never showed";
+
+    ScreenStreamConfiguration configuration = displayTake(display, QSize(1280, 800));
+    configuration.excludedWindows = {ours};
+    auto stream = streams.createStream(configuration);
+    ASSERT_TRUE(stream);
+    FrameLog log;
+    ASSERT_TRUE(stream->start(log.handler(), log.stopHandler()));
+    QImage frame;
+    waitUntil([&] {
+        if (log.complete() == 0)
+            return false;
+        frame = log.last().image;
+        return pixelsOf(frame.copy(placed), blue) == 400 * 200;
+    }, 10000);
+    stream->stop();
+    ASSERT_FALSE(frame.isNull());
+    const QImage window = frame.copy(placed);
+    EXPECT_EQ(pixelsOf(window, red), 0) << "the window is in the take";
+    EXPECT_EQ(pixelsOf(window, 0x000000), 0) << "black where the window lies";
+    EXPECT_EQ(pixelsOf(window, blue), 400 * 200);
     xcb_disconnect(xcb);
 }
 
