@@ -557,9 +557,7 @@ void LinearPermissionGuide::refresh()
     m_counter->setText(counter(m_index));
     static_cast<HintText*>(m_hint)->setText(hint(), !reduceMotion() && isVisible());
     m_status->setText(status(isConnected));
-    // A granted permission reads in the kit's success green: the guide's rose
-    // accent reads as a warning beside it.
-    setInk(m_status, isConnected ? WidgetStyle::green() : WidgetStyle::secondary(true));
+    setInk(m_status, isConnected ? DockGuideStyle::rose() : WidgetStyle::secondary(true));
     m_companion->setConnected(isConnected);
     m_preview->setPermission(step);
 

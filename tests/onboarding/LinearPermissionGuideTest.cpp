@@ -153,9 +153,8 @@ TEST(LinearPermissionGuideTest, ButtonsFollowTheStep)
     EXPECT_FALSE(guide.connectButton()->isVisible());
     EXPECT_EQ(guide.stepButton()->text(), QStringLiteral("Next"));
     EXPECT_EQ(status->text(), QStringLiteral("Connected"));
-    // A granted state reads in the kit's success mint, not in the guide's
-    // rose accent, which reads as a warning.
-    EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor::fromRgbF(0.64f, 0.89f, 0.79f));
+    // A granted state reads in the guides' rose accent.
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor::fromRgbF(1.0f, 0.57f, 0.61f));
     EXPECT_TRUE(guide.companion()->connected());
     EXPECT_EQ(guide.hint(), QStringLiteral("All set. Thanks for connecting me."));
 
