@@ -11,6 +11,9 @@
 #include <QAction>
 #include <QCursor>
 #include <QKeySequence>
+#include <QApplication>
+#include <QTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -29,6 +32,7 @@ StatusMenu::StatusMenu(StatusMenuActions actions, const StatusMenuChecks& checks
     m_menu->setToolTipsVisible(true);
     QAction* customize = addItem(m_menu.get(), QStringLiteral("Customize PierLane…"), m_actions.openEditor);
     customize->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Comma)));
+    m_applicationKeys.append(customize);
     addItem(m_menu.get(), QStringLiteral("Show / hide dock"), m_actions.toggleDock);
     m_autohideItem = addSenderItem(m_menu.get(), QStringLiteral("Automatically hide dock"), m_actions.toggleAutohide);
     m_autohideItem->setCheckable(true);
@@ -86,6 +90,12 @@ StatusMenu::StatusMenu(StatusMenuActions actions, const StatusMenuChecks& checks
     addItem(m_menu.get(), QStringLiteral("Welcome to PierLane…"), m_actions.showWelcome);
     QAction* quit = addItem(m_menu.get(), QStringLiteral("Quit PierLane"), m_actions.quit);
     quit->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)));
+    m_applicationKeys.append(quit);
+    // Qt answers a menu item's key only where the menu hangs from a menu
+    // bar, and this menu hangs from none: the keys it shows are taken here,
+    // in the open menu and in every window of ours, as an application's own
+    // keys are.
+    qApp->installEventFilter(this);
 
     // 7. The status item with the menu on it, in the tray or in a window of
     // its own, and again whenever a tray comes or goes.
@@ -223,6 +233,25 @@ bool StatusMenu::toggleStayAwake(const std::function<bool()>& stayAwake, const s
 {
     setStayAwake(!stayAwake());
     return stayAwake();
+}
+
+bool StatusMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* item : std::as_const(m_applicationKeys)) {
+        if (!item->isEnabled() || item->shortcut() != pressed)
+            continue;
+        // The menu closes first, as a chosen item closes it, and the item
+        // runs once the key's own handling is over.
+        if (m_menu->isVisible())
+            m_menu->close();
+        QTimer::singleShot(0, item, &QAction::trigger);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace pierlane

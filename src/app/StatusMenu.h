@@ -141,6 +141,10 @@ public:
     // state read afterwards.
     static bool toggleStayAwake(const std::function<bool()>& stayAwake, const std::function<void(bool)>& setStayAwake);
 
+protected:
+    // The application's keys of the menu's items (Ctrl+, and Ctrl+Q).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Puts the item in the tray when there is one, else in the button window.
     void placeStatusItem();
@@ -164,6 +168,8 @@ private:
     QAction* m_areaTextItem = nullptr;
     QAction* m_notchItem = nullptr;
     QAction* m_presentationItem = nullptr;
+    // The items whose keys work in every window of ours and in the open menu.
+    QList<QAction*> m_applicationKeys;
 };
 
 } // namespace pierlane

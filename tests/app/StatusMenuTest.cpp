@@ -19,6 +19,9 @@
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 using namespace pierlane;
@@ -210,6 +213,33 @@ TEST_F(StatusMenuTest, EachItemRunsItsOwnCommand)
     }
     // The three toggles receive the item that sent them.
     EXPECT_EQ(senders, (QList<QAction*>{status.autohideItem(), status.loginItem(), status.stayAwakeItem()}));
+}
+
+TEST_F(StatusMenuTest, TheKeysTheMenuShowsWorkInEveryWindowOfOursAndInTheOpenMenu)
+{
+    StatusMenu status(recordingActions(), {}, screenKey, areaKey, updates);
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("openEditor")}) << "Ctrl+, in a window of ours";
+
+    calls.clear();
+    status.menu()->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(status.menu()));
+    QTest::keyClick(status.menu(), Qt::Key_Comma, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("openEditor")}) << "Ctrl+, in the open menu";
+    EXPECT_FALSE(status.menu()->isVisible()) << "the menu stays open over the window it opened";
+
+    // Other keys go on to the window as before.
+    calls.clear();
+    QTest::keyClick(&window, Qt::Key_Period, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(StatusMenuTest, TheSystemDockItemHandsTheDockBackOnceTicked)
