@@ -19,6 +19,7 @@
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
+#include "dock/model/DockStore.h"
 #include "dock/apps/DockMotionTrace.h"
 #include "tools/conversion/FileConversionService.h"
 #include "tools/conversion/ImageCodecs.h"
