@@ -10,23 +10,11 @@
 
 namespace pierlane::SettingsButtonLook {
 
-namespace {
-
-QString rgba(const QColor& colour)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alpha());
-}
-
-} // namespace
-
 void apply(QPushButton* button)
 {
     if (!button)
         return;
+    const auto css = &SettingsStyle::styleSheetColour;
     // Border 1 and padding 3 on each side around the content's least height.
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; "
@@ -36,8 +24,8 @@ void apply(QPushButton* button)
                        "QPushButton:disabled { color: %5; }"
                        "QPushButton::menu-indicator { subcontrol-position: right center; "
                        "subcontrol-origin: padding; right: 2px; }")
-            .arg(rgba(SettingsStyle::raised()), rgba(SettingsStyle::primary()), rgba(SettingsStyle::border()),
-                 rgba(DeskToolStyle::hover()), rgba(SettingsStyle::muted()))
+            .arg(css(SettingsStyle::raised()), css(SettingsStyle::primary()), css(SettingsStyle::border()),
+                 css(DeskToolStyle::hover()), css(SettingsStyle::muted()))
             .arg(HitTarget::minimumHeight - 8));
 }
 

@@ -5,6 +5,15 @@
 
 namespace pierlane::SettingsStyle {
 
+QString styleSheetColour(const QColor& colour)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
 QPalette palette()
 {
     QPalette p;

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QString>
 
 class QWidget;
 
@@ -33,5 +34,7 @@ inline QColor background() { return windowBackground(); }
 QPalette palette();
 // Gives the widget the dark palette and the pages' default font (system, 12).
 void apply(QWidget* widget);
+// A colour as a style sheet writes it: rgba() with an alpha of 0 to 255.
+QString styleSheetColour(const QColor& colour);
 
 } // namespace pierlane::SettingsStyle

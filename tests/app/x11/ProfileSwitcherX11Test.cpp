@@ -63,26 +63,6 @@ QList<QRect> viewableFrames(const QString& display)
     return frames;
 }
 
-// A window's frame in root coordinates.
-QRect rootFrame(const QString& display, xcb_window_t window)
-{
-    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    QRect frame;
-    if (!xcb_connection_has_error(connection)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
-        if (geometry && origin)
-            frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        std::free(geometry);
-        std::free(origin);
-    }
-    xcb_disconnect(connection);
-    return frame;
-}
-
 // The switcher's window: 228 x 30, centred on the dock, its bottom edge
 // 1 pixel above the dock's top edge.
 QRect switcherFrame(const QRect& dock)

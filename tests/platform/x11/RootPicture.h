@@ -86,4 +86,25 @@ private:
     xcb_screen_t* m_screen = nullptr;
 };
 
+// A window's frame in root coordinates, read with a connection of its own;
+// an empty rectangle when it cannot be read.
+inline QRect rootFrame(const QString& display, xcb_window_t window)
+{
+    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    QRect frame;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        if (geometry && origin)
+            frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+    }
+    xcb_disconnect(connection);
+    return frame;
+}
+
 } // namespace pierlane::testsupport

@@ -33,26 +33,6 @@ constexpr QRgb black = 0x000000;
 // The probe's block, in its window's pixels.
 const QRect block(50, 25, 100, 50);
 
-// A window's frame in root coordinates.
-QRect rootFrame(const QString& display, xcb_window_t window)
-{
-    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    QRect frame;
-    if (!xcb_connection_has_error(connection)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
-        if (geometry && origin)
-            frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        std::free(geometry);
-        std::free(origin);
-    }
-    xcb_disconnect(connection);
-    return frame;
-}
-
 bool sameRegion(const std::optional<QRegion>& shape, const QRegion& expected)
 {
     return shape && shape->xored(expected).isEmpty();
