@@ -1,0 +1,50 @@
+// Titles that hold "&" keep it in the widgets that take "&" as a shortcut
+// mark: a menu item, a push or tool button and a tab show the title as
+// written and take no shortcut from it.
+#include "widgets/kit/MenuText.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace pierlane;
+
+TEST(MenuTextTest, EveryAmpersandIsShownAndNoneMarksAShortcut)
+{
+    struct Case {
+        QString title;
+        QString text; // what the widget holds
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Clock & date"), QStringLiteral("Clock && date")},
+        {QStringLiteral("Stop & save"), QStringLiteral("Stop && save")},
+        {QStringLiteral("R&D"), QStringLiteral("R&&D")},
+        {QStringLiteral("&&"), QStringLiteral("&&&&")},
+        {QStringLiteral("Trailing &"), QStringLiteral("Trailing &&")},
+        {QStringLiteral("No ampersand"), QStringLiteral("No ampersand")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const QString literal = literalMenuText(c.title);
+        EXPECT_EQ(literal, c.text);
+
+        QMenu menu;
+        QAction* item = menu.addAction(literal);
+        EXPECT_EQ(item->text(), c.text);
+        EXPECT_EQ(item->iconText(), c.title.trimmed());
+
+        QPushButton push(literal);
+        QToolButton tool;
+        tool.setText(literal);
+        EXPECT_TRUE(push.shortcut().isEmpty());
+        EXPECT_TRUE(tool.shortcut().isEmpty());
+
+        QTabBar tabs;
+        tabs.addTab(literal);
+        EXPECT_EQ(tabs.tabText(0), c.text);
+    }
+}
