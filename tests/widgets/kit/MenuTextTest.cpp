@@ -3,6 +3,10 @@
 // written and take no shortcut from it.
 #include "widgets/kit/MenuText.h"
 
+#include "platform/SystemAppearance.h"
+#include "widgets/kit/SettingsPressStyle.h"
+#include "widgets/kit/SettingsToggle.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
@@ -46,5 +50,22 @@ TEST(MenuTextTest, EveryAmpersandIsShownAndNoneMarksAShortcut)
         QTabBar tabs;
         tabs.addTab(literal);
         EXPECT_EQ(tabs.tabText(0), c.text);
+    }
+}
+
+// The kit's own buttons draw their title themselves, as written: an "&" in it
+// gives them no keyboard shortcut either.
+TEST(MenuTextTest, TheKitsDrawnButtonsTakeNoShortcutFromAnAmpersand)
+{
+    const QString title = QStringLiteral("Volume & audio connection feedback");
+    MemorySystemAppearance appearance;
+    SettingsToggle toggle(title);
+    SettingsPressButton press(appearance, QStringLiteral("Settings & guide"));
+    const std::vector<std::pair<QAbstractButton*, QString>> buttons = {{&toggle, title},
+                                                                       {&press, QStringLiteral("Settings & guide")}};
+    for (const auto& [button, text] : buttons) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(button->text(), text);
+        EXPECT_TRUE(button->shortcut().isEmpty());
     }
 }
