@@ -56,7 +56,8 @@ std::unique_ptr<QMenu> DockProfilesButton::makeContextMenu()
         menu->addSeparator();
         menu->addAction(QStringLiteral("Widgets in overflow"))->setEnabled(false);
         for (const DockWidget& widget : m_overflow) {
-            menu->addAction(literalMenuText(title(widget.kind) + QStringLiteral(" — move to front")), [store, widget] {
+            const QString item = literalMenuText(title(widget.kind) + QStringLiteral(" — move to front"));
+            menu->addAction(item, [store, widget] {
                 if (store)
                     moveToFront(*store, widget);
             });
