@@ -93,6 +93,7 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
     textRecognition.privacy = environment.overlayPrivacy;
     textRecognition.keyboardFocus = environment.keyboardFocus;
     textRecognition.compositing = environment.compositing;
+    textRecognition.notchPreferences = &store.notchPreferences();
     PDFWorkbenchServices pdfWorkbench;
     pdfWorkbench.engine = environment.pdfEngine;
     pdfWorkbench.renderer = environment.pdfRenderer;
@@ -267,6 +268,8 @@ void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Paste
         environment.presentationMode = [privacy] { return privacy->presentationMode(); };
         environment.registerWindow = [privacy](QWidget* window) { privacy->registerWindow(window); };
     }
+    if (NotchPreferences* notch = services.notchPreferences)
+        environment.notchShowsFeedback = [notch] { return notch->enabled(); };
     if (OCRCaptureSource* source = m_ocrCaptureSource.get()) {
         environment.displayUnderPointer = [source]() -> std::optional<OCRDisplayTarget> {
             const QList<OCRDisplayTarget> displays = source->currentDisplays();

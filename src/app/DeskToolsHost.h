@@ -24,6 +24,7 @@ class ClipboardManagerWindowController;
 class FileShelfWindowController;
 class LocalUtilityWindowController;
 class MessageDigests;
+class NotchPreferences;
 class OCRCaptureSource;
 class OCRFilePanels;
 class OCRModel;
@@ -72,6 +73,9 @@ struct TextRecognitionServices {
     // first no area can be dragged.
     std::shared_ptr<WindowKeyboardFocus> keyboardFocus;
     WindowCompositing* compositing = nullptr;
+    // Whose "enabled" tells whether the notch is there to flash a capture's
+    // feedback; absent: it is.
+    NotchPreferences* notchPreferences = nullptr;
 };
 
 // What the PDF workbench works with, all outliving the host. Without an

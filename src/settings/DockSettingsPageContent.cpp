@@ -5,6 +5,7 @@
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsPageParts.h"
 #include "widgets/WidgetSettingsRow.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsStyle.h"
 
@@ -43,7 +44,7 @@ DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional
     m_addWidget->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* kinds = new QMenu(m_addWidget);
     for (const WidgetKind kind : availableWidgetKinds()) {
-        kinds->addAction(title(kind), this, [this, kind] {
+        kinds->addAction(literalMenuText(title(kind)), this, [this, kind] {
             if (m_store)
                 m_store->addWidget(kind, this->target());
         });

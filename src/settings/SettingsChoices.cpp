@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -48,6 +49,8 @@ public:
         : QAbstractButton(parent)
     {
         setText(label);
+        // The label is drawn as written: its "&" marks no keyboard shortcut.
+        setShortcut(QKeySequence());
         setCheckable(true);
         setFocusPolicy(Qt::TabFocus);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "platform/ApplicationName.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/utility/AppIconCache.h"
 #include "widgets/kit/ViewRelease.h"
 
@@ -157,7 +158,7 @@ std::unique_ptr<QMenu> AppsWidget::makeContextMenu()
     auto menu = std::make_unique<QMenu>();
     QPointer<DockStore> store(&m_store);
     for (const AppShortcut& shortcut : configuration().shortcuts) {
-        menu->addAction(displayName(shortcut), [store, shortcut] {
+        menu->addAction(literalMenuText(displayName(shortcut)), [store, shortcut] {
             if (store)
                 store->openApp(shortcut);
         });

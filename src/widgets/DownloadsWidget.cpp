@@ -1,6 +1,7 @@
 #include "widgets/DownloadsWidget.h"
 
 #include "platform/FileReveal.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/DownloadsService.h"
@@ -177,7 +178,7 @@ std::unique_ptr<QMenu> DownloadsWidget::makeMenu()
         status->setEnabled(false);
     }
     for (const RecentDownload& item : service.items()) {
-        QMenu* file = menu->addMenu(item.fileName());
+        QMenu* file = menu->addMenu(literalMenuText(item.fileName()));
         const QString path = item.url.toLocalFile();
         connect(file->addAction(QStringLiteral("Open")), &QAction::triggered, this, [self, path] {
             if (self)

@@ -1,5 +1,6 @@
 #include "widgets/UtilityCalculatorFace.h"
 
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -120,7 +121,7 @@ UtilityCalculatorFace::UtilityCalculatorFace(UtilityKit* kit, WidgetMetrics metr
     for (const QString& caption : m_keys) {
         auto* button = new CalculatorKey(this);
         // The caption verbatim: "&" would otherwise mark a shortcut.
-        button->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        button->setText(literalMenuText(caption));
         button->setObjectName(caption);
         button->setAccessibleName(caption);
         button->setFocusPolicy(Qt::NoFocus);

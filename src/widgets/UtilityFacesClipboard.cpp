@@ -3,6 +3,7 @@
 // clipboard history in its place.
 
 #include "widgets/UtilityFaces.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/utility/UtilityKit.h"
 
 #include <QAction>
@@ -28,9 +29,7 @@ std::vector<Spec> clipRows()
             menu.addAction(QStringLiteral("Nothing copied yet"))->setEnabled(false);
         for (const UtilityKit::ClipItem& clip : kit.clips()) {
             // The text verbatim: an ampersand is no shortcut marker here.
-            QString shown = clip.text;
-            shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            QAction* entry = menu.addAction(shown);
+            QAction* entry = menu.addAction(literalMenuText(clip.text));
             entry->setData(clip.id);
             QObject::connect(entry, &QAction::triggered, &menu, [target, clip] {
                 if (target)

@@ -112,9 +112,9 @@ std::vector<Spec> systemRows()
     Spec awake = twoState(WidgetKind::stayAwake, "StayAwakeWidget", &UtilityKit::stayAwake,
                           {"cup.and.saucer.fill", Accent::orange, "Staying awake"},
                           {"cup.and.saucer", Accent::secondary, "Stay awake"}, "", nullptr);
-    awake.secondLine = [](const UtilityKit& kit) {
+    awake.secondLine = orFailure(UtilityKit::Action::stayAwake, [](const UtilityKit& kit) {
         return kit.stayAwake() ? QStringLiteral("Display sleep blocked") : QStringLiteral("Display can sleep");
-    };
+    });
     awake.tap = [](UtilityKit& kit) { kit.setStayAwake(!kit.stayAwake()); };
     awake.glowing = [](const UtilityKit& kit) { return kit.stayAwake(); };
     awake.glowOpacity = 0.7;

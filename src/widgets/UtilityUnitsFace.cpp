@@ -1,5 +1,6 @@
 #include "widgets/UtilityUnitsFace.h"
 
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -103,7 +104,7 @@ void UtilityUnitsFace::showKitValues()
     const QString value = m_kit ? m_kit->unitInput() : QString();
     const QString converted = m_kit ? m_kit->unitResult() : QString();
     // The menu's title verbatim ("&" is no shortcut marker here).
-    const QString title = QString(mode).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString title = literalMenuText(mode);
     if (m_mode->text() != title) {
         m_mode->setText(title);
         m_mode->setAccessibleName(mode);

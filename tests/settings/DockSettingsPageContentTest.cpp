@@ -147,9 +147,10 @@ TEST_F(DockSettingsPageContentTest, AddWidgetOffersTheAvailableKindsAndAddsToThe
     const DockConfiguration live = store->configuration();
     DockSettingsPageContent page(*store, other);
     const QList<QAction*> actions = page.addWidgetButton()->menu()->actions();
+    // The titles as the menu shows them: "Clock & date" keeps its "&".
     QStringList titles;
     for (QAction* action : actions)
-        titles.append(action->text());
+        titles.append(action->iconText());
     QStringList expected;
     for (const WidgetKind kind : availableWidgetKinds())
         expected.append(title(kind));

@@ -71,6 +71,19 @@ TEST(SettingsChoicesTest, OnlyATapOnAnotherSegmentWritesItsValue)
 // A screen reader chooses a segment through its accessible action, which
 // toggles the button without a click: it must choose as a tap does, and a
 // toggle of the selected segment must leave it selected.
+TEST(SettingsChoicesTest, AnAmpersandInALabelIsNoShortcut)
+{
+    MemorySystemAppearance appearance;
+    std::unique_ptr<SettingsChoices> control(makeSettingsChoices<Fruit>(
+        appearance, QStringLiteral("Bowl"),
+        {{Fruit::apple, QStringLiteral("Apples & pears")}, {Fruit::plum, QStringLiteral("Plums")}},
+        [] { return Fruit::plum; }, [](const Fruit&) {}));
+    QAbstractButton* both = control->segments().at(0);
+    // "Apples & pears" would otherwise answer Alt+P.
+    EXPECT_TRUE(both->shortcut().isEmpty());
+    EXPECT_EQ(both->accessibleName(), QStringLiteral("Bowl: Apples & pears"));
+}
+
 TEST(SettingsChoicesTest, TheScreenReadersToggleChoosesAsATapDoes)
 {
     struct Case {

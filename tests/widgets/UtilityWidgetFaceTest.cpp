@@ -327,6 +327,47 @@ TEST(UtilityWidgetFaceTest, TwoStateFacesFollowTheirFlagAndTheGlowPulsesOnlyWhil
     EXPECT_DOUBLE_EQ(awake->glowStrength(), 0.0);
 }
 
+TEST(UtilityWidgetFaceTest, TheAwakeFacesSayWhenStayingAwakeCannotBeHad)
+{
+    struct Case {
+        bool available;
+        const char* awakeLine;      // the Stay awake face's second line after a tap
+        const char* caffeinateLine; // the Caffeinate face's status after a tap
+    };
+    const Case cases[] = {
+        {false, "Staying awake is not available on this system", "Not available on this system"},
+        {true, "Could not keep the display awake", "Failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.available ? "the hold is refused" : "no inhibitor at all");
+        UtilityKit kit;
+        auto controls = std::make_shared<MemorySystemControls>();
+        controls->setAvailable(MemorySystemControls::Facility::inhibitor, c.available);
+        controls->setChangeFails(MemorySystemControls::Facility::inhibitor, c.available);
+        kit.setSystemControls(controls);
+        auto awake = makeFace(WidgetKind::stayAwake, kit);
+        auto caffeinate = makeFace(WidgetKind::caffeinate, kit);
+        QTest::mouseClick(awake.get(), Qt::LeftButton, {}, QPoint(4, 27));
+        EXPECT_FALSE(kit.stayAwake());
+        EXPECT_EQ(awake->lines().first, QStringLiteral("Stay awake"));
+        EXPECT_EQ(awake->lines().second, QString::fromUtf8(c.awakeLine));
+        QTest::mouseClick(caffeinate.get(), Qt::LeftButton, {}, QPoint(4, 27));
+        EXPECT_EQ(caffeinate->lines().first, QString::fromUtf8(c.caffeinateLine));
+    }
+    // Once the hold is had, the face shows the awake state and no failure.
+    UtilityKit kit;
+    auto controls = std::make_shared<MemorySystemControls>();
+    controls->setAvailable(MemorySystemControls::Facility::inhibitor, false);
+    kit.setSystemControls(controls);
+    auto awake = makeFace(WidgetKind::stayAwake, kit);
+    QTest::mouseClick(awake.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    controls->setAvailable(MemorySystemControls::Facility::inhibitor, true);
+    QTest::mouseClick(awake.get(), Qt::LeftButton, {}, QPoint(4, 27));
+    EXPECT_TRUE(kit.stayAwake());
+    EXPECT_EQ(awake->lines().second, QStringLiteral("Display sleep blocked"));
+    EXPECT_EQ(controls->heldIdle().size(), 1);
+}
+
 TEST_F(UtilityWidgetFaceFrameTest, TheAppearanceFaceCyclesTheDocksThemeAndShowsIt)
 {
     auto store = makeStore();

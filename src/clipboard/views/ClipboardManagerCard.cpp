@@ -9,6 +9,7 @@
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/LineLimitedLabel.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/NativeSymbol.h"
 #include "widgets/kit/NativeTypography.h"
 
@@ -120,8 +121,7 @@ QString ClipboardManagerCard::summary(const ClipboardManagerItem& item)
 
 QString ClipboardManagerCard::menuTitle(const QString& text)
 {
-    QString title = text;
-    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QString title = literalMenuText(text);
     for (QChar c : {QChar('\t'), QChar('\n'), QChar('\r'), QChar(0x2028), QChar(0x2029)})
         title.replace(c, QLatin1Char(' '));
     return title;

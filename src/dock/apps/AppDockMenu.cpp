@@ -7,6 +7,7 @@
 #include "platform/DefaultApplications.h"
 #include "platform/FileReveal.h"
 #include "platform/Processes.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/SettingsPage.h"
 
 #include <QEvent>
@@ -23,7 +24,7 @@ namespace {
 
 AppActionMenuItem* addItem(QMenu& menu, const QString& title, std::function<void()> perform)
 {
-    auto* item = new AppActionMenuItem(title, std::move(perform), &menu);
+    auto* item = new AppActionMenuItem(literalMenuText(title), std::move(perform), &menu);
     menu.addAction(item);
     return item;
 }

@@ -11,6 +11,7 @@
 #include "foundation/StandardizedPath.h"
 #include "platform/AppNotifications.h"
 #include "platform/ApplicationName.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WindowPlacement.h"
@@ -374,7 +375,7 @@ std::unique_ptr<QMenu> AppRailView::makeOverflowMenu()
 {
     auto menu = std::make_unique<QMenu>();
     for (const OverflowEntry& entry : std::as_const(m_content.overflow)) {
-        QAction* action = menu->addAction(entry.title);
+        QAction* action = menu->addAction(literalMenuText(entry.title));
         connect(action, &QAction::triggered, this, [this, entry] {
             if (entry.shortcut)
                 m_store.openApp(*entry.shortcut);

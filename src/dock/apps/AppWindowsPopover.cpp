@@ -4,6 +4,7 @@
 #include "dock/visibility/WindowAccess.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "widgets/kit/LineLimitedLabel.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/utility/AppIconCache.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
@@ -80,7 +81,7 @@ public:
         : QAbstractButton(parent)
         , m_item(item)
     {
-        setText(item.title);
+        setText(literalMenuText(item.title));
         setToolTip(QStringLiteral("Show ") + item.title);
         setAccessibleName(item.title);
         setCursor(Qt::PointingHandCursor);

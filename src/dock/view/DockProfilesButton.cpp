@@ -3,6 +3,7 @@
 #include "dock/apps/AppRailView.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/WidgetKind.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"
 
@@ -63,7 +64,8 @@ std::unique_ptr<QMenu> DockProfilesButton::makeContextMenu()
         menu->addSeparator();
         menu->addAction(QStringLiteral("Widgets in overflow"))->setEnabled(false);
         for (const DockWidget& widget : m_overflow) {
-            menu->addAction(title(widget.kind) + QStringLiteral(" — move to front"), [store, widget] {
+            const QString item = literalMenuText(title(widget.kind) + QStringLiteral(" — move to front"));
+            menu->addAction(item, [store, widget] {
                 if (store)
                     moveToFront(*store, widget);
             });
@@ -73,7 +75,7 @@ std::unique_ptr<QMenu> DockProfilesButton::makeContextMenu()
     if (!shortcuts.isEmpty()) {
         menu->addSeparator();
         for (const AppShortcut& shortcut : shortcuts) {
-            menu->addAction(AppRailView::shortcutTitle(shortcut.path), [store, shortcut] {
+            menu->addAction(literalMenuText(AppRailView::shortcutTitle(shortcut.path)), [store, shortcut] {
                 if (store)
                     store->openApp(shortcut);
             });

@@ -10,6 +10,7 @@
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/SettingsPage.h"
 #include "dock/model/DeskTools.h"
 #include "widgets/kit/AccessibilityHiding.h"
@@ -118,7 +119,7 @@ ProfileSwitcherPill::ProfileSwitcherPill(ProfileSwitcherView& view, const QUuid&
 void ProfileSwitcherPill::setName(const QString& name)
 {
     m_name = name;
-    setText(name);
+    setText(literalMenuText(name));
     setToolTip(ProfileSwitcherLook::switchLabel(name));
     setAccessibleName(ProfileSwitcherLook::switchLabel(name));
     update();
@@ -368,9 +369,10 @@ QMenu* ProfileSwitcherView::makeContextMenu(const QUuid& profile, const QString&
         if (store->canUseCompanion() && preferences && preferences->dockEnabled() && store->deskTools)
             store->deskTools->showFileShelf(store);
     });
-    menu->addAction(QStringLiteral("Customize ") + name + QStringLiteral("…"), menu, settings(SettingsPage::widgets, true));
+    menu->addAction(literalMenuText(QStringLiteral("Customize ") + name + QStringLiteral("…")), menu,
+                    settings(SettingsPage::widgets, true));
     menu->addAction(QStringLiteral("Appearance…"), menu, settings(SettingsPage::appearance, true));
-    menu->addAction(QStringLiteral("Size & spacing…"), menu, settings(SettingsPage::layout, true));
+    menu->addAction(literalMenuText(QStringLiteral("Size & spacing…")), menu, settings(SettingsPage::layout, true));
     menu->addAction(QStringLiteral("App shortcuts…"), menu, settings(SettingsPage::shortcuts, true));
     menu->addAction(QStringLiteral("Manage profiles…"), menu, settings(SettingsPage::presets, false));
     return menu;

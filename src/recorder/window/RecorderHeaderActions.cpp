@@ -3,6 +3,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/editing/VideoEditModel.h"
 #include "recorder/window/RecorderCaptureControls.h"
+#include "widgets/kit/MenuText.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WindowPlacement.h"
 
@@ -159,7 +160,8 @@ void RecorderHeaderActions::refresh()
     m_wasUnderWay = underWay;
 
     m_stop->setVisible(underWay);
-    m_stop->setText(phase == RecordingPhase::recording ? QStringLiteral("Stop & save") : QStringLiteral("Cancel"));
+    m_stop->setText(literalMenuText(phase == RecordingPhase::recording ? QStringLiteral("Stop & save")
+                                                                        : QStringLiteral("Cancel")));
     m_stop->setEnabled(phase != RecordingPhase::stopping);
     m_floating->setVisible(underWay && session.hidesOverlaysForTake());
     const bool editing = !underWay && editor.source().has_value();

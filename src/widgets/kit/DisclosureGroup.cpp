@@ -1,6 +1,7 @@
 #include "widgets/kit/DisclosureGroup.h"
 
 #include "widgets/kit/InkWashButtonLook.h"
+#include "widgets/kit/MenuText.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,8 +41,7 @@ QString DisclosureGroup::title() const
 void DisclosureGroup::setTitle(const QString& title)
 {
     // A lone ampersand would mark a mnemonic.
-    QString text = title;
-    m_title->setText(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_title->setText(literalMenuText(title));
     m_title->setAccessibleName(title);
 }
 

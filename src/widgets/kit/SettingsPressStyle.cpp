@@ -5,6 +5,7 @@
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,6 +34,8 @@ SettingsPressButton::SettingsPressButton(SystemAppearance& appearance, const QSt
     , m_opacity(new Animator(1, this))
 {
     setText(text);
+    // The label is drawn as written: its "&" marks no keyboard shortcut.
+    setShortcut(QKeySequence());
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::TabFocus);
     for (Animator* animator : {m_scale, m_opacity})

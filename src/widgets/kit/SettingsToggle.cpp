@@ -2,6 +2,7 @@
 
 #include "widgets/kit/SettingsStyle.h"
 
+#include <QKeySequence>
 #include <QPainter>
 
 namespace pierlane {
@@ -16,6 +17,8 @@ SettingsToggle::SettingsToggle(const QString& title, QWidget* parent)
     : QAbstractButton(parent)
 {
     setText(title);
+    // The title is drawn as written: its "&" marks no keyboard shortcut.
+    setShortcut(QKeySequence());
     setCheckable(true);
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -575,7 +575,7 @@ public:
     // What went wrong the last time one action ran, empty once it last
     // succeeded (or never ran). Each face reads its own action's, so a later
     // action elsewhere never hides it.
-    enum class Action { wifi, bluetooth, focus, hiddenFiles, volume, desktop, lock, sleep, openTrash };
+    enum class Action { wifi, bluetooth, focus, hiddenFiles, volume, desktop, lock, sleep, openTrash, stayAwake };
     QString actionStatus(Action action) const { return m_actionStatus.value(int(action)); }
 
     // Puts `text` on the clipboard as its only content and shows its first

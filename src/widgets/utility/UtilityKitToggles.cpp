@@ -84,6 +84,7 @@ const QString kStayAwakeFailedText = QStringLiteral("Could not keep the display 
 const QString kStayAwakeReason = QStringLiteral("PierLane Stay Awake");
 const QString kCaffeinateReason = QStringLiteral("PierLane 15-minute hold");
 const QString kCaffeinateIdleText = QStringLiteral("15-minute hold");
+const QString kCaffeinateUnavailableText = QStringLiteral("Not available on this system");
 
 } // namespace
 
@@ -101,6 +102,7 @@ void UtilityKit::setSystemControls(std::shared_ptr<SystemControls> controls)
         m_stayAwake = false;
         emit stayAwakeChanged();
     }
+    setActionStatus(Action::stayAwake, {});
     m_systemControls = controls ? std::move(controls) : std::make_shared<UnavailableSystemControls>();
 }
 
@@ -563,13 +565,18 @@ void UtilityKit::setStayAwake(bool stayAwake)
         const SystemControlAnswer<quint32> hold = m_systemControls->inhibitIdle(kStayAwakeReason);
         if (hold.isDone()) {
             m_stayAwakeHold = *hold.value;
+            setActionStatus(Action::stayAwake, {});
         } else {
             on = false;
-            setText(m_systemStatus, hold.outcome == SystemControlOutcome::unavailable ? kStayAwakeUnavailableText
-                                                                                      : kStayAwakeFailedText);
+            // The face says why it stays off, not only the status line.
+            const QString failure = hold.outcome == SystemControlOutcome::unavailable ? kStayAwakeUnavailableText
+                                                                                      : kStayAwakeFailedText;
+            setActionStatus(Action::stayAwake, failure);
+            setText(m_systemStatus, failure);
         }
     } else if (!on) {
         releaseStayAwakeHold();
+        setActionStatus(Action::stayAwake, {});
     }
     if (on == m_stayAwake)
         return;
@@ -594,7 +601,9 @@ void UtilityKit::startCaffeinate()
         return;
     const SystemControlAnswer<quint32> hold = m_systemControls->inhibitIdle(kCaffeinateReason);
     if (!hold.isDone()) {
-        setText(m_caffeinateStatus, QStringLiteral("Failed"));
+        // A system without any inhibitor service is no failure of the hold.
+        setText(m_caffeinateStatus, hold.outcome == SystemControlOutcome::unavailable ? kCaffeinateUnavailableText
+                                                                                      : QStringLiteral("Failed"));
         return;
     }
     m_caffeinateHold = *hold.value;

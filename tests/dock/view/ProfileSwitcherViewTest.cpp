@@ -50,18 +50,19 @@ protected:
         return accessible ? accessible->childCount() : -1;
     }
 
+    // The items as the menu shows them: an "&" of the text marks no shortcut.
     QStringList menuTexts(QMenu& menu) const
     {
         QStringList texts;
         for (QAction* action : menu.actions())
-            texts.append(action->text());
+            texts.append(action->iconText());
         return texts;
     }
 
     QAction* menuAction(QMenu& menu, const QString& text) const
     {
         for (QAction* action : menu.actions()) {
-            if (action->text() == text)
+            if (action->iconText() == text)
                 return action;
         }
         return nullptr;
@@ -255,6 +256,18 @@ TEST_F(ProfileSwitcherViewTest, ContextMenuItems)
     store->showSettings = nullptr;
     menuAction(*menu, QStringLiteral("Appearance…"))->trigger();
     EXPECT_EQ(*store->activePresetID(), home->profile());
+}
+
+TEST_F(ProfileSwitcherViewTest, AProfileNameWithAnAmpersandKeepsItInThePillAndTheMenu)
+{
+    ProfileSwitcherPill* pill = view->pills()[0];
+    pill->setName(QStringLiteral("Work & home"));
+    // A lone "&" would take Alt+H as the pill's shortcut and vanish.
+    EXPECT_TRUE(pill->shortcut().isEmpty());
+    EXPECT_EQ(pill->name(), QStringLiteral("Work & home"));
+    std::unique_ptr<QMenu> menu(view->makeContextMenu(pill->profile(), QStringLiteral("Work & home")));
+    EXPECT_EQ(menuTexts(*menu).value(1), QStringLiteral("Customize Work & home…"));
+    EXPECT_EQ(menuTexts(*menu).value(3), QStringLiteral("Size & spacing…"));
 }
 
 TEST_F(ProfileSwitcherViewTest, SharedShelfOpensOnlyWhileTheDockIsEnabled)

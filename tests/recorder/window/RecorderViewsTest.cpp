@@ -9,6 +9,7 @@
 #include "recorder/window/RecorderHeaderActions.h"
 #include "recorder/window/RecorderView.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -407,7 +408,12 @@ TEST(RecorderHeaderActions, TheStopButtonCancelsUntilTheTakeRecordsAndIsOffWhile
         v.h.session->setStateForTesting(c.phase);
         EXPECT_TRUE(stop->isVisible());
         if (c.phase != RecordingPhase::stopping) {
-            EXPECT_EQ(stop->text(), QString::fromUtf8(c.text));
+            // Shown as written: the "&" marks no shortcut and stays in the
+            // name the button reads out.
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(stop);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->text(QAccessible::Name), QString::fromUtf8(c.text));
+            EXPECT_TRUE(stop->shortcut().isEmpty());
         }
         EXPECT_EQ(stop->isEnabled(), c.enabled);
         EXPECT_FALSE(child<QPushButton>(actions, "recorder.header.new")->isVisible());

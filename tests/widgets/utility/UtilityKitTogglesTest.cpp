@@ -617,7 +617,7 @@ TEST(UtilityKitTogglesTest, aKitWithoutSwitchesSaysTheyAreNotAvailable)
     EXPECT_FALSE(kit.stayAwake());
     EXPECT_EQ(kit.systemStatus(), QStringLiteral("Staying awake is not available on this system"));
     kit.startCaffeinate();
-    EXPECT_EQ(kit.caffeinateStatus(), QStringLiteral("Failed"));
+    EXPECT_EQ(kit.caffeinateStatus(), QStringLiteral("Not available on this system"));
     kit.toggleMicMute();
     ASSERT_TRUE(waitUntil([&] { return !kit.micStatus().isEmpty(); }));
     EXPECT_EQ(kit.micStatus(), QStringLiteral("Microphone control is not available on this system"));

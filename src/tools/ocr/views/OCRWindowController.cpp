@@ -241,9 +241,16 @@ void OCRWindowController::captureFinished()
     if (!m_model.hasResult() && !m_model.error())
         return;
     if (m_model.hasResult() && m_model.text().trimmed().isEmpty()) {
-        m_environment.notifications->post(NotificationName::ocrFeedback, {},
-                                          {{QStringLiteral("title"), QStringLiteral("No text")},
-                                           {QStringLiteral("symbol"), QStringLiteral("text.viewfinder")}});
+        if (!m_environment.notchShowsFeedback || m_environment.notchShowsFeedback()) {
+            m_environment.notifications->post(NotificationName::ocrFeedback, {},
+                                              {{QStringLiteral("title"), QStringLiteral("No text")},
+                                               {QStringLiteral("symbol"), QStringLiteral("text.viewfinder")}});
+            return;
+        }
+        // With the notch off nothing else would say that the screen held no
+        // text, and the capture would look as if it never ran: the window
+        // comes up with the model's sentence instead.
+        show();
         return;
     }
     if (m_model.hasResult()

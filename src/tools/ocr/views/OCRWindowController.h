@@ -52,6 +52,9 @@ public:
         std::function<void(QWidget* window)> registerWindow;
         // The display under the pointer; nothing when there is none.
         std::function<std::optional<OCRDisplayTarget>()> displayUnderPointer;
+        // Whether the notch is on, so that its short feedback is seen;
+        // absent: it is.
+        std::function<bool()> notchShowsFeedback;
         // The window's content over the model; `capture` is its region
         // capture action. Absent: an empty content.
         std::function<QWidget*(OCRModel& model, std::function<void()> capture)> makeContent;

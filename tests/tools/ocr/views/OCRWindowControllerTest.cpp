@@ -25,6 +25,7 @@ struct Posted {
 struct ControllerFixture : Fixture {
     MemorySessionState session;
     std::optional<OCRDisplayTarget> pointerDisplay = display();
+    bool notchOn = true;
     std::function<void()> captureAction;
     QList<Posted> posted;
     // Whether the window was on screen when each capture looked.
@@ -43,6 +44,7 @@ struct ControllerFixture : Fixture {
         environment.session = &session;
         environment.presentationMode = [this] { return presentation; };
         environment.displayUnderPointer = [this] { return pointerDisplay; };
+        environment.notchShowsFeedback = [this] { return notchOn; };
         environment.makeContent = [this](OCRModel&, std::function<void()> capture) {
             captureAction = std::move(capture);
             return new QLabel(QStringLiteral("content"));
@@ -132,6 +134,31 @@ TEST(OCRWindowController, AShortcutCaptureWithoutTextFlashesTheNotchAndTouchesNo
         EXPECT_EQ(f.posted[0].userInfo.value(QStringLiteral("symbol")).toString(), QStringLiteral("text.viewfinder"));
         EXPECT_EQ(f.pasteboard.changeCount(), before);
         EXPECT_EQ(f.window(), nullptr);
+    }
+}
+
+TEST(OCRWindowController, WithTheNotchOffAShortcutCaptureWithoutTextSaysSoInTheWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OCRWindowController&)> start;
+    };
+    const QList<Case> cases = {
+        {"the display under the pointer", [](OCRWindowController& c) { c.captureFullScreen(); }},
+        {"a dragged area", [](OCRWindowController& c) { c.captureSelectedArea(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerFixture f;
+        f.notchOn = false;
+        const qint64 before = f.pasteboard.changeCount();
+        c.start(*f.controller);
+        settle();
+        f.answer(OCRResult{QString(), 1920, 1080});
+        EXPECT_TRUE(f.windowShown()) << "no notch is there to flash \"No text\"";
+        EXPECT_EQ(f.model->message(), QStringLiteral("No text found. Try a clearer image or a tighter crop."));
+        EXPECT_TRUE(f.posted.isEmpty());
+        EXPECT_EQ(f.pasteboard.changeCount(), before);
     }
 }
 
