@@ -11,6 +11,7 @@
 #include "clipboard/views/ClipboardViewsHarness.h"
 #include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 #include "platform/SystemAppearance.h"
+#include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/NativeSymbol.h"
 
 #include <QLabel>
