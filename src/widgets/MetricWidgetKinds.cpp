@@ -59,8 +59,8 @@ WidgetDetailsContent progressDetails(const WidgetDetailsContext& context)
 WidgetDetailsContent readingDetails(const WidgetDetailsContext&)
 {
     return {descriptionItem(QStringLiteral(
-        "Live computer readings. CPU samples every 3 seconds. Memory is active + wired + compressed memory as a "
-        "share of physical RAM. Storage shows GB used, excluding reclaimable space."))};
+        "Live computer readings. CPU samples every 3 seconds. Memory is the memory in use, all but what the system "
+        "reports available, as a share of physical RAM. Storage shows GB used, excluding reclaimable space."))};
 }
 
 constexpr WidgetKindRegistration sampled{.face = "LiveMetricWidget",

@@ -143,7 +143,7 @@ std::vector<Spec> readoutRows()
     rows.push_back(std::move(brew));
 
     Spec disk = readoutValue(WidgetKind::diskFree, "DiskFreeWidget", "externaldrive", Accent::green,
-                             &UtilityKit::diskFree, "Startup volume");
+                             &UtilityKit::diskFree, "System disk");
     disk.tap = call(&UtilityKit::refreshDiskFree);
     disk.appear = disk.tap;
     rows.push_back(std::move(disk));

@@ -222,7 +222,7 @@ std::vector<Spec> systemRows()
     hold.glyph = QStringLiteral("cup.and.saucer.fill");
     hold.accent = Accent::orange;
     hold.firstLine = [](const UtilityKit& kit) { return kit.caffeinateStatus(); };
-    hold.secondLine = [](const UtilityKit&) { return QStringLiteral("System caffeinate"); };
+    hold.secondLine = [](const UtilityKit&) { return QStringLiteral("Idle inhibitor"); };
     hold.tap = [](UtilityKit& kit) { kit.startCaffeinate(); };
     rows.push_back(std::move(hold));
 

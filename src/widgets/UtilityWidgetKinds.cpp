@@ -120,7 +120,7 @@ const UtilityRow plainRows[] = {
     {WidgetKind::revealFinder, u"Brings the file manager forward on the front window’s folder.", u"Reveal", &UtilityKit::revealFinderFolder},
     {WidgetKind::invertClip, u"Reverses clipboard characters and copies the result.", u"Invert", &UtilityKit::invertClipboard},
     {WidgetKind::shotsFolder, u"Opens the Desktop, where PierLane screenshots land.", u"Open", &UtilityKit::openShotsFolder},
-    {WidgetKind::caffeinate, u"Runs /usr/bin/caffeinate for 15 minutes so the computer stays awake.", u"Start 15m", &UtilityKit::startCaffeinate},
+    {WidgetKind::caffeinate, u"Holds an idle inhibitor for 15 minutes so the computer stays awake.", u"Start 15m", &UtilityKit::startCaffeinate},
 };
 
 // A button that runs `run` on the kit while the kit is still there.

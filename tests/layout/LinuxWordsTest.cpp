@@ -59,6 +59,10 @@ const std::vector<MacWord>& macWords()
         {QRegularExpression(QStringLiteral("\\bReduce Motion\\b")), QStringLiteral("Reduce animation")},
         {QRegularExpression(QStringLiteral("System Settings\\s*(?:→|\\\\u2192)|\\bPrivacy & Security\\b")),
          QStringLiteral("what PierLane checks on this desktop")},
+        // What the readings and the awake faces name: the Mach memory kinds, the
+        // boot disk's name and the program that holds a Mac awake.
+        {QRegularExpression(QStringLiteral("\\bwired\\b|\\bStartup volume\\b|\\bcaffeinate\\b")),
+         QStringLiteral("memory in use, System disk, Idle inhibitor")},
     };
     return words;
 }
@@ -72,6 +76,8 @@ const QSet<AllowedText> allowedTexts{
     {QStringLiteral("agents/T3ReplyHTTPClient.cpp"), QStringLiteral("macOS")},
     // The User-Agent the lyrics services know the application by.
     {QStringLiteral("music/LyricsProviders.h"), QStringLiteral("PierLane (macOS dock; contact: pierlane)")},
+    // The widget kind's stored raw value.
+    {QStringLiteral("dock/model/WidgetKind.cpp"), QStringLiteral("caffeinate")},
     // The stream a legacy presentation file keeps its slides in.
     {QStringLiteral("tools/presentations/PresentationPDFValidation.cpp"), QStringLiteral("PowerPoint Document")},
 };

@@ -647,7 +647,7 @@ TEST(UtilityWidgetFaceTest, SettingsPaneFacesShowTheKitsAnswerAfterATapInPlaceOf
 
         QTest::mouseClick(face.get(), Qt::LeftButton, {}, QPoint(4, 27));
         EXPECT_EQ(face->lines().first, QString::fromUtf8(c.title)) << "the title stays";
-        EXPECT_EQ(face->lines().second, QStringLiteral("System Settings is not available on this system"));
+        EXPECT_EQ(face->lines().second, QStringLiteral("No settings pane to open on this system"));
         EXPECT_EQ(face->accessibleDescription(), face->lines().second) << "a screen reader hears the answer";
 
         // Another system action's failure is no answer of this face's: the

@@ -91,7 +91,8 @@ QStringList labelTexts(QWidget* panel)
 }
 
 const QString liveReadings = QStringLiteral(
-    "Live computer readings. CPU samples every 3 seconds. Memory is active + wired + compressed memory as a share of "
+    "Live computer readings. CPU samples every 3 seconds. Memory is the memory in use, all but what the system "
+    "reports available, as a share of "
     "physical RAM. Storage shows GB used, excluding reclaimable space.");
 const QString deskToolText = QStringLiteral(
     "Opens a dedicated window. Capture, recording and file processing require an explicit action in that window.");

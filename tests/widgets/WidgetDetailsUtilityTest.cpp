@@ -161,7 +161,7 @@ TEST_F(WidgetDetailsUtilityTest, everyUtilityKindHasItsDescriptionThenItsWorking
         {WidgetKind::userName, QStringLiteral("Copies the short system account name."), {QStringLiteral("Copy")}},
         {WidgetKind::invertClip, QStringLiteral("Reverses clipboard characters and copies the result."), {QStringLiteral("Invert")}},
         {WidgetKind::shotsFolder, QStringLiteral("Opens the Desktop, where PierLane screenshots land."), {QStringLiteral("Open")}},
-        {WidgetKind::caffeinate, QStringLiteral("Runs /usr/bin/caffeinate for 15 minutes so the computer stays awake."), {QStringLiteral("Start 15m")}},
+        {WidgetKind::caffeinate, QStringLiteral("Holds an idle inhibitor for 15 minutes so the computer stays awake."), {QStringLiteral("Start 15m")}},
     };
     const auto& kinds = allCases<WidgetKind>();
     const auto first = std::find(kinds.begin(), kinds.end(), WidgetKind::clipboard);

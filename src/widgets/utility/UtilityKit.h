@@ -329,7 +329,7 @@ public:
     // What the settings-pane faces (Night Shift, Displays, Sound) get back:
     // this desktop has no settings pane to open.
     static inline const QString settingsUnavailableText =
-        QStringLiteral("System Settings is not available on this system");
+        QStringLiteral("No settings pane to open on this system");
     void encodeClipboard();
     void hashClipboard();
     void urlEncodeClipboard();
