@@ -100,13 +100,15 @@ protected:
         return id;
     }
 
-    // Whether the application has taken in that its window was minimised
-    // and is off the screen, as it has long done when a user opens it again.
-    bool applicationSeesMinimised(const QString& name)
+    // Whether the application has taken in that its window went off the
+    // screen, as it has long done when a user opens it again. (Whether Qt
+    // also calls it minimised depends on the window manager's
+    // _NET_WM_STATE_HIDDEN, which fluxbox does not always set in time.)
+    bool applicationSeesItGone(const QString& name)
     {
         return waitUntil([&] {
             const std::optional<QString> answer = ask(QStringLiteral("window ") + name, QStringLiteral("WINDOW"));
-            return !answer || answer->section(QLatin1Char(' '), 1) == QLatin1String("1 0");
+            return !answer || answer->section(QLatin1Char(' '), 2) == QLatin1String("0");
         }, 10000);
     }
 
@@ -160,7 +162,7 @@ TEST_P(WindowReturnX11, AMinimisedWindowOpenedAgainIsRestoredAndActive)
         ASSERT_TRUE(m_server->xdotool({QStringLiteral("windowminimize"), QString::number(*window)}));
         ASSERT_TRUE(waitUntil([&] { return wmState(*window) == iconicState && !viewable(*window); }, 10000))
             << "the window manager did not minimise the window: " << describe(*window);
-        ASSERT_TRUE(applicationSeesMinimised(name)) << "the application did not see its window minimised";
+        ASSERT_TRUE(applicationSeesItGone(name)) << "the application did not see its window go";
 
         ASSERT_TRUE(ask(QStringLiteral("open ") + name, QStringLiteral("OPENED")));
         EXPECT_TRUE(becomesActive(*window)) << "opened again, the window stayed away: " << describe(*window);
