@@ -47,6 +47,7 @@
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
 #include "platform/memory/MemoryPointerMonitor.h"
+#include "platform/memory/MemoryWindowActivation.h"
 #include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -170,6 +171,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_environment.pointerMonitor = std::make_shared<MemoryPointerMonitor>();
     if (!m_environment.keyboardFocus)
         m_environment.keyboardFocus = std::make_shared<MemoryWindowKeyboardFocus>();
+    if (!m_environment.windowActivation)
+        m_environment.windowActivation = std::make_shared<MemoryWindowActivation>();
     if (!m_environment.systemDockDomain)
         m_environment.systemDockDomain = std::make_shared<MemorySystemDock>();
 
@@ -212,6 +215,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         history.registerWindow = [privacy = m_environment.overlayPrivacy](QWidget* window) {
             privacy->registerWindow(window);
         };
+        history.activation = m_environment.windowActivation.get();
         history.view.decoder = m_environment.thumbnailDecoder;
         history.view.notifications = m_environment.notifications;
         history.view.appearance = m_environment.appearance;

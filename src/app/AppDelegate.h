@@ -116,6 +116,7 @@ class PointerMonitor;
 class TextFieldKeyboardHandoff;
 class DockMessageLine;
 class WindowKeyboardFocus;
+class WindowActivation;
 class WindowOcclusion;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
@@ -353,6 +354,10 @@ struct AppDelegateEnvironment {
     // Hands the keyboard to the dock panel while one of its text fields is
     // edited; absent: an in-memory stand-in.
     std::shared_ptr<WindowKeyboardFocus> keyboardFocus;
+    // Brings our windows back to the user when they are opened again
+    // (restored from minimised, raised, made active as the user's request);
+    // absent: an in-memory stand-in, and only Qt's own requests are made.
+    std::shared_ptr<WindowActivation> windowActivation;
     // The window manager's desktop, opened; absent: none is read.
     std::shared_ptr<DesktopState> desktop;
     // The window manager's desktop-switch notices (X11 desktops); absent:

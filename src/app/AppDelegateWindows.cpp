@@ -8,6 +8,7 @@
 #include "app/ShellWindows.h"
 #include "dock/model/DockStore.h"
 #include "settings/SettingsNavigation.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QWidget>
 
@@ -35,9 +36,7 @@ void AppDelegate::showEditor(QScreen* screen)
     if (m_dock && m_dock->isVisible())
         avoiding = m_dock->frameGeometry();
     DesktopWindowPresentation::prepare(m_editor, screen, avoiding);
-    m_editor->show();
-    m_editor->raise();
-    m_editor->activateWindow();
+    bringWindowToFront(*m_editor, m_environment.windowActivation.get());
 }
 
 void AppDelegate::showCustomizer(QScreen* screen)
@@ -50,9 +49,7 @@ void AppDelegate::showCustomizer(QScreen* screen)
     if (m_editor)
         m_editor->hide();
     DesktopWindowPresentation::prepare(m_customizer, screen, std::nullopt);
-    m_customizer->show();
-    m_customizer->raise();
-    m_customizer->activateWindow();
+    bringWindowToFront(*m_customizer, m_environment.windowActivation.get());
 }
 
 } // namespace pierlane

@@ -98,6 +98,7 @@
 #include "platform/linux/X11StatusWindowRole.h"
 #include "platform/linux/X11SystemTrayWatch.h"
 #include "platform/linux/X11WindowEvents.h"
+#include "platform/linux/X11WindowActivation.h"
 #include "platform/linux/X11WindowKeyboardFocus.h"
 #include "platform/linux/X11WindowOcclusion.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
@@ -312,10 +313,12 @@ AppDelegateEnvironment ApplicationRoot::toolDelegateBackends(UserDefaults& defau
     AppDelegateEnvironment environment;
     environment.arguments = QCoreApplication::arguments();
     environment.defaults = &defaults;
-    // The area selector hands the keyboard back on the X display only when
-    // this session runs on it.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    // The area selector hands the keyboard back, and our windows are brought
+    // back to the user, on the X display only when this session runs on it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         environment.keyboardFocus = std::make_shared<X11WindowKeyboardFocus>();
+        environment.windowActivation = std::make_shared<X11WindowActivation>();
+    }
     // The microphone's answer asks the sound server through its module, which
     // the first read loads.
     environment.permissions =

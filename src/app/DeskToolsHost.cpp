@@ -84,6 +84,7 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
         };
     recorder.floatingPanel.windowRole = environment.floatingPanelRole;
     recorder.floatingPanel.privacy = environment.overlayPrivacy;
+    recorder.activation = environment.windowActivation.get();
     TextRecognitionServices textRecognition;
     textRecognition.service = environment.ocrService;
     textRecognition.screen = environment.screenCapture;
@@ -101,7 +102,8 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
     pdfWorkbench.presentations = environment.presentationPDF;
     pdfWorkbench.notifications = environment.notifications;
     auto host = std::make_unique<DeskToolsHost>(std::move(recorder), environment.appearance,
-        environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), environment.digests);
+        environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), environment.digests,
+        environment.windowActivation.get());
     // The launch clears what recovery writes killed midway left behind.
     VideoEditModel::sweepRecoveryFolder(host->m_recorderServices.editor);
     host->buildTeleprompter(environment, store);
@@ -110,11 +112,13 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
 
 DeskToolsHost::DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance,
     Pasteboard* pasteboard, TextRecognitionServices textRecognition, PDFWorkbenchServices pdfWorkbench,
-    MessageDigests* digests)
-    : m_recorderServices(std::move(recorder))
-    , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard, digests))
+    MessageDigests* digests, WindowActivation* activation)
+    : m_windowActivation(activation)
+    , m_recorderServices(std::move(recorder))
+    , m_localUtilities(std::make_unique<LocalUtilityWindowController>(appearance, pasteboard, digests, activation))
     , m_fileShelf(std::make_unique<FileShelfWindowController>())
 {
+    m_fileShelf->activation = activation;
     if (!textRecognition.appearance)
         textRecognition.appearance = appearance;
     OverlayPrivacyController* privacy = textRecognition.privacy;
@@ -174,6 +178,7 @@ void DeskToolsHost::buildPDFWorkbench(PDFWorkbenchServices services, SystemAppea
     environment.appearance = appearance;
     environment.panels = services.panels;
     environment.reveal = services.reveal;
+    environment.activation = m_windowActivation;
     if (privacy)
         environment.presentationMode = [privacy] { return privacy->presentationMode(); };
     m_pdfWorkbench = std::make_unique<PDFWorkbenchWindowController>(*m_pdfModel, std::move(environment));
@@ -190,8 +195,8 @@ void DeskToolsHost::buildPDFWorkbench(PDFWorkbenchServices services, SystemAppea
     m_presentationModel =
         std::make_unique<PresentationPDFModel>(*services.presentations, std::move(workbench), services.notifications);
     m_presentationPanels = std::make_unique<PresentationPDFFileDialogPanels>();
-    m_presentationPDF =
-        std::make_unique<PresentationPDFWindowController>(*m_presentationModel, *appearance, *m_presentationPanels);
+    m_presentationPDF = std::make_unique<PresentationPDFWindowController>(*m_presentationModel, *appearance,
+                                                                          *m_presentationPanels, m_windowActivation);
 }
 
 void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Pasteboard* pasteboard)
@@ -264,6 +269,7 @@ void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Paste
     environment.pasteboard = pasteboard;
     environment.notifications = services.notifications;
     environment.session = services.session;
+    environment.activation = m_windowActivation;
     if (privacy) {
         environment.presentationMode = [privacy] { return privacy->presentationMode(); };
         environment.registerWindow = [privacy](QWidget* window) { privacy->registerWindow(window); };
@@ -383,8 +389,9 @@ void DeskToolsHost::buildTeleprompter(const AppDelegateEnvironment& environment,
     reader.pdf = environment.pdfRenderer;
     reader.presentationMode = [privacy] { return privacy && privacy->presentationMode(); };
     reader.openReader = [notch, notifications] { NotchActions::open(NotchActivity::script, *notch, *notifications); };
-    reader.makeWindow = [this, model, models, appearance, privacy](std::function<void()> read,
-                                                                  std::function<void()> closed) {
+    WindowActivation* activation = environment.windowActivation.get();
+    reader.makeWindow = [this, model, models, appearance, privacy, activation](std::function<void()> read,
+                                                                              std::function<void()> closed) {
         TeleprompterEditorWindow::Parts parts;
         parts.model = model;
         parts.models = models;
@@ -392,6 +399,7 @@ void DeskToolsHost::buildTeleprompter(const AppDelegateEnvironment& environment,
         parts.read = std::move(read);
         parts.closed = std::move(closed);
         parts.importScript = [this] { m_teleprompter->importScript(); };
+        parts.activation = activation;
         if (privacy)
             parts.registerWindow = [privacy](QWidget* window) { privacy->registerWindow(window); };
         return std::unique_ptr<ScriptEditorWindow>(std::make_unique<TeleprompterEditorWindow>(std::move(parts)));

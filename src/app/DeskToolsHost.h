@@ -53,6 +53,7 @@ class PresentationPDFService;
 class PresentationPDFWindowController;
 class SystemAppearance;
 class TeleprompterWindowController;
+class WindowActivation;
 class ScriptModelStore;
 
 // What text recognition works with, all outliving the host. Each absent
@@ -109,10 +110,13 @@ public:
     // tools draw with `appearance` and copy to `pasteboard` (the session's
     // CLIPBOARD); both outlive the host, and without them each tool keeps an
     // in-memory one. The Local utilities hash with `digests` (outliving the
-    // host; without it, Qt's own).
+    // host; without it, Qt's own). Every tool's window is brought back to the
+    // user through `activation` when it is opened again (outliving the host;
+    // without it, Qt's own requests only).
     explicit DeskToolsHost(RecorderWindowController::Services recorder, SystemAppearance* appearance = nullptr,
         Pasteboard* pasteboard = nullptr, TextRecognitionServices textRecognition = {},
-        PDFWorkbenchServices pdfWorkbench = {}, MessageDigests* digests = nullptr);
+        PDFWorkbenchServices pdfWorkbench = {}, MessageDigests* digests = nullptr,
+        WindowActivation* activation = nullptr);
     ~DeskToolsHost() override;
 
     DeskToolsHost(const DeskToolsHost&) = delete;
@@ -173,6 +177,7 @@ private:
     // Makes the recorder's controller once its session needs the window.
     void followRecordingSession();
 
+    WindowActivation* m_windowActivation = nullptr;
     // The recorder's window and its editor are made on first use: a dock at
     // rest carries neither.
     RecorderWindowController::Services m_recorderServices;

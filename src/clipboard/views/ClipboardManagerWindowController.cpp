@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/WindowPlacement.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -54,13 +55,8 @@ void ClipboardManagerWindowController::show()
     m_service.open();
     if (!m_window)
         build();
-    if (m_window->isMinimized())
-        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    // Mapping the window again puts it on the desktop the user sees; asking
-    // for activation goes through _NET_ACTIVE_WINDOW.
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    // Mapping the window again puts it on the desktop the user sees.
+    bringWindowToFront(*m_window, m_environment.activation);
 }
 
 void ClipboardManagerWindowController::build()

@@ -26,6 +26,7 @@ class QWidget;
 namespace pierlane {
 
 class UserDefaults;
+class WindowActivation;
 
 struct ClipboardManagerWindowEnvironment {
     // Where the frame is kept; none: not kept.
@@ -34,6 +35,9 @@ struct ClipboardManagerWindowEnvironment {
     std::function<bool()> presentationMode;
     // The capture-privacy registry's registration; empty: none.
     std::function<void(QWidget* window)> registerWindow;
+    // What brings the window back to the user on every show(); none: Qt's
+    // own requests only.
+    WindowActivation* activation = nullptr;
     // What the history view uses.
     ClipboardManagerViewEnvironment view;
 };

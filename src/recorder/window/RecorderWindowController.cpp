@@ -7,6 +7,7 @@
 #include "recorder/window/RecorderCaptureToolbar.h"
 #include "recorder/window/RecorderView.h"
 #include "widgets/kit/WindowPlacement.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -195,11 +196,8 @@ void RecorderWindowController::show()
 {
     if (FloatingControls* controls = floating())
         controls->hideControls();
-    if (m_window) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
-    }
+    if (m_window)
+        bringWindowToFront(*m_window, m_services.activation);
     if (m_services.permission)
         m_services.permission->refresh();
     if (m_editor->source())
@@ -395,11 +393,8 @@ void RecorderWindowController::confirmQuit(std::function<void(bool)> answer)
         answer(true);
         return;
     }
-    if (m_window) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
-    }
+    if (m_window)
+        bringWindowToFront(*m_window, m_services.activation);
     auto answered = std::make_shared<std::function<void(bool)>>(std::move(answer));
     m_editor->confirmReplacingProject([answered] { (*answered)(true); }, [answered] { (*answered)(false); });
 }

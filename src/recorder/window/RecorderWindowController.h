@@ -44,6 +44,7 @@ class RecordingOptions;
 class RecordingSession;
 class ScreenCapturePermission;
 class SystemAppearance;
+class WindowActivation;
 
 class RecorderWindowController : public QObject {
     Q_OBJECT
@@ -109,6 +110,10 @@ public:
         // the window's screen, else the primary one. A function answering
         // none means no screen at all.
         std::function<std::optional<QRect>()> availableGeometry;
+        // Brings the window back to the user whenever it is shown again
+        // (restored from minimised, raised, made active); none: Qt's own
+        // requests only. Outlives the controller.
+        WindowActivation* activation = nullptr;
     };
 
     // The editor layout: its minimum and its content size for a screen's

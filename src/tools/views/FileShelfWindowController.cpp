@@ -4,6 +4,7 @@
 #include "notch/tabs/views/NotchFilesContent.h"
 #include "tools/views/FileShelfWindowContent.h"
 #include "widgets/kit/WindowPlacement.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -55,11 +56,7 @@ void FileShelfWindowController::show(DockStore* store)
         m_content = new FileShelfWindowContent(store, m_window);
         m_window->layout()->addWidget(m_content);
     }
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowToFront(*m_window, activation);
 }
 
 } // namespace pierlane

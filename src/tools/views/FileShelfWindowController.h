@@ -17,6 +17,7 @@ namespace pierlane {
 
 class FileShelfWindowContent;
 class NotchFileCard;
+class WindowActivation;
 
 class FileShelfWindowController : public QObject {
     Q_OBJECT
@@ -33,6 +34,9 @@ public:
     // Called once with the window when it is made, so that it follows the
     // user's choice of leaving the application's windows out of captures.
     std::function<void(QWidget* window)> registerWindow;
+    // What brings the window back to the user on every show(); none: Qt's
+    // own requests only. Outlives the controller.
+    WindowActivation* activation = nullptr;
 
     QWidget* window() const { return m_window; }
     FileShelfWindowContent* content() const { return m_content; }

@@ -6,6 +6,7 @@
 #include "tools/views/LocalUtilityView.h"
 #include "widgets/kit/FileDialogFolders.h"
 #include "widgets/kit/WindowPlacement.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -101,12 +102,14 @@ private:
 };
 
 LocalUtilityWindowController::LocalUtilityWindowController(
-    SystemAppearance* appearance, Pasteboard* pasteboard, MessageDigests* digests, QObject* parent)
+    SystemAppearance* appearance, Pasteboard* pasteboard, MessageDigests* digests, WindowActivation* activation,
+    QObject* parent)
     : QObject(parent)
     , m_ownAppearance(appearance ? nullptr : std::make_unique<MemorySystemAppearance>())
     , m_ownPasteboard(pasteboard ? nullptr : std::make_unique<MemoryPasteboard>())
     , m_appearance(appearance ? appearance : m_ownAppearance.get())
     , m_pasteboard(pasteboard ? pasteboard : m_ownPasteboard.get())
+    , m_activation(activation)
     , m_model(std::make_unique<LocalUtilityModel>(
           digests ? LocalUtilityModel::defaultOperation(*digests) : LocalUtilityModel::Operation()))
     , m_panels(std::make_unique<Panels>(*this))
@@ -122,9 +125,7 @@ LocalUtilityWindowController::~LocalUtilityWindowController()
 void LocalUtilityWindowController::show()
 {
     if (m_window) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+        bringWindowToFront(*m_window, m_activation);
         return;
     }
     auto window = std::make_unique<Window>(*this);
@@ -149,9 +150,7 @@ void LocalUtilityWindowController::show()
     layout->addWidget(m_view);
     WindowPlacement::centreOnPrimaryScreen(window.get());
     m_window = std::move(window);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowToFront(*m_window, m_activation);
 }
 
 void LocalUtilityWindowController::windowWillClose()

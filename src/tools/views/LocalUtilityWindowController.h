@@ -17,6 +17,7 @@ class LocalUtilityView;
 class MessageDigests;
 class Pasteboard;
 class SystemAppearance;
+class WindowActivation;
 
 class LocalUtilityWindowController : public QObject {
     Q_OBJECT
@@ -30,9 +31,11 @@ public:
     // `appearance`, `pasteboard` (the session's CLIPBOARD) and `digests`
     // (what the checksum hashes with) outlive the controller; without them
     // the window follows a default appearance, copies into a clipboard of
-    // this process only and hashes with Qt's own digests.
+    // this process only and hashes with Qt's own digests. `activation`
+    // (outliving it too) brings the window back to the user on every show();
+    // without it only Qt's own requests are made.
     explicit LocalUtilityWindowController(SystemAppearance* appearance = nullptr, Pasteboard* pasteboard = nullptr,
-        MessageDigests* digests = nullptr, QObject* parent = nullptr);
+        MessageDigests* digests = nullptr, WindowActivation* activation = nullptr, QObject* parent = nullptr);
     ~LocalUtilityWindowController() override;
 
     // Shows the window, creating it on the first call, and brings it to the front.
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<Pasteboard> m_ownPasteboard;
     SystemAppearance* m_appearance;
     Pasteboard* m_pasteboard;
+    WindowActivation* m_activation;
     std::unique_ptr<LocalUtilityModel> m_model;
     std::unique_ptr<Panels> m_panels;
     std::unique_ptr<QWidget> m_window;

@@ -1,6 +1,7 @@
 #include "tools/views/TeleprompterEditorWindow.h"
 
 #include "tools/views/TeleprompterEditorView.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -40,9 +41,7 @@ void TeleprompterEditorWindow::present(bool models)
     m_editor = new TeleprompterEditorView(*m_parts.model, *m_parts.models, *m_parts.appearance, models, m_parts.read,
                                           m_parts.importScript, this);
     layout()->addWidget(m_editor);
-    show();
-    raise();
-    activateWindow();
+    bringWindowToFront(*this, m_parts.activation);
 }
 
 QMessageBox* TeleprompterEditorWindow::alert() const

@@ -22,6 +22,7 @@ class ScriptModelStore;
 class SystemAppearance;
 class TeleprompterEditorView;
 class TeleprompterModel;
+class WindowActivation;
 
 class TeleprompterEditorWindow : public QWidget, public ScriptEditorWindow {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
         std::function<void()> importScript;
         // Adds the window to the capture-privacy registry.
         std::function<void(QWidget*)> registerWindow;
+        // Brings the window back to the user on every present(); none: Qt's
+        // own requests only.
+        WindowActivation* activation = nullptr;
     };
 
     explicit TeleprompterEditorWindow(Parts parts);

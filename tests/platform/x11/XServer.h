@@ -1,8 +1,8 @@
 #pragma once
 
 // A private X server for tests: Xvfb on a free display number, with openbox
-// as the window manager unless asked to start bare (the manager can then be
-// started later). Both stop when the object goes.
+// as the window manager unless asked for fluxbox or to start bare (the
+// manager can then be started later). Both stop when the object goes.
 
 #include "platform/SessionBusAddress.h"
 #include "support/TestEnvironment.h"
@@ -12,12 +12,13 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace pierlane::testsupport {
 
 class XServer {
 public:
-    enum class WindowManager { openbox, none };
+    enum class WindowManager { openbox, fluxbox, none };
 
     // `screens`: one X screen of each size ("1024x768x24"), side by side.
     // `serverArguments`: more of Xvfb's options ("-extension", "Composite").
@@ -85,18 +86,26 @@ public:
                 return;
         }
         m_display = QStringLiteral(":%1").arg(number);
-        if (manager == WindowManager::openbox)
-            startWindowManager();
+        if (manager != WindowManager::none)
+            startWindowManager(manager);
     }
 
-    // Starts openbox on the display and waits until it announces itself.
-    // True once it has.
-    bool startWindowManager()
+    // Starts `manager` (openbox or fluxbox) on the display and waits until
+    // it announces itself. True once it has.
+    bool startWindowManager(WindowManager manager = WindowManager::openbox)
     {
-        if (m_display.isEmpty() || m_openbox.state() != QProcess::NotRunning)
+        if (m_display.isEmpty() || manager == WindowManager::none || m_openbox.state() != QProcess::NotRunning)
             return false;
-        m_openbox.setProgram(QStringLiteral("openbox"));
-        m_openbox.setProcessEnvironment(environment());
+        QProcessEnvironment managerEnvironment = environment();
+        if (manager == WindowManager::fluxbox) {
+            // fluxbox writes its settings into ~/.fluxbox when it first
+            // starts: a home of the server's own keeps them from the user's.
+            if (!m_managerHome.isValid())
+                return false;
+            managerEnvironment.insert(QStringLiteral("HOME"), m_managerHome.path());
+        }
+        m_openbox.setProgram(manager == WindowManager::fluxbox ? QStringLiteral("fluxbox") : QStringLiteral("openbox"));
+        m_openbox.setProcessEnvironment(managerEnvironment);
         m_openbox.setStandardOutputFile(QProcess::nullDevice());
         m_openbox.setStandardErrorFile(QProcess::nullDevice());
         m_openbox.start();
@@ -181,7 +190,9 @@ public:
 
 private:
     QProcess m_xvfb;
+    // The window manager, openbox or fluxbox.
     QProcess m_openbox;
+    QTemporaryDir m_managerHome;
     QString m_display;
 };
 

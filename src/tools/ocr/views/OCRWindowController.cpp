@@ -6,6 +6,7 @@
 #include "platform/SessionState.h"
 #include "tools/ocr/OCRModel.h"
 #include "widgets/kit/WindowPlacement.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -144,11 +145,7 @@ void OCRWindowController::show()
         // between launches.
         WindowPlacement::centreOnPrimaryScreen(m_window.get());
     }
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowToFront(*m_window, m_environment.activation);
     m_model.permission().refresh();
 }
 

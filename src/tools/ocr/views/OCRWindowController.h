@@ -32,6 +32,7 @@ class OCRModel;
 class Pasteboard;
 class SessionState;
 struct SessionConditions;
+class WindowActivation;
 
 class OCRWindowController : public QObject {
     Q_OBJECT
@@ -50,6 +51,9 @@ public:
         std::function<bool()> presentationMode;
         // Adds the window, once made, to the capture-privacy registry.
         std::function<void(QWidget* window)> registerWindow;
+        // Brings the window back to the user on every show(); absent: Qt's
+        // own requests only. Outlives the controller.
+        WindowActivation* activation = nullptr;
         // The display under the pointer; nothing when there is none.
         std::function<std::optional<OCRDisplayTarget>()> displayUnderPointer;
         // Whether the notch is on, so that its short feedback is seen;

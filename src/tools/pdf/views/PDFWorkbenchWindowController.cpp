@@ -4,6 +4,7 @@
 #include "tools/pdf/PDFWorkbenchLayout.h"
 #include "tools/pdf/PDFWorkbenchModel.h"
 #include "tools/pdf/views/PDFWorkbenchView.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -113,11 +114,7 @@ void PDFWorkbenchWindowController::show()
         m_window->move(m_target.topLeft());
         resize(expanded, true);
     }
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowToFront(*m_window, m_environment.activation);
 }
 
 QRect PDFWorkbenchWindowController::visibleFrame() const

@@ -29,6 +29,7 @@ class FileReveal;
 class PDFWorkbenchModel;
 class PDFWorkbenchView;
 class SystemAppearance;
+class WindowActivation;
 
 class PDFWorkbenchWindowController : public QObject {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
         FileReveal* reveal = nullptr;
         // While on, show() opens nothing; absent: off.
         std::function<bool()> presentationMode;
+        // Brings the window back to the user on every show(); absent: Qt's
+        // own requests only. Outlives the controller.
+        WindowActivation* activation = nullptr;
         // The visible frame of the window's screen, for tests; absent: the
         // screen's available geometry.
         std::function<QRect()> visibleFrame;

@@ -3,6 +3,7 @@
 #include "tools/presentations/PresentationPDFModel.h"
 #include "tools/presentations/views/PresentationPDFView.h"
 #include "widgets/kit/WindowPlacement.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -37,11 +38,13 @@ private:
 
 PresentationPDFWindowController::PresentationPDFWindowController(PresentationPDFModel& model,
                                                                  SystemAppearance& appearance,
-                                                                 PresentationPDFPanels& panels, QObject* parent)
+                                                                 PresentationPDFPanels& panels,
+                                                                 WindowActivation* activation, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_appearance(appearance)
     , m_panels(panels)
+    , m_activation(activation)
 {
 }
 
@@ -82,11 +85,7 @@ void PresentationPDFWindowController::show(const QList<QUrl>& urls)
     }
     if (!urls.isEmpty())
         m_model.accept(urls);
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowToFront(*m_window, m_activation);
 }
 
 void PresentationPDFWindowController::chooseFiles()

@@ -22,6 +22,7 @@ namespace pierlane {
 class PresentationPDFModel;
 class PresentationPDFView;
 class SystemAppearance;
+class WindowActivation;
 
 class PresentationPDFWindowController : public QObject {
     Q_OBJECT
@@ -31,9 +32,11 @@ public:
     static constexpr int minimumWidth = 560;
     static constexpr int minimumHeight = 430;
 
-    // All outlive the controller.
+    // All outlive the controller. `activation` brings the window back to the
+    // user on every show(); without it only Qt's own requests are made.
     PresentationPDFWindowController(PresentationPDFModel& model, SystemAppearance& appearance,
-                                    PresentationPDFPanels& panels, QObject* parent = nullptr);
+                                    PresentationPDFPanels& panels, WindowActivation* activation = nullptr,
+                                    QObject* parent = nullptr);
     ~PresentationPDFWindowController() override;
 
     PresentationPDFModel& model() const { return m_model; }
@@ -57,6 +60,7 @@ private:
     PresentationPDFModel& m_model;
     SystemAppearance& m_appearance;
     PresentationPDFPanels& m_panels;
+    WindowActivation* m_activation = nullptr;
     std::unique_ptr<Window> m_window;
     PresentationPDFView* m_view = nullptr;
     std::unique_ptr<PresentationPDFPanel> m_chooser;

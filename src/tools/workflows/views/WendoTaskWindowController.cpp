@@ -3,6 +3,7 @@
 #include "dock/model/DockStore.h"
 #include "tools/workflows/views/WendoTaskView.h"
 #include "widgets/kit/WindowPlacement.h"
+#include "widgets/kit/WindowToFront.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -79,11 +80,7 @@ bool WendoTaskWindowController::show(const DockStore& store, const QList<QUrl>& 
         m_window->resize(width, height);
         WindowPlacement::centreOnPrimaryScreen(m_window.get());
     }
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    bringWindowToFront(*m_window, m_environment.activation);
     if (!urls.isEmpty() && !m_model.isBusy())
         m_model.chooseFiles(urls);
     return true;

@@ -23,6 +23,7 @@ class DockStore;
 class FileReveal;
 class SystemAppearance;
 class WendoTaskView;
+class WindowActivation;
 
 class WendoTaskWindowController : public QObject {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
         // not shown in the file manager).
         SystemAppearance* appearance = nullptr;
         FileReveal* reveal = nullptr;
+        // Brings the window back to the user on every show(); absent: Qt's
+        // own requests only. Outlives the controller.
+        WindowActivation* activation = nullptr;
     };
 
     // The model runs its work through `work`.
