@@ -197,7 +197,7 @@ void UtilityWidgetFace::paintGlow(QPainter& painter, const QRectF& glyph)
 {
     if (m_glowStrength <= 0 || m_spec.glowRadius <= 0)
         return;
-    const QColor colour = accentColour(m_lines.accent, m_environment.darkDockSurface);
+    const QColor colour = accentColour(m_lines.accent, m_environment.darkAppearance);
     // The glow's picture is made at the pixels it lands on, also when the face
     // is drawn into a picture of another ratio.
     const qreal ratio = painterPixelRatio(painter);
@@ -327,7 +327,7 @@ void UtilityWidgetFace::paintEvent(QPaintEvent*)
     look.lines = m_lines;
     look.title = titleFont();
     look.status = statusFont();
-    look.dark = m_environment.darkDockSurface;
+    look.dark = m_environment.darkAppearance;
     look.glowStrength = m_glowStrength;
     look.picture = m_spec.picture && m_spec.pictureSide > 0;
     m_faceCache.paint(painter, QRectF(rect()), std::move(look), [this](QPainter& face, const QRectF& area) {
