@@ -17,6 +17,8 @@
 #include "support/TestEnvironment.h"
 #include "widgets/WidgetView.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPointer>
 #include <QUuid>
@@ -85,6 +87,8 @@ struct FacePanel {
     {
         panel.hide();
         delete surface.data(); // owned by the panel once mounted; goes first with its content
+        // What the faces let go of with deleteLater goes now, not in a later test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
