@@ -73,7 +73,7 @@ void CalendarEventFaceHost::sync()
             m_face->setEvent(*event);
             m_face->setNow(now);
         }
-        m_face->setDarkAppearance(m_environment.darkDockSurface);
+        m_face->setDarkAppearance(m_environment.darkAppearance);
         setAccessibleName(m_face->accessibleName());
     } else {
         delete m_face;
@@ -99,7 +99,7 @@ void CalendarEventFaceHost::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QFont font = NativeTypography::caption();
     painter.setFont(font);
-    painter.setPen(WidgetStyle::secondary(m_environment.darkDockSurface));
+    painter.setPen(WidgetStyle::secondary(m_environment.darkAppearance));
     painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(font).elidedText(status, Qt::ElideRight, width()));
 }

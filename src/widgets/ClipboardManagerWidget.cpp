@@ -71,6 +71,9 @@ QLabel* textLine(QWidget* parent)
     // Clip text is shown as it is, never as markup.
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside the button a label would write in the button's text colour;
+    // the face gives it its own.
+    label->setForegroundRole(QPalette::WindowText);
     // The frame's width alone limits the face: a long title is cut, never
     // widens it.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -203,7 +206,7 @@ ClipboardManagerWidget::~ClipboardManagerWidget()
 void ClipboardManagerWidget::setEnvironment(const WidgetEnvironment& environment)
 {
     m_environment = environment;
-    const bool dark = environment.darkDockSurface;
+    const bool dark = environment.darkAppearance;
     QPalette titlePalette = m_title->palette();
     titlePalette.setColor(QPalette::WindowText, WidgetStyle::primary(dark));
     m_title->setPalette(titlePalette);

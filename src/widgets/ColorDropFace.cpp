@@ -34,7 +34,7 @@ void ColorDropFace::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QColor fill = swatchColour();
     paintFace(painter, QRectF(rect()), lines(), titleFont(), statusFont(), UtilityFaces::Layout::own,
-              environment().darkDockSurface, [fill](QPainter& canvas, const QRectF& square) {
+              environment().darkAppearance, [fill](QPainter& canvas, const QRectF& square) {
                   QPainterPath swatch;
                   swatch.addRoundedRect(square, swatchRadius, swatchRadius);
                   canvas.fillPath(swatch, fill);

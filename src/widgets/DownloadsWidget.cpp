@@ -139,7 +139,7 @@ void DownloadsWidget::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF area = rect();
-    const bool dark = m_environment.darkDockSurface;
+    const bool dark = m_environment.darkAppearance;
 
     const QRectF glyph(area.left(), area.center().y() - glyphSize / 2, glyphSize, glyphSize);
     SymbolCatalog::paint(p, glyph, symbolName, glyphSize, WidgetStyle::blue());

@@ -123,11 +123,11 @@ void FolderWidget::paintEvent(QPaintEvent*)
     const double top = (height() - blockHeight) / 2;
     const double lineWidth = std::max(0.0, width() - textLeft);
     painter.setFont(nameFont);
-    painter.setPen(WidgetStyle::primary(m_environment.darkDockSurface));
+    painter.setPen(WidgetStyle::primary(m_environment.darkAppearance));
     painter.drawText(QRectF(textLeft, top, lineWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      nameMetrics.elidedText(first, Qt::ElideRight, lineWidth));
     painter.setFont(captionFont);
-    painter.setPen(WidgetStyle::secondary(m_environment.darkDockSurface));
+    painter.setPen(WidgetStyle::secondary(m_environment.darkAppearance));
     painter.drawText(QRectF(textLeft, top + nameMetrics.height() + folderFaceLineSpacing, lineWidth,
                             captionMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(second, Qt::ElideRight, lineWidth));

@@ -328,7 +328,7 @@ void LiveCalendarWidget::sync()
             m_face->setEvent(*next);
             m_face->setNow(at);
         }
-        m_face->setDarkAppearance(m_environment.darkDockSurface);
+        m_face->setDarkAppearance(m_environment.darkAppearance);
         const bool join = meeting && m_metrics.height >= joinHeight && m_metrics.width >= joinWidth;
         if (join && !m_join) {
             m_join = new CircularControl(QStringLiteral("video.fill"), joinLabel, WidgetStyle::blue(), true,
@@ -354,7 +354,7 @@ void LiveCalendarWidget::sync()
             status->setText(m_service ? m_service->calendarStatus() : QString());
             status->setAccessibleName(status->text());
             status->setMaxLines(statusLines());
-            status->setDark(m_environment.darkDockSurface);
+            status->setDark(m_environment.darkAppearance);
         } else {
             dropStatus();
         }

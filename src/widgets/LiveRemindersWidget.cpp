@@ -210,7 +210,7 @@ void LiveRemindersWidget::sync()
         }
         m_status->setText(m_service ? m_service->reminderStatus() : QString());
         m_status->setAccessibleName(m_status->text());
-        m_status->setDark(m_environment.darkDockSurface);
+        m_status->setDark(m_environment.darkAppearance);
     } else {
         if (m_status) {
             m_status->hide();
@@ -225,7 +225,7 @@ void LiveRemindersWidget::sync()
                 if (service)
                     service->complete(reminder);
             }, this);
-            row->setDark(m_environment.darkDockSurface);
+            row->setDark(m_environment.darkAppearance);
             row->show();
             m_rows.append(row);
         }

@@ -188,7 +188,7 @@ void PhotoWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const Look look{size(), tileRect(), m_height, m_image.isNull() ? 0 : m_image.cacheKey(), m_store.isPreview(),
-                    m_failed, m_environment.darkDockSurface};
+                    m_failed, m_environment.darkAppearance};
     // The photo is scaled and smoothed once; later frames copy its pixels.
     m_faceCache.paint(painter, QRectF(rect()), look, [this](QPainter& face, const QRectF& area) {
         face.translate(area.topLeft());
@@ -216,7 +216,7 @@ void PhotoWidget::paintPicture(QPainter& painter) const
     painter.setBrush(QColor(255, 255, 255, qRound(255 * 0.04)));
     painter.drawPath(photoTilePath(tile, photoPlaceholderRadius));
 
-    const QColor ink = WidgetStyle::secondary(m_environment.darkDockSurface);
+    const QColor ink = WidgetStyle::secondary(m_environment.darkAppearance);
     const QString symbol = m_failed ? unavailableSymbol : addSymbol;
     const bool caption = showsCaption(m_width);
     const QFont font = photoCaptionFont();

@@ -262,7 +262,7 @@ void TokenUsageWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const bool dark = m_environment.darkDockSurface;
+    const bool dark = m_environment.darkAppearance;
     const QColor quiet = WidgetStyle::secondary(dark);
     const QColor ink = WidgetStyle::primary(dark);
     const Layout look = layout(m_metrics, m_compact);

@@ -202,7 +202,7 @@ void UtilityCalculatorFace::setEnvironment(const WidgetEnvironment& environment)
 void UtilityCalculatorFace::applyColours()
 {
     QPalette palette = this->palette();
-    const QColor ink = WidgetStyle::primary(m_environment.darkDockSurface);
+    const QColor ink = WidgetStyle::primary(m_environment.darkAppearance);
     palette.setColor(QPalette::WindowText, ink);
     palette.setColor(QPalette::ButtonText, ink);
     palette.setColor(QPalette::Text, ink);

@@ -141,7 +141,7 @@ void UtilityClockFace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     UtilityWidgetFace::paintFace(painter, QRectF(rect()), m_lines, readoutFont(), NativeTypography::caption(),
-                                 m_spec.layout, m_environment.darkDockSurface);
+                                 m_spec.layout, m_environment.darkAppearance);
 }
 
 } // namespace pierlane

@@ -130,7 +130,7 @@ void UtilityUnitsFace::setEnvironment(const WidgetEnvironment& environment)
 
 void UtilityUnitsFace::applyColours()
 {
-    const bool dark = m_environment.darkDockSurface;
+    const bool dark = m_environment.darkAppearance;
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, WidgetStyle::primary(dark));
     palette.setColor(QPalette::ButtonText, WidgetStyle::primary(dark));

@@ -203,7 +203,7 @@ void UtilityWidgetFace::paintGlow(QPainter& painter, const QRectF& glyph)
 {
     if (m_glowStrength <= 0 || m_spec.glowRadius <= 0)
         return;
-    const QColor colour = accentColour(m_lines.accent, m_environment.darkDockSurface);
+    const QColor colour = accentColour(m_lines.accent, m_environment.darkAppearance);
     // The glow's picture is made at the pixels it lands on, also when the face
     // is drawn into a picture of another ratio.
     const qreal ratio = painterPixelRatio(painter);
@@ -321,6 +321,48 @@ int UtilityWidgetFace::secondLineLimit(UtilityFaces::Layout layout)
     return layout == UtilityFaces::Layout::statusClipped ? 1 : 0;
 }
 
+double UtilityWidgetFace::verticalPadding(double height)
+{
+    return height < tallHeight ? 8 : 12;
+}
+
+UtilityWidgetFace::FittedLines UtilityWidgetFace::fitLines(const UtilityFaces::Lines& lines, const QFont& first,
+                                                           const QFont& second, UtilityFaces::Layout layout,
+                                                           double width, double height)
+{
+    const QFontMetricsF firstMetrics(first);
+    const QFontMetricsF secondMetrics(second);
+    // The blank above the title's capitals may reach into the padding, and
+    // as much of the last line's descenders: a block that much taller than
+    // the room between the paddings still reads whole, centred in it.
+    const double slack = 2 * std::max(0.0, firstMetrics.ascent() - firstMetrics.capHeight());
+    const double room = height - 2 * verticalPadding(height) + slack;
+    auto blockHeight = [&](qsizetype firstCount, qsizetype secondCount) {
+        double total = firstCount * firstMetrics.lineSpacing() + secondCount * secondMetrics.lineSpacing();
+        if (firstCount > 0 && secondCount > 0)
+            total += lineSpacing;
+        return total;
+    };
+
+    FittedLines result;
+    result.first = layoutLines(lines.first, first, width, firstLineLimit(layout));
+    qsizetype firstRoom = result.first.size();
+    while (firstRoom > 1 && blockHeight(firstRoom, 0) > room)
+        --firstRoom;
+    if (firstRoom < result.first.size())
+        result.first = layoutLines(lines.first, first, width, int(firstRoom));
+
+    result.second = layoutLines(lines.second, second, width, secondLineLimit(layout));
+    qsizetype secondRoom = result.second.size();
+    while (secondRoom > 0 && blockHeight(result.first.size(), secondRoom) > room)
+        --secondRoom;
+    if (secondRoom < result.second.size())
+        result.second = secondRoom > 0 ? layoutLines(lines.second, second, width, int(secondRoom)) : QStringList();
+
+    result.top = (height - blockHeight(result.first.size(), result.second.size())) / 2;
+    return result;
+}
+
 QSize UtilityWidgetFace::sizeHint() const
 {
     return QSize(int(std::ceil(m_metrics.width)), int(std::ceil(m_metrics.height)));
@@ -333,7 +375,7 @@ void UtilityWidgetFace::paintEvent(QPaintEvent*)
     look.lines = m_lines;
     look.title = titleFont();
     look.status = statusFont();
-    look.dark = m_environment.darkDockSurface;
+    look.dark = m_environment.darkAppearance;
     look.glowStrength = m_glowStrength;
     look.picture = m_spec.picture && m_spec.pictureSide > 0;
     m_faceCache.paint(painter, QRectF(rect()), std::move(look), [this](QPainter& face, const QRectF& area) {
@@ -368,15 +410,11 @@ void UtilityWidgetFace::paintFace(QPainter& painter, const QRectF& area, const U
     const QFontMetricsF firstMetrics(first);
     const QFontMetricsF secondMetrics(second);
     const double textWidth = std::max(0.0, area.width() - glyphSide - spacing);
-    const QStringList firstLines = layoutLines(lines.first, first, textWidth, firstLineLimit(layout));
-    const QStringList secondLines = layoutLines(lines.second, second, textWidth, secondLineLimit(layout));
+    const FittedLines fitted = fitLines(lines, first, second, layout, textWidth, area.height());
+    const QStringList& firstLines = fitted.first;
+    const QStringList& secondLines = fitted.second;
 
-    double textHeight = firstLines.size() * firstMetrics.lineSpacing() + secondLines.size() * secondMetrics.lineSpacing();
-    if (!firstLines.isEmpty() && !secondLines.isEmpty())
-        textHeight += lineSpacing;
-
-    // Glyph and text stack sit on the leading edge, centred as a block; what
-    // does not fit is clipped by the frame.
+    // The glyph sits on the leading edge, centred; the text block beside it.
     const double centre = area.center().y();
     const QRectF glyphSquare(area.left(), centre - glyphSide / 2, glyphSide, glyphSide);
     if (glyph)
@@ -385,7 +423,7 @@ void UtilityWidgetFace::paintFace(QPainter& painter, const QRectF& area, const U
         SymbolCatalog::paint(painter, glyphSquare, lines.glyph, glyphSize, accentColour(lines.accent, dark));
 
     const double left = area.left() + glyphSide + spacing;
-    double y = centre - textHeight / 2;
+    double y = area.top() + fitted.top;
     painter.setFont(first);
     painter.setPen(WidgetStyle::primary(dark));
     for (const QString& line : firstLines) {

@@ -66,6 +66,23 @@ public:
     // it takes); the last allowed line ends in an ellipsis when text is left.
     static QStringList layoutLines(const QString& text, const QFont& font, double width, int limit);
 
+    // The padding the face keeps above and below its lines: 8 points on a
+    // face lower than 70 points, 12 from there on, as on its two sides.
+    static double verticalPadding(double height);
+
+    // The two lines as a face `height` high shows them, `width` wide, inside
+    // its vertical padding: the title keeps at least one line, the status
+    // takes the lines left below it and its last shown line ends in an
+    // ellipsis when text is cut. `top` is where the block starts, from the
+    // face's top, centred in the face.
+    struct FittedLines {
+        QStringList first;
+        QStringList second;
+        double top = 0;
+    };
+    static FittedLines fitLines(const UtilityFaces::Lines& lines, const QFont& first, const QFont& second,
+                                UtilityFaces::Layout layout, double width, double height);
+
     // Draws a face of the standard structure in `area`: the glyph (or what
     // `glyph` paints in the glyph's square), then the two lines in `first`
     // and `second` with the line limits of `layout`. The glyph's square is

@@ -312,22 +312,32 @@ TEST_F(DownloadsFaceInFrameTest, TheFrameDrawsTheStoreServiceFace)
     EXPECT_EQ(face->titleText(), QStringLiteral("Downloads"));
 }
 
-TEST_F(DownloadsFaceInFrameTest, TheFaceFollowsTheDocksLightOrDarkSurface)
+TEST_F(DownloadsFaceInFrameTest, TheTitleFollowsTheColourScheme)
 {
     auto store = makeStore();
     WidgetView frame(*store, DockWidget::create(WidgetKind::downloads), 200, 88.0);
     frame.resize(frame.sizeHint());
     auto* face = qobject_cast<DownloadsWidget*>(frame.faceView());
     ASSERT_NE(face, nullptr);
-    for (bool dark : {true, false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
+    // The light dock whose surface falls back to the dark solid plate is
+    // drawn in the dark scheme: its text is light.
+    struct Case {
+        const char* name;
+        bool darkSurface;
+        bool dark;
+    };
+    for (const Case& c : {Case{"dark", true, true}, Case{"light", false, false},
+                          Case{"light surface, dark scheme", false, true}, Case{"dark again", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool dark = c.dark;
         WidgetEnvironment environment;
-        environment.darkDockSurface = dark;
+        environment.darkDockSurface = c.darkSurface;
+        environment.darkAppearance = c.dark;
         frame.setEnvironment(environment);
-        EXPECT_EQ(face->environment().darkDockSurface, dark);
+        EXPECT_EQ(face->environment().darkDockSurface, c.darkSurface);
 
         // The title's most solid ink is the primary text colour of that
-        // surface.
+        // colour scheme.
         const QImage picture = face->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         const int left = int(DownloadsWidget::glyphSize + DownloadsWidget::spacing) + 1;
         const int right = picture.width() - int(DownloadsWidget::chevronSize) - 2;

@@ -201,6 +201,72 @@ TEST(UtilityWidgetFaceTest, TheLockAndNetworkFacesKeepTheirCaptionsShortAtTheirD
 
 class UtilityWidgetFaceFrameTest : public DockStoreFixture {};
 
+namespace {
+
+// The rows of `picture` that hold ink (any pixel not fully clear).
+std::vector<int> inkedRows(const QImage& picture)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) > 0) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(UtilityWidgetFaceFrameTest, AFaceFitsItsLinesToItsHeightAndKeepsItsTitleInside)
+{
+    // After a tap on a system without Wi-Fi control the network face says so
+    // under its title: three lines of caption at its default width, more
+    // than the face holds under its title inside the 8 points it keeps above
+    // and below its lines on the dock's default height.
+    auto store = makeStore();
+    auto controls = std::make_shared<MemorySystemControls>();
+    controls->setAvailable(MemorySystemControls::Facility::wifi, false);
+    store->utilities()->setSystemControls(controls);
+    WidgetView view(*store, DockWidget::create(WidgetKind::network), defaultWidth(WidgetKind::network));
+    view.resize(view.sizeHint());
+    auto* face = qobject_cast<UtilityWidgetFace*>(view.faceView());
+    ASSERT_NE(face, nullptr);
+    QTest::mouseClick(face, Qt::LeftButton, {}, QPoint(4, face->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return face->lines().second.contains(QStringLiteral("not available")); }))
+        << face->lines().second.toStdString();
+    const double textWidth = face->width() - UtilityWidgetFace::glyphSize - UtilityWidgetFace::spacing;
+    ASSERT_GT(UtilityWidgetFace::layoutLines(face->lines().second, face->statusFont(), textWidth, 0).size(), 2)
+        << "the caption is long enough to need cutting";
+
+    const UtilityWidgetFace::FittedLines fitted = UtilityWidgetFace::fitLines(
+        face->lines(), face->titleFont(), face->statusFont(), face->spec().layout, textWidth, face->height());
+    EXPECT_EQ(fitted.first, QStringList{face->lines().first});
+    ASSERT_FALSE(fitted.second.isEmpty()) << "the caption keeps what room there is";
+    EXPECT_TRUE(fitted.second.last().endsWith(QChar(0x2026))) << fitted.second.join(QLatin1Char('|')).toStdString();
+
+    // Drawn into a picture with room above and below the face: the title's
+    // ink starts below the face's top padding, and nothing but the tips of
+    // the last line's descenders reaches into the bottom padding.
+    ASSERT_LT(face->height(), 70);
+    const int padding = 8;
+    const int margin = 30;
+    QImage picture(face->width(), face->height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        UtilityWidgetFace::paintFace(painter, QRectF(0, margin, face->width(), face->height()), face->lines(),
+                                     face->titleFont(), face->statusFont(), face->spec().layout, true,
+                                     [](QPainter&, const QRectF&) {});
+    }
+    const std::vector<int> rows = inkedRows(picture);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(rows.front(), margin + padding) << "the title's ink starts in the padding or above the face";
+    EXPECT_LE(rows.back(), margin + face->height() - padding + 1) << "a line hangs into the padding";
+}
+
 TEST_F(UtilityWidgetFaceFrameTest, TheWidgetFrameShowsTheFaceAndItDrawsItsLines)
 {
     auto store = makeStore();
