@@ -49,9 +49,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(font());
-        painter.setPen(WidgetStyle::primary(true));
+        painter.setPen(WidgetStyle::primary(darkInk));
         painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextDontClip, text());
     }
+
+public:
+    // The dock's colour scheme, for a glyph the font draws in the pen.
+    bool darkInk = true;
 };
 
 // The plus that opens the character viewer.
@@ -70,8 +74,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        SymbolCatalog::paint(painter, QRectF(rect()), QStringLiteral("plus"), 13, WidgetStyle::secondary(true));
+        SymbolCatalog::paint(painter, QRectF(rect()), QStringLiteral("plus"), 13, WidgetStyle::secondary(darkInk));
     }
+
+public:
+    bool darkInk = true;
 };
 
 } // namespace
@@ -171,6 +178,14 @@ EmojiWidget::~EmojiWidget() = default;
 void EmojiWidget::setEnvironment(const WidgetEnvironment& environment)
 {
     m_environment = environment;
+    for (EmojiCopyButton* button : findChildren<EmojiCopyButton*>()) {
+        button->darkInk = environment.darkAppearance;
+        button->update();
+    }
+    for (EmojiPickerButton* picker : findChildren<EmojiPickerButton*>()) {
+        picker->darkInk = environment.darkAppearance;
+        picker->update();
+    }
     update();
 }
 
@@ -211,10 +226,13 @@ void EmojiWidget::build()
         const QString emoji = set.at(index);
         auto* button = new EmojiCopyButton(emoji, sizes.fontSize, this);
         button->setObjectName(QStringLiteral("emoji-") + QString::number(index));
+        button->darkInk = m_environment.darkAppearance;
         connect(button, &QAbstractButton::clicked, this, [this, emoji] { copy(emoji); });
         m_emojiButtons.append(button);
     }
-    m_picker = new EmojiPickerButton(this);
+    auto* picker = new EmojiPickerButton(this);
+    picker->darkInk = m_environment.darkAppearance;
+    m_picker = picker;
     connect(m_picker, &QAbstractButton::clicked, this, &EmojiWidget::openPicker);
     refreshPicker();
     placeButtons();

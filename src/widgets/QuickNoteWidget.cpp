@@ -52,10 +52,13 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
-    void setLook(double symbolSize, bool solidFill)
+    // `darkInk`: the dock's colour scheme, for the pencil on the clear fill
+    // (the solid control fill is dark in either scheme).
+    void setLook(double symbolSize, bool solidFill, bool darkInk)
     {
         m_symbolSize = symbolSize;
         m_solidFill = solidFill;
+        m_darkInk = darkInk;
         update();
     }
 
@@ -69,12 +72,13 @@ protected:
         painter.fillPath(shape, m_solidFill ? WidgetStyle::control()
                                             : WidgetStyle::withOpacity(WidgetStyle::glassSilver(), 0.06));
         SymbolCatalog::paint(painter, QRectF(rect()), QStringLiteral("square.and.pencil"), m_symbolSize,
-                             WidgetStyle::primary(true));
+                             WidgetStyle::primary(m_solidFill || m_darkInk));
     }
 
 private:
     double m_symbolSize = 14;
     bool m_solidFill = true;
+    bool m_darkInk = true;
 };
 
 // The editor: a popup above the face that tells the face when it went away,
@@ -299,7 +303,8 @@ void QuickNoteWidget::placeCompose()
     m_compose->setGeometry(int(std::lround(m_width - side)), int(std::lround((m_height - side) / 2)),
                            int(std::lround(side)), int(std::lround(side)));
     static_cast<QuickNoteComposeButton*>(m_compose)
-        ->setLook(sizes.buttonSymbolSize, m_environment.darkDockSurface || m_environment.reduceTransparency);
+        ->setLook(sizes.buttonSymbolSize, m_environment.darkDockSurface || m_environment.reduceTransparency,
+                  m_environment.darkAppearance);
 }
 
 void QuickNoteWidget::refreshText()
@@ -323,7 +328,8 @@ void QuickNoteWidget::paintEvent(QPaintEvent*)
         return;
     const QFont font = quickNoteFont(sizes.textSize, QFont::Medium);
     painter.setFont(font);
-    painter.setPen(showsPlaceholder() ? WidgetStyle::secondary(true) : WidgetStyle::primary(true));
+    const bool dark = m_environment.darkAppearance;
+    painter.setPen(showsPlaceholder() ? WidgetStyle::secondary(dark) : WidgetStyle::primary(dark));
     // One line: the first line break ends the shown text, and a longer text
     // is cut with an ellipsis at its end.
     QString line = lineText();

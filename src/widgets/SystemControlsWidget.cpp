@@ -114,7 +114,12 @@ void SystemControlsWidget::setEnvironment(const WidgetEnvironment& environment)
 {
     if (environment == m_environment)
         return;
+    const bool schemeChanged = environment.darkAppearance != m_environment.darkAppearance;
     m_environment = environment;
+    if (schemeChanged) {
+        rebuild();
+        return;
+    }
     for (CircularControl* control : controls())
         control->setEnvironment(environment);
 }
@@ -150,8 +155,9 @@ void SystemControlsWidget::rebuild()
 
     const double diameter = controlDiameter(m_metrics.height, m_width);
     const bool captioned = showsCaptions(m_metrics.height, m_width);
-    const QColor primary = WidgetStyle::primary(true);
-    const QColor secondary = WidgetStyle::secondary(true);
+    // The captions and glyphs write in the dock's colour scheme.
+    const QColor primary = WidgetStyle::primary(m_environment.darkAppearance);
+    const QColor secondary = WidgetStyle::secondary(m_environment.darkAppearance);
     QPointer<UtilityKit> weakKit(&kit);
     DockStore* store = &m_store;
 

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPalette>
 #include <QProxyStyle>
 #include <QSlider>
 
@@ -100,6 +101,15 @@ QString UtilityVolumeFace::speakerSymbol(double volume, bool muted)
 void UtilityVolumeFace::setEnvironment(const WidgetEnvironment& environment)
 {
     m_environment = environment;
+    // The style draws the track from the palette's ground: on a light dock
+    // it takes the scheme's secondary ink, so that it reads there as it
+    // does in the dark one.
+    QPalette colours = palette();
+    if (!environment.darkAppearance) {
+        colours.setColor(QPalette::Window, WidgetStyle::secondary(false));
+        colours.setColor(QPalette::Button, WidgetStyle::secondary(false));
+    }
+    m_slider->setPalette(colours);
 }
 
 void UtilityVolumeFace::follow()

@@ -1,7 +1,7 @@
 // The shell hands the dock panel's surface to the strip it hosts, so that the
 // strip's colours follow the plate the surface really draws: with the light
-// look and no compositor the solid plate is drawn and the strip's text is
-// light on it.
+// look and no compositor the light solid plate is drawn and the strip's text
+// stays dark on it; with the dark look the near-black plate and light text.
 
 #include "app/AppDelegate.h"
 
@@ -85,13 +85,28 @@ TEST_F(AppDelegateColourScheme, TheStripFollowsThePlateThePanelDraws)
     EXPECT_EQ(delegate.surface()->provider(), DockSurfaceView::Provider::frosted);
     EXPECT_FALSE(deskTool(delegate)->environment().darkAppearance);
 
-    // Without a compositor the surface draws the solid plate, and the text on
-    // it turns light.
+    // Without a compositor the surface draws the light solid plate, and the
+    // text on it stays dark.
     compositor.setRunning(false);
     EXPECT_EQ(delegate.surface()->provider(), DockSurfaceView::Provider::solid);
+    EXPECT_TRUE(delegate.surface()->drawsLightSolid());
+    spinFor(200);
+    ASSERT_NE(deskTool(delegate), nullptr);
+    EXPECT_FALSE(deskTool(delegate)->environment().darkAppearance);
+
+    // The dark look: the near-black plate, and the text on it turns light.
+    configuration.appearance = DockAppearance::dark;
+    delegate.store().setConfiguration(configuration);
+    delegate.updatePanel(nullptr, false, false);
+    EXPECT_EQ(delegate.surface()->provider(), DockSurfaceView::Provider::solid);
+    EXPECT_FALSE(delegate.surface()->drawsLightSolid());
     ASSERT_TRUE(waitUntil([&] { return deskTool(delegate) && deskTool(delegate)->environment().darkAppearance; }));
 
+    // Light again with a compositor: the translucent look, dark text.
+    configuration.appearance = DockAppearance::light;
+    delegate.store().setConfiguration(configuration);
     compositor.setRunning(true);
+    delegate.updatePanel(nullptr, false, false);
     EXPECT_EQ(delegate.surface()->provider(), DockSurfaceView::Provider::frosted);
     ASSERT_TRUE(waitUntil([&] { return deskTool(delegate) && !deskTool(delegate)->environment().darkAppearance; }));
 }

@@ -31,6 +31,14 @@ DockProfilesButton::DockProfilesButton(DockStore& store, QWidget* parent)
     refreshTexts();
 }
 
+void DockProfilesButton::setDarkScheme(bool dark)
+{
+    if (dark == m_darkScheme)
+        return;
+    m_darkScheme = dark;
+    setIcon(SymbolCatalog::icon(symbolName, WidgetStyle::primary(dark), symbolSize));
+}
+
 void DockProfilesButton::refreshTexts()
 {
     if (!m_store)

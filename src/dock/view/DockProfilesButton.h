@@ -34,6 +34,10 @@ public:
 
     // The widgets that did not fit, for the menu's overflow section.
     void setOverflow(const QList<DockWidget>& overflow) { m_overflow = overflow; }
+    // The strip's colour scheme: the grid is drawn in its primary ink (light
+    // in the dark scheme, the start).
+    void setDarkScheme(bool dark);
+    bool darkScheme() const { return m_darkScheme; }
     const QList<DockWidget>& overflow() const { return m_overflow; }
     // What "Quit PierLane" runs (default: the application's quit).
     void setTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
@@ -57,6 +61,7 @@ protected:
 private:
     QPointer<DockStore> m_store;
     QList<DockWidget> m_overflow;
+    bool m_darkScheme = true;
     std::function<void()> m_terminate;
 };
 

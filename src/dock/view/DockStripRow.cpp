@@ -228,6 +228,7 @@ void DockStripRow::setInputs(const Inputs& inputs)
     placeRail(m_runningRail, false);
     syncCells();
     m_profiles->setOverflow(composition.widgets.overflow);
+    m_profiles->setDarkScheme(inputs.environment.darkAppearance);
     m_profiles->refreshTexts();
     if (!m_trash || m_trashIconSize != composition.iconSize) {
         ViewRelease::release(m_trash);

@@ -279,6 +279,12 @@ void DockSurfaceView::update(const DockConfiguration& configuration, bool reduce
     const bool newLook = !m_provider || *m_provider != choice;
     if (newLook)
         install(choice);
+    // A light look turns solid only for want of a compositor; it keeps its
+    // lightness.
+    const bool lightSolid =
+        choice == Provider::solid && !reduceTransparency && configuration.material != DockMaterial::solid;
+    const bool lightnessChanged = lightSolid != m_lightSolid;
+    m_lightSolid = lightSolid;
     // No liquid glass is drawn here. The frosted root takes its material and
     // corner from the configuration.
     if (auto* frost = qobject_cast<DockRootFrostView*>(m_materialView.data())) {
@@ -290,11 +296,13 @@ void DockSurfaceView::update(const DockConfiguration& configuration, bool reduce
             frost->updateOutline();
         }
     }
-    // The solid root: near black, with the dock's corner.
+    // The solid root: near black (light for a light look), with the dock's
+    // corner.
     if (m_provider == Provider::solid) {
         if (auto* solid = qobject_cast<DockSolidRootView*>(m_materialView.data())) {
-            solid->setBackgroundColor(QColor::fromRgbF(0.0392156862745098f, 0.0392156862745098f,
-                                                      0.0392156862745098f, 1.0f));
+            solid->setBackgroundColor(m_lightSolid ? lightSolidColor
+                                                   : QColor::fromRgbF(0.0392156862745098f, 0.0392156862745098f,
+                                                                      0.0392156862745098f, 1.0f));
             solid->setCornerRadius(configuration.radius);
         }
     }
@@ -303,7 +311,7 @@ void DockSurfaceView::update(const DockConfiguration& configuration, bool reduce
     else
         applyWindowMaterial();
     updateGeometry();
-    if (newLook)
+    if (newLook || lightnessChanged)
         emit providerChanged(choice);
 }
 

@@ -126,6 +126,9 @@ public:
 
     // 10/255 in each channel.
     static inline const QColor solidColor = QColor(10, 10, 10);
+    // The solid form of a light look, drawn where its glass cannot be
+    // composited: 236/255 in each channel.
+    static inline const QColor lightSolidColor = QColor(236, 236, 236);
 
     // The look for a surface configuration's material: Reduce Transparency
     // and the solid material give solid; frosted gives frosted; the glass
@@ -152,6 +155,11 @@ public:
 
     QWidget* content() const { return m_content; }
     std::optional<Provider> provider() const { return m_provider; }
+    // The solid look stands in for a light glass or frosted one that no
+    // compositor blends (not for the solid material nor Reduce
+    // Transparency): it is drawn light, and what lies on it in the light
+    // colour scheme.
+    bool drawsLightSolid() const { return m_lightSolid; }
     // The installed look's root: a DockSolidRootView or DockRootFrostView.
     QWidget* materialView() const { return m_materialView; }
     QWidget* panel() const { return m_panel; }
@@ -193,7 +201,8 @@ public:
     void recoverBacking(int revision);
 
 signals:
-    // The installed look changed (sent once an update has finished).
+    // The installed look changed, or the solid one turned light or dark
+    // (sent once an update has finished).
     void providerChanged(pierlane::DockSurfaceView::Provider provider);
 
 protected:
@@ -227,6 +236,7 @@ private:
     std::optional<DockConfiguration> m_lastConfiguration;
     std::optional<bool> m_lastReducedTransparency;
     bool m_lastTranslucent = false;
+    bool m_lightSolid = false;
     bool m_musicSurface = false;
     bool m_compositorSuspended = false;
     std::optional<DeferredUpdate> m_deferredUpdate;

@@ -528,10 +528,11 @@ void DockView::setPanelSurface(DockSurfaceView* surface)
 bool DockView::solidPlateDrawn(const DockConfiguration& surface, bool reduceTransparency) const
 {
     // The panel's surface knows whether the compositor let it draw the
-    // translucent look; a material of the strip's own is drawn over the
+    // translucent look (a light look it could not draw is solid but light,
+    // no dark plate); a material of the strip's own is drawn over the
     // window's pixels and never needs one.
     if (m_nativeSurface && m_panelSurface && m_panelSurface->provider())
-        return *m_panelSurface->provider() == DockSurfaceView::Provider::solid;
+        return *m_panelSurface->provider() == DockSurfaceView::Provider::solid && !m_panelSurface->drawsLightSolid();
     return DockSurfaceView::chooseProvider(surface.material, reduceTransparency, DockLiquidGlassPlate::isAvailable(),
                                            true)
         == DockSurfaceView::Provider::solid;

@@ -1,10 +1,13 @@
 // The strip on the panel's own surface takes its colour scheme from the plate
-// the surface really draws: a light look that falls back to the near-black
-// solid plate because no compositor runs draws light text on it, and follows
-// a compositor that comes or goes while the panel is shown.
+// the surface really draws: a light look that falls back to a solid plate
+// because no compositor runs keeps its lightness (a light plate with dark
+// text on it), the dark look keeps the near-black plate with light text, and
+// the scheme follows a compositor that comes or goes while the panel is
+// shown.
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/view/DockHostingView.h"
+#include "dock/view/DockProfilesButton.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockTheme.h"
 #include "dock/model/DockThemeObserver.h"
@@ -85,6 +88,15 @@ struct SchemePanel {
 
     DeskToolLaunchWidget* tool() const { return panel.findChild<DeskToolLaunchWidget*>(); }
 
+    // The profiles button's grid as drawn on the panel.
+    InkOnBackground profilesGlyph()
+    {
+        const auto* button = panel.findChild<DockProfilesButton*>();
+        if (!button)
+            return {};
+        return inkOnBackground(panel.grab().toImage(), QRect(button->mapTo(&panel, QPoint(0, 0)), button->size()));
+    }
+
     // The tool's title and caption as drawn on the panel: right of the symbol.
     InkOnBackground toolText()
     {
@@ -111,8 +123,8 @@ TEST(DockPanelColourScheme, FollowsThePlateTheSurfaceDraws)
     const std::vector<Case> cases{
         {"light, composited", DockAppearance::light, DockMaterial::frosted, true, SurfaceLook::frosted, false},
         {"light glass, composited", DockAppearance::light, DockMaterial::glass, true, SurfaceLook::frosted, false},
-        {"light, no compositor", DockAppearance::light, DockMaterial::frosted, false, SurfaceLook::solid, true},
-        {"light glass, no compositor", DockAppearance::light, DockMaterial::glass, false, SurfaceLook::solid, true},
+        {"light, no compositor", DockAppearance::light, DockMaterial::frosted, false, SurfaceLook::solid, false},
+        {"light glass, no compositor", DockAppearance::light, DockMaterial::glass, false, SurfaceLook::solid, false},
         {"dark, no compositor", DockAppearance::dark, DockMaterial::frosted, false, SurfaceLook::solid, true},
     };
     for (const Case& c : cases) {
@@ -126,7 +138,14 @@ TEST(DockPanelColourScheme, FollowsThePlateTheSurfaceDraws)
             const InkOnBackground drawn = dock.toolText();
             EXPECT_GE(drawn.contrast(), 4.5)
                 << drawn.ink.name().toStdString() << " on " << drawn.background.name().toStdString();
-            EXPECT_LT(relativeLuminance(drawn.background), 0.05) << "the near-black plate";
+            if (c.darkScheme)
+                EXPECT_LT(relativeLuminance(drawn.background), 0.05) << "the near-black plate";
+            else
+                EXPECT_GT(relativeLuminance(drawn.background), 0.7) << "a light plate";
+            // The profiles grid reads on it too.
+            const InkOnBackground glyph = dock.profilesGlyph();
+            EXPECT_GE(glyph.contrast(), 3.0)
+                << glyph.ink.name().toStdString() << " on " << glyph.background.name().toStdString();
         }
     }
 }
@@ -137,14 +156,15 @@ TEST(DockPanelColourScheme, FollowsACompositorThatComesAndGoes)
     ASSERT_EQ(dock.surface->provider(), SurfaceLook::frosted);
     ASSERT_FALSE(dock.tool()->environment().darkAppearance);
 
-    // The compositor stops: the surface falls back to the solid plate and the
-    // strip's text turns light at once.
+    // The compositor stops: the surface falls back to its light solid plate
+    // and the strip keeps its dark text, readable on it.
     dock.compositing.setRunning(false);
     ASSERT_EQ(dock.surface->provider(), SurfaceLook::solid);
-    EXPECT_TRUE(dock.tool()->environment().darkAppearance);
+    EXPECT_FALSE(dock.tool()->environment().darkAppearance);
     const InkOnBackground drawn = dock.toolText();
     EXPECT_GE(drawn.contrast(), 4.5) << drawn.ink.name().toStdString() << " on "
                                      << drawn.background.name().toStdString();
+    EXPECT_GT(relativeLuminance(drawn.background), 0.7) << drawn.background.name().toStdString();
 
     // It starts again: back to the translucent look and the light scheme.
     dock.compositing.setRunning(true);

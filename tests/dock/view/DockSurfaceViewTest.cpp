@@ -115,23 +115,27 @@ TEST(DockSurfaceView, BuildsTheLookForTheWindowItIsDrawnIn)
         std::optional<DockRootFrostView::Material> frostMaterial;
         bool blur;
         bool shaped;
+        // The solid look stands in for a light glass or frosted one.
+        bool lightSolid;
     };
     const std::vector<Case> cases{
-        {"solid", configured(DockMaterial::solid), false, true, true, true, Provider::solid, {}, false, false},
+        {"solid", configured(DockMaterial::solid), false, true, true, true, Provider::solid, {}, false, false, false},
         {"reduce transparency", configured(DockMaterial::glass), true, true, true, true, Provider::solid, {}, false,
-         false},
+         false, false},
         {"glass, blur offered", configured(DockMaterial::glass), false, true, true, true, Provider::frosted,
-         DockRootFrostView::Material::underWindowBackground, true, false},
+         DockRootFrostView::Material::underWindowBackground, true, false, false},
         {"soft frost, no blur offer", configured(DockMaterial::frosted, 16, GlassClarity::soft), false, true, true,
-         false, Provider::frosted, DockRootFrostView::Material::hudWindow, false, false},
+         false, Provider::frosted, DockRootFrostView::Material::hudWindow, false, false, false},
         {"clear frost", configured(DockMaterial::frosted, 16, GlassClarity::clear), false, true, true, true,
-         Provider::frosted, DockRootFrostView::Material::underWindowBackground, true, false},
+         Provider::frosted, DockRootFrostView::Material::underWindowBackground, true, false, false},
         {"frosted without compositor", configured(DockMaterial::frosted), false, false, true, true, Provider::solid,
-         {}, false, true},
+         {}, false, true, true},
         {"glass on an opaque visual", configured(DockMaterial::glass), false, true, false, true, Provider::solid, {},
-         false, true},
+         false, true, true},
         {"solid without compositor", configured(DockMaterial::solid), false, false, true, false, Provider::solid, {},
-         false, true},
+         false, true, false},
+        {"reduce transparency without compositor", configured(DockMaterial::glass), true, false, true, false,
+         Provider::solid, {}, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,10 +166,11 @@ TEST(DockSurfaceView, BuildsTheLookForTheWindowItIsDrawnIn)
             centre = frost->materialColor();
         } else {
             ASSERT_NE(solid, nullptr);
-            EXPECT_EQ(solid->backgroundColor(), QColor(10, 10, 10));
+            centre = c.lightSolid ? QColor(236, 236, 236) : QColor(10, 10, 10);
+            EXPECT_EQ(solid->backgroundColor(), centre);
             EXPECT_EQ(solid->cornerRadius(), 16);
-            centre = DockSurfaceView::solidColor;
         }
+        EXPECT_EQ(m.surface->drawsLightSolid(), c.lightSolid);
         EXPECT_EQ(m.compositing.blurBehind(m.id()), c.blur);
         EXPECT_EQ(m.surface->windowBlurApplied(), c.blur);
         EXPECT_EQ(m.surface->windowShaped(), c.shaped);
