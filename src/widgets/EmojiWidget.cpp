@@ -178,13 +178,15 @@ EmojiWidget::~EmojiWidget() = default;
 void EmojiWidget::setEnvironment(const WidgetEnvironment& environment)
 {
     m_environment = environment;
-    for (EmojiCopyButton* button : findChildren<EmojiCopyButton*>()) {
-        button->darkInk = environment.darkAppearance;
+    // The buttons are the ones build() made (neither type has a meta-object
+    // of its own for a lookup to tell them apart by).
+    for (QAbstractButton* button : std::as_const(m_emojiButtons)) {
+        static_cast<EmojiCopyButton*>(button)->darkInk = environment.darkAppearance;
         button->update();
     }
-    for (EmojiPickerButton* picker : findChildren<EmojiPickerButton*>()) {
-        picker->darkInk = environment.darkAppearance;
-        picker->update();
+    if (m_picker) {
+        static_cast<EmojiPickerButton*>(m_picker)->darkInk = environment.darkAppearance;
+        m_picker->update();
     }
     update();
 }
