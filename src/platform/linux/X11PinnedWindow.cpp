@@ -201,4 +201,30 @@ xcb_connection_t* pinQtWindowOnEveryDesktop(QWindow& window)
     return connection;
 }
 
+xcb_window_t rootOfWindow(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    const xcb_window_t root =
+        geometry ? geometry->root : xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::free(geometry);
+    return root;
+}
+
+void requestWindowActivation(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t activeAtom,
+                             xcb_window_t window, uint32_t timestamp, xcb_window_t current)
+{
+    constexpr uint32_t pagerSource = 2;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = activeAtom;
+    message.data.data32[0] = pagerSource;
+    message.data.data32[1] = timestamp;
+    message.data.data32[2] = current;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
 } // namespace pierlane

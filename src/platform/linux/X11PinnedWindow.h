@@ -37,6 +37,17 @@ xcb_atom_t pinnedWindowAtom(xcb_connection_t* connection, const char* name);
 // to the server instead of one per name.
 QList<xcb_atom_t> pinnedWindowAtoms(xcb_connection_t* connection, std::initializer_list<const char*> names);
 
+// The root window of the screen `window` is on (the first screen's when the
+// server does not answer).
+xcb_window_t rootOfWindow(xcb_connection_t* connection, xcb_window_t window);
+
+// Asks the window manager on `root` to activate `window` on the user's behalf
+// (_NET_ACTIVE_WINDOW with the pager's source, which window managers honour
+// for a request the user made), at the server time `timestamp`, with
+// `current` the window active now (XCB_WINDOW_NONE when unknown).
+void requestWindowActivation(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t activeAtom,
+                             xcb_window_t window, uint32_t timestamp, xcb_window_t current);
+
 // Sets a 32-bit CARDINAL property to one value.
 void writePinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                uint32_t value);

@@ -18,17 +18,6 @@ namespace {
 
 constexpr uint32_t inputHintFlag = 1;    // WM_HINTS flags: the input field is set
 constexpr int wmHintsLength = 9;         // CARD32 fields of WM_HINTS
-constexpr uint32_t pagerSource = 2;      // _NET_ACTIVE_WINDOW source: a pager, a user's request
-
-xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
-{
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    const xcb_window_t root =
-        geometry ? geometry->root : xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    std::free(geometry);
-    return root;
-}
 
 xcb_window_t activeWindow(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t activeAtom)
 {
@@ -85,22 +74,6 @@ void setInputHint(xcb_connection_t* connection, xcb_window_t window, bool input)
                         wmHintsLength, hints.data());
 }
 
-void requestActivation(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t activeAtom, xcb_window_t window,
-                       quint32 timestamp, xcb_window_t current)
-{
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = activeAtom;
-    message.data.data32[0] = pagerSource;
-    message.data.data32[1] = timestamp;
-    message.data.data32[2] = current;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-}
-
 } // namespace
 
 bool X11WindowKeyboardFocus::take(QWindow& window, quint32 timestamp)
@@ -111,7 +84,7 @@ bool X11WindowKeyboardFocus::take(QWindow& window, quint32 timestamp)
     const auto id = xcb_window_t(window.winId());
     if (!windowIsViewable(connection, id))
         return false;
-    const xcb_window_t root = rootOf(connection, id);
+    const xcb_window_t root = rootOfWindow(connection, id);
     const xcb_atom_t activeAtom = pinnedWindowAtom(connection, "_NET_ACTIVE_WINDOW");
 
     xcb_window_t previous = activeAtom != XCB_ATOM_NONE ? activeWindow(connection, root, activeAtom)
@@ -128,7 +101,7 @@ bool X11WindowKeyboardFocus::take(QWindow& window, quint32 timestamp)
 
     setInputHint(connection, id, true);
     if (activeAtom != XCB_ATOM_NONE)
-        requestActivation(connection, root, activeAtom, id, timestamp, m_previous.value(&window));
+        requestWindowActivation(connection, root, activeAtom, id, timestamp, m_previous.value(&window));
     // A time older than the server's last focus change would be refused.
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, timestamp ? timestamp : XCB_CURRENT_TIME);
     xcb_flush(connection);
@@ -146,11 +119,11 @@ void X11WindowKeyboardFocus::giveBack(QWindow& window)
     const auto id = xcb_window_t(window.winId());
     setInputHint(connection, id, false);
     if (focusIsIn(connection, inputFocus(connection), id)) {
-        const xcb_window_t root = rootOf(connection, id);
+        const xcb_window_t root = rootOfWindow(connection, id);
         if (previous != XCB_WINDOW_NONE && windowIsViewable(connection, previous)) {
             const xcb_atom_t activeAtom = pinnedWindowAtom(connection, "_NET_ACTIVE_WINDOW");
             if (activeAtom != XCB_ATOM_NONE)
-                requestActivation(connection, root, activeAtom, previous, XCB_CURRENT_TIME, id);
+                requestWindowActivation(connection, root, activeAtom, previous, XCB_CURRENT_TIME, id);
             xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, previous, XCB_CURRENT_TIME);
         } else {
             xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
