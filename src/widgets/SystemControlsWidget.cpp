@@ -159,7 +159,6 @@ void SystemControlsWidget::rebuild()
     const QColor primary = WidgetStyle::primary(m_environment.darkAppearance);
     const QColor secondary = WidgetStyle::secondary(m_environment.darkAppearance);
     QPointer<UtilityKit> weakKit(&kit);
-    DockStore* store = &m_store;
 
     struct Column {
         QString symbol;
@@ -202,7 +201,7 @@ void SystemControlsWidget::rebuild()
          WidgetStyle::purple(), focus, std::nullopt, QStringLiteral("Focus"), focus ? primary : secondary,
          onKit(&UtilityKit::toggleFocus)},
         {QStringLiteral("keyboard"), QStringLiteral("Open Keyboard settings"), primary, false, std::nullopt,
-         QStringLiteral("Keys"), secondary, [store] { store->openSystemSettings(keyboardPane); }},
+         QStringLiteral("Keys"), secondary, onKit(&UtilityKit::openKeyboard)},
     };
 
     auto* row = new QHBoxLayout(m_row);

@@ -27,7 +27,6 @@ class SystemControlsWidget : public QWidget {
 public:
     static inline const QString rowHelp =
         QStringLiteral("Wi-Fi, Bluetooth and Focus toggle live. Display and Keyboard open System Settings.");
-    static inline const QString keyboardPane = QStringLiteral("com.apple.Keyboard-Settings.extension");
 
     SystemControlsWidget(DockStore& store, UtilityKit& kit, const WidgetMetrics& metrics, double width,
                          QWidget* parent = nullptr);

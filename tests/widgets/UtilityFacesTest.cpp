@@ -163,8 +163,10 @@ TEST_F(UtilityFacesTest, eachSystemControlReachesItsOperationAndShowsTheNewState
     face.controls().at(2)->click();
     EXPECT_NE(kit.systemStatus(), statusBefore) << "the displays button answers through the kit";
 
+    // The keyboard button says there is nothing to open, and opens nothing.
     face.controls().at(4)->click();
-    EXPECT_EQ(opened, QUrl(QStringLiteral("x-apple.systempreferences:") + SystemControlsWidget::keyboardPane));
+    EXPECT_EQ(kit.systemStatus(), QStringLiteral("No settings pane to open on this system"));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(UtilityFacesTest, searchFaceRunsTheSameSearchFromReturnAndTheGoButton)

@@ -76,7 +76,6 @@ const QString lyricsFolderName = QStringLiteral("Lyrics");
 const QString tokenUsageSourceKey = QStringLiteral("tokenUsageSource");
 const QString guidedOnboardingVersionKey = QStringLiteral("guidedOnboardingVersion");
 const QString defaultDockSmartOrderKey = QStringLiteral("defaultDockSmartOrder");
-const QString systemSettingsScheme = QStringLiteral("x-apple.systempreferences:");
 const QString missingAppSuffix = QStringLiteral(" was moved or removed. Choose it again in App shortcuts.");
 constexpr double fallbackMusicWidth = 200;
 constexpr double agentPollingInterval = 3.0;
@@ -800,14 +799,6 @@ void DockStore::searchWeb()
         if (weak->showConnections)
             weak->showConnections();
     });
-}
-
-void DockStore::openSystemSettings(const QString& pane)
-{
-    const QUrl url(systemSettingsScheme + pane, QUrl::StrictMode);
-    if (!url.isValid() || !openURL)
-        return;
-    openURL(url);
 }
 
 // ---- Services created on first use ----

@@ -527,7 +527,6 @@ public:
     // ---- Small operations ----
     void cycleAppearance();
     void searchWeb();
-    void openSystemSettings(const QString& pane);
 
     // ---- Services ----
     NowPlayingService* nowPlaying() const { return m_nowPlaying.get(); }

@@ -597,6 +597,9 @@ public:
     // Asks the login manager to suspend the computer.
     void suspendSystem();
     void openDisplays();
+    // The desktop's keyboard settings: as for the displays, there is no pane
+    // of the system's to open here, and the kit says so.
+    void openKeyboard();
     void openNightShift();
     void openSound();
     void startCaffeinate();

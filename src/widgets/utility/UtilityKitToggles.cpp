@@ -545,6 +545,11 @@ void UtilityKit::openDisplays()
     setText(m_systemStatus, settingsUnavailableText);
 }
 
+void UtilityKit::openKeyboard()
+{
+    openDisplays();
+}
+
 void UtilityKit::openNightShift()
 {
     openDisplays();

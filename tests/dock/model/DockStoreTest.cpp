@@ -415,21 +415,6 @@ TEST_F(DockStoreFixture, WebSearchFailureBecomesTheMessage)
     EXPECT_EQ(connections, 1);
 }
 
-TEST_F(DockStoreFixture, OpenSystemSettingsAsksForTheSettingsURL)
-{
-    auto store = makeStore();
-    store->openSystemSettings(QStringLiteral("com.apple.Keyboard-Settings.extension")); // nothing installed
-    QList<QUrl> opened;
-    store->openURL = [&](const QUrl& url) {
-        opened.append(url);
-        return false;
-    };
-    store->openSystemSettings(QStringLiteral("com.apple.Keyboard-Settings.extension"));
-    store->openSystemSettings(QStringLiteral("not a pane"));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].toString(), QStringLiteral("x-apple.systempreferences:com.apple.Keyboard-Settings.extension"));
-}
-
 TEST_F(DockStoreFixture, SettersPublishOnlyRealChanges)
 {
     auto store = makeStore();
