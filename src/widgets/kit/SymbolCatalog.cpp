@@ -632,6 +632,7 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("cloud.bolt.rain.fill"), QStringLiteral("weather-storm-symbolic")},
         {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
         {QStringLiteral("folder.fill"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("video"), QStringLiteral("camera-video-symbolic")},
         {QStringLiteral("video.fill"), QStringLiteral("camera-video-symbolic")},
         {QStringLiteral("trash.fill"), QStringLiteral("user-trash-full-symbolic")},
         {QStringLiteral("questionmark.circle.fill"), QStringLiteral("dialog-question-symbolic")},

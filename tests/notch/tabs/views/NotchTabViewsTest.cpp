@@ -19,6 +19,7 @@
 #include "support/ProportionalDigits.h"
 #include "support/TestEnvironment.h"
 #include "widgets/live/CalendarService.h"
+#include "widgets/kit/SymbolCatalog.h"
 #include "widgets/live/FocusService.h"
 
 #include <QAbstractButton>
@@ -454,6 +455,16 @@ TEST_F(NotchTabViewsFixture, MirrorWithoutACameraSaysSoAndOffersARetry)
     EXPECT_EQ(start()->text(), QStringLiteral("Try Again"));
     tab.hide();
     EXPECT_EQ(tab.model().detail(), QStringLiteral("Camera off. Nothing was recorded."));
+}
+
+TEST(NotchTabSymbols, TheCameraAndMeetingControlsDrawTheirSymbols)
+{
+    // "Join" on a meeting, "Start Camera" and "Try Again" show the camera
+    // symbol, "Cancel" the cross; a name the catalog lacks draws nothing.
+    for (const char* name : {"video", "xmark", "link"}) {
+        EXPECT_TRUE(SymbolCatalog::isKnown(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(SymbolCatalog::pixmap(QString::fromLatin1(name), 16, Qt::white).isNull()) << name;
+    }
 }
 
 TEST_F(NotchTabViewsFixture, MirrorLiveShowsTheFlippedPictureAndTurnsOff)
