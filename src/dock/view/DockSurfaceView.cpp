@@ -400,20 +400,17 @@ void DockSurfaceView::applyWindowMaterial()
         m_compositing.setBlurBehind(id, blur);
         m_windowBlurApplied = blur;
     }
-    // Without composited transparency the window itself is cut round.
-    if (!m_lastTranslucent) {
-        // Window shapes are in device pixels.
-        const QRegion shape =
-            WindowCompositing::roundedShape(host->size(), m_lastConfiguration->radius, host->devicePixelRatioF());
-        if (!m_windowShaped || shape != m_appliedShape) {
-            m_compositing.setShape(id, shape);
-            m_appliedShape = shape;
-            m_windowShaped = true;
-        }
-    } else if (m_windowShaped) {
-        m_compositing.setShape(id, std::nullopt);
-        m_appliedShape = {};
-        m_windowShaped = false;
+    // The window itself is cut round. Without a compositor that shape is its
+    // outline; with one it is what the compositor casts its shadow from, which
+    // otherwise follows the window's rectangle and shows as a square box
+    // around the rounded surface.
+    // Window shapes are in device pixels.
+    const QRegion shape =
+        WindowCompositing::roundedShape(host->size(), m_lastConfiguration->radius, host->devicePixelRatioF());
+    if (!m_windowShaped || shape != m_appliedShape) {
+        m_compositing.setShape(id, shape);
+        m_appliedShape = shape;
+        m_windowShaped = true;
     }
 }
 

@@ -22,11 +22,9 @@ UncompositedWindows::UncompositedWindows(WindowCompositing& compositing, QObject
             &UncompositedWindows::compositorChanged);
     qApp->installEventFilter(this);
     // Windows shown before are cut now.
-    if (!m_running) {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->isVisible() && watches(*widget))
-                windowShown(*widget);
-        }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && watches(*widget))
+            windowShown(*widget);
     }
 }
 
@@ -42,7 +40,7 @@ bool UncompositedWindows::drawsOpaque(const QWidget& widget)
     return window && window->property(opaqueProperty).toBool();
 }
 
-QRegion UncompositedWindows::drawnRegion(const QImage& image, const QRect& bounds)
+QRegion UncompositedWindows::drawnRegion(const QImage& image, const QRect& bounds, int least)
 {
     const QRect area = bounds & image.rect();
     if (area.isEmpty())
@@ -71,12 +69,12 @@ QRegion UncompositedWindows::drawnRegion(const QImage& image, const QRect& bound
         const auto* line = reinterpret_cast<const QRgb*>(source->constScanLine(y));
         int x = area.left();
         while (x <= right) {
-            while (x <= right && qAlpha(line[x]) < drawnAlpha)
+            while (x <= right && qAlpha(line[x]) < least)
                 ++x;
             if (x > right)
                 break;
             const int from = x;
-            while (x <= right && qAlpha(line[x]) >= drawnAlpha)
+            while (x <= right && qAlpha(line[x]) >= least)
                 ++x;
             row.emplace_back(from, x);
         }
@@ -103,7 +101,7 @@ bool UncompositedWindows::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type != QEvent::Show && type != QEvent::UpdateRequest)
         return false;
-    if (m_running || !watched->isWidgetType())
+    if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (!watches(*widget))
@@ -117,7 +115,7 @@ bool UncompositedWindows::eventFilter(QObject* watched, QEvent* event)
 
 void UncompositedWindows::windowShown(QWidget& window)
 {
-    setOpaque(window, true);
+    setOpaque(window, !m_running);
     // The window is not mapped yet: cut to its own rendering, it never
     // shows a clear pixel.
     reshape(window, true);
@@ -154,8 +152,9 @@ void UncompositedWindows::schedule(QWidget& window)
 
 void UncompositedWindows::reshape(QWidget& window, bool render)
 {
-    if (m_running || window.property(shapesItselfProperty).toBool() || window.internalWinId() == 0)
+    if (window.property(shapesItselfProperty).toBool() || window.internalWinId() == 0)
         return;
+    const int least = m_running ? blendedAlpha : drawnAlpha;
     // Window shapes are in device pixels.
     const qreal ratio = window.devicePixelRatioF();
     const QRect pixels(QPoint(0, 0), (QSizeF(window.size()) * ratio).toSize());
@@ -167,7 +166,7 @@ void UncompositedWindows::reshape(QWidget& window, bool render)
         if (device && device->devType() == QInternal::Image) {
             const auto& image = *static_cast<const QImage*>(device);
             if (image.hasAlphaChannel()) {
-                apply(window, drawnRegion(image, pixels));
+                apply(window, drawnRegion(image, pixels, least));
                 return;
             }
         }
@@ -176,7 +175,7 @@ void UncompositedWindows::reshape(QWidget& window, bool render)
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    apply(window, drawnRegion(image, pixels));
+    apply(window, drawnRegion(image, pixels, least));
 }
 
 void UncompositedWindows::apply(QWidget& window, const std::optional<QRegion>& shape)
@@ -205,20 +204,10 @@ void UncompositedWindows::compositorChanged(bool running)
         return;
     m_running = running;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!watches(*widget))
+        if (!watches(*widget) || !widget->isVisible())
             continue;
-        if (running) {
-            setOpaque(*widget, false);
-            const auto found = m_windows.find(widget);
-            if (found != m_windows.end() && found->shape) {
-                if (found->id == widget->internalWinId())
-                    m_compositing.setShape(found->id, std::nullopt);
-                found->shape.reset();
-            }
-        } else if (widget->isVisible()) {
-            setOpaque(*widget, true);
-            reshape(*widget, true);
-        }
+        setOpaque(*widget, !running);
+        reshape(*widget, true);
     }
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 
-// Our translucent windows on a display where no compositing manager runs.
-// There the server shows a window's pixels as they are, without blending
-// them over what lies below: every pixel a window leaves clear shows black,
-// on screen and in a capture of the root window. So, while no compositor
-// runs, each top-level widget of the application with a translucent
-// background is cut by a window shape to what it draws (the pixels at least
-// half covered), from its own rendering before it is mapped and from its
+// Our translucent windows and the shape of what they draw.
+//
+// While no compositing manager runs, the server shows a window's pixels as
+// they are, without blending them over what lies below: every pixel a window
+// leaves clear shows black, on screen and in a capture of the root window.
+// So each top-level widget of the application with a translucent background
+// is cut by a window shape to what it draws (the pixels at least half
+// covered), from its own rendering before it is mapped and from its
 // window's store after every repaint; a window that draws nothing takes an
-// empty shape. A compositor that starts gives every such window its whole
-// rectangle back, and one that stops cuts them again.
+// empty shape.
+//
+// While one runs, the same windows are cut to every pixel they draw at all,
+// so their soft edges still blend: a compositor casts its shadow from a
+// window's shape, and from the whole rectangle of an unshaped one, which
+// shows as a square box around a rounded popover or panel.
 //
 // While no compositor runs, the windows also carry the opaque mark, which
 // tells a view inside them to draw the opaque form of its look rather than a
@@ -43,9 +48,11 @@ public:
     // The opaque mark: a Bool dynamic property on a top-level widget, true
     // while its window is shown with no compositor to blend it.
     static constexpr const char* opaqueProperty = "pierlaneDrawsOpaque";
-    // The least opacity (of 255) of a pixel that counts as drawn: more than
-    // half covered, as a pixel whose centre lies inside an outline.
+    // The least opacity (of 255) of a pixel that counts as drawn with no
+    // compositor: more than half covered, as a pixel whose centre lies inside
+    // an outline. With a compositor every pixel with any opacity counts.
     static constexpr int drawnAlpha = 128;
+    static constexpr int blendedAlpha = 1;
 
     // Watches every widget of the application from now on, and follows the
     // compositor through `compositing`, which outlives this object.
@@ -55,9 +62,9 @@ public:
     // The window of `widget` carries the opaque mark.
     static bool drawsOpaque(const QWidget& widget);
     // The pixels of `image` inside `bounds` whose opacity is at least
-    // drawnAlpha, as a region in the image's pixels. An image without an
-    // alpha channel is drawn everywhere.
-    static QRegion drawnRegion(const QImage& image, const QRect& bounds);
+    // `least`, as a region in the image's pixels. An image without an alpha
+    // channel is drawn everywhere.
+    static QRegion drawnRegion(const QImage& image, const QRect& bounds, int least = drawnAlpha);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

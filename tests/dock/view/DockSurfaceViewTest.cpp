@@ -119,15 +119,15 @@ TEST(DockSurfaceView, BuildsTheLookForTheWindowItIsDrawnIn)
         bool lightSolid;
     };
     const std::vector<Case> cases{
-        {"solid", configured(DockMaterial::solid), false, true, true, true, Provider::solid, {}, false, false, false},
+        {"solid", configured(DockMaterial::solid), false, true, true, true, Provider::solid, {}, false, true, false},
         {"reduce transparency", configured(DockMaterial::glass), true, true, true, true, Provider::solid, {}, false,
-         false, false},
+         true, false},
         {"glass, blur offered", configured(DockMaterial::glass), false, true, true, true, Provider::frosted,
-         DockRootFrostView::Material::underWindowBackground, true, false, false},
+         DockRootFrostView::Material::underWindowBackground, true, true, false},
         {"soft frost, no blur offer", configured(DockMaterial::frosted, 16, GlassClarity::soft), false, true, true,
-         false, Provider::frosted, DockRootFrostView::Material::hudWindow, false, false, false},
+         false, Provider::frosted, DockRootFrostView::Material::hudWindow, false, true, false},
         {"clear frost", configured(DockMaterial::frosted, 16, GlassClarity::clear), false, true, true, true,
-         Provider::frosted, DockRootFrostView::Material::underWindowBackground, true, false, false},
+         Provider::frosted, DockRootFrostView::Material::underWindowBackground, true, true, false},
         {"frosted without compositor", configured(DockMaterial::frosted), false, false, true, true, Provider::solid,
          {}, false, true, true},
         {"glass on an opaque visual", configured(DockMaterial::glass), false, true, false, true, Provider::solid, {},
@@ -217,8 +217,9 @@ TEST(DockSurfaceView, FollowsThePanelAndRebuildsOnlyForAnotherLook)
     EXPECT_EQ(m.surface->materialView(), first.data());
     EXPECT_EQ(qobject_cast<DockSolidRootView*>(first.data())->cornerRadius(), 24);
 
-    // A compositor appears: the frosted look replaces the solid root, the
-    // content moves over and the window gets its full rectangle back.
+    // A compositor appears: the frosted look replaces the solid root and the
+    // content moves over; the window stays cut round, as the compositor
+    // casts its shadow from the shape.
     m.compositing.setRunning(true);
     m.surface->update(configured(DockMaterial::frosted, 24), false, true);
     EXPECT_TRUE(first.isNull());
@@ -227,8 +228,8 @@ TEST(DockSurfaceView, FollowsThePanelAndRebuildsOnlyForAnotherLook)
     EXPECT_EQ(frost->parentWidget(), &m.panel);
     EXPECT_EQ(m.content->parentWidget(), frost);
     EXPECT_EQ(m.content->geometry(), QRect(0, 0, 420, 64));
-    EXPECT_FALSE(m.compositing.shape(m.id()).has_value());
-    EXPECT_FALSE(m.surface->windowShaped());
+    EXPECT_EQ(m.compositing.shape(m.id()), DockSurfaceView::roundedShape({420, 64}, 24));
+    EXPECT_TRUE(m.surface->windowShaped());
 }
 
 TEST(DockSurfaceView, HoldsEverythingBackWhileTheCompositorIsSuspended)
@@ -294,9 +295,9 @@ TEST(DockSurfaceView, FollowsTheCompositorWithoutAnUpdate)
     };
     const std::vector<Case> cases{
         {"stops", DockMaterial::frosted, false, {Step::stop}, Provider::solid, true, 16, true},
-        {"stops, starts again", DockMaterial::glass, false, {Step::stop, Step::start}, Provider::frosted, false, 16,
+        {"stops, starts again", DockMaterial::glass, false, {Step::stop, Step::start}, Provider::frosted, true, 16,
          true},
-        {"stops while suspended", DockMaterial::frosted, false, {Step::suspend, Step::stop}, Provider::frosted, false,
+        {"stops while suspended", DockMaterial::frosted, false, {Step::suspend, Step::stop}, Provider::frosted, true,
          16, false},
         {"stops while suspended, resumed", DockMaterial::frosted, false, {Step::suspend, Step::stop, Step::resume},
          Provider::solid, true, 16, true},
@@ -313,7 +314,7 @@ TEST(DockSurfaceView, FollowsTheCompositorWithoutAnUpdate)
          false,
          {Step::suspend, Step::stop, Step::start, Step::resume},
          Provider::frosted,
-         false,
+         true,
          16,
          false},
         {"solid look: the same root, now shaped", DockMaterial::solid, false, {Step::stop}, Provider::solid, true, 16,

@@ -1,6 +1,6 @@
-// Our translucent windows with no compositor, over in-memory compositing and
-// the offscreen platform: which pixels count as drawn, the windows cut to them,
-// the windows that shape themselves, and the opaque mark.
+// Our translucent windows with and without a compositor, over in-memory
+// compositing and the offscreen platform: which pixels count as drawn, the
+// windows cut to them, the windows that shape themselves, and the opaque mark.
 
 #include "widgets/kit/UncompositedWindows.h"
 
@@ -21,7 +21,8 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-// A translucent window of 120 x 80 that draws one opaque block.
+// A translucent window of 120 x 80 that draws one opaque block and, below
+// it, a faint band (a soft shadow's pixels).
 class BlockWindow : public QWidget {
 public:
     BlockWindow()
@@ -32,12 +33,14 @@ public:
     }
 
     QRect block{20, 10, 60, 30};
+    QRect faint{20, 70, 60, 4};
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.fillRect(block, QColor(0x33, 0xcc, 0x66));
+        painter.fillRect(faint, QColor(0, 0, 0, 40));
     }
 };
 
@@ -96,9 +99,11 @@ TEST(UncompositedWindows, CutsATranslucentWindowToItsDrawingWhileNoCompositorRun
     window.update();
     EXPECT_TRUE(waitUntil([&] { return sameRegion(compositing.shape(id), QRect(0, 40, 120, 40)); }));
 
-    // A compositor starts: the whole rectangle back, no opaque mark.
+    // A compositor starts: cut to every pixel drawn at all, the faint band
+    // too (its shadow follows the drawing, not the rectangle), and no opaque
+    // mark.
     compositing.setRunning(true);
-    EXPECT_FALSE(compositing.shape(id).has_value());
+    EXPECT_TRUE(sameRegion(compositing.shape(id), QRegion(0, 40, 120, 40) + window.faint));
     EXPECT_FALSE(UncompositedWindows::drawsOpaque(window));
 
     // It stops again: cut and marked again.
@@ -130,14 +135,20 @@ TEST(UncompositedWindows, LeavesWindowsThatShapeThemselvesAndOpaqueOnesUncut)
     EXPECT_FALSE(UncompositedWindows::drawsOpaque(opaque));
 }
 
-TEST(UncompositedWindows, DoesNothingWhileACompositorRuns)
+TEST(UncompositedWindows, UnderACompositorCutsAWindowToEveryPixelItDraws)
 {
     MemoryWindowCompositing compositing;
     compositing.setRunning(true);
     UncompositedWindows windows(compositing);
     BlockWindow window;
     window.show();
-    spinFor(100);
-    EXPECT_FALSE(compositing.shape(window.winId()).has_value());
+    const WId id = window.winId();
+    // Not its whole rectangle, from which a compositor would cast a square
+    // shadow; the faint band blends, so it stays.
+    ASSERT_TRUE(waitUntil([&] { return sameRegion(compositing.shape(id), QRegion(window.block) + window.faint); }));
     EXPECT_FALSE(UncompositedWindows::drawsOpaque(window));
+
+    window.faint = QRect(20, 60, 60, 2);
+    window.update();
+    EXPECT_TRUE(waitUntil([&] { return sameRegion(compositing.shape(id), QRegion(window.block) + window.faint); }));
 }

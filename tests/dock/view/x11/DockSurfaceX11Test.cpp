@@ -64,11 +64,15 @@ void expectSolidAndRound(const DockSurfaceView& surface, X11WindowCompositing& x
     EXPECT_FALSE(x11.blurBehind(window));
 }
 
-// The server's view of a frosted panel: its whole rectangle, blur asked for.
-void expectFrostedWithBlur(const DockSurfaceView& surface, X11WindowCompositing& x11, xcb_window_t window)
+// The server's view of a frosted panel: still cut to `rounded`, which the
+// compositor casts its shadow from, and blur asked for.
+void expectFrostedWithBlur(const DockSurfaceView& surface, X11WindowCompositing& x11, xcb_window_t window,
+                           const QRegion& rounded)
 {
     EXPECT_EQ(surface.provider(), DockSurfaceView::Provider::frosted);
-    EXPECT_FALSE(x11.shape(window).has_value());
+    const std::optional<QRegion> shape = x11.shape(window);
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_TRUE(shape->xored(rounded).isEmpty());
     EXPECT_TRUE(x11.blurBehind(window));
 }
 
@@ -103,11 +107,11 @@ TEST(DockSurfaceX11, ShapesThePanelWithoutACompositorAndAsksForBlurWithOne)
     EXPECT_FALSE(rounded.contains(QPoint(1, 1)));
 
     // A compositor with blur comes: the next layout draws frosted on the
-    // ARGB window, gives the window its rectangle back and asks for blur.
+    // ARGB window, keeps it cut round and asks for blur.
     client.ownCompositorSelection(true);
     client.announceBlur();
     surface->update(configuration, false, false);
-    expectFrostedWithBlur(*surface, x11, window);
+    expectFrostedWithBlur(*surface, x11, window, rounded);
 
     // The compositor goes: solid and shaped again, the blur request withdrawn.
     client.ownCompositorSelection(false);
@@ -145,7 +149,7 @@ TEST(DockSurfaceX11, FollowsACompositorThatStartsAndExitsWhileShown)
     ASSERT_TRUE(x11.shape(window).has_value());
 
     // A compositor starts: with no further update the panel turns frosted,
-    // its window gets its rectangle back and blur is asked for.
+    // it stays cut round and blur is asked for.
     auto compositor = std::make_unique<X11CompositorClient>(server.display());
     ASSERT_TRUE(compositor->ready());
     compositor->ownCompositorSelection(true);
@@ -155,8 +159,8 @@ TEST(DockSurfaceX11, FollowsACompositorThatStartsAndExitsWhileShown)
     EXPECT_EQ(frost->parentWidget(), &panel);
     EXPECT_EQ(content->parentWidget(), frost);
     EXPECT_TRUE(content->isVisible());
-    EXPECT_FALSE(surface->windowShaped());
-    expectFrostedWithBlur(*surface, x11, window);
+    EXPECT_TRUE(surface->windowShaped());
+    expectFrostedWithBlur(*surface, x11, window, rounded);
 
     // It exits: solid and cut round again, the blur request withdrawn.
     compositor.reset();

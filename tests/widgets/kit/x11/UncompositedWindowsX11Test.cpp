@@ -116,7 +116,7 @@ TEST_F(UncompositedWindowsX11, AWindowThatDrawsNothingShowsNothing)
     EXPECT_EQ(RootPicture::count(shown, desktop), 200 * 100);
 }
 
-TEST_F(UncompositedWindowsX11, ACompositorGivesTheWindowItsRectangleBackAndItsLeavingCutsItAgain)
+TEST_F(UncompositedWindowsX11, UnderACompositorTheWindowStaysCutToItsDrawing)
 {
     X11WindowProbe probe(m_server, "pierlane_uncomposited_window_probe", {QStringLiteral("block")});
     const std::optional<xcb_window_t> window = probe.waitForWindow();
@@ -126,10 +126,12 @@ TEST_F(UncompositedWindowsX11, ACompositorGivesTheWindowItsRectangleBackAndItsLe
     X11CompositorClient compositor(m_server.display());
     ASSERT_TRUE(compositor.ready());
     compositor.ownCompositorSelection(true);
-    EXPECT_TRUE(waitUntil([&] { return !m_x11.shape(*window).has_value(); }, 10000))
-        << "the window stays cut under a compositor";
+    // A compositor casts its shadow from the shape: the whole rectangle
+    // would show a square box around the drawing.
+    spinFor(1000);
+    EXPECT_TRUE(sameRegion(m_x11.shape(*window), block)) << "the window lost its cut under a compositor";
 
     compositor.ownCompositorSelection(false);
-    EXPECT_TRUE(waitUntil([&] { return sameRegion(m_x11.shape(*window), block); }, 10000))
-        << "the window is not cut again once the compositor left";
+    spinFor(1000);
+    EXPECT_TRUE(sameRegion(m_x11.shape(*window), block)) << "the window is not cut once the compositor left";
 }
