@@ -6,7 +6,7 @@
 // Goal: the check within 2 times curl plus openssl.
 
 #include "BenchApplication.h"
-#include "services/updates/UpdateFeedFixture.h"
+#include "support/updates/UpdateFeedFixture.h"
 
 #include "platform/linux/OpenSslSignatureVerifier.h"
 #include "support/FeedUpdater.h"

@@ -8,7 +8,9 @@
 // unlinked library owns fails here with its file and line, even where the
 // header alone would still compile and link; so does a cycle in the graph and
 // a source file no target owns. A test of a core links no widget: the chain
-// of links that reaches Qt's widget module from one fails here too.
+// of links that reaches Qt's widget module from one fails here too, and so
+// does a widget library the dynamic loader maps for the built program of one
+// (tests/CMakeLists.txt lists them for the check), whatever pulls it in.
 
 #include "layout/SourceTree.h"
 #include "support/TestEnvironment.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -443,8 +446,13 @@ TEST(LayerIncludes, NoFileIncludesAHeaderOfALibraryItDoesNotLink)
 }
 
 // The tests of the cores that must stay free of widgets, as their libraries
-// are: the store with its services, and the clipboard history.
-const QStringList coreTests{QStringLiteral("test_dock_model"), QStringLiteral("test_clipboard")};
+// are: the store with its services, the clipboard history, the foundation,
+// the platform layer, the music core, the recorder's project model, the
+// feedback model and the focus service.
+const QStringList coreTests{QStringLiteral("test_dock_model"),       QStringLiteral("test_clipboard"),
+                            QStringLiteral("test_foundation"),       QStringLiteral("test_platform"),
+                            QStringLiteral("test_music"),            QStringLiteral("test_recorder_project"),
+                            QStringLiteral("test_support_feedback"), QStringLiteral("test_widgets_live")};
 
 TEST(TestLinks, FindsTheShortestChainToAWidgetModule)
 {
@@ -546,6 +554,129 @@ TEST(TestLinks, OnlyTheNetworkModuleLinksTheNetworkLibrary)
         EXPECT_FALSE(graph.links.value(target).contains(network));
     }
     EXPECT_FALSE(linked.contains(network));
+}
+
+// The widget libraries among what the dynamic loader maps for a program, by
+// the names ldd lists them under: "libQt6Widgets.so.6 => /usr/lib/...", a
+// library it cannot find ("=> not found", still asked for) and one named by
+// its path alike. Qt's widget modules are every libQt6...Widgets.
+QStringList widgetLibraries(const QString& lddOutput)
+{
+    static const QRegularExpression widgetLibrary(QStringLiteral(R"(^\s*(?:\S*/)?(libQt6\w*Widgets\.so\S*))"));
+    QStringList found;
+    for (const QString& line : lddOutput.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = widgetLibrary.match(line);
+        if (match.hasMatch())
+            found.append(match.captured(1));
+    }
+    return found;
+}
+
+TEST(TestLinks, FindsTheWidgetLibrariesAProgramMaps)
+{
+    struct Case {
+        const char* name;
+        QString lddOutput;
+        QStringList widgets;
+    };
+    const QString core = QStringLiteral("\tlinux-vdso.so.1 (0x00007ffd1e5f2000)\n"
+                                        "\tlibQt6Gui.so.6 => /usr/lib/x86_64-linux-gnu/libQt6Gui.so.6 (0x00007f3c1a000000)\n"
+                                        "\tlibQt6Core.so.6 => /usr/lib/x86_64-linux-gnu/libQt6Core.so.6 (0x00007f3c19a00000)\n"
+                                        "\t/lib64/ld-linux-x86-64.so.2 (0x00007f3c1b2d4000)\n");
+    const std::vector<Case> cases{
+        {"a core's program", core, {}},
+        {"the widget module",
+         core + QStringLiteral("\tlibQt6Widgets.so.6 => /usr/lib/x86_64-linux-gnu/libQt6Widgets.so.6 (0x00007f3c1ac00000)\n"),
+         {QStringLiteral("libQt6Widgets.so.6")}},
+        {"the widget module missing", QStringLiteral("\tlibQt6Widgets.so.6 => not found\n") + core,
+         {QStringLiteral("libQt6Widgets.so.6")}},
+        {"another widget module and the one it brings",
+         QStringLiteral("\tlibQt6MultimediaWidgets.so.6 => /usr/lib/libQt6MultimediaWidgets.so.6 (0x1)\n"
+                        "\tlibQt6Widgets.so.6 => /usr/lib/libQt6Widgets.so.6 (0x2)\n"),
+         {QStringLiteral("libQt6MultimediaWidgets.so.6"), QStringLiteral("libQt6Widgets.so.6")}},
+        {"a widget module named by its path", QStringLiteral("\t/opt/qt/lib/libQt6OpenGLWidgets.so.6 (0x1)\n"),
+         {QStringLiteral("libQt6OpenGLWidgets.so.6")}},
+        {"a folder of that name on another library's path",
+         QStringLiteral("\tlibQt6Gui.so.6 => /opt/libQt6Widgets.so.6/libQt6Gui.so.6 (0x1)\n"), {}},
+        {"nothing listed", QString(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(widgetLibraries(c.lddOutput), c.widgets);
+    }
+}
+
+// The built test programs by name, as the build lists them ("name=path" lines).
+QHash<QString, QString> readTestPrograms(const QString& path)
+{
+    QHash<QString, QString> programs;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ADD_FAILURE() << "cannot read the list of test programs " << path.toStdString();
+        return programs;
+    }
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            programs.insert(line.left(equals), line.mid(equals + 1));
+    }
+    return programs;
+}
+
+// What ldd lists for the program at `path`: the libraries the dynamic loader
+// maps for it, and those they need in turn.
+QString mappedLibraries(const QString& path)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {path});
+    if (!ldd.waitForFinished(60000) || ldd.exitStatus() != QProcess::NormalExit || ldd.exitCode() != 0) {
+        ADD_FAILURE() << "ldd " << path.toStdString() << " failed: " << ldd.errorString().toStdString() << ' '
+                      << ldd.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromLocal8Bit(ldd.readAllStandardOutput());
+}
+
+// The programs of the tests of cores: what they link is what they test, and
+// none of it draws a widget, so the loader maps no widget library for them.
+const QStringList widgetFreePrograms{QStringLiteral("test_foundation"),       QStringLiteral("test_platform"),
+                                     QStringLiteral("test_music"),            QStringLiteral("test_recorder_project"),
+                                     QStringLiteral("test_dock_model"),       QStringLiteral("test_support_feedback"),
+                                     QStringLiteral("test_widgets_live")};
+
+TEST(TestLinks, TheCoresTestProgramsMapNoWidgetLibrary)
+{
+    const QString listPath = qEnvironmentVariable("PIERLANE_TEST_PROGRAMS");
+    ASSERT_FALSE(listPath.isEmpty()) << "PIERLANE_TEST_PROGRAMS names the list of test programs the build wrote";
+    const QHash<QString, QString> programs = readTestPrograms(listPath);
+    // Where a program maps one, the link graph names the chain of links that
+    // brings it, if its links do.
+    std::vector<LayerOffence> unreadable;
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    const LinkGraph graph = graphPath.isEmpty() ? LinkGraph() : readLinkGraph(graphPath, unreadable);
+
+    // The check reads what the loader maps: a view's test maps the widget module.
+    ASSERT_TRUE(programs.contains(QStringLiteral("test_dock_view")));
+    EXPECT_TRUE(widgetLibraries(mappedLibraries(programs.value(QStringLiteral("test_dock_view"))))
+                    .contains(QStringLiteral("libQt6Widgets.so.6")));
+    for (const QString& name : widgetFreePrograms) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = programs.value(name);
+        if (path.isEmpty() || !QFileInfo(path).isExecutable()) {
+            ADD_FAILURE() << "the build lists no built program " << name.toStdString() << " (" << path.toStdString()
+                          << ')';
+            continue;
+        }
+        const QString mapped = mappedLibraries(path);
+        EXPECT_TRUE(mapped.contains(QLatin1String("libQt6Core.so"))) << "ldd lists no Qt for it: "
+                                                                     << mapped.toStdString();
+        const QStringList widgets = widgetLibraries(mapped);
+        const QStringList chain = widgetChain(graph, name);
+        EXPECT_TRUE(widgets.isEmpty()) << "maps " << widgets.join(QLatin1String(", ")).toStdString() << ", through "
+                                       << (chain.isEmpty() ? std::string("a library it maps, not one it links")
+                                                           : chain.join(QLatin1String(" -> ")).toStdString());
+    }
 }
 
 } // namespace

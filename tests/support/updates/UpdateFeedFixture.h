@@ -111,7 +111,7 @@ public:
 
     static QString tool(const char* name)
     {
-        return buildPath("source_dir") + QStringLiteral("/tests/services/updates/tool/") + QString::fromLatin1(name);
+        return buildPath("source_dir") + QStringLiteral("/tests/support/updates/tool/") + QString::fromLatin1(name);
     }
 
 private:

@@ -1,7 +1,7 @@
 // The Updates page over a whole check against a loopback HTTPS server: the
 // button starts it, the page reads "Checking for updates…" with the button
 // disabled, then the newer signed item's line, with the button back.
-#include "services/updates/UpdateFeedFixture.h"
+#include "support/updates/UpdateFeedFixture.h"
 
 #include "platform/linux/OpenSslSignatureVerifier.h"
 #include "settings/UpdatesSettings.h"

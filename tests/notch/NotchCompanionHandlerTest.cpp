@@ -13,7 +13,7 @@ using namespace pierlane;
 
 namespace {
 
-class NotchPanelControllerTest : public pierlane::testsupport::DockStoreFixture {
+class NotchCompanionHandlerTest : public pierlane::testsupport::DockStoreFixture {
 protected:
     void SetUp() override { store = makeStore(); }
 
@@ -23,7 +23,7 @@ protected:
     NotchPreferences preferences{&defaults};
 };
 
-TEST_F(NotchPanelControllerTest, InstallsTheCompanionHandlerAndRemovesItOnClose)
+TEST_F(NotchCompanionHandlerTest, InstallsTheCompanionHandlerAndRemovesItOnClose)
 {
     CompanionNotchPanel panel(store->permissionHandoff());
     auto controller =
@@ -47,7 +47,7 @@ TEST_F(NotchPanelControllerTest, InstallsTheCompanionHandlerAndRemovesItOnClose)
     EXPECT_FALSE(panel.isVisible());
 }
 
-TEST_F(NotchPanelControllerTest, AHandlerLeftBehindByAControllerThatIsGoneDoesNothing)
+TEST_F(NotchCompanionHandlerTest, AHandlerLeftBehindByAControllerThatIsGoneDoesNothing)
 {
     auto controller =
         std::make_unique<NotchPanelController>(*store, dock, preferences, privacy, nullptr, NotchFrameAnimator());
