@@ -14,6 +14,7 @@
 
 #include "app/ApplicationRoot.h"
 #include "app/x11/RecordingStoreEnvironment.h"
+#include "support/StoreRecorder.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/SessionBusAddress.h"
@@ -55,16 +56,18 @@ int main(int argc, char** argv)
     ApplicationRoot::addRecordingBackends(backends, QString(), {arguments.first()});
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
-    DockStoreEnvironment environment = testsupport::recordingStoreEnvironment(backends, defaults, systemDock);
+    DockStoreEnvironment environment = testsupport::recordingStoreEnvironment(defaults, systemDock);
     DockStore store(false, folder.filePath(QStringLiteral("configuration.json")), environment);
     store.permissions()->checkScreenCaptureOn(std::make_shared<X11ScreenCapture>());
+    const std::unique_ptr<RecorderServices> recorder =
+        testsupport::storeRecorder(store, testsupport::recordingBackends(backends));
     // The screen alone: this display has no sound server or camera.
-    store.recordingOptions().setHideNotch(false);
-    store.recordingOptions().setSystemAudio(false);
-    store.recordingOptions().setMicrophone(false);
-    store.recordingOptions().setCamera(false);
+    recorder->options().setHideNotch(false);
+    recorder->options().setSystemAudio(false);
+    recorder->options().setMicrophone(false);
+    recorder->options().setCamera(false);
 
-    RecordingSession& session = store.recording();
+    RecordingSession& session = recorder->session();
     QTextStream out(stdout);
     auto say = [&out](const QString& line) {
         out << line << '\n';
