@@ -208,7 +208,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // on this display, above.
     m_recorder = std::make_unique<RecorderServices>(*m_store->defaults(), recorderBackends(m_environment, *m_store));
     {
-        // The recorder window over the store's recording session (and the
+        // The recorder window over the recorder's session (and the
         // permission checked on this display, above), with the root's media
         // services for its editor.
         if (!m_environment.mediaReader) {
@@ -323,8 +323,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
-    // The recorder window observes the store's session and camera: it goes
-    // before them.
+    // The recorder window observes the recorder's session and camera: it
+    // goes before them.
     if (m_deskTools)
         m_deskTools->releaseRecorder();
     for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))

@@ -265,7 +265,7 @@ struct AppDelegateEnvironment {
     // What the recorder's takes capture through (the application root's,
     // outliving the delegate): the display's frame streams, the sound
     // server's live streams, the MP4 encoder, the camera and the device
-    // lists; each absent one: the store's in-memory stand-in.
+    // lists; each absent one: the recorder's in-memory stand-in.
     ScreenFrameStreams* screenFrames = nullptr;
     SoundInput* soundInput = nullptr;
     MediaFileEncoder* mediaEncoder = nullptr;

@@ -34,7 +34,6 @@
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "platform/ScreenCapturePermission.h"
 #include "tools/conversion/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
@@ -49,7 +48,6 @@
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/WebSearchService.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>

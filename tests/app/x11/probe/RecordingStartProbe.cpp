@@ -1,6 +1,6 @@
 // Starts takes on the display in DISPLAY (run with QT_QPA_PLATFORM=xcb) the
 // way the recorder window will: the application's recording backends, its
-// save panel and the store's session over them, with the screen access
+// save panel and the recorder's session over them, with the screen access
 // checked on the display. Standard input takes one command a line:
 //
 //   start   lists the sources, then asks where to save a take of the first
