@@ -14,6 +14,7 @@
 #include "notch/NotchPresentation.h"
 #include "notch/NotchSilhouette.h"
 #include "notch/NotchSurface.h"
+#include "recorder/capture/RecorderServices.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
 
@@ -125,6 +126,7 @@ void BM_NotchSurfaceFrame(benchmark::State& state)
     const NotchGeometry rest = notchBenchRest();
     const NotchGeometry open = notchBenchLargest();
     DockStore store(true);
+    RecorderServices recorder(*store.defaults());
     NotchPreferences preferences(nullptr);
     NotchPresentation presentation;
     presentation.setHeaderHeight(open.headerHeight);
@@ -142,7 +144,7 @@ void BM_NotchSurfaceFrame(benchmark::State& state)
     host.resize(open.frame.size().toSize());
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy(privacyDefaults);
-    NotchSurface surface(store, presentation, preferences, privacy, [] {}, nullptr, [] {}, &host);
+    NotchSurface surface(store, recorder, presentation, preferences, privacy, [] {}, nullptr, [] {}, &host);
     surface.resize(host.size());
     host.show();
     QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);

@@ -52,6 +52,7 @@
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "recorder/capture/RecordingSession.h"
+#include "recorder/capture/RecorderServices.h"
 #include "support/FeedbackDiagnostics.h"
 #include "support/UpdateService.h"
 #include "support/views/FeedbackView.h"
@@ -107,7 +108,6 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.quickNotes = environment.quickNotes;
     storeEnvironment.notifications = environment.notifications;
     storeEnvironment.workspace = environment.workspace;
-    storeEnvironment.loginSession = environment.loginSession;
     storeEnvironment.fileReveal = environment.fileReveal;
     storeEnvironment.windowAccess = environment.windowAccess;
     storeEnvironment.mediaHelper = environment.mediaHelper;
@@ -128,22 +128,36 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.tokenUsageDiscovery = environment.tokenUsageDiscovery;
     storeEnvironment.agentActivityReader = environment.agentActivityReader;
     storeEnvironment.agentReplyConnector = environment.agentReplyConnector;
-    // Takes record through the root's capture backends; one that hides the
-    // notch leaves out every window of ours.
-    storeEnvironment.screenFrames = environment.screenFrames;
-    storeEnvironment.soundInput = environment.soundInput;
-    storeEnvironment.mediaEncoder = environment.mediaEncoder;
-    storeEnvironment.camera = environment.camera;
-    storeEnvironment.captureDevices = environment.captureDevices;
-    storeEnvironment.makePointerSampler = environment.makePointerSampler;
-    storeEnvironment.recordingSavePanel = environment.recordingSavePanel;
     storeEnvironment.conversionService = environment.conversionService;
     storeEnvironment.imageCodecs = environment.imageCodecs;
     storeEnvironment.conversionPanels = environment.conversionPanels;
     storeEnvironment.presentationWord = environment.presentationWord;
     storeEnvironment.documentExportPanels = environment.documentExportPanels;
-    storeEnvironment.ownWindows = &applicationNativeWindows;
     return storeEnvironment;
+}
+
+RecorderServices::Backends AppDelegate::recorderBackends(const AppDelegateEnvironment& environment, DockStore& store)
+{
+    RecorderServices::Backends recorder;
+    // Takes record through the root's capture backends; one that hides the
+    // notch leaves out every window of ours.
+    recorder.screenFrames = environment.screenFrames;
+    recorder.soundInput = environment.soundInput;
+    recorder.mediaEncoder = environment.mediaEncoder;
+    recorder.camera = environment.camera;
+    recorder.captureDevices = environment.captureDevices;
+    recorder.ownWindows = &applicationNativeWindows;
+    recorder.makePointerSampler = environment.makePointerSampler;
+    recorder.savePanel = environment.recordingSavePanel;
+    // Screen access is the permission monitor's checker's; the camera and
+    // microphone are the provider's it reads.
+    if (PermissionMonitor* permissions = store.permissions()) {
+        recorder.screenAccess = permissions->screenCapture();
+        recorder.permissions = permissions->provider();
+    }
+    recorder.workspace = store.workspace();
+    recorder.loginSession = environment.loginSession;
+    return recorder;
 }
 
 AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
@@ -190,8 +204,11 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // reads the permission.
     if (PermissionMonitor* permissions = m_store->permissions())
         permissions->checkScreenCaptureOn(m_environment.screenCapture);
+    // The recorder over the store's user defaults and the permission checked
+    // on this display, above.
+    m_recorder = std::make_unique<RecorderServices>(*m_store->defaults(), recorderBackends(m_environment, *m_store));
     {
-        // The recorder window over the store's recording session (and the
+        // The recorder window over the recorder's session (and the
         // permission checked on this display, above), with the root's media
         // services for its editor.
         if (!m_environment.mediaReader) {
@@ -202,7 +219,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
             m_ownAudioTimeStretch = std::make_unique<MemoryMediaAudioTimeStretch>();
             m_environment.audioTimeStretch = m_ownAudioTimeStretch.get();
         }
-        m_deskTools = DeskToolsHost::forShell(m_environment, *m_store);
+        m_deskTools = DeskToolsHost::forShell(m_environment, *m_store, *m_recorder);
     }
     // The views below the shell open the desk tools' windows through the store.
     m_store->deskTools = m_deskTools.get();
@@ -293,9 +310,11 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_settingsPages = std::make_unique<SettingsPageRegistry>();
     registerFeatureSettingsPages(*m_settingsPages, *m_environment.systemDock, m_store->notchPreferences());
     // The Tools page opens the notch's tabs as the notch's own actions do.
-    DeskToolsSettings::registerPage(*m_settingsPages, *m_environment.overlayPrivacy, [this](NotchActivity activity) {
-        NotchActions::open(activity, m_store->notchPreferences(), *m_environment.notifications);
-    });
+    DeskToolsSettings::registerPage(*m_settingsPages, *m_environment.overlayPrivacy, m_recorder->options(),
+                                    [this](NotchActivity activity) {
+                                        NotchActions::open(activity, m_store->notchPreferences(),
+                                                           *m_environment.notifications);
+                                    });
     UpdatesSettings::registerPage(*m_settingsPages, *m_environment.updates);
     FeedbackView::registerPage(*m_settingsPages, *m_environment.feedbackDiagnostics, m_environment.pasteboard);
     // 9. The customizer edits the active profile's widgets unless told otherwise.
@@ -304,8 +323,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
-    // The recorder window observes the store's session and camera: it goes
-    // before them.
+    // The recorder window observes the recorder's session and camera: it
+    // goes before them.
     if (m_deskTools)
         m_deskTools->releaseRecorder();
     for (const QMetaObject::Connection& connection : std::as_const(m_subscriptions))
@@ -362,7 +381,7 @@ void AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::runTermination()
 {
-    RecordingSession& session = m_store->recording();
+    RecordingSession& session = m_recorder->session();
     if (!RecordingSession::isBusy(session.phase())) {
         confirmEditsThenFinish();
         return;
@@ -392,7 +411,7 @@ void AppDelegate::runTermination()
             self->confirmEditsThenFinish();
             return;
         }
-        RecordingSession& recording = self->m_store->recording();
+        RecordingSession& recording = self->m_recorder->session();
         const QString informative = recording.error().value_or(
             QStringLiteral("Keep PierLane open to review the recording error."));
         const bool quitAnyway = self->m_environment.quitAnyway && self->m_environment.quitAnyway(informative);
@@ -425,7 +444,7 @@ void AppDelegate::cancelTermination()
 {
     // The session may have been told to shut down for the quit: it takes
     // takes again.
-    m_store->recording().resumeAfterCancelledTermination();
+    m_recorder->session().resumeAfterCancelledTermination();
     m_terminationPending = false;
     step(QStringLiteral("termination cancelled"));
     if (m_environment.replyToTermination)
@@ -496,7 +515,7 @@ void AppDelegate::applicationWillTerminate()
         m_store->companionOpenHandler = nullptr;
     // 8. The recording session.
     step(QStringLiteral("shutdown recording"));
-    m_store->recording().stop();
+    m_recorder->session().stop();
     // 9. The store's services.
     step(QStringLiteral("shutdown services"));
     m_store->stopServices();

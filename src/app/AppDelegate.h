@@ -16,6 +16,7 @@
 #include "music/NotchHardware.h"
 #include "platform/DirectoryWatcher.h"
 #include "platform/Keychain.h"
+#include "recorder/capture/RecorderServices.h"
 #include "widgets/kit/SettingsPage.h"
 
 #include <QList>
@@ -264,7 +265,7 @@ struct AppDelegateEnvironment {
     // What the recorder's takes capture through (the application root's,
     // outliving the delegate): the display's frame streams, the sound
     // server's live streams, the MP4 encoder, the camera and the device
-    // lists; each absent one: the store's in-memory stand-in.
+    // lists; each absent one: the recorder's in-memory stand-in.
     ScreenFrameStreams* screenFrames = nullptr;
     SoundInput* soundInput = nullptr;
     MediaFileEncoder* mediaEncoder = nullptr;
@@ -412,6 +413,9 @@ public:
     // What a store is made over from `environment`: its backends and the
     // root's services, the takes' capture backends among them.
     static DockStoreEnvironment storeEnvironment(const AppDelegateEnvironment& environment);
+    // What the recorder is made over from `environment`: the takes' capture
+    // backends, with the screen access and the permissions of `store`.
+    static RecorderServices::Backends recorderBackends(const AppDelegateEnvironment& environment, DockStore& store);
 
     // ---- Launch ----
     void applicationDidFinishLaunching();
@@ -471,6 +475,8 @@ public:
 
     // ---- State, for the shell's own views and for tests ----
     DockStore& store() const { return *m_store; }
+    // The recorder's session, options, webcam and capture.
+    RecorderServices& recorder() const { return *m_recorder; }
     OverlayPrivacyController& overlayPrivacy() const { return *m_environment.overlayPrivacy; }
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     DeskToolsHost& deskTools() const { return *m_deskTools; }
@@ -562,6 +568,8 @@ private:
     // outlive the store that opens them.
     std::unique_ptr<DeskToolsHost> m_deskTools;
     std::unique_ptr<DockStore> m_store;
+    // Reads the store's permission checker: goes before the store.
+    std::unique_ptr<RecorderServices> m_recorder;
     QPointer<FloatingDockPanel> m_dock;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_customizer;

@@ -157,7 +157,7 @@ public:
         // What the recorder's takes capture through: the display's frame
         // streams, the sound server's live streams, the MP4 encoder of the
         // takes and the webcam files, the camera and the device lists. Each
-        // absent one is the store's in-memory stand-in.
+        // absent one is the recorder's in-memory stand-in.
         std::unique_ptr<ScreenFrameStreams> screenFrames;
         std::unique_ptr<SoundInput> soundInput;
         std::unique_ptr<MediaFileEncoder> mediaEncoder;

@@ -60,13 +60,14 @@ VideoEditModel::Services DeskToolsHost::editorServices(const AppDelegateEnvironm
     return editor;
 }
 
-std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironment& environment, DockStore& store)
+std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironment& environment, DockStore& store,
+                                                       RecorderServices& recording)
 {
     Q_ASSERT(environment.mediaReader && environment.audioTimeStretch);
     RecorderWindowController::Services recorder;
-    recorder.session = &store.recording();
-    recorder.options = &store.recordingOptions();
-    recorder.camera = &store.recordingCamera();
+    recorder.session = &recording.session();
+    recorder.options = &recording.options();
+    recorder.camera = &recording.webcam();
     if (PermissionMonitor* permissions = store.permissions())
         recorder.permission = permissions->screenCapture();
     if (CaptureDevices* devices = environment.captureDevices) {

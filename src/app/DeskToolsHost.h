@@ -51,6 +51,7 @@ class PresentationPDFModel;
 class PresentationPDFPanels;
 class PresentationPDFService;
 class PresentationPDFWindowController;
+class RecorderServices;
 class SystemAppearance;
 class TeleprompterWindowController;
 class WindowActivation;
@@ -97,12 +98,13 @@ struct PDFWorkbenchServices {
 
 class DeskToolsHost final : public DeskTools {
 public:
-    // The host as the shell builds it: the recorder window over `store`'s
-    // recording session, options, webcam and screen permission (check that
-    // on the session's display first), and every tool over the backends and
-    // services of `environment`, whose media reader and time stretch are
-    // required. Both outlive the host.
-    static std::unique_ptr<DeskToolsHost> forShell(const AppDelegateEnvironment& environment, DockStore& store);
+    // The host as the shell builds it: the recorder window over
+    // `recording`'s session, options and webcam and `store`'s screen
+    // permission (check that on the session's display first), and every tool
+    // over the backends and services of `environment`, whose media reader
+    // and time stretch are required. All outlive the host.
+    static std::unique_ptr<DeskToolsHost> forShell(const AppDelegateEnvironment& environment, DockStore& store,
+                                                   RecorderServices& recording);
     // What the recorder's editors are made over from `environment`.
     static VideoEditModel::Services editorServices(const AppDelegateEnvironment& environment);
 

@@ -6,6 +6,7 @@
 #include "devtools/render/NativeToolsPreview.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
+#include "recorder/capture/RecorderServices.h"
 
 #include "platform/TerminationSignals.h"
 
@@ -21,11 +22,13 @@ NativeToolsPreviewRoot::NativeToolsPreviewRoot(ApplicationRoot::Backends backend
 {
     AppDelegateEnvironment& environment = m_root.delegateEnvironment();
     // A preview store: it reads and saves no configuration and starts no
-    // service; the recorder window works over its recording session.
+    // service; the recorder window works over the preview's recorder.
     m_store = std::make_unique<DockStore>(true, std::nullopt, AppDelegate::storeEnvironment(environment));
     if (PermissionMonitor* permissions = m_store->permissions())
         permissions->checkScreenCaptureOn(environment.screenCapture);
-    m_tools = DeskToolsHost::forShell(environment, *m_store);
+    m_recorder = std::make_unique<RecorderServices>(*m_store->defaults(),
+                                                    AppDelegate::recorderBackends(environment, *m_store));
+    m_tools = DeskToolsHost::forShell(environment, *m_store, *m_recorder);
     m_store->deskTools = m_tools.get();
     if (environment.systemDock)
         registerFeatureSettingsPages(m_pages, *environment.systemDock, m_store->notchPreferences());
@@ -33,7 +36,7 @@ NativeToolsPreviewRoot::NativeToolsPreviewRoot(ApplicationRoot::Backends backend
 
 NativeToolsPreviewRoot::~NativeToolsPreviewRoot()
 {
-    // The tool windows observe the store's session: they go first.
+    // The tool windows observe the recorder's session: they go first.
     m_store->deskTools = nullptr;
     m_tools.reset();
 }
@@ -44,9 +47,10 @@ NativeToolsPreviewServices NativeToolsPreviewRoot::services()
     NativeToolsPreviewServices services;
     services.tools = m_tools.get();
     services.editor = DeskToolsHost::editorServices(environment);
-    services.options = &m_store->recordingOptions();
+    services.options = &m_recorder->options();
     services.appearance = environment.appearance;
     services.store = m_store.get();
+    services.recorder = m_recorder.get();
     services.notchPreferences = environment.notchPreferences;
     services.renders = renderServices();
     return services;
@@ -62,7 +66,7 @@ NativeToolRenderServices NativeToolsPreviewRoot::renderServices()
     services.notchPreferences = environment.notchPreferences;
     services.scriptModels = environment.voiceModels;
     services.editor = DeskToolsHost::editorServices(environment);
-    services.options = &m_store->recordingOptions();
+    services.options = &m_recorder->options();
     services.digests = environment.digests;
     return services;
 }

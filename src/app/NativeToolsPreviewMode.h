@@ -18,6 +18,7 @@ namespace pierlane {
 
 class DeskToolsHost;
 class DockStore;
+class RecorderServices;
 
 // What the mode and the render modes work over: the root over `backends`, a
 // preview store over the root, the desk tools' host over both and the
@@ -31,6 +32,7 @@ public:
 
     ApplicationRoot& root() { return m_root; }
     DockStore& store() const { return *m_store; }
+    RecorderServices& recorder() const { return *m_recorder; }
     DeskToolsHost& tools() const { return *m_tools; }
     // What the preview window is built over.
     NativeToolsPreviewServices services();
@@ -42,6 +44,7 @@ private:
     ApplicationRoot m_root;
     SettingsPageRegistry m_pages;
     std::unique_ptr<DockStore> m_store;
+    std::unique_ptr<RecorderServices> m_recorder;
     std::unique_ptr<DeskToolsHost> m_tools;
 };
 

@@ -10,6 +10,7 @@
 #include "dock/visibility/SystemDockManager.h"
 #include "notch/NotchActions.h"
 #include "platform/UserDefaults.h"
+#include "recorder/capture/RecordingOptions.h"
 #include "settings/DeskToolsSettings.h"
 #include "settings/UpdatesSettings.h"
 #include "widgets/SettingsPageRegistry.h"
@@ -51,7 +52,8 @@ int stressProbeMode(int argc, char* argv[], StressProbeKind kind, const QUrl& ou
     // shell, and a preferences file of the probe's own.
     SettingsPageRegistry pages;
     registerFeatureSettingsPages(pages, root.systemDock(), root.notchPreferences());
-    DeskToolsSettings::registerPage(pages, root.overlayPrivacy(), [&root](NotchActivity activity) {
+    RecordingOptions recordingOptions(root.defaults());
+    DeskToolsSettings::registerPage(pages, root.overlayPrivacy(), recordingOptions, [&root](NotchActivity activity) {
         NotchActions::open(activity, root.notchPreferences(), root.notifications());
     });
     UpdatesSettings::registerPage(pages, root.updates());

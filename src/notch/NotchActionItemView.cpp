@@ -29,10 +29,11 @@ QString NotchFocusCountdown::label(int seconds)
     return QString::number(value) + QLatin1Char('s');
 }
 
-NotchActionItemView::NotchActionItemView(DockStore& store, NotchActionItem item, NotchPreferences& preferences,
-                                         bool live, QWidget* parent)
+NotchActionItemView::NotchActionItemView(DockStore& store, RecordingSession& recording, NotchActionItem item,
+                                         NotchPreferences& preferences, bool live, QWidget* parent)
     : QAbstractButton(parent)
     , m_store(store)
+    , m_recording(recording)
     , m_item(item)
     , m_preferences(preferences)
     , m_live(live)
@@ -93,7 +94,7 @@ std::unique_ptr<QMenu> NotchActionItemView::makeMenu()
         break;
     case NotchActionItem::recording:
         connect(menu->addAction(QStringLiteral("Stop recording")), &QAction::triggered, this,
-                [this] { m_store.recording().stop(); });
+                [this] { m_recording.stop(); });
         break;
     case NotchActionItem::files: {
         DockStore* store = &m_store;

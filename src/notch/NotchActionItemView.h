@@ -20,6 +20,7 @@ class QTimer;
 namespace pierlane {
 
 class DockStore;
+class RecordingSession;
 
 namespace NotchFocusCountdown {
 // Whole minutes (rounded down) from a minute up, else seconds with "s";
@@ -32,8 +33,9 @@ class NotchActionItemView : public QAbstractButton {
     Q_OBJECT
 
 public:
-    NotchActionItemView(DockStore& store, NotchActionItem item, NotchPreferences& preferences, bool live,
-                        QWidget* parent = nullptr);
+    // The recording item stops `recording`, which outlives the view.
+    NotchActionItemView(DockStore& store, RecordingSession& recording, NotchActionItem item,
+                        NotchPreferences& preferences, bool live, QWidget* parent = nullptr);
 
     NotchActionItem item() const { return m_item; }
     bool hovered() const { return m_hovered; }
@@ -64,6 +66,7 @@ private:
     void paintFocusGlyph(QPainter& painter, const QRectF& circle);
 
     DockStore& m_store;
+    RecordingSession& m_recording;
     NotchActionItem m_item;
     NotchPreferences& m_preferences;
     bool m_live = false;

@@ -18,10 +18,12 @@
 
 namespace pierlane {
 
-NotchActionItemsController::NotchActionItemsController(DockStore& store, NotchPreferences& preferences,
-                                                       OverlayPrivacyController& privacy, QObject* parent)
+NotchActionItemsController::NotchActionItemsController(DockStore& store, RecordingSession& recording,
+                                                       NotchPreferences& preferences, OverlayPrivacyController& privacy,
+                                                       QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_recording(recording)
     , m_preferences(preferences)
     , m_privacy(privacy)
 {
@@ -45,8 +47,8 @@ NotchActionItemsController::NotchActionItemsController(DockStore& store, NotchPr
             queueUpdate();
         }));
     }
-    m_lastRecording = RecordingSession::isBusy(m_store.recording().phase());
-    m_subscriptions.append(connect(&m_store.recording(), &RecordingSession::phaseChanged, this,
+    m_lastRecording = RecordingSession::isBusy(m_recording.phase());
+    m_subscriptions.append(connect(&m_recording, &RecordingSession::phaseChanged, this,
                                    [this](RecordingPhase) { queueUpdate(); }));
     NotchPreferences* prefs = &m_preferences;
     const auto changed = [this] { queueUpdate(); };
@@ -125,7 +127,7 @@ bool NotchActionItemsController::recording() const
 {
     if (recordingActive)
         return recordingActive();
-    return RecordingSession::isBusy(m_store.recording().phase());
+    return RecordingSession::isBusy(m_recording.phase());
 }
 
 void NotchActionItemsController::hide()
@@ -229,7 +231,7 @@ void NotchActionItemsController::releaseContent(CompanionNotchPanel* panel)
 void NotchActionItemsController::setContent(CompanionNotchPanel* panel, NotchActionItem item)
 {
     releaseContent(panel);
-    auto* view = new NotchActionItemView(m_store, item, m_preferences, true, panel);
+    auto* view = new NotchActionItemView(m_store, m_recording, item, m_preferences, true, panel);
     view->setGeometry(panel->rect());
     view->show();
 }

@@ -32,6 +32,7 @@ namespace pierlane {
 
 class CompanionNotchPanel;
 class DockStore;
+class RecordingSession;
 class OverlayPrivacyController;
 class WindowCompositing;
 
@@ -56,9 +57,10 @@ public:
     static constexpr double fadeDuration = 0.14;
 
     // `privacy` is the registry the item panels obey and, unless
-    // registerWindow is set, are registered with.
-    NotchActionItemsController(DockStore& store, NotchPreferences& preferences, OverlayPrivacyController& privacy,
-                               QObject* parent = nullptr);
+    // registerWindow is set, are registered with. The recording item
+    // follows `recording`, which outlives the controller.
+    NotchActionItemsController(DockStore& store, RecordingSession& recording, NotchPreferences& preferences,
+                               OverlayPrivacyController& privacy, QObject* parent = nullptr);
     ~NotchActionItemsController() override;
 
     // What the owner tells before each update().
@@ -110,6 +112,7 @@ private:
     void queueUpdate();
 
     DockStore& m_store;
+    RecordingSession& m_recording;
     NotchPreferences& m_preferences;
     OverlayPrivacyController& m_privacy;
     QMap<NotchActionItem, CompanionNotchPanel*> m_panels;

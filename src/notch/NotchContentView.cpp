@@ -16,6 +16,7 @@
 #include "notch/tabs/views/NotchFocusContent.h"
 #include "notch/tabs/views/NotchHomeContent.h"
 #include "notch/tabs/views/NotchRecordingContent.h"
+#include "recorder/capture/RecorderServices.h"
 #include "notch/tabs/views/NotchUsageContent.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
@@ -49,19 +50,21 @@ QLabel* notchPlaceholderLabel(const QString& text, int pixelSize, QFont::Weight 
 
 } // namespace
 
-NotchContentView::NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
-                                   std::function<void(NotchActivity)> select, std::function<void()> collapse,
-                                   bool live, QWidget* parent)
-    : NotchContentView(store, preferences, activity, std::move(select), std::move(collapse), live,
+NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences,
+                                   NotchActivity activity, std::function<void(NotchActivity)> select,
+                                   std::function<void()> collapse, bool live, QWidget* parent)
+    : NotchContentView(store, recorder, preferences, activity, std::move(select), std::move(collapse), live,
                        store.teleprompter(), parent)
 {
 }
 
-NotchContentView::NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
-                                   std::function<void(NotchActivity)> select, std::function<void()> collapse,
-                                   bool live, TeleprompterModel& teleprompter, QWidget* parent)
+NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences,
+                                   NotchActivity activity, std::function<void(NotchActivity)> select,
+                                   std::function<void()> collapse, bool live, TeleprompterModel& teleprompter,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_recorder(recorder)
     , m_preferences(preferences)
     , m_activity(activity)
     , m_select(std::move(select))
@@ -239,7 +242,7 @@ QWidget* NotchContentView::buildOwnTab()
         agenda->setLive(m_live);
         return agenda;
     }
-    case NotchActivity::camera: return new NotchCameraContent(m_store, preview, m_live, nullptr, this);
+    case NotchActivity::camera: return new NotchCameraContent(m_store, m_recorder, preview, m_live, nullptr, this);
     case NotchActivity::usage:
         if (!m_store.tokenUsage())
             return nullptr;
@@ -248,7 +251,7 @@ QWidget* NotchContentView::buildOwnTab()
     case NotchActivity::home:
     case NotchActivity::buddy:
     case NotchActivity::routines: return new NotchHomeContent(m_store, m_select, m_live, this);
-    case NotchActivity::recording: return new NotchRecordingContent(m_store, preview, this);
+    case NotchActivity::recording: return new NotchRecordingContent(m_store, m_recorder, preview, this);
     case NotchActivity::focus:
         if (!m_store.focus())
             return nullptr;
@@ -275,7 +278,7 @@ QWidget* NotchContentView::buildScript()
             m_store.deskTools->pasteScript();
     };
     actions.makePrivacyView = [this](QWidget* parent) -> QWidget* {
-        return new ScriptPrivacyView(m_store.recordingOptions(), m_store.recording(), m_store.appearance(),
+        return new ScriptPrivacyView(m_recorder.options(), m_recorder.session(), m_store.appearance(),
                                      [this] {
                                          if (hideOverlays)
                                              hideOverlays();

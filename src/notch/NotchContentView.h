@@ -22,6 +22,7 @@ namespace pierlane {
 
 class DockStore;
 class NotchPreferences;
+class RecorderServices;
 class ScriptModelStore;
 class TeleprompterModel;
 
@@ -36,13 +37,14 @@ public:
     static constexpr int insetBottom = 20;
 
     // `live` is false in previews and offscreen renders. Construction is the
-    // view appearing: the demands are synchronised at once.
-    NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
+    // view appearing: the demands are synchronised at once. The recording,
+    // camera and script tabs work over `recorder`.
+    NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences, NotchActivity activity,
                      std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
                      QWidget* parent = nullptr);
     // With the script reader given (tests); the other constructor uses the
     // store's.
-    NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
+    NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences, NotchActivity activity,
                      std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
                      TeleprompterModel& teleprompter, QWidget* parent = nullptr);
     // The view disappearing: clears the demands it holds and pauses the
@@ -94,6 +96,7 @@ private:
     WidgetEnvironment musicEnvironment() const;
 
     DockStore& m_store;
+    RecorderServices& m_recorder;
     NotchPreferences& m_preferences;
     NotchActivity m_activity;
     std::function<void(NotchActivity)> m_select;

@@ -108,15 +108,6 @@ QList<NotchActivity> NotchNavigation::rowTabs(const NotchNavigationLayout& layou
 NotchNavigation::NotchNavigation(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
                                  NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
                                  std::function<void()> collapse, OverlayPrivacyController& privacy,
-                                 QWidget* parent)
-    : NotchNavigation(store, preferences, activity, layout, std::move(select), std::move(collapse), privacy,
-                      store.recordingOptions(), store.recording(), parent)
-{
-}
-
-NotchNavigation::NotchNavigation(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
-                                 NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
-                                 std::function<void()> collapse, OverlayPrivacyController& privacy,
                                  RecordingOptions& options, RecordingSession& recording, QWidget* parent)
     : QWidget(parent)
     , m_store(store)

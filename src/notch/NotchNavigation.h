@@ -59,11 +59,7 @@ public:
     static QList<NotchActivity> rowTabs(const NotchNavigationLayout& layout);
 
     // `privacy` is the registry whose presentation mode the sharing control
-    // follows; the store's recording options and session are used.
-    NotchNavigation(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
-                    NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
-                    std::function<void()> collapse, OverlayPrivacyController& privacy, QWidget* parent = nullptr);
-    // With the recording objects given (tests).
+    // follows, with the recorder's `options` and `recording` session.
     NotchNavigation(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
                     NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
                     std::function<void()> collapse, OverlayPrivacyController& privacy, RecordingOptions& options,

@@ -32,6 +32,7 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "notch/DetachedMusicGlassSurface.h"
 #include "notch/DetachedMusicView.h"
+#include "recorder/capture/RecorderServices.h"
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/kit/UncompositedWindows.h"
@@ -190,20 +191,21 @@ NotchDisplayMetrics::Measurement NotchDisplayMetrics::measure(quint32 id, const 
     return reading;
 }
 
-NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
-                                           OverlayPrivacyController& privacy, QWidget* panel,
-                                           NotchFrameAnimator frameAnimator, QObject* parent)
-    : NotchPanelController(store, dock, preferences, privacy, panel, std::move(frameAnimator),
+NotchPanelController::NotchPanelController(DockStore& store, RecorderServices& recorder, QWidget& dock,
+                                           NotchPreferences& preferences, OverlayPrivacyController& privacy,
+                                           QWidget* panel, NotchFrameAnimator frameAnimator, QObject* parent)
+    : NotchPanelController(store, recorder, dock, preferences, privacy, panel, std::move(frameAnimator),
                            NotchPanelEnvironment(), parent)
 {
 }
 
-NotchPanelController::NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
-                                           OverlayPrivacyController& privacy, QWidget* panel,
-                                           NotchFrameAnimator frameAnimator, NotchPanelEnvironment environment,
-                                           QObject* parent)
+NotchPanelController::NotchPanelController(DockStore& store, RecorderServices& recorder, QWidget& dock,
+                                           NotchPreferences& preferences, OverlayPrivacyController& privacy,
+                                           QWidget* panel, NotchFrameAnimator frameAnimator,
+                                           NotchPanelEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_recorder(recorder)
     , m_dock(&dock)
     , m_preferences(preferences)
     , m_privacy(privacy)
@@ -276,7 +278,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     // The hosting view with the surface and the four callbacks.
     QPointer<NotchPanelController> self(this);
     m_surface = new NotchSurface(
-        m_store, *m_presentation, m_preferences, m_privacy,
+        m_store, m_recorder, *m_presentation, m_preferences, m_privacy,
         [self] {
             if (self)
                 self->expand(true);
@@ -318,7 +320,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     m_hostingView->show();
 
     // The side action items, beside the resting notch.
-    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_preferences, m_privacy);
+    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_recorder.session(), m_preferences, m_privacy);
     m_actionItems->registerWindow = m_environment.registerWindow;
     m_actionItems->compositing = m_environment.compositing;
     m_actionItems->recordingActive = m_environment.recordingBusy;
@@ -425,7 +427,7 @@ void NotchPanelController::subscribe()
         }
         collapse();
     }));
-    m_subscriptions.append(connect(&m_store.recording(), &RecordingSession::phaseChanged, this,
+    m_subscriptions.append(connect(&m_recorder.session(), &RecordingSession::phaseChanged, this,
                                    [this](RecordingPhase phase) {
                                        QMetaObject::invokeMethod(this, [this, phase] {
                                            sync();
@@ -539,7 +541,7 @@ bool NotchPanelController::recordingBusy() const
 {
     if (m_environment.recordingBusy)
         return m_environment.recordingBusy();
-    return RecordingSession::isBusy(m_store.recording().phase());
+    return RecordingSession::isBusy(m_recorder.session().phase());
 }
 
 bool NotchPanelController::compactAgents() const

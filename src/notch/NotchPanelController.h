@@ -71,6 +71,7 @@ class NotchPresentation;
 class NotchSurface;
 class OverlayPrivacyController;
 class PointerMonitor;
+class RecorderServices;
 class WindowCompositing;
 class Workspace;
 class FloatingPanelRole;
@@ -179,16 +180,18 @@ public:
 
     // `privacy`: the capture-privacy registry whose presentation mode the
     // notch and its companion panels obey. `panel`: a panel of its own, or
-    // none for a new CompanionNotchPanel.
-    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
+    // none for a new CompanionNotchPanel. `recorder`: the recording the
+    // notch shows and follows, which outlives the controller.
+    NotchPanelController(DockStore& store, RecorderServices& recorder, QWidget& dock, NotchPreferences& preferences,
                          OverlayPrivacyController& privacy, QWidget* panel, NotchFrameAnimator frameAnimator,
                          QObject* parent = nullptr);
-    NotchPanelController(DockStore& store, QWidget& dock, NotchPreferences& preferences,
+    NotchPanelController(DockStore& store, RecorderServices& recorder, QWidget& dock, NotchPreferences& preferences,
                          OverlayPrivacyController& privacy, QWidget* panel, NotchFrameAnimator frameAnimator,
                          NotchPanelEnvironment environment, QObject* parent = nullptr);
     ~NotchPanelController() override;
 
     DockStore& store() const { return m_store; }
+    RecorderServices& recorder() const { return m_recorder; }
     QWidget* dock() const { return m_dock; }
     NotchPreferences& preferences() const { return m_preferences; }
     OverlayPrivacyController& privacy() const { return m_privacy; }
@@ -341,6 +344,7 @@ private:
     void updateAudioFeedbackActive();
 
     DockStore& m_store;
+    RecorderServices& m_recorder;
     QPointer<QWidget> m_dock;
     NotchPreferences& m_preferences;
     OverlayPrivacyController& m_privacy;

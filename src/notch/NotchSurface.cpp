@@ -19,6 +19,7 @@
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/SystemAppearance.h"
+#include "recorder/capture/RecorderServices.h"
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/NotchEntranceEffect.h"
@@ -275,11 +276,13 @@ void notchSetReveal(QWidget* widget, double opacity, double scale)
 
 // ---- NotchSurface ----
 
-NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, NotchPreferences& preferences,
-                           OverlayPrivacyController& privacy, std::function<void()> expand,
-                           std::function<void()> expandAgents, std::function<void()> collapse, QWidget* parent)
+NotchSurface::NotchSurface(DockStore& store, RecorderServices& recorder, NotchPresentation& presentation,
+                           NotchPreferences& preferences, OverlayPrivacyController& privacy,
+                           std::function<void()> expand, std::function<void()> expandAgents,
+                           std::function<void()> collapse, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_recorder(recorder)
     , m_presentation(presentation)
     , m_preferences(preferences)
     , m_privacy(privacy)
@@ -303,7 +306,7 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
     // Right above the backdrop, beneath everything else.
     m_albumTint = new NotchAlbumTint(m_store.nowPlaying(), this);
     hideFromAccessibility(m_albumTint);
-    m_compact = new NotchCompactContent(m_store.nowPlaying(), m_store.recording(), m_presentation.cutoutWidth(),
+    m_compact = new NotchCompactContent(m_store.nowPlaying(), m_recorder.session(), m_presentation.cutoutWidth(),
                                         m_presentation.playbackProgress(), false,
                                         [this] {
                                             if (m_expand)
@@ -359,12 +362,12 @@ NotchSurface::NotchSurface(DockStore& store, NotchPresentation& presentation, No
     connect(&m_store, &DockStore::shelfIndicatorDismissedChanged, this, &NotchSurface::sync);
     if (m_store.nowPlaying())
         connect(m_store.nowPlaying(), &NowPlayingService::itemChanged, this, &NotchSurface::sync);
-    connect(&m_store.recording(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
+    connect(&m_recorder.session(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
     // The resting notch shows the session's countdown and the take's time as
     // the session publishes them; it keeps no clock of its own.
-    const auto showRecording = [this] { m_compact->setRecordingDetails(NotchCompactRecording::of(m_store.recording())); };
-    connect(&m_store.recording(), &RecordingSession::changed, m_compact, showRecording);
-    connect(&m_store.recording(), &RecordingSession::phaseChanged, m_compact, showRecording);
+    const auto showRecording = [this] { m_compact->setRecordingDetails(NotchCompactRecording::of(m_recorder.session())); };
+    connect(&m_recorder.session(), &RecordingSession::changed, m_compact, showRecording);
+    connect(&m_recorder.session(), &RecordingSession::phaseChanged, m_compact, showRecording);
     showRecording();
     setAppearance(&m_store.appearance());
     m_navigationHover = navigationHoverTarget();
@@ -651,7 +654,7 @@ void NotchSurface::syncNavigation(double, double e1, bool reduce)
                 if (m_collapse)
                     m_collapse();
             },
-            m_privacy, this);
+            m_privacy, m_recorder.options(), m_recorder.session(), this);
         m_navigationKey = key;
         ++m_navigationBuilds;
         if (m_navigationMade)
@@ -683,7 +686,7 @@ void NotchSurface::syncContent(double p, bool reduce)
     const NotchStableContent key{&m_store, &m_preferences, &m_presentation, m_presentation.activity()};
     if (!m_content) {
         m_content = new NotchContentView(
-            m_store, m_preferences, key.activity, [this](NotchActivity tab) { m_presentation.setActivity(tab); },
+            m_store, m_recorder, m_preferences, key.activity, [this](NotchActivity tab) { m_presentation.setActivity(tab); },
             [this] {
                 if (m_collapse)
                     m_collapse();

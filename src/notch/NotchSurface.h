@@ -29,6 +29,7 @@ class NotchContentView;
 class NotchGlassBackdrop;
 class NotchNavigation;
 class OverlayPrivacyController;
+class RecorderServices;
 class NotchPreferences;
 class NotchPresentation;
 class SystemAppearance;
@@ -65,13 +66,15 @@ public:
     // `expand` opens the panel on the tab the controller picks;
     // `expandAgents` (may be empty: then `expand`) opens it from the compact
     // agent view; `collapse` closes it. `privacy` is the registry whose
-    // presentation mode the surface and its tab row follow.
-    NotchSurface(DockStore& store, NotchPresentation& presentation, NotchPreferences& preferences,
+    // presentation mode the surface and its tab row follow; `recorder` is the
+    // recording the compact view, the tab row and the tabs show.
+    NotchSurface(DockStore& store, RecorderServices& recorder, NotchPresentation& presentation, NotchPreferences& preferences,
                  OverlayPrivacyController& privacy, std::function<void()> expand, std::function<void()> expandAgents,
                  std::function<void()> collapse, QWidget* parent = nullptr);
     ~NotchSurface() override;
 
     DockStore& store() const { return m_store; }
+    RecorderServices& recorder() const { return m_recorder; }
     OverlayPrivacyController& privacy() const { return m_privacy; }
     NotchPresentation& presentation() const { return m_presentation; }
     NotchPreferences& preferences() const { return m_preferences; }
@@ -158,6 +161,7 @@ private:
     double navigationHoverTarget() const;
 
     DockStore& m_store;
+    RecorderServices& m_recorder;
     NotchPresentation& m_presentation;
     NotchPreferences& m_preferences;
     OverlayPrivacyController& m_privacy;

@@ -75,12 +75,12 @@ QLabel* secondaryText(const QString& text, QWidget* parent)
 } // namespace
 
 void DeskToolsSettings::registerPage(SettingsPageRegistry& pages, OverlayPrivacyController& privacy,
-                                     NotchOpener openNotch)
+                                     RecordingOptions& recordingOptions, NotchOpener openNotch)
 {
-    pages.add(SettingsPage::tools, [&privacy, openNotch](const SettingsPageRequest& request, QWidget* parent) {
+    pages.add(SettingsPage::tools, [&privacy, &recordingOptions, openNotch](const SettingsPageRequest& request,
+                                                                           QWidget* parent) {
         DockStore& store = request.store;
-        return new DeskToolsSettings(store, store.notchPreferences(), privacy, store.recordingOptions(), openNotch,
-                                     parent);
+        return new DeskToolsSettings(store, store.notchPreferences(), privacy, recordingOptions, openNotch, parent);
     });
 }
 

@@ -55,9 +55,10 @@ public:
     static inline const QString converterSegment = QStringLiteral("converter");
 
     // Contributes the Tools page, built over the request's store with its
-    // notch preferences and recording options, and with `privacy`, which
-    // outlives the registry's use.
-    static void registerPage(SettingsPageRegistry& pages, OverlayPrivacyController& privacy, NotchOpener openNotch);
+    // notch preferences, and with `privacy` and the recorder's
+    // `recordingOptions`, which outlive the registry's use.
+    static void registerPage(SettingsPageRegistry& pages, OverlayPrivacyController& privacy,
+                             RecordingOptions& recordingOptions, NotchOpener openNotch);
 
     // The four objects outlive the page.
     DeskToolsSettings(DockStore& store, NotchPreferences& notch, OverlayPrivacyController& privacy,

@@ -332,7 +332,7 @@ TEST_F(AppDelegateTest, QuitWaitsForARunningRecordingExceptInIdlePhases)
         m_steps.clear();
         m_replies.clear();
         AppDelegate& delegate = make();
-        delegate.store().recording().setStateForTesting(c.phase);
+        delegate.recorder().session().setStateForTesting(c.phase);
         delegate.applicationShouldTerminate();
         ASSERT_TRUE(waitUntil([&] { return !m_replies.isEmpty(); }));
         EXPECT_EQ(m_replies, QList<bool>{true});
@@ -347,11 +347,11 @@ TEST_F(AppDelegateTest, QuitWaitsForARunningRecordingExceptInIdlePhases)
     }
 }
 
-TEST_F(AppDelegateTest, TheRootsLoginSessionHoldsOffSleepWhileTheStoresTakeIsBusy)
+TEST_F(AppDelegateTest, TheRootsLoginSessionHoldsOffSleepWhileTheRecordersTakeIsBusy)
 {
     MemorySessionState login;
     m_application->environment().loginSession = &login;
-    RecordingSession& session = make().store().recording();
+    RecordingSession& session = make().recorder().session();
     EXPECT_EQ(login.sleepDelaysHeld(), 0);
     session.setStateForTesting(RecordingPhase::starting);
     EXPECT_EQ(login.sleepDelaysHeld(), 1);
@@ -363,7 +363,7 @@ TEST_F(AppDelegateTest, TheRootsLoginSessionHoldsOffSleepWhileTheStoresTakeIsBus
 TEST_F(AppDelegateTest, AFailedTakeAsksAndKeepOpenCancelsTheQuit)
 {
     AppDelegate& delegate = make();
-    RecordingSession& session = delegate.store().recording();
+    RecordingSession& session = delegate.recorder().session();
     session.setStateForTesting(RecordingPhase::recording, QStringLiteral("The disk is full."));
     session.setTakeSavesForTesting(false);
 
@@ -516,9 +516,9 @@ TEST_F(AppDelegateTest, TheRecorderWindowIsMadeWhenTheRecorderIsFirstNeeded)
         {"a dock at rest", [](AppDelegate&) {}, 0},
         {"opening the recorder", [](AppDelegate& delegate) { delegate.deskTools().showRecorder(); }, 1},
         {"a take counting down from elsewhere",
-         [](AppDelegate& delegate) { delegate.store().recording().setStateForTesting(RecordingPhase::countdown); }, 1},
+         [](AppDelegate& delegate) { delegate.recorder().session().setStateForTesting(RecordingPhase::countdown); }, 1},
         {"a take that failed",
-         [](AppDelegate& delegate) { delegate.store().recording().setStateForTesting(RecordingPhase::failed); }, 1},
+         [](AppDelegate& delegate) { delegate.recorder().session().setStateForTesting(RecordingPhase::failed); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -550,7 +550,7 @@ TEST_F(AppDelegateTest, ATakeThatNeverFinishesTimesOutIntoTheQuestion)
 {
     m_recordingTimeout = 50;
     AppDelegate& delegate = make();
-    RecordingSession& session = delegate.store().recording();
+    RecordingSession& session = delegate.recorder().session();
     session.setStateForTesting(RecordingPhase::stopping, QStringLiteral("The encoder stopped answering."));
     session.setShutdownHangsForTesting(true);
 

@@ -109,7 +109,8 @@ TEST(NativeToolsPreviewMode, TheRootShowsNothingSavesNothingAndLoadsNoMediaModul
     EXPECT_FALSE(QFileInfo::exists(*folder + QStringLiteral("/configuration.json")));
     const NativeToolsPreviewServices services = root.services();
     EXPECT_EQ(services.tools, &root.tools());
-    EXPECT_EQ(services.options, &root.store().recordingOptions());
+    EXPECT_EQ(services.options, &root.recorder().options());
+    EXPECT_EQ(services.recorder, &root.recorder());
     EXPECT_EQ(services.editor.reader, root.root().delegateEnvironment().mediaReader);
     EXPECT_EQ(services.editor.encoder, root.root().delegateEnvironment().mediaEncoder);
     const auto* encoder = dynamic_cast<const ModuleMediaFileEncoder*>(services.editor.encoder);

@@ -1,5 +1,6 @@
 #include "notch/NotchActionItemsController.h"
 #include "notch/NotchActionItemView.h"
+#include "recorder/capture/RecordingSession.h"
 #include "notch/NotchPanelControllerFixture.h"
 
 #include "notch/NotchCompactContent.h"
@@ -404,14 +405,15 @@ TEST(NotchActionItemViewTest, AStillItemDoesNotTick)
     QTemporaryDir folder(privateRoot() + QStringLiteral("/notch-items-XXXXXX"));
     DockStore store(false, folder.path() + QStringLiteral("/configuration.json"), environment);
     NotchPreferences preferences(&defaults);
+    RecordingSession recording;
     store.focus()->setSession(notchItemsSession(600, 90, false));
-    NotchActionItemView paused(store, NotchActionItem::focus, preferences, true);
+    NotchActionItemView paused(store, recording, NotchActionItem::focus, preferences, true);
     EXPECT_FALSE(paused.ticking());
     EXPECT_EQ(paused.countdownText(QDateTime::currentDateTimeUtc()), QStringLiteral("1"));
     EXPECT_EQ(paused.makeMenu()->actions()[1]->text(), QStringLiteral("Resume timer"));
     store.focus()->setSession(notchItemsSession(600, 300, true));
     EXPECT_TRUE(paused.ticking());
-    NotchActionItemView still(store, NotchActionItem::focus, preferences, false);
+    NotchActionItemView still(store, recording, NotchActionItem::focus, preferences, false);
     EXPECT_FALSE(still.ticking());
 }
 

@@ -14,6 +14,7 @@
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "support/StoreRecorder.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -46,6 +47,7 @@ protected:
         DockStore::Environment env = environment();
         env.agentActivityReader = reader;
         store = std::make_unique<DockStore>(false, documentPath(), std::move(env));
+        recorder = pierlane::testsupport::storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         presentation.setHeaderHeight(32);
         presentation.setCompactHeaderHeight(28);
@@ -58,7 +60,7 @@ protected:
         presentation.setSize(QSizeF(480, 28));
         presentation.setActivity(NotchActivity::usage);
         surface = std::make_unique<NotchSurface>(
-            *store, presentation, *preferences, privacy, [this] { ++expands; }, [this] { ++agentExpands; },
+            *store, *recorder, presentation, *preferences, privacy, [this] { ++expands; }, [this] { ++agentExpands; },
             [] {});
         surface->setAppearance(&appearance);
         surface->resize(480, 228);
@@ -80,6 +82,7 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     NotchPresentation presentation;
     MemorySystemAppearance appearance;

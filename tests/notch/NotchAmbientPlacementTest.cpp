@@ -17,6 +17,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/kit/AccessibilityHiding.h"
+#include "support/StoreRecorder.h"
 
 #include <QWindow>
 
@@ -45,6 +46,7 @@ protected:
     void SetUp() override
     {
         store = makeStore();
+        recorder = pierlane::testsupport::storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         presentation.setHeaderHeight(32);
         presentation.setCompactHeaderHeight(28);
@@ -57,7 +59,7 @@ protected:
         presentation.setSize(QSizeF(180, 28));
         host = std::make_unique<QWidget>();
         host->resize(480, 228);
-        surface = std::make_unique<NotchSurface>(*store, presentation, *preferences, privacy, [] {}, nullptr,
+        surface = std::make_unique<NotchSurface>(*store, *recorder, presentation, *preferences, privacy, [] {}, nullptr,
                                                  [] {}, host.get());
         surface->setAppearance(&appearance);
         surface->resize(host->size());
@@ -72,6 +74,7 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     NotchPresentation presentation;
     MemorySystemAppearance appearance;

@@ -3,6 +3,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/CompanionNotchPanel.h"
+#include "support/StoreRecorder.h"
 #include "widgets/OverlayPrivacyController.h"
 
 #include <QWidget>
@@ -15,10 +16,15 @@ namespace {
 
 class NotchCompanionHandlerTest : public pierlane::testsupport::DockStoreFixture {
 protected:
-    void SetUp() override { store = makeStore(); }
+    void SetUp() override
+    {
+        store = makeStore();
+        recorder = testsupport::storeRecorder(*store);
+    }
 
     OverlayPrivacyController privacy{defaults};
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<RecorderServices> recorder;
     QWidget dock;
     NotchPreferences preferences{&defaults};
 };
@@ -27,7 +33,8 @@ TEST_F(NotchCompanionHandlerTest, InstallsTheCompanionHandlerAndRemovesItOnClose
 {
     CompanionNotchPanel panel(store->permissionHandoff());
     auto controller =
-        std::make_unique<NotchPanelController>(*store, dock, preferences, privacy, &panel, NotchFrameAnimator());
+        std::make_unique<NotchPanelController>(*store, *recorder, dock, preferences, privacy, &panel,
+                                               NotchFrameAnimator());
     ASSERT_TRUE(store->companionOpenHandler);
     EXPECT_EQ(controller->panel(), &panel);
     // An explicit request turns the notch on and opens it on the tab asked.
@@ -50,7 +57,8 @@ TEST_F(NotchCompanionHandlerTest, InstallsTheCompanionHandlerAndRemovesItOnClose
 TEST_F(NotchCompanionHandlerTest, AHandlerLeftBehindByAControllerThatIsGoneDoesNothing)
 {
     auto controller =
-        std::make_unique<NotchPanelController>(*store, dock, preferences, privacy, nullptr, NotchFrameAnimator());
+        std::make_unique<NotchPanelController>(*store, *recorder, dock, preferences, privacy, nullptr,
+                                               NotchFrameAnimator());
     const auto handler = store->companionOpenHandler;
     controller.reset();
     ASSERT_TRUE(handler);

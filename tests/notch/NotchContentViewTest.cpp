@@ -24,6 +24,7 @@
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "recorder/capture/RecordingSession.h"
+#include "support/StoreRecorder.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -49,17 +50,19 @@ protected:
     void SetUp() override
     {
         store = makeStore();
+        recorder = pierlane::testsupport::storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         teleprompter = std::make_unique<TeleprompterModel>(defaults);
     }
 
     std::unique_ptr<NotchContentView> make(NotchActivity activity, bool live, DockStore* on = nullptr)
     {
-        return std::make_unique<NotchContentView>(on ? *on : *store, *preferences, activity, nullptr,
+        return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, *preferences, activity, nullptr,
                                                   [this] { ++collapses; }, live, *teleprompter);
     }
 
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     std::unique_ptr<TeleprompterModel> teleprompter;
     int collapses = 0;
@@ -211,7 +214,7 @@ TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheStoresHistoryAndOpensTh
     store->deskTools = &tools;
     QList<NotchActivity> selected;
     QStringList order;
-    NotchContentView view(*store, *preferences, NotchActivity::clipboard,
+    NotchContentView view(*store, *recorder, *preferences, NotchActivity::clipboard,
                           [&](NotchActivity tab) { selected.append(tab); },
                           [&] {
                               ++collapses;
@@ -256,7 +259,7 @@ TEST_F(NotchContentViewFixture, TheFilesTabShowsTheStoresShelfAndSwitchesTabsThr
 {
     store->setShelf({QUrl::fromLocalFile(QStringLiteral("/srv/shelf/a.png"))});
     QList<NotchActivity> selected;
-    NotchContentView view(*store, *preferences, NotchActivity::files,
+    NotchContentView view(*store, *recorder, *preferences, NotchActivity::files,
                           [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, *teleprompter);
     view.resize(432, 196);
     view.show();
@@ -498,7 +501,8 @@ TEST_F(NotchContentViewFixture, TheCollectionStripsButtonsFollowTheStoresIncreas
     for (NotchActivity activity : {NotchActivity::files, NotchActivity::clipboard}) {
         SCOPED_TRACE(NotchNavigation::displayTitle(activity).toStdString());
         appearance.set(AppearanceSettings{});
-        NotchContentView view(*store, *preferences, activity, [](NotchActivity) {}, nullptr, true, *teleprompter);
+        NotchContentView view(*store, *recorder, *preferences, activity, [](NotchActivity) {}, nullptr, true,
+                              *teleprompter);
         view.resize(432, 196);
         view.show();
         NotchCollectionStrip* strip = view.tabView()->findChild<NotchCollectionStrip*>();

@@ -8,6 +8,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "support/StoreRecorder.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -142,6 +143,7 @@ protected:
     QTemporaryDir folder{pierlane::testsupport::privateRoot() + QStringLiteral("/hosting-XXXXXX")};
     OverlayPrivacyController privacy{defaults};
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<RecorderServices> recorder;
     NotchPreferences preferences{&defaults};
     NotchPresentation presentation;
     std::unique_ptr<NotchHostingView> view;
@@ -155,7 +157,8 @@ protected:
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/c.json"), environment);
-        auto* surface = new NotchSurface(*store, presentation, preferences, privacy, [] {}, [] {}, [] {});
+        recorder = pierlane::testsupport::storeRecorder(*store);
+        auto* surface = new NotchSurface(*store, *recorder, presentation, preferences, privacy, [] {}, [] {}, [] {});
         view = std::make_unique<NotchHostingView>(surface);
         view->resize(300, 100);
         view->acceptsPoint = [](const QPointF&) { return true; };

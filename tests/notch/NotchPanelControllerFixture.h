@@ -18,6 +18,7 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "support/StoreRecorder.h"
 #include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
@@ -134,6 +135,7 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     QWidget dock;
     MemoryPointerMonitor pointer;
@@ -159,6 +161,7 @@ protected:
         environment.notifications = &notifications;
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/PierLane/configuration.json"),
                                             environment);
+        recorder = storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         preferences->setEnabled(true);
         NotchDisplayReading reading;
@@ -192,7 +195,7 @@ protected:
     NotchPanelController& make()
     {
         controller = std::make_unique<NotchPanelController>(
-            *store, dock, *preferences, privacy, nullptr,
+            *store, *recorder, dock, *preferences, privacy, nullptr,
             NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), environment());
         return *controller;
     }

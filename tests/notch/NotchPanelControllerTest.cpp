@@ -483,7 +483,7 @@ TEST_F(NotchPanelControllerTest, SleepHidesTheOpenNotchAndWakeBringsItBackAtRest
     NotchPanelEnvironment env = environment();
     env.workspace = &workspace;
     controller = std::make_unique<NotchPanelController>(
-        *store, dock, *preferences, privacy, nullptr,
+        *store, *recorder, dock, *preferences, privacy, nullptr,
         NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
         env);
     controller->expand(true);
@@ -1008,16 +1008,16 @@ TEST_F(NotchPanelControllerTest, DockInteractionClosesTheNotchUnlessARecentOpenR
 TEST_F(NotchPanelControllerTest, AFinishedRecordingShowsSaved)
 {
     make();
-    store->recording().setStateForTesting(RecordingPhase::recording);
+    recorder->session().setStateForTesting(RecordingPhase::recording);
     QCoreApplication::processEvents();
-    store->recording().setStateForTesting(RecordingPhase::ready);
+    recorder->session().setStateForTesting(RecordingPhase::ready);
     QCoreApplication::processEvents();
     EXPECT_TRUE(presentation().copied());
     EXPECT_EQ(presentation().feedbackTitle(), QStringLiteral("Saved"));
     EXPECT_EQ(presentation().feedbackSymbol(), QStringLiteral("checkmark"));
     advance(1.35);
     EXPECT_FALSE(presentation().copied());
-    store->recording().setStateForTesting(RecordingPhase::idle);
+    recorder->session().setStateForTesting(RecordingPhase::idle);
     QCoreApplication::processEvents();
 }
 

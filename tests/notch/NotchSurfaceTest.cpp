@@ -18,6 +18,7 @@
 #include "widgets/OverlayPrivacyController.h"
 #include "support/ProportionalDigits.h"
 #include "support/StagedFileCapture.h"
+#include "support/StoreRecorder.h"
 
 #include <QImage>
 #include <QFile>
@@ -55,6 +56,7 @@ protected:
     void SetUp() override
     {
         store = makeStore();
+        recorder = pierlane::testsupport::storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         presentation.setHeaderHeight(surfaceTestHeader);
         presentation.setCompactHeaderHeight(surfaceTestCompactHeader);
@@ -69,7 +71,7 @@ protected:
         host = std::make_unique<QWidget>();
         host->resize(int(surfaceTestPanelWidth), int(surfaceTestHeader + surfaceTestContentHeight));
         surface = std::make_unique<NotchSurface>(
-            *store, presentation, *preferences, privacy, [this] { ++expands; }, nullptr,
+            *store, *recorder, presentation, *preferences, privacy, [this] { ++expands; }, nullptr,
             [this] { ++collapses; }, host.get());
         surface->setAppearance(&appearance);
         surface->resize(host->size());
@@ -110,6 +112,7 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     NotchPresentation presentation;
     MemorySystemAppearance appearance;
@@ -586,7 +589,7 @@ TEST_F(NotchSurfaceFixture, RestingNotchCountsDownAndTimesTheSessionsTake)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    RecordingSession& recording = store->recording();
+    RecordingSession& recording = recorder->session();
     NotchCompactContent* compact = surface->compactContent();
     // What the right side and the tip read at each change the session
     // publishes while a take is busy (the surface hears of it first).

@@ -38,6 +38,7 @@ struct Page {
     StoreHarness harness;
     DockStore& store = harness.make();
     OverlayPrivacyController privacy{*store.defaults()};
+    RecordingOptions recordingOptions{*store.defaults()};
     RecordingDeskTools tools;
     QList<NotchActivity> opened;
     std::unique_ptr<DeskToolsSettings> page;
@@ -45,7 +46,7 @@ struct Page {
     Page()
     {
         store.deskTools = &tools;
-        page = std::make_unique<DeskToolsSettings>(store, store.notchPreferences(), privacy, store.recordingOptions(),
+        page = std::make_unique<DeskToolsSettings>(store, store.notchPreferences(), privacy, recordingOptions,
                                                    [this](NotchActivity activity) { opened.append(activity); });
         page->resize(720, 900);
         page->show();
@@ -171,7 +172,7 @@ TEST(DeskToolsSettings, TheConverterSegmentShowsTheStoresConverterAndANewPageSta
     // The same converter, kept while the other segment shows.
     EXPECT_EQ(page.page->converter(), panel);
 
-    DeskToolsSettings fresh(page.store, page.store.notchPreferences(), page.privacy, page.store.recordingOptions(), {});
+    DeskToolsSettings fresh(page.store, page.store.notchPreferences(), page.privacy, page.recordingOptions, {});
     EXPECT_EQ(fresh.tool(), QStringLiteral("tools"));
 }
 
@@ -232,7 +233,7 @@ TEST(DeskToolsSettings, ChangesMadeElsewhereShowAtOnce)
     page.store.notchPreferences().setEnabled(true);
     EXPECT_TRUE(page.page->notchEnabledToggle()->isChecked());
     EXPECT_TRUE(page.page->notchPinnedToggle()->isEnabled());
-    page.store.recordingOptions().setFollowMouse(true);
+    page.recordingOptions.setFollowMouse(true);
     EXPECT_TRUE(page.page->followMouseToggle()->isChecked());
     page.privacy.setPreferCaptureExclusion(true);
     EXPECT_TRUE(page.page->captureExclusionToggle()->isChecked());
@@ -316,9 +317,10 @@ TEST(DeskToolsSettings, TheRegisteredPageIsTheSettingsWindowsToolsPage)
     StoreHarness harness;
     DockStore& store = harness.make();
     OverlayPrivacyController privacy(*store.defaults());
+    RecordingOptions recordingOptions(*store.defaults());
     SettingsPageRegistry pages;
     QList<NotchActivity> opened;
-    DeskToolsSettings::registerPage(pages, privacy, [&](NotchActivity activity) { opened.append(activity); });
+    DeskToolsSettings::registerPage(pages, privacy, recordingOptions, [&](NotchActivity activity) { opened.append(activity); });
     SettingsPageContent content(store, SettingsPage::tools, std::nullopt, false, pages);
     auto* page = qobject_cast<DeskToolsSettings*>(content.pageView());
     ASSERT_NE(page, nullptr);

@@ -11,6 +11,7 @@
 #include "notch/NotchSurface.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "recorder/capture/RecorderServices.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/kit/DeskToolParts.h"
 #include "widgets/kit/NativeTypography.h"
@@ -100,6 +101,7 @@ struct StudyFixture {
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     DockStore store;
+    RecorderServices recorder{*store.defaults()};
     NotchPresentation presentation;
     MemorySystemAppearance appearance;
 };
@@ -124,8 +126,8 @@ std::unique_ptr<QWidget> sheet(StudyFixture& fixture)
                              NativeTypography::systemFont(10), WidgetStyle::secondary(true), root.get()));
     column->addLayout(captions);
 
-    auto* surface = new NotchSurface(fixture.store, fixture.presentation, fixture.preferences, fixture.privacy, [] {},
-                                     nullptr, [] {}, root.get());
+    auto* surface = new NotchSurface(fixture.store, fixture.recorder, fixture.presentation, fixture.preferences,
+                                     fixture.privacy, [] {}, nullptr, [] {}, root.get());
     surface->setAppearance(&fixture.appearance);
     surface->setFixedSize(fixture.presentation.size().toSize());
     column->addWidget(surface, 0, Qt::AlignHCenter);

@@ -19,6 +19,7 @@
 #include "platform/memory/MemoryPdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "recorder/capture/RecorderServices.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/editor/VideoEditView.h"
@@ -197,6 +198,7 @@ struct NotchFixture {
     }
 
     DockStore store;
+    RecorderServices recorder{*store.defaults()};
     MemoryUserDefaults ownDefaults;
     NotchPreferences ownPreferences{&ownDefaults};
     NotchPreferences* preferences;
@@ -208,8 +210,8 @@ struct NotchFixture {
     void write(const QUrl& directory, const QString& name, bool expanded)
     {
         NativeToolsPreview::configure(presentation, expanded);
-        auto surface = std::make_unique<NotchSurface>(store, presentation, *preferences, privacy, [] {}, nullptr,
-                                                      [] {});
+        auto surface = std::make_unique<NotchSurface>(store, recorder, presentation, *preferences, privacy, [] {},
+                                                      nullptr, [] {});
         surface->setAppearance(appearance.get());
         // On the synthetic screen's housing, which the resting notch leaves
         // its body to.

@@ -9,6 +9,7 @@
 #include "notch/NotchGeometry.h"
 #include "notch/NotchToolWindow.h"
 #include "platform/SystemAppearance.h"
+#include "recorder/capture/RecorderServices.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/views/VideoEditFileDialogPanels.h"
 #include "recorder/window/RecorderCaptureToolbar.h"
@@ -62,6 +63,10 @@ NativeToolsPreviewSession::NativeToolsPreviewSession(QUrl directory, NativeTools
         m_ownStore = std::make_unique<DockStore>(true);
         m_store = m_ownStore.get();
     }
+    if (!m_services.recorder) {
+        m_ownRecorder = std::make_unique<RecorderServices>(*m_store->defaults());
+        m_services.recorder = m_ownRecorder.get();
+    }
     if (!m_services.notchPreferences) {
         m_ownPreferences = std::make_unique<NotchPreferences>(&m_ownDefaults);
         m_services.notchPreferences = m_ownPreferences.get();
@@ -110,6 +115,7 @@ void NativeToolsPreviewSession::show()
     QPointer<NativeToolsPreviewSession> self(this);
     NativeToolsPreviewView::Companion companion;
     companion.store = m_store;
+    companion.recorder = m_services.recorder;
     companion.presentation = &m_presentation;
     companion.preferences = m_services.notchPreferences;
     companion.privacy = &m_privacy;

@@ -42,6 +42,7 @@ class DeskTools;
 class DockStore;
 class NotchPreferences;
 class RecordingOptions;
+class RecorderServices;
 class RecordingSession;
 class SystemAppearance;
 class VideoEditFileDialogPanels;
@@ -69,6 +70,9 @@ struct NativeToolsPreviewServices {
     // session's own.
     DockStore* store = nullptr;
     NotchPreferences* notchPreferences = nullptr;
+    // The recording the fixture surface shows (the tool windows' own);
+    // none: one of the session's own over the store's defaults.
+    RecorderServices* recorder = nullptr;
     // What "Save view bitmaps" draws with.
     NativeToolRenderServices renders;
 };
@@ -132,6 +136,7 @@ private:
     NativeToolsPreviewServices m_services;
     std::unique_ptr<DockStore> m_ownStore;
     DockStore* m_store = nullptr;
+    std::unique_ptr<RecorderServices> m_ownRecorder;
     std::unique_ptr<NotchPreferences> m_ownPreferences;
     MemoryUserDefaults m_ownDefaults;
     OverlayPrivacyController m_privacy{m_ownDefaults};

@@ -23,6 +23,7 @@ class NotchPreferences;
 class NotchPresentation;
 class NotchSurface;
 class OverlayPrivacyController;
+class RecorderServices;
 class SystemAppearance;
 
 class NativeToolsPreviewView : public QWidget {
@@ -57,6 +58,7 @@ public:
     // What the view draws and does. The surface's objects outlive the view.
     struct Companion {
         DockStore* store = nullptr;
+        RecorderServices* recorder = nullptr;
         NotchPresentation* presentation = nullptr;
         NotchPreferences* preferences = nullptr;
         OverlayPrivacyController* privacy = nullptr;

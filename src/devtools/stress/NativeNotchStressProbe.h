@@ -37,6 +37,7 @@ namespace pierlane {
 
 class NotchFrameAnimator;
 class NotchPresentation;
+class RecorderServices;
 
 class NativeNotchStressProbe : public NativeStressRun {
     Q_OBJECT
@@ -81,6 +82,7 @@ private:
 
     NativeStressEnvironment m_environment;
     std::unique_ptr<DockStore> m_store;
+    std::unique_ptr<RecorderServices> m_recorder;
     std::unique_ptr<NotchPresentation> m_presentation;
     std::unique_ptr<NotchFrameAnimator> m_animator;
     NativeDockDisplaySampler m_sampler;

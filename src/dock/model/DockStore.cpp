@@ -34,19 +34,6 @@
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "platform/ScreenCapturePermission.h"
-#include "platform/memory/MemoryCameraCapture.h"
-#include "platform/memory/MemoryCaptureDevices.h"
-#include "platform/memory/MemoryMediaFileEncoder.h"
-#include "platform/memory/MemoryScreenFrameStream.h"
-#include "platform/memory/MemorySoundInput.h"
-#include "recorder/capture/RecordingAVPermission.h"
-#include "recorder/capture/RecordingCameraCapture.h"
-#include "recorder/capture/RecordingCaptureTake.h"
-#include "recorder/capture/RecordingLastUsed.h"
-#include "recorder/capture/RecordingOptions.h"
-#include "recorder/capture/RecordingSession.h"
-#include "recorder/capture/RecordingSleepGuard.h"
 #include "tools/conversion/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
@@ -61,7 +48,6 @@
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/WebSearchService.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
@@ -208,59 +194,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     }
     m_folders = std::make_unique<FolderPins>(m_preview);
     m_folders->fileReveal = m_environment.fileReveal;
-    m_recordingOptions = std::make_unique<RecordingOptions>(*m_defaults);
-    ownIfAbsent<MemoryScreenFrameStreams>(m_environment.screenFrames, m_ownScreenFrames);
-    ownIfAbsent<MemorySoundInput>(m_environment.soundInput, m_ownSoundInput);
-    ownIfAbsent<MemoryMediaFileEncoder>(m_environment.mediaEncoder, m_ownMediaEncoder);
-    ownIfAbsent<MemoryCameraCapture>(m_environment.camera, m_ownCamera);
-    ownIfAbsent<MemoryCaptureDevices>(m_environment.captureDevices, m_ownCaptureDevices);
-    CaptureDevices* devices = m_environment.captureDevices;
-    m_recordingCamera = std::make_unique<RecordingCameraCapture>(
-        *m_environment.camera, [devices] { return devices->cameras(); }, *m_environment.mediaEncoder);
-    // Screen access is the permission monitor's checker's, asked when a take
-    // needs it: the shell points the checker at its display after the store
-    // is made.
-    PermissionMonitor* permissions = m_permissions.get();
-    const auto screenAccessAllowed = [permissions] { return permissions->screenCapture()->allowed(); };
-    m_recordingCapture.streams = m_environment.screenFrames;
-    m_recordingCapture.sound = m_environment.soundInput;
-    m_recordingCapture.microphones = [devices] { return devices->microphones(); };
-    m_recordingCapture.ownPid = QCoreApplication::applicationPid();
-    m_recordingCapture.ownWindows = m_environment.ownWindows;
-    m_recordingCapture.makeWriter = RecordingCapture::encodingWriters(*m_environment.mediaEncoder);
-    m_recordingCapture.preflight = screenAccessAllowed;
-    RecordingSession::Services recordingServices;
-    recordingServices.options = m_recordingOptions.get();
-    recordingServices.camera = m_recordingCamera.get();
-    m_recordingLastUsed = std::make_unique<RecordingLastUsed>(*m_defaults);
-    recordingServices.lastUsed = m_recordingLastUsed.get();
-    recordingServices.makePointerSampler = m_environment.makePointerSampler;
-    recordingServices.screenAccessAllowed = screenAccessAllowed;
-    recordingServices.recordCaptureAccess = [permissions](bool granted) {
-        permissions->screenCapture()->recordCaptureAccess(granted);
-    };
-    recordingServices.ensureScreenAccess = [permissions](std::function<void(ScreenCaptureResult)> done) {
-        permissions->screenCapture()->ensureAccess(std::move(done));
-    };
-    // The camera and microphone checks read the permission provider, which
-    // the session asks off the main thread.
-    recordingServices.ensureAVAccess = [provider = m_permissions->provider()](RecordingMediaType type) {
-        return RecordingAVPermission::ensure(type, *provider);
-    };
-    // The listing runs on the session's worker: the X11 backend reads each
-    // listing through short connections of its own, never the GUI's.
-    const RecordingCapture::Services* capture = &m_recordingCapture;
-    recordingServices.listSources = [capture] { return RecordingCapture::sources(*capture); };
-    recordingServices.makeTake = [capture](const RecordingSource& source) {
-        return RecordingCaptureTake::preparer(*capture, source);
-    };
-    recordingServices.savePanel = m_environment.recordingSavePanel;
-    m_recording = std::make_unique<RecordingSession>(std::move(recordingServices));
-    // System sleep stops a busy take, which the login session's sleep delay
-    // lets finish and publish first; nothing resumes it after the wake.
-    connect(m_environment.workspace, &Workspace::willSleep, m_recording.get(), &RecordingSession::systemWillSleep,
-            Qt::QueuedConnection);
-    m_recordingSleepGuard = std::make_unique<RecordingSleepGuard>(*m_recording, m_environment.loginSession);
 
     // Where the document lives. Without a per-user data folder there is
     // no document: nothing is read and saving reports it.
@@ -351,16 +284,6 @@ DockStore::~DockStore()
     m_shelfPersistence.stop();
     if (m_tokenUsage)
         m_tokenUsage->onSourceChange = nullptr;
-}
-
-QList<RecordingSource> DockStore::recordingSources() const
-{
-    return RecordingCapture::sources(m_recordingCapture);
-}
-
-RecordingTakePreparer DockStore::recordingTake(const RecordingSource& source) const
-{
-    return RecordingCaptureTake::preparer(m_recordingCapture, source);
 }
 
 UserDefaults* DockStore::defaults() const

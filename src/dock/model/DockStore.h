@@ -20,8 +20,6 @@
 #include "music/ArtworkLoader.h"
 #include "music/LyricsService.h"
 #include "platform/Keychain.h"
-#include "recorder/capture/RecordingCapture.h"
-#include "recorder/capture/RecordingTakeCapture.h"
 
 #include <QList>
 #include <QObject>
@@ -39,13 +37,6 @@
 namespace pierlane {
 
 class AgentActivityReading;
-class CameraCapture;
-class CaptureDevices;
-class MediaFileEncoder;
-class RecordingCameraCapture;
-class ScreenFrameStreams;
-class SoundInput;
-struct RecordingSource;
 class AgentReplyConnector;
 class AgentActivityService;
 class AppWindowAccess;
@@ -55,8 +46,6 @@ class HttpTransport;
 class NetworkPathMonitor;
 class MemoryFileReveal;
 class MemoryWorkspace;
-class RecordingSleepGuard;
-class SessionState;
 class Workspace;
 class AgentBotAvatarCache;
 class AppNotifications;
@@ -94,11 +83,6 @@ class PowerSources;
 class ThermalSensors;
 class WindowOcclusion;
 class ProductivityService;
-class RecordingOptions;
-class RecordingSession;
-class RecordingLastUsed;
-class RecordingSavePanel;
-class PointerSampler;
 class RunningAppsService;
 class SerialWorker;
 class SystemDock;
@@ -194,10 +178,6 @@ struct DockStoreEnvironment {
     // The session's workspace (running applications, launches, sleep and
     // wake); absent: the store keeps an empty in-memory one of its own.
     Workspace* workspace = nullptr;
-    // The login session (the root's, outliving the store), which holds off
-    // the machine's sleep while a take is busy so that the take stopped for
-    // the sleep is saved first; absent: sleep is not held off.
-    SessionState* loginSession = nullptr;
     // Shows files in the desktop's file manager; absent: the store keeps an
     // in-memory one that only records the paths.
     FileReveal* fileReveal = nullptr;
@@ -255,27 +235,6 @@ struct DockStoreEnvironment {
     // saved pairing restored when agent activity first turns on; absent: no
     // session takes a reply, so that no test reaches a real host or keyring.
     std::shared_ptr<AgentReplyConnector> agentReplyConnector = nullptr;
-    // What the recorder's takes capture through (the application root's,
-    // outliving the store): the display's frame streams, the sound server's
-    // live streams, the MP4 encoder of the take and of the webcam file, the
-    // camera and the device lists. Each absent one is the store's own
-    // in-memory stand-in: nothing on screen, no sound source, files of a
-    // few bytes, no camera, no devices.
-    ScreenFrameStreams* screenFrames = nullptr;
-    SoundInput* soundInput = nullptr;
-    MediaFileEncoder* mediaEncoder = nullptr;
-    CameraCapture* camera = nullptr;
-    CaptureDevices* captureDevices = nullptr;
-    // The native windows of this application, all of which a take that
-    // hides the notch leaves out; absent: none.
-    std::function<QList<quint32>()> ownWindows = nullptr;
-    // A fresh reader of the pointer for each take that follows or records
-    // it; absent: takes record no pointer motion.
-    std::function<std::unique_ptr<PointerSampler>()> makePointerSampler = nullptr;
-    // Where a take started from the recorder window is saved (a view the
-    // application makes, outliving the store); absent: such a start ends as
-    // cancelled.
-    RecordingSavePanel* recordingSavePanel = nullptr;
     // The converter's service, the image front whose formats it offers and
     // the file panels it asks through (the application root's, outliving
     // the store); absent: every conversion fails as an unavailable encoder
@@ -582,32 +541,9 @@ public:
     // The clipboard history the store follows.
     ClipboardManagerService& clipboard() const { return *m_clipboard; }
     FolderPins* folders() const { return m_folders.get(); }
-    // The recorder's one session and its capture options (over the store's
-    // user defaults).
-    RecordingSession& recording() const { return *m_recording; }
-    RecordingOptions& recordingOptions() const { return *m_recordingOptions; }
-    // The webcam the session records beside each take.
-    RecordingCameraCapture& recordingCamera() const { return *m_recordingCamera; }
-    // Where quick starts find the last source and folder.
-    RecordingLastUsed& recordingLastUsed() const { return *m_recordingLastUsed; }
-    // The camera and the device lists the notch's mirror opens (the
-    // environment's, or the store's in-memory stand-ins).
-    CameraCapture& camera() const { return *m_environment.camera; }
-    CaptureDevices& captureDevices() const { return *m_environment.captureDevices; }
-    // The login session, whose sleep and lock turn the mirror off; null
-    // without one.
-    SessionState* loginSession() const { return m_environment.loginSession; }
     // The desktop's applications for its roles (the calendar the Events tab
     // opens); null without them.
     const DefaultApplications* defaultApplications() const { return m_environment.defaultApplications; }
-    // What the session's takes capture through: the environment's backends
-    // with the store's screen access and this process's windows.
-    const RecordingCapture::Services& recordingCapture() const { return m_recordingCapture; }
-    // The displays and windows a take can record now. Throws
-    // ScreenCaptureException with the listing's error.
-    QList<RecordingSource> recordingSources() const;
-    // What begin() prepares a take of `source` with.
-    RecordingTakePreparer recordingTake(const RecordingSource& source) const;
 
     // ---- Actions the shell installs ----
     std::function<void()> showEditor;
@@ -783,20 +719,6 @@ private:
     std::unique_ptr<DownloadsService> m_downloads;
     std::unique_ptr<UtilityKit> m_utilities;
     std::unique_ptr<FolderPins> m_folders;
-    // The session reads the options at each take and records through the
-    // backends and the webcam: they outlive it.
-    std::unique_ptr<RecordingOptions> m_recordingOptions;
-    std::unique_ptr<ScreenFrameStreams> m_ownScreenFrames;
-    std::unique_ptr<SoundInput> m_ownSoundInput;
-    std::unique_ptr<MediaFileEncoder> m_ownMediaEncoder;
-    std::unique_ptr<CameraCapture> m_ownCamera;
-    std::unique_ptr<CaptureDevices> m_ownCaptureDevices;
-    std::unique_ptr<RecordingCameraCapture> m_recordingCamera;
-    RecordingCapture::Services m_recordingCapture;
-    std::unique_ptr<RecordingLastUsed> m_recordingLastUsed;
-    std::unique_ptr<RecordingSession> m_recording;
-    // Follows the session's phase; goes before it.
-    std::unique_ptr<RecordingSleepGuard> m_recordingSleepGuard;
 
     // Photo import runs here, off the main thread (a child, made on first use).
     SerialWorker* m_photoWorker = nullptr;

@@ -1,6 +1,6 @@
 // The running notch of the real application during a take, on Xvfb
 // (1920 × 1080) with openbox: PierLane launches as it normally does through a
-// probe that starts takes through the store's recording session, as the
+// probe that starts takes through the delegate's recording session, as the
 // recorder window will, with the session's X11 stream and MP4 encoder. A
 // solid-coloured window of the test's own lies beneath everything, so that
 // what the notch draws, and what a take leaves out, can be told from it.

@@ -1,28 +1,35 @@
 #pragma once
 
-// The store environment of a recording trial: the application's own
-// recording backends, with an in-memory defaults store and system dock.
+// The store environment of a recording trial, with an in-memory defaults
+// store and system dock, and the recorder beside it over the application's
+// own recording backends.
 
 #include "app/ApplicationRoot.h"
 #include "dock/model/DockStore.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "recorder/capture/RecorderServices.h"
 
 namespace pierlane::testsupport {
 
-inline DockStoreEnvironment recordingStoreEnvironment(const ApplicationRoot::Backends& backends,
-                                                      MemoryUserDefaults& defaults, MemorySystemDock& systemDock)
+inline DockStoreEnvironment recordingStoreEnvironment(MemoryUserDefaults& defaults, MemorySystemDock& systemDock)
 {
     DockStoreEnvironment environment;
     environment.defaults = &defaults;
     environment.systemDock = &systemDock;
-    environment.screenFrames = backends.screenFrames.get();
-    environment.soundInput = backends.soundInput.get();
-    environment.mediaEncoder = backends.mediaEncoder.get();
-    environment.camera = backends.camera.get();
-    environment.captureDevices = backends.captureDevices.get();
-    environment.recordingSavePanel = backends.recordingSavePanel.get();
     return environment;
+}
+
+inline RecorderServices::Backends recordingBackends(const ApplicationRoot::Backends& backends)
+{
+    RecorderServices::Backends recorder;
+    recorder.screenFrames = backends.screenFrames.get();
+    recorder.soundInput = backends.soundInput.get();
+    recorder.mediaEncoder = backends.mediaEncoder.get();
+    recorder.camera = backends.camera.get();
+    recorder.captureDevices = backends.captureDevices.get();
+    recorder.savePanel = backends.recordingSavePanel.get();
+    return recorder;
 }
 
 } // namespace pierlane::testsupport

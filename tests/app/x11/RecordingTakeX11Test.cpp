@@ -6,6 +6,7 @@
 // the published file back and ffmpeg decodes both tracks.
 #include "app/ApplicationRoot.h"
 #include "app/x11/RecordingStoreEnvironment.h"
+#include "support/StoreRecorder.h"
 
 #include "dock/model/DockStore.h"
 #include "platform/memory/MemorySystemDock.h"
@@ -76,21 +77,23 @@ TEST(RecordingTakeX11, ADisplayTakeWithBothSoundsBecomesAnH264FileWithTwoAacTrac
     ASSERT_TRUE(folder.isValid());
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
-    DockStoreEnvironment environment = testsupport::recordingStoreEnvironment(backends, defaults, systemDock);
+    DockStoreEnvironment environment = testsupport::recordingStoreEnvironment(defaults, systemDock);
     DockStore store(false, folder.filePath(QStringLiteral("configuration.json")), environment);
-    store.recordingOptions().setHideNotch(false);
-    store.recordingOptions().setSystemAudio(true);
-    store.recordingOptions().setMicrophone(true);
+    const std::unique_ptr<RecorderServices> recorder =
+        testsupport::storeRecorder(store, testsupport::recordingBackends(backends));
+    recorder->options().setHideNotch(false);
+    recorder->options().setSystemAudio(true);
+    recorder->options().setMicrophone(true);
 
     QList<RecordingSource> sources;
     ASSERT_TRUE(waitUntil([&] {
-        sources = store.recordingSources();
+        sources = recorder->sources();
         return !sources.isEmpty();
     }, 15000));
     ASSERT_EQ(sources[0].kind.type, RecordingSource::Kind::Type::display);
     const QString path = folder.filePath(QStringLiteral("Demo.mp4"));
-    RecordingSession& recording = store.recording();
-    ASSERT_TRUE(recording.begin(QUrl::fromLocalFile(path), store.recordingTake(sources[0])));
+    RecordingSession& recording = recorder->session();
+    ASSERT_TRUE(recording.begin(QUrl::fromLocalFile(path), recorder->take(sources[0])));
     ASSERT_TRUE(waitUntil([&] { return recording.phase() == RecordingPhase::recording; }, 15000))
         << recording.error().value_or(QString()).toStdString();
     EXPECT_FALSE(recording.avNotice().has_value()) << recording.avNotice().value_or(QString()).toStdString();

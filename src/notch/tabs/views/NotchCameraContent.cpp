@@ -6,6 +6,7 @@
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/PermissionSettingsHandoff.h"
+#include "recorder/capture/RecorderServices.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QCheckBox>
@@ -22,14 +23,14 @@ using Phase = NotchCameraModel::Phase;
 
 const QString cameraOff = QStringLiteral("Camera off. Nothing was recorded.");
 
-std::unique_ptr<NotchCameraModel> storeCameraModel(DockStore& store)
+std::unique_ptr<NotchCameraModel> storeCameraModel(DockStore& store, RecorderServices& recorder)
 {
     NotchCameraModel::Environment environment;
-    CameraCapture* camera = &store.camera();
-    CaptureDevices* devices = &store.captureDevices();
+    CameraCapture* camera = &recorder.camera();
+    CaptureDevices* devices = &recorder.captureDevices();
     environment.captureFactory = [camera, devices] { return std::make_unique<NotchCameraCapture>(*camera, *devices); };
     environment.presentationMode = store.presentationMode;
-    environment.session = store.loginSession();
+    environment.session = recorder.loginSession();
     environment.notifications = &store.notifications();
     return std::make_unique<NotchCameraModel>(std::move(environment));
 }
@@ -72,13 +73,13 @@ void NotchCameraPreview::paintEvent(QPaintEvent*)
     painter.drawImage(target, frame);
 }
 
-NotchCameraContent::NotchCameraContent(DockStore& store, bool preview, bool live,
+NotchCameraContent::NotchCameraContent(DockStore& store, RecorderServices& recorder, bool preview, bool live,
                                        std::unique_ptr<NotchCameraModel> model, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_preview(preview)
     , m_live(live)
-    , m_model(model ? std::move(model) : storeCameraModel(store))
+    , m_model(model ? std::move(model) : storeCameraModel(store, recorder))
     , m_rebuild(new NotchRebuild(this, [this] { return build(); }))
 {
     setObjectName(QStringLiteral("PierLane.Notch.Camera"));

@@ -16,6 +16,7 @@ namespace pierlane {
 
 class DockStore;
 class NotchRebuild;
+class RecorderServices;
 
 // The camera's latest frame, fitted into the view and flipped when mirrored.
 class NotchCameraPreview : public QWidget {
@@ -36,9 +37,10 @@ private:
 class NotchCameraContent : public QWidget {
     Q_OBJECT
 public:
-    // `model` absent: one over the store's camera, device list and session.
-    NotchCameraContent(DockStore& store, bool preview, bool live, std::unique_ptr<NotchCameraModel> model = nullptr,
-                       QWidget* parent = nullptr);
+    // `model` absent: one over `recorder`'s camera, device list and login
+    // session.
+    NotchCameraContent(DockStore& store, RecorderServices& recorder, bool preview, bool live,
+                       std::unique_ptr<NotchCameraModel> model = nullptr, QWidget* parent = nullptr);
     ~NotchCameraContent() override;
     void setLive(bool live);
     // Presentation mode switched: on turns the camera off.

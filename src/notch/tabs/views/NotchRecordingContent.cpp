@@ -7,6 +7,7 @@
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/ScreenCapturePermission.h"
 #include "platform/SystemAppearance.h"
+#include "recorder/capture/RecorderServices.h"
 #include "recorder/capture/RecordingLastUsed.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
@@ -96,18 +97,20 @@ NotchRecordingPresentation NotchRecordingPresentation::derive(Input input, bool 
     return made;
 }
 
-NotchRecordingContent::NotchRecordingContent(DockStore& store, bool preview, QWidget* parent)
+NotchRecordingContent::NotchRecordingContent(DockStore& store, RecorderServices& recorder, bool preview,
+                                             QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_recorder(recorder)
     , m_preview(preview)
 {
     setObjectName(QStringLiteral("PierLane.Notch.Recording"));
     setAttribute(Qt::WA_TranslucentBackground);
     build();
-    RecordingSession& session = m_store.recording();
+    RecordingSession& session = m_recorder.session();
     connect(&session, &RecordingSession::phaseChanged, this, &NotchRecordingContent::refresh);
     connect(&session, &RecordingSession::changed, this, &NotchRecordingContent::refresh);
-    RecordingOptions& options = m_store.recordingOptions();
+    RecordingOptions& options = m_recorder.options();
     for (auto signal : {&RecordingOptions::hideNotchChanged, &RecordingOptions::followMouseChanged,
                         &RecordingOptions::autoZoomChanged, &RecordingOptions::microphoneChanged,
                         &RecordingOptions::systemAudioChanged, &RecordingOptions::cameraChanged})
@@ -117,14 +120,14 @@ NotchRecordingContent::NotchRecordingContent(DockStore& store, bool preview, QWi
 
 NotchRecordingPresentation NotchRecordingContent::state() const
 {
-    const RecordingSession& session = m_store.recording();
-    const RecordingOptions& options = m_store.recordingOptions();
+    const RecordingSession& session = m_recorder.session();
+    const RecordingOptions& options = m_recorder.options();
     NotchRecordingPresentation::Input input;
     input.phase = session.phase();
     input.statusText = session.statusText();
     input.error = session.error();
     input.errorNeedsSettings = session.errorNeedsSettings();
-    input.canQuickStart = m_store.recordingLastUsed().canQuickStart();
+    input.canQuickStart = m_recorder.lastUsed().canQuickStart();
     input.microphone = options.microphone();
     input.systemAudio = options.systemAudio();
     input.camera = options.camera();
@@ -136,7 +139,7 @@ void NotchRecordingContent::startOrSetup()
     if (m_preview)
         return;
     DeskTools* tools = m_store.deskTools;
-    const bool started = m_store.recording().quickStart([tools] {
+    const bool started = m_recorder.session().quickStart([tools] {
         if (tools)
             tools->showRecorder();
     });
@@ -221,7 +224,7 @@ void NotchRecordingContent::build()
     auto* tiles = new QHBoxLayout(m_options);
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(8);
-    RecordingOptions& options = m_store.recordingOptions();
+    RecordingOptions& options = m_recorder.options();
     const struct {
         QString title;
         const char* symbol;
@@ -272,14 +275,14 @@ void NotchRecordingContent::build()
         if (m_store.deskTools)
             m_store.deskTools->showRecorder();
     };
-    const auto stop = [this] { m_store.recording().stop(); };
+    const auto stop = [this] { m_recorder.session().stop(); };
     m_pills = {
         makePill(QStringLiteral("Record"), QStringLiteral("record.circle"), recordingRed, false, [this] { startOrSetup(); }),
         makePill(QStringLiteral("Retry"), QStringLiteral("arrow.clockwise"), recordingRed, false, [this] { startOrSetup(); }),
         makePill(QStringLiteral("Stop"), QStringLiteral("stop.fill"), recordingRed, false, stop),
         makePill(QStringLiteral("Cancel"), QStringLiteral("xmark"), recordingRed, false, stop),
         makePill(QStringLiteral("Discard"), QStringLiteral("trash"), recordingOrange, true,
-                 [this] { m_store.recording().discard(); }),
+                 [this] { m_recorder.session().discard(); }),
         makePill(QStringLiteral("Open Settings"), QStringLiteral("gearshape"), std::nullopt, false,
                  [this] {
                      if (PermissionMonitor* permissions = m_store.permissions(); permissions && permissions->screenCapture())
@@ -296,7 +299,7 @@ void NotchRecordingContent::build()
 void NotchRecordingContent::refresh()
 {
     const NotchRecordingPresentation shown = state();
-    RecordingSession& session = m_store.recording();
+    RecordingSession& session = m_recorder.session();
     const RecordingPhase phase = session.phase();
     const bool active = NotchRecordingPresentation::active(phase);
 
@@ -328,7 +331,7 @@ void NotchRecordingContent::refresh()
     }
 
     m_options->setVisible(!shown.isFailure);
-    const RecordingOptions& options = m_store.recordingOptions();
+    const RecordingOptions& options = m_recorder.options();
     const bool on[] = {options.hideNotch(), options.followMouse(), options.autoZoom()};
     for (int i = 0; i < m_tiles.size(); ++i) {
         NotchPressButton* tile = m_tiles.at(i);

@@ -28,6 +28,7 @@ class DockStore;
 class NotchDigitsLabel;
 class NotchPressButton;
 class PierLaneIcon;
+class RecorderServices;
 
 struct NotchRecordingPresentation {
     enum class Primary { record, retry, stop, cancel, none };
@@ -64,7 +65,9 @@ struct NotchRecordingPresentation {
 class NotchRecordingContent : public QWidget {
     Q_OBJECT
 public:
-    NotchRecordingContent(DockStore& store, bool preview, QWidget* parent = nullptr);
+    // Shows and drives `recorder`'s session with its options; both outlive
+    // the view.
+    NotchRecordingContent(DockStore& store, RecorderServices& recorder, bool preview, QWidget* parent = nullptr);
 
     NotchRecordingPresentation state() const;
     // The Record and Retry action: a quick start, else the recorder window.
@@ -80,6 +83,7 @@ private:
                                std::function<void()> action);
 
     DockStore& m_store;
+    RecorderServices& m_recorder;
     bool m_preview;
     PierLaneIcon* m_symbol = nullptr;
     QLabel* m_title = nullptr;

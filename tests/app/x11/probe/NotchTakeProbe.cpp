@@ -1,7 +1,7 @@
 // Runs PierLane as its normal launch does (the session's backends, the
 // delegate, the dock and the notch) on the display in DISPLAY (run with
 // QT_QPA_PLATFORM=xcb), with the recorder's modules from <module folder>,
-// and starts takes as the recorder window will, through the store's
+// and starts takes as the recorder window will, through the delegate's
 // recording session. It is driven over its standard input, a command a
 // line, and answers and reports on its standard output:
 //
@@ -91,8 +91,8 @@ int main(int argc, char** argv)
     AppDelegate& delegate = root.buildDelegate();
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
 
-    DockStore& store = delegate.store();
-    RecordingSession& recording = store.recording();
+    RecorderServices& recorder = delegate.recorder();
+    RecordingSession& recording = recorder.session();
     QObject::connect(&recording, &RecordingSession::phaseChanged, &app, [&recording](RecordingPhase phase) {
         say(QStringLiteral("PHASE ") + rawValue(phase));
         if (phase == RecordingPhase::failed)
@@ -140,14 +140,14 @@ int main(int argc, char** argv)
     watch.start(20);
 
     const auto begin = [&](bool hide, const QString& file) {
-        store.recordingOptions().setHideNotch(hide);
-        store.recordingOptions().setSystemAudio(false);
-        store.recordingOptions().setMicrophone(false);
+        recorder.options().setHideNotch(hide);
+        recorder.options().setSystemAudio(false);
+        recorder.options().setMicrophone(false);
         // The display list arrives once the stream has read the screen.
         const QDeadlineTimer deadline(15000);
         std::optional<RecordingSource> display;
         while (!display && !deadline.hasExpired()) {
-            for (const RecordingSource& source : store.recordingSources())
+            for (const RecordingSource& source : recorder.sources())
                 if (source.kind.type == RecordingSource::Kind::Type::display && !display)
                     display = source;
             if (!display)
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
             say(QStringLiteral("ERROR no display to record"));
             return;
         }
-        if (!recording.begin(display->kind, QUrl::fromLocalFile(file), store.recordingTake(*display)))
+        if (!recording.begin(display->kind, QUrl::fromLocalFile(file), recorder.take(*display)))
             say(QStringLiteral("ERROR the take did not begin"));
     };
 

@@ -1,6 +1,6 @@
 // Starts takes on the display in DISPLAY (run with QT_QPA_PLATFORM=xcb) the
 // way the recorder window will: the application's recording backends, its
-// save panel and the store's session over them, with the screen access
+// save panel and the recorder's session over them, with the screen access
 // checked on the display. Standard input takes one command a line:
 //
 //   start   lists the sources, then asks where to save a take of the first
@@ -14,6 +14,7 @@
 
 #include "app/ApplicationRoot.h"
 #include "app/x11/RecordingStoreEnvironment.h"
+#include "support/StoreRecorder.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/SessionBusAddress.h"
@@ -55,16 +56,18 @@ int main(int argc, char** argv)
     ApplicationRoot::addRecordingBackends(backends, QString(), {arguments.first()});
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
-    DockStoreEnvironment environment = testsupport::recordingStoreEnvironment(backends, defaults, systemDock);
+    DockStoreEnvironment environment = testsupport::recordingStoreEnvironment(defaults, systemDock);
     DockStore store(false, folder.filePath(QStringLiteral("configuration.json")), environment);
     store.permissions()->checkScreenCaptureOn(std::make_shared<X11ScreenCapture>());
+    const std::unique_ptr<RecorderServices> recorder =
+        testsupport::storeRecorder(store, testsupport::recordingBackends(backends));
     // The screen alone: this display has no sound server or camera.
-    store.recordingOptions().setHideNotch(false);
-    store.recordingOptions().setSystemAudio(false);
-    store.recordingOptions().setMicrophone(false);
-    store.recordingOptions().setCamera(false);
+    recorder->options().setHideNotch(false);
+    recorder->options().setSystemAudio(false);
+    recorder->options().setMicrophone(false);
+    recorder->options().setCamera(false);
 
-    RecordingSession& session = store.recording();
+    RecordingSession& session = recorder->session();
     QTextStream out(stdout);
     auto say = [&out](const QString& line) {
         out << line << '\n';

@@ -21,6 +21,7 @@
 #include "widgets/live/CalendarService.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/live/FocusService.h"
+#include "support/StoreRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -278,8 +279,13 @@ TEST(NotchFocusContent, WordsAndRuler)
 
 class NotchTabViewsFixture : public DockStoreFixture {
 protected:
-    void SetUp() override { store = makeStore(); }
+    void SetUp() override
+    {
+        store = makeStore();
+        recorder = pierlane::testsupport::storeRecorder(*store);
+    }
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<RecorderServices> recorder;
 };
 
 TEST_F(NotchTabViewsFixture, FocusRulerAndRefreshFollowTheCountdown)
@@ -439,7 +445,7 @@ TEST_F(NotchTabViewsFixture, MirrorWithoutACameraSaysSoAndOffersARetry)
     MemoryCaptureDevices devices; // no camera on this machine
     NotchCameraModel::Environment environment;
     environment.captureFactory = [&] { return std::make_unique<NotchCameraCapture>(camera, devices); };
-    NotchCameraContent tab(*store, false, true, std::make_unique<NotchCameraModel>(environment));
+    NotchCameraContent tab(*store, *recorder, false, true, std::make_unique<NotchCameraModel>(environment));
     tab.show();
     QCoreApplication::processEvents();
     auto detail = [&] { return named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Camera.Detail")); };
@@ -475,7 +481,7 @@ TEST_F(NotchTabViewsFixture, MirrorLiveShowsTheFlippedPictureAndTurnsOff)
     devices.setCameras({{QStringLiteral("/dev/video-test"), QStringLiteral("Test Camera")}});
     NotchCameraModel::Environment environment;
     environment.captureFactory = [&] { return std::make_unique<NotchCameraCapture>(camera, devices); };
-    NotchCameraContent tab(*store, false, true, std::make_unique<NotchCameraModel>(environment));
+    NotchCameraContent tab(*store, *recorder, false, true, std::make_unique<NotchCameraModel>(environment));
     tab.resize(400, 150);
     tab.show();
     tab.model().start();
@@ -497,7 +503,7 @@ TEST_F(NotchTabViewsFixture, MirrorLiveShowsTheFlippedPictureAndTurnsOff)
 
 TEST_F(NotchTabViewsFixture, MirrorPreviewStaysOff)
 {
-    NotchCameraContent tab(*store, true, false);
+    NotchCameraContent tab(*store, *recorder, true, false);
     tab.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Camera.Detail"))->text(),
@@ -547,7 +553,7 @@ TEST_F(NotchTabViewsFixture, HomePreviewStoreShowsTheSampleAndNoEvent)
 
 TEST_F(NotchTabViewsFixture, RecordingIdleOffersRecordAndChooseSource)
 {
-    NotchRecordingContent tab(*store, false);
+    NotchRecordingContent tab(*store, *recorder, false);
     tab.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Recording.Title"))->text(), QStringLiteral("Screen recording"));
@@ -788,7 +794,7 @@ TEST_F(NotchTabViewsFixture, AgendaMakesOnlyTheRowsOnScreenAndKeepsItsRowsThroug
 TEST_F(NotchTabViewsFixture, RecordingTimerCountsUpInPlaceAndChangesAtOnceUnderReduceMotion)
 {
     auto& appearance = static_cast<MemorySystemAppearance&>(store->appearance());
-    RecordingSession& session = store->recording();
+    RecordingSession& session = recorder->session();
     const struct {
         const char* name;
         bool reduceMotion;
@@ -804,7 +810,7 @@ TEST_F(NotchTabViewsFixture, RecordingTimerCountsUpInPlaceAndChangesAtOnceUnderR
         appearance.set(settings);
         session.setStateForTesting(RecordingPhase::recording);
         session.setElapsedSecondsForTesting(61.25);
-        NotchRecordingContent tab(*store, false);
+        NotchRecordingContent tab(*store, *recorder, false);
         tab.show();
         QCoreApplication::processEvents();
         auto* timer = named<NotchDigitsLabel>(&tab, QStringLiteral("PierLane.Notch.Recording.Timer"));
@@ -854,8 +860,8 @@ TEST_F(NotchTabViewsFixture, RecordingTimerCountsUpInPlaceAndChangesAtOnceUnderR
 
 TEST_F(NotchTabViewsFixture, RecordingButtonsFollowThePhaseInOneTab)
 {
-    RecordingSession& session = store->recording();
-    NotchRecordingContent tab(*store, false);
+    RecordingSession& session = recorder->session();
+    NotchRecordingContent tab(*store, *recorder, false);
     tab.show();
     const auto shown = [&] {
         QCoreApplication::processEvents();
