@@ -5,7 +5,7 @@
 #include "dock/model/DeskTools.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/NotchMusicContent.h"
 #include "notch/NotchNavigation.h"
 #include "notch/tabs/NotchStyle.h"
@@ -51,15 +51,8 @@ QLabel* notchPlaceholderLabel(const QString& text, int pixelSize, QFont::Weight 
 
 NotchContentView::NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
                                    std::function<void(NotchActivity)> select, std::function<void()> collapse,
-                                   bool live, QWidget* parent)
-    : NotchContentView(store, preferences, activity, std::move(select), std::move(collapse), live,
-                       store.teleprompter(), parent)
-{
-}
-
-NotchContentView::NotchContentView(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
-                                   std::function<void(NotchActivity)> select, std::function<void()> collapse,
-                                   bool live, TeleprompterModel& teleprompter, QWidget* parent)
+                                   bool live, TeleprompterModel* teleprompter, ScriptModelStore* scriptModels,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_preferences(preferences)
@@ -68,6 +61,7 @@ NotchContentView::NotchContentView(DockStore& store, NotchPreferences& preferenc
     , m_collapse(std::move(collapse))
     , m_live(live)
     , m_teleprompter(teleprompter)
+    , m_scriptModels(scriptModels)
 {
     setObjectName(QStringLiteral("PierLane.Notch.Content"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -85,8 +79,8 @@ NotchContentView::~NotchContentView()
         m_store.setNotchUsageVisible(false);
         m_store.syncServices();
     }
-    if (!m_store.isPreview())
-        m_teleprompter.pause();
+    if (m_teleprompter && !m_store.isPreview())
+        m_teleprompter->pause();
 }
 
 void NotchContentView::setActivity(NotchActivity activity)
@@ -96,8 +90,8 @@ void NotchContentView::setActivity(NotchActivity activity)
     m_activity = activity;
     buildTab();
     syncDemand();
-    if (!m_store.isPreview())
-        m_teleprompter.pause();
+    if (m_teleprompter && !m_store.isPreview())
+        m_teleprompter->pause();
 }
 
 void NotchContentView::setLive(bool live)
@@ -208,7 +202,7 @@ void NotchContentView::buildTab()
         m_tab->show();
         return;
     }
-    if (m_activity == NotchActivity::script && !m_store.isPreview()) {
+    if (m_activity == NotchActivity::script && !m_store.isPreview() && m_teleprompter) {
         m_tab = buildScript();
         m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
         m_tab->show();
@@ -259,7 +253,7 @@ QWidget* NotchContentView::buildOwnTab()
 
 QWidget* NotchContentView::buildScript()
 {
-    ScriptModelStore* models = m_store.scriptModels();
+    ScriptModelStore* models = m_scriptModels;
     if (!models) {
         if (!m_ownScriptModels)
             m_ownScriptModels = std::make_unique<ScriptModelStore>(*m_store.defaults());
@@ -282,7 +276,7 @@ QWidget* NotchContentView::buildScript()
                                      },
                                      parent);
     };
-    return new TeleprompterReadingView(m_teleprompter, *models, m_store.appearance(), std::move(actions), this);
+    return new TeleprompterReadingView(*m_teleprompter, *models, m_store.appearance(), std::move(actions), this);
 }
 
 QWidget* NotchContentView::buildClipboard()

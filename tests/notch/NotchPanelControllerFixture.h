@@ -19,6 +19,7 @@
 #include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "support/TestEnvironment.h"
+#include "tools/script/TeleprompterModel.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -149,6 +150,8 @@ protected:
     bool recordingBusy = false;
     std::optional<NotchDisplayReading> display;
     QStringList traceLines;
+    // The application's script reader the notch's script tab reads.
+    std::unique_ptr<TeleprompterModel> reader;
     std::unique_ptr<NotchPanelController> controller;
 
     void SetUp() override
@@ -161,6 +164,7 @@ protected:
                                             environment);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         preferences->setEnabled(true);
+        reader = std::make_unique<TeleprompterModel>(defaults);
         NotchDisplayReading reading;
         reading.id = 1;
         reading.frame = QRectF(0, 0, screenWidth, screenHeight);
@@ -186,6 +190,7 @@ protected:
         environment.permissionPending = [this] { return permissionPending; };
         environment.registerWindow = [](QWidget*) {};
         environment.trace = [this](const QString& line) { traceLines.append(line); };
+        environment.scriptReader = reader.get();
         return environment;
     }
 

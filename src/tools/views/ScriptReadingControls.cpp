@@ -1,6 +1,6 @@
 #include "tools/views/ScriptReadingControls.h"
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingPhase.h"
 #include "recorder/capture/RecordingSession.h"

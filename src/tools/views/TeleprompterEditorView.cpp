@@ -1,7 +1,7 @@
 #include "tools/views/TeleprompterEditorView.h"
 
-#include "dock/model/ScriptTextLimit.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/ScriptTextLimit.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "tools/views/ScriptReaderStyle.h"
 #include "tools/views/ScriptReadingControls.h"

@@ -1,6 +1,6 @@
 #include "tools/views/TeleprompterReadingView.h"
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/SystemAppearance.h"
 #include "tools/views/ScriptReaderStyle.h"

@@ -1,4 +1,4 @@
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "tools/views/ScriptReaderStyle.h"

@@ -1,7 +1,7 @@
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 
-#include "dock/model/ScriptedVoice.h"
-#include "dock/model/ScriptTextLimit.h"
+#include "tools/script/ScriptedVoice.h"
+#include "tools/script/ScriptTextLimit.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "tools/voice/ScriptModelStore.h"
