@@ -85,6 +85,24 @@ private:
     double m_target = 0;
 };
 
+// The status pill: a plain button whose label is the row of its dot and its
+// text, so it takes the row's natural size rather than that of the button's
+// own (empty) title.
+class ScriptStatusPill : public CompanionButton {
+public:
+    using CompanionButton::CompanionButton;
+
+    QSize sizeHint() const override
+    {
+        const QSize row = layout() ? layout()->sizeHint() : QSize();
+        return QSize(row.width(), std::max(row.height(), pillHeight));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    static constexpr int pillHeight = 26;
+};
+
 namespace {
 
 CompanionButton* symbolButton(SystemAppearance& appearance, const QString& symbol, const QString& name,
@@ -125,8 +143,7 @@ TeleprompterReadingView::TeleprompterReadingView(TeleprompterModel& model, Scrip
     header->setSpacing(8);
     header->addWidget(ScriptReaderStyle::label(QStringLiteral("Script"), 12, QFont::DemiBold, Qt::white, this));
     CompanionControlStyle pillStyle;
-    auto* pill = new CompanionButton(appearance, pillStyle, this);
-    pill->setMinimumHeight(26);
+    auto* pill = new ScriptStatusPill(appearance, pillStyle, this);
     m_statusPill = pill;
     m_statusDot = new QLabel(pill);
     m_statusText = ScriptReaderStyle::label(QString(), 10, QFont::Normal, ScriptReaderStyle::secondary(), pill);
@@ -357,6 +374,8 @@ void TeleprompterReadingView::refresh()
     m_statusPill->setVisible(hasScript);
     m_statusText->setText(status());
     m_statusPill->setToolTip(status());
+    m_statusPill->setAccessibleName(status());
+    m_statusPill->updateGeometry();
     QColor dot = QColor::fromRgbF(1, 1, 1, 0.4f);
     if (m_model.voiceState().kind() == ScriptVoiceState::Case::failed)
         dot = DeskToolStyle::warning();

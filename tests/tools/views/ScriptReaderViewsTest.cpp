@@ -418,3 +418,70 @@ TEST_F(ScriptReaderViewsTest, TheReadersCountersGiveEachDigitOneWidth)
     }
     QApplication::setFont(before);
 }
+
+TEST_F(ScriptReaderViewsTest, TheStatusPillShowsItsWholeTextInEveryStateAndAFailureOpensOnAClick)
+{
+    ScriptModelStore ready(defaults, QSet<ScriptModelTier>{ScriptModelTier::good, ScriptModelTier::better,
+                                                           ScriptModelTier::best});
+    TeleprompterModel reader(defaults, [this] { return clock; }, &voice, &ready);
+    reader.setScript(QStringLiteral("One two three. Four five."));
+    reader.setMode(ScriptReadingMode::timed);
+    TeleprompterReadingView view(reader, ready, appearance, {});
+    view.resize(432, 260);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    reader.setMaximumOffset(60);
+    const auto shownText = [&view](const QString& text) {
+        for (QLabel* label : view.findChildren<QLabel*>())
+            if (label->text() == text && label->isVisible())
+                return label;
+        return static_cast<QLabel*>(nullptr);
+    };
+    struct Step {
+        const char* status;
+        std::function<void()> reach;
+    };
+    const Step steps[] = {
+        {"Ready", [] {}},
+        {"Scrolling", [&] { reader.start(); }},
+        {"Finished",
+         [&] {
+             clock += 10;
+             ASSERT_TRUE(QTest::qWaitFor([&] { return reader.hasReachedEnd(); }, 2000));
+         }},
+        {"Preparing…",
+         [&] {
+             reader.reset();
+             reader.setMode(ScriptReadingMode::voice);
+             reader.start();
+         }},
+        {"Following voice", [&] { voice.send(ScriptVoiceEvent::state(ScriptVoiceState::listening())); }},
+        {"Needs attention",
+         [&] { voice.send(ScriptVoiceEvent::state(ScriptVoiceState::failed(QStringLiteral("No microphone.")))); }},
+    };
+    QLabel* text = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.status);
+        step.reach();
+        const QString status = QString::fromUtf8(step.status);
+        ASSERT_EQ(view.status(), status);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        text = shownText(status);
+        ASSERT_NE(text, nullptr);
+        // The part of the text the window shows is as wide as the text.
+        const int natural = text->fontMetrics().horizontalAdvance(status);
+        EXPECT_GE(text->visibleRegion().boundingRect().width(), natural);
+        EXPECT_GE(text->parentWidget()->width(), natural + 5 + 5) << "the dot, the spacing and the text";
+    }
+    // A click on the shown status of a failure opens the failure popover.
+    ASSERT_NE(text, nullptr);
+    const QPoint centre = text->mapTo(view.window(), text->visibleRegion().boundingRect().center());
+    QTest::mouseClick(view.window()->windowHandle(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    QWidget* popover = QApplication::activePopupWidget();
+    bool titled = false;
+    for (QLabel* label : popover->findChildren<QLabel*>())
+        titled = titled || label->text() == QStringLiteral("Voice needs attention");
+    EXPECT_TRUE(titled);
+    popover->close();
+}
