@@ -169,6 +169,10 @@ TeleprompterEditorView::TeleprompterEditorView(TeleprompterModel& model, ScriptM
     side->setFixedWidth(268);
     side->setFrameShape(QFrame::NoFrame);
     side->setWidgetResizable(true);
+    // The window's dark backdrop shows through the panel's faint fill, as
+    // under the rest of the editor, whatever the desktop's palette fills a
+    // scroll area with.
+    side->viewport()->setAutoFillBackground(false);
     auto* panel = new QWidget(side);
     panel->setAutoFillBackground(true);
     QPalette panelPalette = panel->palette();
