@@ -5,7 +5,7 @@
 
 #include "BenchApplication.h"
 
-#include "tools/ScriptVisualLine.h"
+#include "tools/script/ScriptVisualLine.h"
 
 #include <QStringList>
 #include <QTextLayout>

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "tools/RtfPlainText.h"
+#include "tools/script/RtfPlainText.h"
 
 using namespace pierlane;
 

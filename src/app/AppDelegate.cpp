@@ -119,8 +119,6 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.browserWindowTitles = environment.browserWindowTitles;
     storeEnvironment.keychain = environment.keychain;
     storeEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
-    storeEnvironment.teleprompter = environment.teleprompter;
-    storeEnvironment.scriptModels = environment.voiceModels;
     storeEnvironment.permissionHandoff = environment.permissionHandoff;
     storeEnvironment.appearance = environment.appearance;
     storeEnvironment.systemDock = environment.systemDockDomain.get();

@@ -200,7 +200,8 @@ struct AppDelegateEnvironment {
     // in, and the access a new item gets; absent: no token is kept.
     Keychain* keychain = nullptr;
     std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess;
-    // The application root's script reader; absent: the store keeps its own.
+    // The application root's script reader, which the notch's script tab,
+    // the editor window and presentation mode use; absent: no script reader.
     TeleprompterModel* teleprompter = nullptr;
     // Voice following (the application root's): the voice model store, the
     // voice source the script reader listens through, and a maker of fresh

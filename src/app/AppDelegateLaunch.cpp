@@ -362,14 +362,14 @@ void AppDelegate::startupTask()
     {
         step(QStringLiteral("startup live exercise"));
         m_liveExercise->scriptReader = [this](const QString& output) {
-            if (m_store->isPreview())
+            if (m_store->isPreview() || !m_environment.teleprompter)
                 return false;
             NotchPanelController* notch = makeNotch();
             if (!notch)
                 return false;
             DockStore* store = m_store.get();
-            auto* probe = new ScriptReaderRecoveryProbe(*m_store, *notch, *m_deskTools, output,
-                                                        [store] { return store->canUseCompanion(); }, this);
+            auto* probe = new ScriptReaderRecoveryProbe(*m_store, *m_environment.teleprompter, *notch, *m_deskTools,
+                                                        output, [store] { return store->canUseCompanion(); }, this);
             connect(probe, &ScriptReaderRecoveryProbe::finished, this, [this, probe] {
                 m_liveExercise->finishTask();
                 probe->deleteLater();
@@ -413,6 +413,9 @@ NotchPanelController* AppDelegate::makeNotch()
     notchEnvironment.hardware = m_environment.notchHardware;
     // The open notch takes the keyboard only while its search field asks.
     notchEnvironment.keyboardFocus = m_environment.keyboardFocus.get();
+    // The script tab reads the application's script reader.
+    notchEnvironment.scriptReader = m_environment.teleprompter;
+    notchEnvironment.scriptModels = m_environment.voiceModels;
     // The controller takes the store's open handler over from the stand-in.
     m_notch = std::make_unique<NotchPanelController>(*m_store, *m_recorder, *m_dock, m_store->notchPreferences(),
                                                      overlayPrivacy(), nullptr, NotchFrameAnimator(),

@@ -28,7 +28,7 @@
 #include "dock/model/FileShelfPolicy.h"
 #include "tools/presentations/PresentationPDFService.h"
 #include "dock/model/NotchPreferences.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "tools/voice/ScriptModelStore.h"
 #include "tools/voice/ScriptVoiceService.h"
 #include "dock/visibility/SystemDockManager.h"

@@ -16,7 +16,7 @@
 #include "tools/views/TeleprompterEditorWindow.h"
 #include "tools/voice/ScriptModelStore.h"
 #include "dock/model/NotchPreferences.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/NotchActions.h"
 
 #include "platform/AppNotifications.h"
@@ -107,7 +107,8 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
         environment.windowActivation.get());
     // The launch clears what recovery writes killed midway left behind.
     VideoEditModel::sweepRecoveryFolder(host->m_recorderServices.editor);
-    host->buildTeleprompter(environment, store);
+    if (environment.teleprompter)
+        host->buildTeleprompter(environment, *environment.teleprompter, store);
     return host;
 }
 
@@ -366,7 +367,8 @@ void DeskToolsHost::showPDFWorkbench()
     m_pdfWorkbench->show();
 }
 
-void DeskToolsHost::buildTeleprompter(const AppDelegateEnvironment& environment, DockStore& store)
+void DeskToolsHost::buildTeleprompter(const AppDelegateEnvironment& environment, TeleprompterModel& scriptReader,
+                                      DockStore& store)
 {
     ScriptModelStore* models = environment.voiceModels;
     if (!models) {
@@ -380,7 +382,7 @@ void DeskToolsHost::buildTeleprompter(const AppDelegateEnvironment& environment,
         appearance = m_ownAppearance.get();
     }
     OverlayPrivacyController* privacy = environment.overlayPrivacy;
-    TeleprompterModel* model = &store.teleprompter();
+    TeleprompterModel* model = &scriptReader;
     NotchPreferences* notch = &store.notchPreferences();
     AppNotifications* notifications = &store.notifications();
     TeleprompterWindowController::Environment reader;

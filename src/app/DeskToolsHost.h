@@ -53,6 +53,7 @@ class PresentationPDFService;
 class PresentationPDFWindowController;
 class RecorderServices;
 class SystemAppearance;
+class TeleprompterModel;
 class TeleprompterWindowController;
 class WindowActivation;
 class ScriptModelStore;
@@ -172,8 +173,9 @@ private:
     void sayNotAvailable(const QString& tool);
 
     void buildTextRecognition(TextRecognitionServices services, Pasteboard* pasteboard);
-    // The script reader's window over the store's reader model.
-    void buildTeleprompter(const AppDelegateEnvironment& environment, DockStore& store);
+    // The script reader's window over the application's reader model.
+    void buildTeleprompter(const AppDelegateEnvironment& environment, TeleprompterModel& scriptReader,
+                           DockStore& store);
     void buildPDFWorkbench(PDFWorkbenchServices services, SystemAppearance* appearance,
                            OverlayPrivacyController* privacy);
     // Makes the recorder's controller once its session needs the window.

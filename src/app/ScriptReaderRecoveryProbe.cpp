@@ -4,7 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchActivity.h"
 #include "dock/model/NotchPreferences.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "foundation/MonotonicClock.h"
 #include "music/NotchAudioFeedback.h"
 #include "notch/CompanionNotchPanel.h"
@@ -62,10 +62,12 @@ const QString scriptWindowTitle = QStringLiteral("Script Reader");
 
 } // namespace
 
-ScriptReaderRecoveryProbe::ScriptReaderRecoveryProbe(DockStore& store, NotchPanelController& notch, DeskTools& tools,
-                                                     QString output, std::function<bool()> ready, QObject* parent)
+ScriptReaderRecoveryProbe::ScriptReaderRecoveryProbe(DockStore& store, TeleprompterModel& reader,
+                                                     NotchPanelController& notch, DeskTools& tools, QString output,
+                                                     std::function<bool()> ready, QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_reader(reader)
     , m_notch(notch)
     , m_tools(tools)
     , m_output(std::move(output))
@@ -84,7 +86,7 @@ void ScriptReaderRecoveryProbe::run()
     m_expandedAtStart = m_store.notchExpanded();
     if (const std::optional<NotchActivity> activity = m_store.notchActivity())
         m_activityAtStart = int(*activity);
-    m_scriptAtStart = m_store.teleprompter().script();
+    m_scriptAtStart = m_reader.script();
     waitUntilReady(0);
 }
 
@@ -110,7 +112,7 @@ void ScriptReaderRecoveryProbe::cycle(int index)
         if (editor && editor->layout())
             editor->layout()->activate();
         // What the editor's read action does.
-        m_store.teleprompter().pause();
+        m_reader.pause();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->windowTitle() == scriptWindowTitle)
                 window->hide();
@@ -149,7 +151,7 @@ void ScriptReaderRecoveryProbe::sample(int index)
     entry.insert(QStringLiteral("readerVisible"), readerVisible);
     entry.insert(QStringLiteral("notch"), QJsonObject::fromVariantMap(m_notch.readerDiagnostic()));
     entry.insert(QStringLiteral("feedbackPreservedTool"), preserved);
-    entry.insert(QStringLiteral("microphoneActive"), m_store.teleprompter().isRunning());
+    entry.insert(QStringLiteral("microphoneActive"), m_reader.isRunning());
     m_cycles.append(entry);
     if (!m_editorVisible || !readerVisible)
         m_error = QStringLiteral("A requested editor or reader was not visible");
@@ -170,7 +172,7 @@ void ScriptReaderRecoveryProbe::finish(double wallStart, double cpuStart)
 {
     const double wall = monotonicSeconds() - wallStart;
     const double cpu = processSeconds() - cpuStart;
-    const bool preserved = m_store.teleprompter().script() == m_scriptAtStart;
+    const bool preserved = m_reader.script() == m_scriptAtStart;
     if (!preserved)
         m_error = QStringLiteral("Script changed during the probe");
     QJsonObject report;
@@ -206,7 +208,7 @@ void ScriptReaderRecoveryProbe::finish(double wallStart, double cpuStart)
 
 void ScriptReaderRecoveryProbe::restore()
 {
-    m_store.teleprompter().pause();
+    m_reader.pause();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->windowTitle() == scriptWindowTitle)
             window->hide();

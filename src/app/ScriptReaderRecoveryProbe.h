@@ -21,15 +21,18 @@ namespace pierlane {
 class DeskTools;
 class DockStore;
 class NotchPanelController;
+class TeleprompterModel;
 
 class ScriptReaderRecoveryProbe : public QObject {
     Q_OBJECT
 
 public:
     // `ready` says whether the application is ready (no presentation mode,
-    // no permission request, no settings hand-off).
-    ScriptReaderRecoveryProbe(DockStore& store, NotchPanelController& notch, DeskTools& tools, QString output,
-                              std::function<bool()> ready, QObject* parent = nullptr);
+    // no permission request, no settings hand-off). `reader` is the
+    // application's script reader the editor and the notch's tab show.
+    ScriptReaderRecoveryProbe(DockStore& store, TeleprompterModel& reader, NotchPanelController& notch,
+                              DeskTools& tools, QString output, std::function<bool()> ready,
+                              QObject* parent = nullptr);
 
     // Starts the run; finished() follows once the report is written and
     // the notch restored.
@@ -49,6 +52,7 @@ private:
     void restore();
 
     DockStore& m_store;
+    TeleprompterModel& m_reader;
     NotchPanelController& m_notch;
     DeskTools& m_tools;
     QString m_output;

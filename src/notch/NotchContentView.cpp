@@ -5,7 +5,7 @@
 #include "dock/model/DeskTools.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/NotchMusicContent.h"
 #include "notch/NotchNavigation.h"
 #include "notch/tabs/NotchStyle.h"
@@ -52,15 +52,8 @@ QLabel* notchPlaceholderLabel(const QString& text, int pixelSize, QFont::Weight 
 
 NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences,
                                    NotchActivity activity, std::function<void(NotchActivity)> select,
-                                   std::function<void()> collapse, bool live, QWidget* parent)
-    : NotchContentView(store, recorder, preferences, activity, std::move(select), std::move(collapse), live,
-                       store.teleprompter(), parent)
-{
-}
-
-NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences,
-                                   NotchActivity activity, std::function<void(NotchActivity)> select,
-                                   std::function<void()> collapse, bool live, TeleprompterModel& teleprompter,
+                                   std::function<void()> collapse, bool live, TeleprompterModel* teleprompter,
+                                   ScriptModelStore* scriptModels,
                                    QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -71,6 +64,7 @@ NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder,
     , m_collapse(std::move(collapse))
     , m_live(live)
     , m_teleprompter(teleprompter)
+    , m_scriptModels(scriptModels)
 {
     setObjectName(QStringLiteral("PierLane.Notch.Content"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -88,8 +82,8 @@ NotchContentView::~NotchContentView()
         m_store.setNotchUsageVisible(false);
         m_store.syncServices();
     }
-    if (!m_store.isPreview())
-        m_teleprompter.pause();
+    if (m_teleprompter && !m_store.isPreview())
+        m_teleprompter->pause();
 }
 
 void NotchContentView::setActivity(NotchActivity activity)
@@ -99,8 +93,8 @@ void NotchContentView::setActivity(NotchActivity activity)
     m_activity = activity;
     buildTab();
     syncDemand();
-    if (!m_store.isPreview())
-        m_teleprompter.pause();
+    if (m_teleprompter && !m_store.isPreview())
+        m_teleprompter->pause();
 }
 
 void NotchContentView::setLive(bool live)
@@ -211,7 +205,7 @@ void NotchContentView::buildTab()
         m_tab->show();
         return;
     }
-    if (m_activity == NotchActivity::script && !m_store.isPreview()) {
+    if (m_activity == NotchActivity::script && !m_store.isPreview() && m_teleprompter) {
         m_tab = buildScript();
         m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
         m_tab->show();
@@ -262,7 +256,7 @@ QWidget* NotchContentView::buildOwnTab()
 
 QWidget* NotchContentView::buildScript()
 {
-    ScriptModelStore* models = m_store.scriptModels();
+    ScriptModelStore* models = m_scriptModels;
     if (!models) {
         if (!m_ownScriptModels)
             m_ownScriptModels = std::make_unique<ScriptModelStore>(*m_store.defaults());
@@ -285,7 +279,7 @@ QWidget* NotchContentView::buildScript()
                                      },
                                      parent);
     };
-    return new TeleprompterReadingView(m_teleprompter, *models, m_store.appearance(), std::move(actions), this);
+    return new TeleprompterReadingView(*m_teleprompter, *models, m_store.appearance(), std::move(actions), this);
 }
 
 QWidget* NotchContentView::buildClipboard()

@@ -37,16 +37,14 @@ public:
     static constexpr int insetBottom = 20;
 
     // `live` is false in previews and offscreen renders. Construction is the
-    // view appearing: the demands are synchronised at once. The recording,
-    // camera and script tabs work over `recorder`.
+    // view appearing: the demands are synchronised at once. The recording
+    // and camera tabs work over `recorder`; `teleprompter` is the
+    // application's script reader (none: the script tab has no reader to
+    // show); `scriptModels` the voice model store its tab shows (none: the
+    // tab keeps a store of its own).
     NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences, NotchActivity activity,
                      std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
-                     QWidget* parent = nullptr);
-    // With the script reader given (tests); the other constructor uses the
-    // store's.
-    NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences, NotchActivity activity,
-                     std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
-                     TeleprompterModel& teleprompter, QWidget* parent = nullptr);
+                     TeleprompterModel* teleprompter, ScriptModelStore* scriptModels, QWidget* parent = nullptr);
     // The view disappearing: clears the demands it holds and pauses the
     // script reader (not for a preview store).
     ~NotchContentView() override;
@@ -90,7 +88,7 @@ private:
     // The events, mirror, agents, home, recording and focus tabs; none for
     // the others.
     QWidget* buildOwnTab();
-    // The script reader's tab over the store's reader.
+    // The script reader's tab over the reader it was handed.
     QWidget* buildScript();
     // What the music tab is told of its host.
     WidgetEnvironment musicEnvironment() const;
@@ -102,7 +100,8 @@ private:
     std::function<void(NotchActivity)> m_select;
     std::function<void()> m_collapse;
     bool m_live = false;
-    TeleprompterModel& m_teleprompter;
+    TeleprompterModel* m_teleprompter = nullptr;
+    ScriptModelStore* m_scriptModels = nullptr;
     QPointer<QWidget> m_tab;
     // The voice models the script tab shows when the store names none.
     std::unique_ptr<ScriptModelStore> m_ownScriptModels;

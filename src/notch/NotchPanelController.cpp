@@ -8,7 +8,7 @@
 #include "platform/PowerSources.h"
 #include "dock/model/FileShelfPolicy.h"
 #include "dock/model/NotchPreferences.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/DetachedMusicPanelController.h"
 #include "music/NotchAudioFeedback.h"
 #include "music/NotchAudioFeedbackService.h"
@@ -293,6 +293,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
         });
     // A text field of a tab asks for the keyboard: the open notch takes it
     // from the window in front, which gets it back when the notch closes.
+    m_surface->setScriptReader(m_environment.scriptReader, m_environment.scriptModels);
     m_surface->hideOverlays = [self] {
         if (self)
             self->m_privacy.setPresentationMode(true);
@@ -436,18 +437,20 @@ void NotchPanelController::subscribe()
                                                           feedbackDuration, std::nullopt);
                                        }, Qt::QueuedConnection);
                                    }));
-    // The reader's running state decides whether it holds the notch open.
-    m_subscriptions.append(connect(&m_store.teleprompter(), &TeleprompterModel::voiceStateChanged, this, [this] {
-        QMetaObject::invokeMethod(this, [this] {
-            if (!m_closed)
-                pointerChanged(false);
-        }, Qt::QueuedConnection);
-    }));
-    // The reading tab's height follows the text size and the visible lines.
-    m_subscriptions.append(connect(&m_store.teleprompter(), &TeleprompterModel::settingsChanged, this, [this] {
-        if (!m_closed && m_presentation->activity() == NotchActivity::script)
-            sync();
-    }));
+    if (TeleprompterModel* reader = m_environment.scriptReader) {
+        // The reader's running state decides whether it holds the notch open.
+        m_subscriptions.append(connect(reader, &TeleprompterModel::voiceStateChanged, this, [this] {
+            QMetaObject::invokeMethod(this, [this] {
+                if (!m_closed)
+                    pointerChanged(false);
+            }, Qt::QueuedConnection);
+        }));
+        // The reading tab's height follows the text size and the visible lines.
+        m_subscriptions.append(connect(reader, &TeleprompterModel::settingsChanged, this, [this] {
+            if (!m_closed && m_presentation->activity() == NotchActivity::script)
+                sync();
+        }));
+    }
     if (m_environment.workspace) {
         m_subscriptions.append(connect(m_environment.workspace, &Workspace::willSleep, this, [this] {
             m_sleeping = true;
@@ -573,8 +576,8 @@ bool NotchPanelController::keepsScriptOpen() const
 {
     if (m_presentation->activity() != NotchActivity::script || !m_presentation->expanded())
         return false;
-    const TeleprompterModel& reader = m_store.teleprompter();
-    return reader.isRunning() || reader.hasReachedEnd();
+    const TeleprompterModel* reader = m_environment.scriptReader;
+    return reader && (reader->isRunning() || reader->hasReachedEnd());
 }
 
 bool NotchPanelController::hasOpenPopover() const
@@ -748,8 +751,9 @@ void NotchPanelController::sync()
     if (presentation.playbackWidth() != playbackWidth)
         presentation.setPlaybackWidth(playbackWidth);
     // The script tab asks for room for the lines it reads.
-    const std::optional<double> readingHeight = presentation.activity() == NotchActivity::script
-                                                    ? std::optional<double>(m_store.teleprompter().requestedReadingHeight())
+    const TeleprompterModel* reader = m_environment.scriptReader;
+    const std::optional<double> readingHeight = presentation.activity() == NotchActivity::script && reader
+                                                    ? std::optional<double>(reader->requestedReadingHeight())
                                                     : std::nullopt;
     const NotchGeometry expandedGeometry = resolve(true, sideActivity, false).withReadingHeight(screen, readingHeight);
     m_expandedGeometry = expandedGeometry;

@@ -70,6 +70,8 @@ class NotchPreferences;
 class NotchPresentation;
 class NotchSurface;
 class OverlayPrivacyController;
+class ScriptModelStore;
+class TeleprompterModel;
 class PointerMonitor;
 class RecorderServices;
 class WindowCompositing;
@@ -149,6 +151,11 @@ struct NotchPanelEnvironment {
     std::function<void(QWidget*)> registerWindow; // the capture-privacy registry; none: not registered
     WindowKeyboardFocus* keyboardFocus = nullptr; // none: Qt activates the panel and nothing is given back
     std::function<void(const QString&)> trace;  // motion-trace lines; none: dropped
+    // The application's script reader the script tab shows and whose running
+    // holds the notch open, and the voice model store its tab shows; none:
+    // the script tab has no reader.
+    TeleprompterModel* scriptReader = nullptr;
+    ScriptModelStore* scriptModels = nullptr;
     // The sound output, media keys, backlight and Bluetooth behind the
     // output notices; none: no notices and the keys stay with the desktop.
     NotchHardwareEnvironment hardware;

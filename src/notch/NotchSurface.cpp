@@ -449,6 +449,12 @@ void NotchSurface::setActiveAgentSessions(std::function<bool()> provider)
     sync();
 }
 
+void NotchSurface::setScriptReader(TeleprompterModel* reader, ScriptModelStore* models)
+{
+    m_scriptReader = reader;
+    m_scriptModels = models;
+}
+
 QRectF NotchSurface::surfaceRect() const
 {
     const QSizeF size = m_presentation.size();
@@ -691,7 +697,7 @@ void NotchSurface::syncContent(double p, bool reduce)
                 if (m_collapse)
                     m_collapse();
             },
-            live, this);
+            live, m_scriptReader, m_scriptModels, this);
         m_content->hideOverlays = [this] {
             if (hideOverlays)
                 hideOverlays();

@@ -32,7 +32,9 @@ class OverlayPrivacyController;
 class RecorderServices;
 class NotchPreferences;
 class NotchPresentation;
+class ScriptModelStore;
 class SystemAppearance;
+class TeleprompterModel;
 
 // What the header shows, first match wins.
 enum class NotchHeaderChoice { dropInvitation, audioFeedback, copiedFeedback, restingLayer };
@@ -101,6 +103,10 @@ public:
     // Whether the store's agent activity has active sessions (by default
     // its snapshot's active list); none answers false.
     void setActiveAgentSessions(std::function<bool()> provider);
+    // The script reader and the voice model store the script tab shows,
+    // handed by the controller before the content first mounts; none: the
+    // script tab has no reader.
+    void setScriptReader(TeleprompterModel* reader, ScriptModelStore* models);
     // Hands the keyboard to the notch's window while a tab's text field asks
     // for it; none: Qt activates the window.
     std::function<void(QWidget* window)> takeKeyboard;
@@ -171,6 +177,8 @@ private:
     std::function<void(NotchNavigation&)> m_navigationMade;
     QPointer<SystemAppearance> m_appearance;
     std::function<bool()> m_activeAgentSessions;
+    TeleprompterModel* m_scriptReader = nullptr;
+    ScriptModelStore* m_scriptModels = nullptr;
 
     NotchGlassBackdrop* m_backdrop = nullptr;
     NotchAlbumTint* m_albumTint = nullptr;

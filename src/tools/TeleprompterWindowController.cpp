@@ -1,10 +1,10 @@
 #include "tools/TeleprompterWindowController.h"
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "platform/AppNotifications.h"
 #include "platform/Pasteboard.h"
 #include "platform/PdfPageRenderer.h"
-#include "tools/ScriptImport.h"
+#include "tools/script/ScriptImport.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "widgets/OverlayPrivacyController.h"
 
 #include "platform/UserDefaults.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "widgets/OverlayPrivacyController.h"
 #include "platform/memory/MemoryUserDefaults.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "clipboard/ClipboardManagerSessionGuard.h"
 #include "platform/memory/MemorySessionState.h"
 

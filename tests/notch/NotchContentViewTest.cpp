@@ -17,7 +17,7 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/NotchMusicContent.h"
 #include "notch/NotchNavigation.h"
 #include "platform/SystemAppearance.h"
@@ -58,7 +58,7 @@ protected:
     std::unique_ptr<NotchContentView> make(NotchActivity activity, bool live, DockStore* on = nullptr)
     {
         return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, *preferences, activity, nullptr,
-                                                  [this] { ++collapses; }, live, *teleprompter);
+                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr);
     }
 
     std::unique_ptr<DockStore> store;
@@ -220,7 +220,7 @@ TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheStoresHistoryAndOpensTh
                               ++collapses;
                               order.append(QStringLiteral("collapse"));
                           },
-                          true, *teleprompter);
+                          true, teleprompter.get(), nullptr);
     view.resize(432, 196);
     view.show();
     auto* tab = qobject_cast<NotchClipboardContent*>(view.tabView());
@@ -260,7 +260,8 @@ TEST_F(NotchContentViewFixture, TheFilesTabShowsTheStoresShelfAndSwitchesTabsThr
     store->setShelf({QUrl::fromLocalFile(QStringLiteral("/srv/shelf/a.png"))});
     QList<NotchActivity> selected;
     NotchContentView view(*store, *recorder, *preferences, NotchActivity::files,
-                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, *teleprompter);
+                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, teleprompter.get(),
+                          nullptr);
     view.resize(432, 196);
     view.show();
     auto* tab = qobject_cast<NotchFilesContent*>(view.tabView());
@@ -501,8 +502,8 @@ TEST_F(NotchContentViewFixture, TheCollectionStripsButtonsFollowTheStoresIncreas
     for (NotchActivity activity : {NotchActivity::files, NotchActivity::clipboard}) {
         SCOPED_TRACE(NotchNavigation::displayTitle(activity).toStdString());
         appearance.set(AppearanceSettings{});
-        NotchContentView view(*store, *recorder, *preferences, activity, [](NotchActivity) {}, nullptr, true,
-                              *teleprompter);
+        NotchContentView view(*store, *recorder, *preferences, activity, [](NotchActivity) {}, nullptr, true, teleprompter.get(),
+                              nullptr);
         view.resize(432, 196);
         view.show();
         NotchCollectionStrip* strip = view.tabView()->findChild<NotchCollectionStrip*>();

@@ -1,6 +1,6 @@
 #include "notch/NotchPanelControllerFixture.h"
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/DetachedMusicPanelController.h"
 #include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -19,8 +19,8 @@ class NotchHandOffTest : public NotchPanelControllerFixture {
 protected:
     void TearDown() override
     {
-        if (store)
-            store->teleprompter().reset();
+        if (reader)
+            reader->reset();
         NotchPanelControllerFixture::TearDown();
     }
     QVariant thisStore() { return QVariant::fromValue(static_cast<QObject*>(store.get())); }
@@ -128,7 +128,7 @@ TEST_P(NotchScriptHold, HoldsOnlyTheScriptTabWhileTheReaderRunsOrHasEnded)
     ASSERT_TRUE(presentation().expanded());
     ASSERT_EQ(presentation().activity(), c.activity);
     // Timed reading of a script, scrolling or scrolled to its end.
-    TeleprompterModel& reader = store->teleprompter();
+    TeleprompterModel& reader = *this->reader;
     reader.setScript(QStringLiteral("Read this line."));
     reader.setMode(ScriptReadingMode::timed);
     if (c.running || c.reachedEnd) {
@@ -254,7 +254,7 @@ TEST_F(NotchHandOffTest, TheScriptTabGrowsTheOpenNotchToTheReadingHeight)
     EXPECT_DOUBLE_EQ(reading.frame.top(), 0);
 
     // Six lines at 36 points ask for 394 below the header.
-    store->teleprompter().setFontSize(36);
-    store->teleprompter().setVisibleLines(6);
+    reader->setFontSize(36);
+    reader->setVisibleLines(6);
     EXPECT_DOUBLE_EQ(controller->geometry()->frame.height(), 394 + reading.headerHeight);
 }

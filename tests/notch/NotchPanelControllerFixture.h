@@ -20,6 +20,7 @@
 #include "widgets/OverlayPrivacyController.h"
 #include "support/StoreRecorder.h"
 #include "support/TestEnvironment.h"
+#include "tools/script/TeleprompterModel.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -151,6 +152,8 @@ protected:
     bool recordingBusy = false;
     std::optional<NotchDisplayReading> display;
     QStringList traceLines;
+    // The application's script reader the notch's script tab reads.
+    std::unique_ptr<TeleprompterModel> reader;
     std::unique_ptr<NotchPanelController> controller;
 
     void SetUp() override
@@ -164,6 +167,7 @@ protected:
         recorder = storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         preferences->setEnabled(true);
+        reader = std::make_unique<TeleprompterModel>(defaults);
         NotchDisplayReading reading;
         reading.id = 1;
         reading.frame = QRectF(0, 0, screenWidth, screenHeight);
@@ -189,6 +193,7 @@ protected:
         environment.permissionPending = [this] { return permissionPending; };
         environment.registerWindow = [](QWidget*) {};
         environment.trace = [this](const QString& line) { traceLines.append(line); };
+        environment.scriptReader = reader.get();
         return environment;
     }
 

@@ -1,6 +1,6 @@
 #include "tools/TeleprompterWindowController.h"
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "platform/AppNotifications.h"
 #include "platform/memory/MemoryPasteboard.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"

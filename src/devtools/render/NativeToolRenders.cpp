@@ -8,7 +8,7 @@
 #include "devtools/render/NativeNotchHousing.h"
 #include "devtools/stress/NativeToolsPreviewConfigure.h"
 #include "dock/model/NotchPreferences.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/NotchPresentation.h"
 #include "notch/NotchSurface.h"
 #include "platform/AppNotifications.h"

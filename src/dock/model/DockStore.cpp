@@ -40,7 +40,6 @@
 #include "widgets/live/FocusService.h"
 #include "dock/model/FolderPins.h"
 #include "dock/model/SystemMetricsService.h"
-#include "dock/model/TeleprompterModel.h"
 #include "widgets/live/WeatherService.h"
 #include "widgets/personal/GitHubService.h"
 #include "widgets/personal/ProductivityService.h"
@@ -108,7 +107,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     ownIfAbsent<MemoryFileReveal>(m_environment.fileReveal, m_ownFileReveal);
     if (!m_environment.windowAccess)
         m_environment.windowAccess = std::make_shared<MemoryAppWindowAccess>();
-    ownIfAbsent<TeleprompterModel>(m_environment.teleprompter, m_ownTeleprompter, *m_defaults);
     ownIfAbsent<MemorySystemAppearance>(m_environment.appearance, m_ownAppearance);
     m_configuration = DockConfiguration::standard();
     m_musicModeTokenUsage = m_defaults->boolValue(musicModeTokenUsageKey).value_or(false);

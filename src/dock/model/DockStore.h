@@ -88,8 +88,6 @@ class SerialWorker;
 class SystemDock;
 class DefaultApplications;
 class SystemMetricsService;
-class TeleprompterModel;
-class ScriptModelStore;
 class TokenUsageService;
 class UserDefaults;
 class UtilityKit;
@@ -197,12 +195,6 @@ struct DockStoreEnvironment {
     // keyring), and the access a new item gets; absent: no token is kept.
     Keychain* keychain = nullptr;
     std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess = nullptr;
-    // The application's script reader; absent: the store keeps its own over
-    // its user defaults.
-    TeleprompterModel* teleprompter = nullptr;
-    // The voice model store the script reader's tab shows; absent: none is
-    // installed and the tab keeps a store of its own.
-    ScriptModelStore* scriptModels = nullptr;
     // The application's trip to the desktop's settings, which the
     // permission views, the calendar and weather services open and the
     // companions hold back for; absent: the store keeps its own, which opens
@@ -532,9 +524,6 @@ public:
     // The user defaults the store reads and writes (the environment's, or
     // the store's own in memory); never null.
     UserDefaults* defaults() const;
-    // The script reader the notch and presentation mode follow.
-    TeleprompterModel& teleprompter() const { return *m_environment.teleprompter; }
-    ScriptModelStore* scriptModels() const { return m_environment.scriptModels; }
     GitHubService* github() const { return m_github.get(); }
     DownloadsService* downloads() const { return m_downloads.get(); }
     UtilityKit* utilities() const { return m_utilities.get(); }
@@ -702,7 +691,6 @@ private:
     std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
-    std::unique_ptr<TeleprompterModel> m_ownTeleprompter;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
     ClipboardManagerService* m_clipboard = nullptr;
     std::unique_ptr<AgentActivityService> m_agentActivity;

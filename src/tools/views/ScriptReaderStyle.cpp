@@ -1,6 +1,6 @@
 #include "tools/views/ScriptReaderStyle.h"
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "widgets/kit/DeskToolStyle.h"
 

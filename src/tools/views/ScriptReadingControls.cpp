@@ -1,33 +1,165 @@
 #include "tools/views/ScriptReadingControls.h"
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingPhase.h"
 #include "recorder/capture/RecordingSession.h"
 #include "tools/views/ScriptReaderStyle.h"
+#include "widgets/kit/AccessibleSelection.h"
 #include "widgets/kit/CompanionControlStyle.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pierlane {
 
+namespace scriptreadingcontrols {
+
+constexpr int segmentHeight = 26;
+constexpr int segmentPadding = 8;
+constexpr int highlightHeight = 33;
+constexpr int highlightDot = 8;
+constexpr int highlightGap = 5;
+
+QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight)
+{
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+// Segments and highlight options tell screen readers which one is chosen.
+void exposeChoices()
+{
+    AccessibleSelection segment;
+    segment.role = QAccessible::RadioButton;
+    segment.selected = [](const QWidget* widget) {
+        return static_cast<const QAbstractButton*>(widget)->isChecked();
+    };
+    segment.pressable = true;
+    exposeSelectionToAccessibility(QStringLiteral("pierlane::ScriptSegmentButton"), segment);
+    AccessibleSelection highlight = segment;
+    highlight.role = QAccessible::Button;
+    exposeSelectionToAccessibility(QStringLiteral("pierlane::ScriptHighlightButton"), highlight);
+}
+
+} // namespace scriptreadingcontrols
+
+ScriptSegmentButton::ScriptSegmentButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+{
+    scriptreadingcontrols::exposeChoices();
+    setText(title);
+    setCheckable(true);
+    setAutoExclusive(false);
+    setFocusPolicy(Qt::TabFocus);
+    setFont(scriptreadingcontrols::pixelFont(font(), 12, QFont::Medium));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ScriptSegmentButton::sizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(text()) + 2 * scriptreadingcontrols::segmentPadding,
+                 scriptreadingcontrols::segmentHeight);
+}
+
+QSize ScriptSegmentButton::minimumSizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(text()) + scriptreadingcontrols::segmentPadding,
+                 scriptreadingcontrols::segmentHeight);
+}
+
+void ScriptSegmentButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // White ink on a dark segment reads at more than 4.5:1 either way; the
+    // chosen segment is the brighter one.
+    const double fill = isChecked() ? 0.22 : (isDown() ? 0.12 : 0.06);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, float(fill)));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 0, -1, 0), 6, 6);
+    if (hasFocus()) {
+        painter.setPen(QPen(ScriptReaderStyle::accent(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 0.5, -1.5, -0.5), 6, 6);
+    }
+    painter.setPen(isEnabled() ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.5f));
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+ScriptHighlightButton::ScriptHighlightButton(const QString& title, const QColor& colour, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_colour(colour)
+{
+    scriptreadingcontrols::exposeChoices();
+    setText(title);
+    setCheckable(true);
+    setFocusPolicy(Qt::TabFocus);
+    setFont(scriptreadingcontrols::pixelFont(font(), 11, QFont::Medium));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ScriptHighlightButton::sizeHint() const
+{
+    return QSize(scriptreadingcontrols::highlightDot + scriptreadingcontrols::highlightGap
+                     + fontMetrics().horizontalAdvance(text()) + 16,
+                 scriptreadingcontrols::highlightHeight);
+}
+
+QSize ScriptHighlightButton::minimumSizeHint() const
+{
+    return QSize(scriptreadingcontrols::highlightDot + scriptreadingcontrols::highlightGap
+                     + fontMetrics().horizontalAdvance(text()) + 4,
+                 scriptreadingcontrols::highlightHeight);
+}
+
+void ScriptHighlightButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool chosen = isChecked();
+    // The chosen option on the brighter ground, framed in its own colour.
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, chosen ? 0.09f : 0.025f));
+    QColor frame = m_colour;
+    frame.setAlphaF(0.6f);
+    painter.setPen(QPen(chosen ? frame : ScriptReaderStyle::border(), 1));
+    painter.drawRoundedRect(box, 8, 8);
+    if (hasFocus()) {
+        painter.setPen(QPen(ScriptReaderStyle::accent(), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
+    }
+    const int title = fontMetrics().horizontalAdvance(text());
+    const int content = scriptreadingcontrols::highlightDot + scriptreadingcontrols::highlightGap + title;
+    const double left = std::max(0.0, (width() - content) / 2.0);
+    const double middle = height() / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_colour);
+    painter.drawEllipse(QRectF(left, middle - scriptreadingcontrols::highlightDot / 2.0,
+                               scriptreadingcontrols::highlightDot, scriptreadingcontrols::highlightDot));
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    const double textLeft = left + scriptreadingcontrols::highlightDot + scriptreadingcontrols::highlightGap;
+    painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
 namespace {
 
-QPushButton* segment(const QString& title, QWidget* parent)
+QAbstractButton* segment(const QString& title, QWidget* parent)
 {
-    auto* button = new QPushButton(title, parent);
-    button->setCheckable(true);
-    button->setAutoExclusive(false);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
+    return new ScriptSegmentButton(title, parent);
 }
 
 QWidget* segmentedRow(const QList<QAbstractButton*>& buttons, QWidget* parent)
@@ -64,7 +196,9 @@ QSlider* slider(int minimum, int maximum, const QString& name, QWidget* parent)
 
 } // namespace
 
-ScriptReadingControls::ScriptReadingControls(TeleprompterModel& model, SystemAppearance& appearance,
+// The options draw themselves in the reader's own dark look, whatever the
+// system's accessibility settings.
+ScriptReadingControls::ScriptReadingControls(TeleprompterModel& model, [[maybe_unused]] SystemAppearance& appearance,
                                              QWidget* parent)
     : QWidget(parent)
     , m_model(model)
@@ -75,8 +209,8 @@ ScriptReadingControls::ScriptReadingControls(TeleprompterModel& model, SystemApp
 
     QVBoxLayout* mode = section(column, QStringLiteral("Reading mode"), 8, this);
     for (ScriptReadingMode each : allCases<ScriptReadingMode>()) {
-        QPushButton* button = segment(rawValue(each), this);
-        connect(button, &QPushButton::clicked, this, [this, each] {
+        QAbstractButton* button = segment(rawValue(each), this);
+        connect(button, &QAbstractButton::clicked, this, [this, each] {
             m_model.setMode(each);
             refresh();
         });
@@ -90,8 +224,8 @@ ScriptReadingControls::ScriptReadingControls(TeleprompterModel& model, SystemApp
     QVBoxLayout* lines = section(column, QStringLiteral("Visible lines"), 8, this);
     for (int count = TeleprompterModel::minimumVisibleLines; count <= TeleprompterModel::maximumVisibleLines;
          ++count) {
-        QPushButton* button = segment(QString::number(count), this);
-        connect(button, &QPushButton::clicked, this, [this, count] {
+        QAbstractButton* button = segment(QString::number(count), this);
+        connect(button, &QAbstractButton::clicked, this, [this, count] {
             m_model.setVisibleLines(count);
             refresh();
         });
@@ -131,13 +265,9 @@ ScriptReadingControls::ScriptReadingControls(TeleprompterModel& model, SystemApp
     auto* highlightRow = new QHBoxLayout();
     highlightRow->setSpacing(8);
     for (ScriptHighlight each : allCases<ScriptHighlight>()) {
-        CompanionControlStyle style;
-        style.surfaceInk = Qt::white;
-        auto* button = new CompanionButton(appearance, style, this);
-        button->setText(rawValue(each));
+        auto* button = new ScriptHighlightButton(
+            rawValue(each), each == ScriptHighlight::white ? QColor(Qt::white) : ScriptReaderStyle::accent(), this);
         button->setAccessibleName(rawValue(each) + QStringLiteral(" highlight"));
-        button->setMinimumHeight(33);
-        button->setCheckable(true);
         connect(button, &QAbstractButton::clicked, this, [this, each] {
             m_model.setHighlight(each);
             refresh();
@@ -176,8 +306,13 @@ void ScriptReadingControls::refresh()
         m_modes[i]->setChecked(allCases<ScriptReadingMode>()[size_t(i)] == m_model.mode());
     for (int i = 0; i < m_lines.size(); ++i)
         m_lines[i]->setChecked(TeleprompterModel::minimumVisibleLines + i == m_model.visibleLines());
-    for (int i = 0; i < m_highlights.size(); ++i)
-        m_highlights[i]->setChecked(allCases<ScriptHighlight>()[size_t(i)] == m_model.highlight());
+    for (int i = 0; i < m_highlights.size(); ++i) {
+        const bool chosen = allCases<ScriptHighlight>()[size_t(i)] == m_model.highlight();
+        if (m_highlights[i]->isChecked() != chosen) {
+            m_highlights[i]->setChecked(chosen);
+            announceSelectionChange(m_highlights[i]);
+        }
+    }
     m_description->setText(modeDescription());
     m_sizeReadout->setText(sizeReadout());
     {
@@ -235,7 +370,11 @@ ScriptReadingOptions::ScriptReadingOptions(TeleprompterModel& model, SystemAppea
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ScriptReaderStyle::canvas());
     palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
     setPalette(palette);
+    setObjectName(QStringLiteral("PierLane.Script.ReadingOptions"));
+    setAccessibleName(QStringLiteral("Reading options"));
     setFixedWidth(310);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 22, 22, 22);
@@ -250,6 +389,15 @@ ScriptPrivacyView::ScriptPrivacyView(RecordingOptions& options, RecordingSession
     , m_options(options)
     , m_recording(recording)
 {
+    setObjectName(QStringLiteral("PierLane.Script.Privacy"));
+    setAccessibleName(QStringLiteral("Read privately"));
+    // White ink on the reader's dark canvas, the button's title included,
+    // whatever the desktop's palette.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
+    setPalette(palette);
     setFixedWidth(320);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

@@ -7,11 +7,12 @@
 // around them that the notch shows as a popover; ScriptPrivacyView is the
 // "Read privately" panel.
 
+#include <QAbstractButton>
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
 
-class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QSlider;
@@ -23,6 +24,41 @@ class RecordingOptions;
 class RecordingSession;
 class SystemAppearance;
 class TeleprompterModel;
+
+// One segment of the reader's segmented pickers (reading mode, visible
+// lines): its title on a dark segment, the chosen one brighter. Sized by its
+// title, so a row of them fits the editor's side panel.
+class ScriptSegmentButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit ScriptSegmentButton(const QString& title, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A word highlight option: a dot in the option's colour and its title in a
+// box of the row's width, the chosen one on a brighter ground with a border
+// in its own colour.
+class ScriptHighlightButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    ScriptHighlightButton(const QString& title, const QColor& colour, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_colour;
+};
 
 class ScriptReadingControls : public QWidget {
     Q_OBJECT

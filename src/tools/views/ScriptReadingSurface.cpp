@@ -1,6 +1,6 @@
 #include "tools/views/ScriptReadingSurface.h"
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "platform/SystemAppearance.h"
 #include "tools/views/ScriptReaderStyle.h"
 #include "tools/views/ScriptTextViewport.h"

@@ -5,7 +5,7 @@
 // mode it draws the wrapped lines itself as a column that the timeline moves
 // upward, and tells the model how far the timeline may scroll.
 
-#include "tools/ScriptVisualLine.h"
+#include "tools/script/ScriptVisualLine.h"
 
 #include <QWidget>
 

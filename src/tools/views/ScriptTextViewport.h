@@ -10,7 +10,7 @@
 // around the visible ones are drawn, so a long script costs no more per
 // update than a short one. It knows nothing of the model or the notch.
 
-#include "tools/ScriptVisualLine.h"
+#include "tools/script/ScriptVisualLine.h"
 
 #include <QColor>
 #include <QWidget>

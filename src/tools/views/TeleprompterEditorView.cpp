@@ -1,7 +1,7 @@
 #include "tools/views/TeleprompterEditorView.h"
 
-#include "dock/model/ScriptTextLimit.h"
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/ScriptTextLimit.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "tools/views/ScriptReaderStyle.h"
 #include "tools/views/ScriptReadingControls.h"
@@ -169,6 +169,10 @@ TeleprompterEditorView::TeleprompterEditorView(TeleprompterModel& model, ScriptM
     side->setFixedWidth(268);
     side->setFrameShape(QFrame::NoFrame);
     side->setWidgetResizable(true);
+    // The window's dark backdrop shows through the panel's faint fill, as
+    // under the rest of the editor, whatever the desktop's palette fills a
+    // scroll area with.
+    side->viewport()->setAutoFillBackground(false);
     auto* panel = new QWidget(side);
     panel->setAutoFillBackground(true);
     QPalette panelPalette = panel->palette();

@@ -1,6 +1,6 @@
 #include "tools/views/TeleprompterReadingView.h"
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/SystemAppearance.h"
 #include "tools/views/ScriptReaderStyle.h"
@@ -11,6 +11,8 @@
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/kit/WindowPlacement.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace pierlane {
 
@@ -28,6 +31,31 @@ namespace {
 constexpr int progressFillMs = 220;
 
 } // namespace
+
+namespace teleprompterreadingview {
+
+const QString popoverSuffix = QStringLiteral(".Popover");
+
+// The reader's popovers are windows of their own that Qt gives no role:
+// they are dialogs named by what they hold.
+QAccessibleInterface* popoverAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->windowType() != Qt::Popup || !widget->objectName().startsWith(QLatin1String("PierLane.Script."))
+        || !widget->objectName().endsWith(popoverSuffix))
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Dialog);
+}
+
+void exposePopovers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(popoverAccessible); });
+}
+
+} // namespace teleprompterreadingview
 
 // The thin bar of how much has been read. A change of the fill runs linearly
 // over 0.22 s from where it is drawn, or jumps under Reduce Motion.
@@ -85,6 +113,24 @@ private:
     double m_target = 0;
 };
 
+// The status pill: a plain button whose label is the row of its dot and its
+// text, so it takes the row's natural size rather than that of the button's
+// own (empty) title.
+class ScriptStatusPill : public CompanionButton {
+public:
+    using CompanionButton::CompanionButton;
+
+    QSize sizeHint() const override
+    {
+        const QSize row = layout() ? layout()->sizeHint() : QSize();
+        return QSize(row.width(), std::max(row.height(), pillHeight));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    static constexpr int pillHeight = 26;
+};
+
 namespace {
 
 CompanionButton* symbolButton(SystemAppearance& appearance, const QString& symbol, const QString& name,
@@ -125,8 +171,7 @@ TeleprompterReadingView::TeleprompterReadingView(TeleprompterModel& model, Scrip
     header->setSpacing(8);
     header->addWidget(ScriptReaderStyle::label(QStringLiteral("Script"), 12, QFont::DemiBold, Qt::white, this));
     CompanionControlStyle pillStyle;
-    auto* pill = new CompanionButton(appearance, pillStyle, this);
-    pill->setMinimumHeight(26);
+    auto* pill = new ScriptStatusPill(appearance, pillStyle, this);
     m_statusPill = pill;
     m_statusDot = new QLabel(pill);
     m_statusText = ScriptReaderStyle::label(QString(), 10, QFont::Normal, ScriptReaderStyle::secondary(), pill);
@@ -140,6 +185,8 @@ TeleprompterReadingView::TeleprompterReadingView(TeleprompterModel& model, Scrip
         if (m_model.voiceState().kind() != ScriptVoiceState::Case::failed)
             return;
         auto* detail = new QWidget();
+        detail->setObjectName(QStringLiteral("PierLane.Script.VoiceFailure"));
+        detail->setAccessibleName(QStringLiteral("Voice needs attention"));
         auto* layout = new QVBoxLayout(detail);
         layout->setContentsMargins(20, 20, 20, 20);
         layout->setSpacing(12);
@@ -357,6 +404,8 @@ void TeleprompterReadingView::refresh()
     m_statusPill->setVisible(hasScript);
     m_statusText->setText(status());
     m_statusPill->setToolTip(status());
+    m_statusPill->setAccessibleName(status());
+    m_statusPill->updateGeometry();
     QColor dot = QColor::fromRgbF(1, 1, 1, 0.4f);
     if (m_model.voiceState().kind() == ScriptVoiceState::Case::failed)
         dot = DeskToolStyle::warning();
@@ -391,7 +440,13 @@ void TeleprompterReadingView::showPopover(QWidget* content, QWidget* anchor)
     QPalette palette = popover->palette();
     palette.setColor(QPalette::Window, ScriptReaderStyle::canvas());
     palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
     popover->setPalette(palette);
+    // Screen readers meet the popover as a dialog named by its content.
+    teleprompterreadingview::exposePopovers();
+    popover->setObjectName(content->objectName() + teleprompterreadingview::popoverSuffix);
+    popover->setAccessibleName(content->accessibleName());
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
     content->setParent(popover);

@@ -52,9 +52,12 @@ int ScriptSpeechAlignment::consume(const QString& transcript)
         int skipped = 0;
         int run = 0;
         int longest = 0;
+        // The spoken words the walk looked at before it stopped.
+        int walked = 0;
         for (const QString& w : recent) {
             if (d >= upper)
                 break;
+            ++walked;
             if (w == document.words[size_t(d)].normalized) {
                 ++matched;
                 ++run;
@@ -78,14 +81,20 @@ int ScriptSpeechAlignment::consume(const QString& transcript)
         }
 
         const bool ahead = s > position;
-        const int required = ahead ? 3 : std::min(n, 2);
+        // Words said after the script's last word ("thank you", a cough)
+        // have nothing left to match: they neither count against a walk
+        // that reached the end, nor may a start ask for more matches than
+        // there are words left to read. Elsewhere every recent word counts.
+        const bool reachedEnd = d >= wordCount;
+        const int heard = reachedEnd ? walked : n;
+        const int required = ahead ? 3 : std::min({heard, 2, reachedEnd ? wordCount - s : 2});
         bool covered;
         if (!ahead && s == utteranceStart)
             covered = true;
         else if (!ahead || s <= position + 2)
-            covered = 2 * matched >= n;
+            covered = 2 * matched >= heard;
         else
-            covered = longest >= 4 && 4 * matched >= 3 * n;
+            covered = longest >= 4 && 4 * matched >= 3 * heard;
         const int score = 4 * matched - 2 * skipped - (ahead ? s - position : 0);
         if (matched >= required && covered && 2 * skipped < matched && score > bestScore) {
             bestEnd = std::max(d, position);

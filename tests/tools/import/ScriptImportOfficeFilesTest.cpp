@@ -3,7 +3,7 @@
 // own pdftotext reads from the same PDF, and to the words of the source.
 
 #include "platform/linux/PopplerPdfPageRenderer.h"
-#include "tools/ScriptImport.h"
+#include "tools/script/ScriptImport.h"
 
 #include <QFile>
 #include <QProcess>

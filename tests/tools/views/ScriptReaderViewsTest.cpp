@@ -1,4 +1,4 @@
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "tools/views/ScriptReaderStyle.h"
@@ -9,6 +9,9 @@
 #include "tools/views/TeleprompterReadingView.h"
 #include "tools/voice/ScriptModelStore.h"
 #include "tools/voice/ScriptVoiceProviding.h"
+#include "recorder/capture/RecordingOptions.h"
+#include "recorder/capture/RecordingSession.h"
+#include "support/InkContrast.h"
 #include "support/ProportionalDigits.h"
 
 #include <QAbstractButton>
@@ -17,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QTextCursor>
@@ -417,4 +422,249 @@ TEST_F(ScriptReaderViewsTest, TheReadersCountersGiveEachDigitOneWidth)
         EXPECT_EQ(counter->sizeHint(), one);
     }
     QApplication::setFont(before);
+}
+
+TEST_F(ScriptReaderViewsTest, TheStatusPillShowsItsWholeTextInEveryStateAndAFailureOpensOnAClick)
+{
+    ScriptModelStore ready(defaults, QSet<ScriptModelTier>{ScriptModelTier::good, ScriptModelTier::better,
+                                                           ScriptModelTier::best});
+    TeleprompterModel reader(defaults, [this] { return clock; }, &voice, &ready);
+    reader.setScript(QStringLiteral("One two three. Four five."));
+    reader.setMode(ScriptReadingMode::timed);
+    TeleprompterReadingView view(reader, ready, appearance, {});
+    view.resize(432, 260);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    reader.setMaximumOffset(60);
+    const auto shownText = [&view](const QString& text) {
+        for (QLabel* label : view.findChildren<QLabel*>())
+            if (label->text() == text && label->isVisible())
+                return label;
+        return static_cast<QLabel*>(nullptr);
+    };
+    struct Step {
+        const char* status;
+        std::function<void()> reach;
+    };
+    const Step steps[] = {
+        {"Ready", [] {}},
+        {"Scrolling", [&] { reader.start(); }},
+        {"Finished",
+         [&] {
+             clock += 10;
+             ASSERT_TRUE(QTest::qWaitFor([&] { return reader.hasReachedEnd(); }, 2000));
+         }},
+        {"Preparing…",
+         [&] {
+             reader.reset();
+             reader.setMode(ScriptReadingMode::voice);
+             reader.start();
+         }},
+        {"Following voice", [&] { voice.send(ScriptVoiceEvent::state(ScriptVoiceState::listening())); }},
+        {"Needs attention",
+         [&] { voice.send(ScriptVoiceEvent::state(ScriptVoiceState::failed(QStringLiteral("No microphone.")))); }},
+    };
+    QLabel* text = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.status);
+        step.reach();
+        const QString status = QString::fromUtf8(step.status);
+        ASSERT_EQ(view.status(), status);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        text = shownText(status);
+        ASSERT_NE(text, nullptr);
+        // The part of the text the window shows is as wide as the text.
+        const int natural = text->fontMetrics().horizontalAdvance(status);
+        EXPECT_GE(text->visibleRegion().boundingRect().width(), natural);
+        EXPECT_GE(text->parentWidget()->width(), natural + 5 + 5) << "the dot, the spacing and the text";
+    }
+    // A click on the shown status of a failure opens the failure popover.
+    ASSERT_NE(text, nullptr);
+    const QPoint centre = text->mapTo(view.window(), text->visibleRegion().boundingRect().center());
+    QTest::mouseClick(view.window()->windowHandle(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    QWidget* popover = QApplication::activePopupWidget();
+    bool titled = false;
+    for (QLabel* label : popover->findChildren<QLabel*>())
+        titled = titled || label->text() == QStringLiteral("Voice needs attention");
+    EXPECT_TRUE(titled);
+    popover->close();
+}
+
+namespace {
+
+// Clicks `widget` where its window shows it, as the pointer would.
+void clickShown(QWidget* widget)
+{
+    const QPoint centre = widget->mapTo(widget->window(), widget->visibleRegion().boundingRect().center());
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, centre);
+}
+
+QWidget* openedPopover()
+{
+    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+        return nullptr;
+    return QApplication::activePopupWidget();
+}
+
+template <typename Widget>
+Widget* named(QWidget& root, const QString& name)
+{
+    for (Widget* found : root.findChildren<Widget*>())
+        if (found->accessibleName() == name || found->text() == name)
+            return found;
+    return nullptr;
+}
+
+// The ink and ground of a highlight option's title, right of its dot.
+testsupport::InkOnBackground highlightTitleInk(QAbstractButton* option)
+{
+    QWidget* window = option->window();
+    const QImage picture = window->grab(QRect(option->mapTo(window, QPoint(0, 0)), option->size())).toImage();
+    const int title = option->fontMetrics().horizontalAdvance(option->text());
+    const int left = (option->width() - (8 + 5 + title)) / 2 + 8 + 5;
+    return testsupport::inkOnBackground(picture, QRect(left - 1, 4, title + 2, option->height() - 8));
+}
+
+} // namespace
+
+TEST_F(ScriptReaderViewsTest, TheEditorsSidePanelShowsEveryOptionLegiblyWithoutScrollingSideways)
+{
+    struct Size {
+        const char* name;
+        QSize size;
+    };
+    const Size sizes[] = {{"default", QSize(880, 740)}, {"880 wide, short", QSize(880, 580)},
+                          {"smallest", QSize(760, 580)}};
+    for (const testsupport::DesktopPalette& desktop : testsupport::desktopPalettes()) {
+        const testsupport::ApplicationPalette palette(desktop.palette);
+        for (const ScriptReadingMode mode : {ScriptReadingMode::voice, ScriptReadingMode::timed}) {
+            model.setMode(mode);
+            for (const Size& size : sizes) {
+                SCOPED_TRACE(std::string(desktop.name) + " " + size.name + " " + rawValue(mode).toStdString());
+                TeleprompterEditorView editor(model, models, appearance, false, [] {}, [] {});
+                editor.resize(size.size);
+                editor.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+                auto* side = editor.findChild<QScrollArea*>();
+                ASSERT_NE(side, nullptr);
+                EXPECT_EQ(side->horizontalScrollBar()->maximum(), 0) << "no sideways scrolling";
+                EXPECT_FALSE(side->horizontalScrollBar()->isVisible());
+                auto* controls = side->findChild<ScriptReadingControls*>();
+                ASSERT_NE(controls, nullptr);
+                QList<QWidget*> options;
+                for (int i = 0; i < 2; ++i)
+                    options << controls->modeButton(i) << controls->highlightButton(i);
+                for (int lines = 2; lines <= 6; ++lines)
+                    options << controls->linesButton(lines);
+                QLabel* readout = named<QLabel>(*controls, QStringLiteral("22 pt"));
+                ASSERT_NE(readout, nullptr);
+                options << readout;
+                QWidget* viewport = side->viewport();
+                for (QWidget* option : options) {
+                    ASSERT_NE(option, nullptr);
+                    const auto* button = qobject_cast<QAbstractButton*>(option);
+                    const QString text = button ? button->text() : static_cast<QLabel*>(option)->text();
+                    SCOPED_TRACE(text.toStdString());
+                    const QRect shown(option->mapTo(viewport, QPoint(0, 0)), option->size());
+                    EXPECT_GE(shown.left(), 0);
+                    EXPECT_LE(shown.right(), viewport->width() - 1) << "inside the panel";
+                    EXPECT_GE(option->width(), option->fontMetrics().horizontalAdvance(text)) << "the whole title";
+                    // Where the panel shows the segment, its title reads.
+                    const bool whole = option->visibleRegion().boundingRect().size() == option->size();
+                    if (!whole || !button)
+                        continue;
+                    if (controls->highlightButton(0) == button || controls->highlightButton(1) == button) {
+                        EXPECT_GE(highlightTitleInk(const_cast<QAbstractButton*>(button)).contrast(), 4.5);
+                    } else {
+                        EXPECT_GE(testsupport::drawnInk(option, 2).contrast(), 4.5);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ScriptReaderViewsTest, TheReadersPopoversAreNamedDialogsAndTheirOptionsReadAndShowTheChoice)
+{
+    RecordingOptions recordingOptions(defaults);
+    RecordingSession recording;
+    ScriptModelStore ready(defaults, QSet<ScriptModelTier>{ScriptModelTier::good, ScriptModelTier::better,
+                                                           ScriptModelTier::best});
+    TeleprompterModel reader(defaults, [] { return 0.0; }, &voice, &ready);
+    reader.setMode(ScriptReadingMode::voice);
+    reader.setScript(QStringLiteral("One two three. Four five."));
+    reader.setHighlight(ScriptHighlight::green);
+    TeleprompterReadingView::Actions actions;
+    actions.makePrivacyView = [&](QWidget* parent) -> QWidget* {
+        return new ScriptPrivacyView(recordingOptions, recording, appearance, [] {}, parent);
+    };
+    TeleprompterReadingView view(reader, ready, appearance, actions);
+    view.resize(432, 260);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto expectDialog = [](QWidget* popover, const QString& name) {
+        ASSERT_NE(popover, nullptr);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(popover);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->role(), QAccessible::Dialog);
+        EXPECT_EQ(element->text(QAccessible::Name), name);
+    };
+
+    // Reading options: both highlight titles read, and the chosen one is
+    // marked on screen and to screen readers.
+    clickShown(named<QAbstractButton>(view, QStringLiteral("Reading options")));
+    QWidget* options = openedPopover();
+    expectDialog(options, QStringLiteral("Reading options"));
+    ASSERT_NE(options, nullptr);
+    QAbstractButton* green = named<QAbstractButton>(*options, QStringLiteral("Soft green highlight"));
+    QAbstractButton* white = named<QAbstractButton>(*options, QStringLiteral("White highlight"));
+    ASSERT_NE(green, nullptr);
+    ASSERT_NE(white, nullptr);
+    for (QAbstractButton* option : {green, white})
+        EXPECT_GE(highlightTitleInk(option).contrast(), 4.5) << option->text().toStdString();
+    const auto ground = [](QAbstractButton* option) {
+        return testsupport::relativeLuminance(highlightTitleInk(option).background);
+    };
+    const auto selected = [](QAbstractButton* option) {
+        return QAccessible::queryAccessibleInterface(option)->state().selected;
+    };
+    EXPECT_GT(ground(green), ground(white)) << "the chosen option is brighter";
+    EXPECT_TRUE(selected(green));
+    EXPECT_FALSE(selected(white));
+    clickShown(white);
+    EXPECT_EQ(reader.highlight(), ScriptHighlight::white);
+    EXPECT_GT(ground(white), ground(green));
+    EXPECT_TRUE(selected(white));
+    EXPECT_FALSE(selected(green));
+    for (int i = 0; i < 2; ++i) {
+        auto* mode = named<QAbstractButton>(*options, i == 0 ? QStringLiteral("Follow voice") : QStringLiteral("Timed"));
+        ASSERT_NE(mode, nullptr);
+        EXPECT_GE(testsupport::drawnInk(mode, 2).contrast(), 4.5) << mode->text().toStdString();
+    }
+    options->close();
+
+    // The privacy panel: its button to hide every overlay reads.
+    clickShown(named<QAbstractButton>(view, QStringLiteral("Sharing privacy")));
+    QWidget* privacy = openedPopover();
+    expectDialog(privacy, QStringLiteral("Read privately"));
+    ASSERT_NE(privacy, nullptr);
+    QAbstractButton* hide = named<QAbstractButton>(*privacy, QStringLiteral("Hide all PierLane overlays now"));
+    ASSERT_NE(hide, nullptr);
+    EXPECT_GE(testsupport::drawnInk(hide, 2).contrast(), 4.5);
+    privacy->close();
+
+    // The voice failure.
+    reader.start();
+    voice.send(ScriptVoiceEvent::state(ScriptVoiceState::failed(QStringLiteral("No microphone."))));
+    QLabel* status = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Needs attention"))
+            status = label;
+    ASSERT_NE(status, nullptr);
+    clickShown(status);
+    QWidget* failure = openedPopover();
+    expectDialog(failure, QStringLiteral("Voice needs attention"));
+    if (failure)
+        failure->close();
 }

@@ -120,3 +120,36 @@ TEST(ScriptSpeechAlignment, RecoveryUsesOnlyAPhraseThatIsUnique)
 }
 
 } // namespace
+
+TEST(ScriptSpeechAlignment, TheLastWordIsReachedWhateverIsSaidAroundIt)
+{
+    // The speaker has read all but "show"; the recogniser starts a new line
+    // for the last word, with what else it heard around it.
+    struct EndCase {
+        const char* name;
+        QString transcript;
+        int position;
+    };
+    const EndCase cases[] = {
+        {"the last word alone", QStringLiteral("show"), 13},
+        {"a word said after it", QStringLiteral("show thanks"), 13},
+        {"the speaker thanks the room", QStringLiteral("show thank you"), 13},
+        {"a filler before it", QStringLiteral("um show"), 13},
+        {"a filler before and words after it", QStringLiteral("uh show thank you all"), 13},
+        {"a misheard last word is not read", QStringLiteral("snow thank you"), 12},
+        {"a word that is not the last one", QStringLiteral("thanks"), 12},
+    };
+    for (const EndCase& c : cases) {
+        ScriptSpeechAlignment alignment{ScriptDocument(show)};
+        ASSERT_EQ(alignment.consume(QStringLiteral("good evening everyone thank you for coming tonight we have a great")),
+                  12);
+        alignment.beginUtterance();
+        EXPECT_EQ(alignment.consume(c.transcript), c.position) << c.name;
+    }
+    // Far from the end the same walk keeps asking for two matches: a filler
+    // and one word do not move the position.
+    ScriptSpeechAlignment early{ScriptDocument(show)};
+    early.consume(QStringLiteral("good evening"));
+    early.beginUtterance();
+    EXPECT_EQ(early.consume(QStringLiteral("um everyone")), 2);
+}

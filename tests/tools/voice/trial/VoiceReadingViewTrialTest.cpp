@@ -6,7 +6,7 @@
 // lines, all the way to the last word, and the words drawn as read in its
 // row must be that line's.
 
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 #include "tools/views/ScriptReadingSurface.h"
 #include "tools/views/ScriptTextViewport.h"
 #include "tools/views/TeleprompterReadingView.h"

@@ -1,4 +1,4 @@
-#include "dock/model/ScriptTextLimit.h"
+#include "tools/script/ScriptTextLimit.h"
 
 #include <QTextBoundaryFinder>
 

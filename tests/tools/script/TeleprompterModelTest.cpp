@@ -1,7 +1,7 @@
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 
-#include "dock/model/ScriptedVoice.h"
-#include "dock/model/ScriptTextLimit.h"
+#include "tools/script/ScriptedVoice.h"
+#include "tools/script/ScriptTextLimit.h"
 #include "platform/linux/SettingsUserDefaults.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "tools/voice/ScriptModelStore.h"
@@ -368,6 +368,41 @@ TEST_F(TeleprompterModelTest, VoiceReadingFollowsItsSessionsEvents)
     EXPECT_EQ(model->spokenWords(), 8);
     EXPECT_TRUE(model->hasReachedEnd());
     EXPECT_FALSE(model->isRunning()); // the last word pauses
+}
+
+TEST_F(TeleprompterModelTest, FollowingTheVoiceReadsTheScriptToItsLastWordAndFinishes)
+{
+    // Fifty-one words in three sentences, read in lines of ten words as the
+    // recogniser hears them; the last line has the last word between a
+    // filler and the speaker's thanks.
+    QStringList words;
+    for (int i = 0; i < 51; ++i)
+        words.append(QStringLiteral("word%1").arg(QChar(u'a' + i % 26)) + QString::number(i / 26));
+    const QString script = words.mid(0, 17).join(u' ') + QStringLiteral(". ") + words.mid(17, 17).join(u' ')
+        + QStringLiteral(". ") + words.mid(34).join(u' ') + u'.';
+    auto model = make();
+    model->setScript(script);
+    ASSERT_EQ(model->document().words.size(), 51u);
+    model->start();
+    voice.send(ScriptVoiceEvent::state(ScriptVoiceState::listening()));
+    for (int line = 0; line < 50; line += 10) {
+        voice.send(ScriptVoiceEvent::boundary());
+        QStringList heard;
+        for (int i = line; i < line + 10; ++i) {
+            heard.append(words[i]);
+            voice.send(ScriptVoiceEvent::transcript(heard.join(u' ')));
+        }
+    }
+    ASSERT_EQ(model->spokenWords(), 50);
+    EXPECT_TRUE(model->isRunning());
+    voice.send(ScriptVoiceEvent::boundary());
+    voice.send(ScriptVoiceEvent::transcript(QStringLiteral("um")));
+    voice.send(ScriptVoiceEvent::transcript(QStringLiteral("um ") + words[50]));
+    voice.send(ScriptVoiceEvent::transcript(QStringLiteral("um ") + words[50] + QStringLiteral(" thank you")));
+    EXPECT_EQ(model->spokenWords(), 51);
+    EXPECT_DOUBLE_EQ(model->progress(), 1.0);
+    EXPECT_TRUE(model->hasReachedEnd());
+    EXPECT_FALSE(model->isRunning()) << "the last word pauses";
 }
 
 TEST_F(TeleprompterModelTest, SentenceNavigationStaysWithinTheScript)

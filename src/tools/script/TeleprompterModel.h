@@ -13,7 +13,7 @@
 // rest of the script to a voice source and moves the word position from its
 // events. Main thread only.
 
-#include "dock/model/TeleprompterTimeline.h"
+#include "tools/script/TeleprompterTimeline.h"
 #include "foundation/RawValue.h"
 #include "tools/voice/ScriptDocument.h"
 #include "tools/voice/ScriptSpeechAlignment.h"

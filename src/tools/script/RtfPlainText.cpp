@@ -1,4 +1,4 @@
-#include "tools/RtfPlainText.h"
+#include "tools/script/RtfPlainText.h"
 
 #include "foundation/TextCategories.h"
 

@@ -1,6 +1,6 @@
-#include "dock/model/TeleprompterModel.h"
+#include "tools/script/TeleprompterModel.h"
 
-#include "dock/model/ScriptTextLimit.h"
+#include "tools/script/ScriptTextLimit.h"
 #include "foundation/MonotonicClock.h"
 #include "platform/UserDefaults.h"
 #include "tools/voice/ScriptModelStore.h"

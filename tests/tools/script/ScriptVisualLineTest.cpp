@@ -1,4 +1,4 @@
-#include "tools/ScriptVisualLine.h"
+#include "tools/script/ScriptVisualLine.h"
 
 #include <QFontMetricsF>
 

@@ -1,4 +1,4 @@
-#include "dock/model/TeleprompterTimeline.h"
+#include "tools/script/TeleprompterTimeline.h"
 
 #include <gtest/gtest.h>
 

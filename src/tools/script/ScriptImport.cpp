@@ -1,8 +1,8 @@
-#include "tools/ScriptImport.h"
+#include "tools/script/ScriptImport.h"
 
 #include "foundation/SafeFileRead.h"
 #include "platform/PdfPageRenderer.h"
-#include "tools/RtfPlainText.h"
+#include "tools/script/RtfPlainText.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
-#include "tools/ScriptImport.h"
+#include "tools/script/ScriptImport.h"
 
 #include "platform/memory/MemoryPdfPageRenderer.h"
-#include "tools/RtfPlainText.h"
+#include "tools/script/RtfPlainText.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
