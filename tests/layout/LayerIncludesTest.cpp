@@ -629,6 +629,30 @@ TEST(LayerIncludes, NoProductLibraryLinksTheHarness)
         ADD_FAILURE() << "a product library links the harness: " << chain.join(QLatin1String(" -> ")).toStdString();
 }
 
+// The foundation is the bottom layer, below the platform: every file of its
+// folder belongs to its library (a module may compile one in beside it), so
+// that nothing built over the platform hides among its helpers.
+TEST(LayerIncludes, TheFoundationFolderHoldsOnlyTheFoundationLibrary)
+{
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    ASSERT_FALSE(graphPath.isEmpty()) << "PIERLANE_LINK_GRAPH names the link graph the build wrote";
+    std::vector<LayerOffence> unreadable;
+    const LinkGraph graph = readLinkGraph(graphPath, unreadable);
+    EXPECT_EQ(unreadable, std::vector<LayerOffence>{});
+    const QString foundation = QStringLiteral("pierlane_foundation");
+    ASSERT_TRUE(graph.targets.contains(foundation));
+    EXPECT_FALSE(reachableFrom(graph, foundation).contains(QStringLiteral("pierlane_platform")));
+    int files = 0;
+    for (auto it = graph.owners.cbegin(); it != graph.owners.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("foundation/")))
+            continue;
+        ++files;
+        EXPECT_TRUE(it.value().contains(foundation)) << it.key().toStdString() << " belongs to "
+                                                      << it.value().join(QLatin1String(", ")).toStdString();
+    }
+    EXPECT_GT(files, 0);
+}
+
 // Qt Network and what it brings (Kerberos, libproxy) are mapped only once
 // something is fetched: the network module links it, and no library the
 // executable links does.

@@ -1,6 +1,6 @@
 #include "widgets/utility/DesktopDefaultBrowser.h"
 
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QStandardPaths>
 

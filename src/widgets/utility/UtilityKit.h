@@ -4,7 +4,7 @@
 #include "platform/NetworkPathMonitor.h"
 #include "platform/SystemControls.h"
 #include "widgets/utility/UtilityFileSnapshot.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QColor>
 #include <QDateTime>

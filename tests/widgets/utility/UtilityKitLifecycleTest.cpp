@@ -3,7 +3,7 @@
 #include "widgets/utility/UtilityKit.h"
 
 #include "support/TestEnvironment.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 #include "platform/memory/MemoryNetworkPathMonitor.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // environment, the descriptors, the process group, and the registry that
 // cancels runs together. Every case runs a real child.
 #include "platform/HelperEnvironment.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include "support/TestEnvironment.h"
 #include "widgets/utility/FakeProgram.h"

@@ -1,4 +1,4 @@
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include "platform/ChildProcess.h"
 
