@@ -40,6 +40,7 @@ class QWidget;
 namespace pierlane {
 
 class FileConversionPanels;
+class OpenPanel;
 class HttpTransport;
 class NetworkPathMonitor;
 class ScriptModelStore;
@@ -474,6 +475,8 @@ public:
     OverlayPrivacyController& overlayPrivacy() const { return *m_environment.overlayPrivacy; }
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     DeskToolsHost& deskTools() const { return *m_deskTools; }
+    // The session's open panel the store runs; none before the launch.
+    OpenPanel* openPanel() const { return m_openPanel.get(); }
     FloatingDockPanel* dock() const { return m_dock; }
     DockVisibilityController* visibility() const { return m_visibility.get(); }
     DockHostingView* hosting() const { return m_hosting; }
@@ -562,6 +565,8 @@ private:
     // outlive the store that opens them.
     std::unique_ptr<DeskToolsHost> m_deskTools;
     std::unique_ptr<DockStore> m_store;
+    // One open panel at a time for the session: the store's runner holds it too.
+    std::shared_ptr<OpenPanel> m_openPanel;
     QPointer<FloatingDockPanel> m_dock;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_customizer;
