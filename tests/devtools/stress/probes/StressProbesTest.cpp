@@ -286,8 +286,10 @@ TEST_F(StressProbesTest, DockProbeRunsItsWholeScheduleInTwoLooks)
     // the transitions sample the player's phase on its way.
     for (const QJsonValue& row : rows) {
         const QJsonObject object = row.toObject();
-        if (object.value("phase").toString().endsWith(".timedLyrics"))
-            EXPECT_GT(object.value("lyricTimelineEvaluations").toInt(), 0) << object.value("phase").toString().toStdString();
+        if (object.value("phase").toString().endsWith(".timedLyrics")) {
+            EXPECT_GT(object.value("lyricTimelineEvaluations").toInt(), 0)
+                << object.value("phase").toString().toStdString();
+        }
     }
     int phaseSamples = 0;
     for (const QJsonValue& transition : transitions)
