@@ -6,7 +6,7 @@
 // memory store over this machine's schemas, with private XDG folders, so no
 // user setting is read or touched.
 
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 #include "platform/linux/GioDesktopSettings.h"
 #include "platform/linux/LinuxSystemControls.h"
 

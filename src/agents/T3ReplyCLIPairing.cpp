@@ -1,7 +1,7 @@
 #include "agents/T3ReplyCLIPairing.h"
 
 #include "agents/T3ReplyPairingOutput.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>

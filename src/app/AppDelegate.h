@@ -41,6 +41,7 @@ class QWidget;
 namespace pierlane {
 
 class FileConversionPanels;
+class OpenPanel;
 class HttpTransport;
 class NetworkPathMonitor;
 class ScriptModelStore;
@@ -481,6 +482,8 @@ public:
     OverlayPrivacyController& overlayPrivacy() const { return *m_environment.overlayPrivacy; }
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     DeskToolsHost& deskTools() const { return *m_deskTools; }
+    // The session's open panel the store runs; none before the launch.
+    OpenPanel* openPanel() const { return m_openPanel.get(); }
     FloatingDockPanel* dock() const { return m_dock; }
     DockVisibilityController* visibility() const { return m_visibility.get(); }
     DockHostingView* hosting() const { return m_hosting; }
@@ -569,6 +572,8 @@ private:
     // outlive the store that opens them.
     std::unique_ptr<DeskToolsHost> m_deskTools;
     std::unique_ptr<DockStore> m_store;
+    // One open panel at a time for the session: the store's runner holds it too.
+    std::shared_ptr<OpenPanel> m_openPanel;
     // Reads the store's permission checker: goes before the store.
     std::unique_ptr<RecorderServices> m_recorder;
     QPointer<FloatingDockPanel> m_dock;

@@ -127,8 +127,11 @@ void AppDelegate::applicationDidFinishLaunching()
     // each dialog below keeps a copy, and all of them share one memory.
     const FileDialogFolders dialogFolders;
     // "Add files…" and choosing an application.
-    m_store->runOpenPanel = [dialogFolders](const OpenPanelRequest& request) {
-        return OpenPanel::run(request, dialogFolders);
+    m_openPanel = std::make_shared<OpenPanel>(dialogFolders);
+    m_store->runOpenPanel = [panel = m_openPanel](const OpenPanelRequest& request) {
+        // The panel lives through its own wait even if the runner is replaced meanwhile.
+        const std::shared_ptr<OpenPanel> held = panel;
+        return held->run(request);
     };
     // The folder widget's chooser: folders only, one item, in no window.
     m_store->folders()->folderChooser = [dialogFolders](const QUuid&,

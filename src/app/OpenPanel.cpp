@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPointer>
 
 #include <algorithm>
 #include <memory>
@@ -16,12 +15,6 @@
 namespace pierlane {
 
 namespace {
-
-QPointer<QDialog>& openPanelNow()
-{
-    static QPointer<QDialog> panel;
-    return panel;
-}
 
 // Qt's file dialog takes either files or folders. Where folders may be
 // chosen besides files, a selection made only of folders is taken as the
@@ -78,14 +71,19 @@ std::unique_ptr<QFileDialog> makeOpenPanelFileDialog(const OpenPanelRequest& req
 
 } // namespace
 
-QDialog* OpenPanel::current()
+OpenPanel::OpenPanel(FileDialogFolders folders)
+    : m_folders(std::move(folders))
 {
-    return openPanelNow().data();
 }
 
-std::optional<QList<QUrl>> OpenPanel::run(const OpenPanelRequest& request, const FileDialogFolders& folders)
+QDialog* OpenPanel::current() const
 {
-    if (QDialog* open = openPanelNow().data()) {
+    return m_open.data();
+}
+
+std::optional<QList<QUrl>> OpenPanel::run(const OpenPanelRequest& request)
+{
+    if (QDialog* open = m_open.data()) {
         open->raise();
         open->activateWindow();
         return std::nullopt;
@@ -100,14 +98,14 @@ std::optional<QList<QUrl>> OpenPanel::run(const OpenPanelRequest& request, const
         applications = chooser.get();
         dialog = std::move(chooser);
     } else {
-        std::unique_ptr<QFileDialog> fileDialog = makeOpenPanelFileDialog(request, folders);
+        std::unique_ptr<QFileDialog> fileDialog = makeOpenPanelFileDialog(request, m_folders);
         files = fileDialog.get();
         dialog = std::move(fileDialog);
     }
     // Above the dock and its panels, which stay above ordinary windows.
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
-    openPanelNow() = dialog.get();
+    m_open = dialog.get();
     QEventLoop loop;
     QObject::connect(dialog.get(), &QDialog::finished, &loop, &QEventLoop::quit);
     dialog->open();
@@ -117,7 +115,7 @@ std::optional<QList<QUrl>> OpenPanel::run(const OpenPanelRequest& request, const
     // as cancelled.
     if (dialog->isVisible())
         loop.exec(QEventLoop::DialogExec);
-    openPanelNow() = nullptr;
+    m_open = nullptr;
 
     if (dialog->result() != QDialog::Accepted)
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "platform/SessionState.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "clipboard/preview/ClipboardManagerPreviewLauncher.h"
+#include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "app/CurrentDockRender.h"
 #include "app/DeveloperModeSettings.h"
@@ -351,7 +352,8 @@ int PierLaneApp::run(int argc, char* argv[])
         return clipboardSnapshotChild(argc, argv, arguments);
     // The clipboard preview windows over a synthetic history, in a run of their own.
     if (request.mode == LaunchMode::clipboardHelper
-        && ClipboardManagerPreviewLauncher::runIfRequested(arguments, makeSessionAppearance))
+        && ClipboardManagerPreviewLauncher::runIfRequested(arguments, makeSessionAppearance,
+                                                           ClipboardManagerPreviewFixture::items))
         return ClipboardManagerPreviewLauncher::status();
     if (request.mode == LaunchMode::normalLaunch)
         return normalLaunch(argc, argv);

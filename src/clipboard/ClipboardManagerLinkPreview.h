@@ -11,7 +11,7 @@
 // queue, never on the main thread.
 
 #include "clipboard/ClipboardManagerImage.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 // Runs one helper child of the clipboard history (a run of this program's
 // own executable, or curl) under hard bounds and hands back its raw output.
 
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QByteArray>
 #include <QString>

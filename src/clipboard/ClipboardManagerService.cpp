@@ -10,7 +10,7 @@
 #include "foundation/SerialWorker.h"
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "foundation/Instrumentation.h"
 #include "music/MediaHelper.h"
 #include "platform/ChildProcess.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QDir>
 

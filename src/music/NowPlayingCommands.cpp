@@ -10,7 +10,7 @@
 #include "music/MediaCommandPreflight.h"
 #include "music/MediaHelper.h"
 #include "platform/ChildProcess.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QTimer>
 

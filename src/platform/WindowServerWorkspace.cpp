@@ -401,51 +401,58 @@ void WindowServerWorkspace::launchEnded(const std::shared_ptr<Application>& appl
 
 namespace {
 
-// Programs started for the user, kept until they end so that they are reaped.
-struct LaunchedChildren {
-    QMutex mutex;
-    QList<std::shared_ptr<ChildProcess>> children;
-};
-
-LaunchedChildren& launchedChildren()
-{
-    static LaunchedChildren children;
-    return children;
-}
-
-std::optional<qint64> launchDetached(const QString& program, const QStringList& arguments,
-                                     const QString& workingDirectory, std::function<void()> ended, QString* error)
-{
-    ChildProcess::Options options;
-    options.workingDirectory = workingDirectory;
-    options.discardOutput = true;
-    std::shared_ptr<ChildProcess> child = ChildProcess::start(program, arguments, options, error);
-    if (!child)
-        return std::nullopt;
+// Programs started for the user, kept until they end so that they are
+// reaped. The launcher of the workspace's environment owns them; a child
+// that ends after its launcher is gone is no longer looked after.
+class LaunchedChildren {
+public:
+    std::optional<qint64> launchDetached(const std::shared_ptr<LaunchedChildren>& self, const QString& program,
+                                         const QStringList& arguments, const QString& workingDirectory,
+                                         std::function<void()> ended, QString* error)
     {
-        QMutexLocker lock(&launchedChildren().mutex);
-        launchedChildren().children.append(child);
-    }
-    ChildProcess* raw = child.get();
-    child->setTerminationHandler([raw, ended = std::move(ended)] {
-        // On the follower thread: the handle is released on the main thread,
-        // which joins the follower once this handler has returned.
-        later([raw, ended] {
-            std::shared_ptr<ChildProcess> done;
-            {
-                QMutexLocker lock(&launchedChildren().mutex);
-                for (const auto& child : std::as_const(launchedChildren().children)) {
-                    if (child.get() == raw)
-                        done = child;
-                }
-                launchedChildren().children.removeAll(done);
-            }
-            if (ended)
-                ended();
+        ChildProcess::Options options;
+        options.workingDirectory = workingDirectory;
+        options.discardOutput = true;
+        std::shared_ptr<ChildProcess> child = ChildProcess::start(program, arguments, options, error);
+        if (!child)
+            return std::nullopt;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_children.append(child);
+        }
+        ChildProcess* raw = child.get();
+        const std::weak_ptr<LaunchedChildren> owner = self;
+        child->setTerminationHandler([owner, raw, ended = std::move(ended)] {
+            // On the follower thread: the handle is released on the main thread,
+            // which joins the follower once this handler has returned.
+            later([owner, raw, ended] {
+                std::shared_ptr<ChildProcess> done;
+                if (const std::shared_ptr<LaunchedChildren> children = owner.lock())
+                    done = children->take(raw);
+                if (ended)
+                    ended();
+            });
         });
-    });
-    return child->pid();
-}
+        return child->pid();
+    }
+
+private:
+    // The handle of an ended child, no longer kept here.
+    std::shared_ptr<ChildProcess> take(ChildProcess* raw)
+    {
+        std::shared_ptr<ChildProcess> done;
+        QMutexLocker lock(&m_mutex);
+        for (const auto& child : std::as_const(m_children)) {
+            if (child.get() == raw)
+                done = child;
+        }
+        m_children.removeAll(done);
+        return done;
+    }
+
+    QMutex m_mutex;
+    QList<std::shared_ptr<ChildProcess>> m_children;
+};
 
 } // namespace
 
@@ -464,7 +471,11 @@ WindowServerWorkspace::Environment WindowServerWorkspace::systemEnvironment(
         environment.launchEntries = [launchScan] { return launchScan->index(); };
     environment.programs = processPrograms;
     environment.hostName = QSysInfo::machineHostName();
-    environment.launcher = launchDetached;
+    auto launched = std::make_shared<LaunchedChildren>();
+    environment.launcher = [launched](const QString& program, const QStringList& arguments,
+                                      const QString& workingDirectory, std::function<void()> ended, QString* error) {
+        return launched->launchDetached(launched, program, arguments, workingDirectory, std::move(ended), error);
+    };
     // The association files are read on a thread of their own from here:
     // the dock's first frame does not wait for them, and the first running
     // application whose identifier is asked for usually finds them read.

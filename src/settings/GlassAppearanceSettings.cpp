@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockThemeObserver.h"
+#include "foundation/GlassBacking.h"
 #include "platform/SystemAppearance.h"
 #include "settings/SettingsChoices.h"
 #include "settings/SettingsPageParts.h"
@@ -23,11 +24,6 @@
 namespace pierlane {
 
 namespace {
-
-double clampedBacking(double value)
-{
-    return std::isfinite(value) ? std::clamp(value, 0.0, 0.3) : 0.0;
-}
 
 bool defaultBacking(const DockConfiguration& configuration)
 {
@@ -61,7 +57,7 @@ double GlassAppearanceSettings::displayedBacking(const DockConfiguration& config
     const bool customized = configuration.glassSettings && configuration.glassSettings->widgetBackingCustomized == true;
     if (!dark && !customized && stored == standardBacking)
         return lightStandardBacking;
-    return clampedBacking(stored);
+    return GlassBacking::clamped(stored);
 }
 
 QString GlassAppearanceSettings::backingLabel(double backing)
@@ -134,10 +130,10 @@ GlassAppearanceSettings::GlassAppearanceSettings(DockStore& store, DockThemeObse
     backing->addContent(heading);
 
     m_backing = new SettingsSlider(
-        0, 0.3, 0.005, [this] { return displayedBacking(live(), dark()); },
+        0, GlassBacking::maximum, 0.005, [this] { return displayedBacking(live(), dark()); },
         [this](double value) {
             editGlass([value](DockGlassSettings& glass) {
-                glass.widgetBacking = clampedBacking(value);
+                glass.widgetBacking = GlassBacking::clamped(value);
                 glass.widgetBackingCustomized = true;
             });
         },

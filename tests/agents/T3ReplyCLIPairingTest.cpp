@@ -4,7 +4,7 @@
 // no process behind and fails the pairing.
 #include "agents/T3ReplyCLIPairing.h"
 #include "agents/T3ReplyPairingOutput.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include "support/TestEnvironment.h"
 #include "widgets/utility/FakeProgram.h"

@@ -37,8 +37,9 @@ namespace {
 // the panel's own wait.
 class OpenPanelDriver : public QObject {
 public:
-    explicit OpenPanelDriver(std::function<void(QDialog&)> act)
-        : m_act(std::move(act))
+    OpenPanelDriver(const OpenPanel* openPanel, std::function<void(QDialog&)> act)
+        : m_openPanel(openPanel)
+        , m_act(std::move(act))
     {
         qApp->installEventFilter(this);
     }
@@ -49,9 +50,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched == OpenPanel::current()) {
+        if (event->type() == QEvent::Show && m_openPanel && watched == m_openPanel->current()) {
             ++m_shown;
-            QPointer<QDialog> panel = OpenPanel::current();
+            QPointer<QDialog> panel = m_openPanel->current();
             QTimer::singleShot(0, this, [this, panel] {
                 if (panel)
                     m_act(*panel);
@@ -64,6 +65,7 @@ protected:
     }
 
 private:
+    const OpenPanel* m_openPanel;
     std::function<void(QDialog&)> m_act;
     int m_shown = 0;
 };
@@ -141,7 +143,7 @@ TEST_F(OpenPanelShellTest, AddFilesRunsTheShellsPanelAndTheChosenFileReachesTheS
     const QUrl picked = makeShelfFile(QStringLiteral("notes.txt"));
 
     QString mode;
-    OpenPanelDriver driver([&](QDialog& panel) {
+    OpenPanelDriver driver(delegate.openPanel(), [&](QDialog& panel) {
         auto* files = qobject_cast<QFileDialog*>(&panel);
         ASSERT_NE(files, nullptr);
         mode = files->fileMode() == QFileDialog::ExistingFiles ? QStringLiteral("files") : QStringLiteral("other");
@@ -157,7 +159,7 @@ TEST_F(OpenPanelShellTest, AddFilesRunsTheShellsPanelAndTheChosenFileReachesTheS
     EXPECT_EQ(driver.panelsShown(), 1);
     EXPECT_EQ(mode, QStringLiteral("files")) << "several files, no folders";
     EXPECT_TRUE(delegate.store().shelf().contains(picked));
-    EXPECT_EQ(OpenPanel::current(), nullptr);
+    EXPECT_EQ(delegate.openPanel()->current(), nullptr);
 }
 
 TEST_F(OpenPanelShellTest, ACancelledPanelChangesNothing)
@@ -167,7 +169,7 @@ TEST_F(OpenPanelShellTest, ACancelledPanelChangesNothing)
     delegate.store().setShelf({kept});
     const QSignalSpy changes(&delegate.store(), &DockStore::shelfChanged);
 
-    OpenPanelDriver driver([&](QDialog& panel) {
+    OpenPanelDriver driver(delegate.openPanel(), [&](QDialog& panel) {
         auto* files = qobject_cast<QFileDialog*>(&panel);
         ASSERT_NE(files, nullptr);
         // Something was selected, then the user thought better of it.
@@ -209,7 +211,7 @@ TEST_F(OpenPanelShellTest, ChoosingAnAppOffersTheDesktopEntriesOfTheXdgFolders)
     AppDelegate& delegate = launch();
     QStringList listed;
     bool multiple = false;
-    OpenPanelDriver driver([&](QDialog& panel) {
+    OpenPanelDriver driver(delegate.openPanel(), [&](QDialog& panel) {
         auto* chooser = qobject_cast<ApplicationChooser*>(&panel);
         ASSERT_NE(chooser, nullptr) << "the application chooser, not a file dialog";
         listed = chooserListedNames(*chooser);
@@ -243,7 +245,7 @@ TEST_F(OpenPanelShellTest, ACancelledAppChoiceAddsNothing)
     writeOpenPanelFile(systemApplications() + QStringLiteral("/org.example.Viewer.desktop"),
                        openPanelDesktopEntryText("Name=Image Viewer\nExec=viewer\n"));
     AppDelegate& delegate = launch();
-    OpenPanelDriver driver([](QDialog& panel) {
+    OpenPanelDriver driver(delegate.openPanel(), [](QDialog& panel) {
         auto* chooser = qobject_cast<ApplicationChooser*>(&panel);
         ASSERT_NE(chooser, nullptr);
         ASSERT_EQ(chooser->list()->count(), 1);
@@ -259,6 +261,7 @@ TEST_F(OpenPanelShellTest, ACancelledAppChoiceAddsNothing)
 // The file panel as each request sets it up.
 TEST(OpenPanelRequests, TheFileDialogFollowsTheRequest)
 {
+    OpenPanel openPanel;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     struct Case {
@@ -284,7 +287,7 @@ TEST(OpenPanelRequests, TheFileDialogFollowsTheRequest)
         std::optional<QFileDialog::FileMode> mode;
         QString directory;
         bool native = true;
-        OpenPanelDriver driver([&](QDialog& panel) {
+        OpenPanelDriver driver(&openPanel, [&](QDialog& panel) {
             auto* files = qobject_cast<QFileDialog*>(&panel);
             ASSERT_NE(files, nullptr);
             mode = files->fileMode();
@@ -292,7 +295,7 @@ TEST(OpenPanelRequests, TheFileDialogFollowsTheRequest)
             native = !files->testOption(QFileDialog::DontUseNativeDialog);
             files->reject();
         });
-        EXPECT_EQ(OpenPanel::run(c.request), std::nullopt);
+        EXPECT_EQ(openPanel.run(c.request), std::nullopt);
         EXPECT_EQ(mode, c.mode);
         EXPECT_EQ(directory, c.directory);
         EXPECT_FALSE(native);
@@ -303,6 +306,7 @@ TEST(OpenPanelRequests, TheFileDialogFollowsTheRequest)
 // it opens it.
 TEST(OpenPanelRequests, AFolderIsAnAnswerOnlyWhereFoldersMayBeChosen)
 {
+    OpenPanel openPanel;
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString folder = root.path() + QStringLiteral("/Projects");
@@ -314,7 +318,7 @@ TEST(OpenPanelRequests, AFolderIsAnAnswerOnlyWhereFoldersMayBeChosen)
         request.canChooseDirectories = folders;
         bool stayedOpen = false;
         QString enteredFolder;
-        OpenPanelDriver driver([&](QDialog& panel) {
+        OpenPanelDriver driver(&openPanel, [&](QDialog& panel) {
             auto* files = qobject_cast<QFileDialog*>(&panel);
             ASSERT_NE(files, nullptr);
             files->selectFile(folder);
@@ -324,7 +328,7 @@ TEST(OpenPanelRequests, AFolderIsAnAnswerOnlyWhereFoldersMayBeChosen)
             if (stayedOpen)
                 files->reject();
         });
-        const std::optional<QList<QUrl>> chosen = OpenPanel::run(request);
+        const std::optional<QList<QUrl>> chosen = openPanel.run(request);
         if (folders) {
             ASSERT_TRUE(chosen.has_value());
             EXPECT_EQ(*chosen, QList<QUrl>{QUrl::fromLocalFile(folder)});
@@ -339,21 +343,22 @@ TEST(OpenPanelRequests, AFolderIsAnAnswerOnlyWhereFoldersMayBeChosen)
 
 TEST(OpenPanelRequests, OnePanelAtATime)
 {
+    OpenPanel openPanel;
     std::optional<std::optional<QList<QUrl>>> second;
     QDialog* firstPanel = nullptr;
-    OpenPanelDriver driver([&](QDialog& panel) {
+    OpenPanelDriver driver(&openPanel, [&](QDialog& panel) {
         firstPanel = &panel;
-        second = OpenPanel::run(OpenPanelRequest{});
-        EXPECT_EQ(OpenPanel::current(), &panel) << "the first panel stays";
+        second = openPanel.run(OpenPanelRequest{});
+        EXPECT_EQ(openPanel.current(), &panel) << "the first panel stays";
         EXPECT_TRUE(panel.isVisible());
         panel.reject();
     });
-    EXPECT_EQ(OpenPanel::run(OpenPanelRequest{}), std::nullopt);
+    EXPECT_EQ(openPanel.run(OpenPanelRequest{}), std::nullopt);
     EXPECT_EQ(driver.panelsShown(), 1);
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(*second, std::nullopt);
     EXPECT_NE(firstPanel, nullptr);
-    EXPECT_EQ(OpenPanel::current(), nullptr);
+    EXPECT_EQ(openPanel.current(), nullptr);
 }
 
 TEST_F(OpenPanelShellTest, TokenUsageChoosesALogOrAFolderWithoutWaiting)

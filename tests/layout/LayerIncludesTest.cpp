@@ -534,6 +534,133 @@ TEST(TestLinks, ThePermissionsTestsLinkNoShell)
     EXPECT_FALSE(reachableFrom(graph, QStringLiteral("test_permissions")).contains(shell));
 }
 
+// The chains of links by which a product library reaches the developer
+// harness, each from the product library to the first harness library on
+// it, in the graph's order. A harness library is one whose sources lie in
+// devtools/; a product library is one with sources, none of them in
+// devtools/ or app/ (the shell picks the harness's modes and may link it;
+// a test has no sources in the graph).
+std::vector<QStringList> harnessChains(const LinkGraph& graph)
+{
+    QHash<QString, QStringList> sources;
+    for (auto it = graph.owners.cbegin(); it != graph.owners.cend(); ++it) {
+        for (const QString& target : it.value())
+            sources[target].append(it.key());
+    }
+    const auto inFolder = [](const QString& folder) {
+        return [folder](const QString& file) { return file.startsWith(folder); };
+    };
+    QSet<QString> harness;
+    QStringList products;
+    for (const QString& target : graph.targets) {
+        const QStringList files = sources.value(target);
+        if (files.isEmpty())
+            continue;
+        if (std::any_of(files.begin(), files.end(), inFolder(QStringLiteral("devtools/"))))
+            harness.insert(target);
+        else if (std::none_of(files.begin(), files.end(), inFolder(QStringLiteral("app/"))))
+            products.append(target);
+    }
+    std::vector<QStringList> chains;
+    for (const QString& product : std::as_const(products)) {
+        QHash<QString, QString> cameFrom{{product, QString()}};
+        QStringList waiting{product};
+        for (qsizetype next = 0; next < waiting.size(); ++next) {
+            const QString current = waiting[next];
+            if (harness.contains(current)) {
+                QStringList chain;
+                for (QString step = current; !step.isEmpty(); step = cameFrom.value(step))
+                    chain.prepend(step);
+                chains.push_back(chain);
+                break;
+            }
+            for (const QString& linked : graph.links.value(current)) {
+                if (!cameFrom.contains(linked)) {
+                    cameFrom.insert(linked, current);
+                    waiting.append(linked);
+                }
+            }
+        }
+    }
+    return chains;
+}
+
+TEST(LayerIncludes, FindsEachProductLibraryThatReachesTheHarness)
+{
+    // A product view over a model, a harness probe over the view, the shell
+    // over both and a test over the probe; then the same with the view
+    // linking the probe's hooks, directly or through a library of its own.
+    const QByteArray base = "target model\nsource dock/model/Store.cpp\n"
+                            "target hooks\nsource devtools/stress/Hooks.h\n"
+                            "target probe\nsource devtools/stress/Probe.cpp\nlink view\nlink hooks\n"
+                            "target shell\nsource app/Root.cpp\nlink view\nlink probe\n"
+                            "target test_probe\nlink probe\n";
+    struct Case {
+        const char* name;
+        QByteArray view;
+        std::vector<QStringList> chains;
+    };
+    const std::vector<Case> cases{
+        {"the view links only the model", "target view\nsource dock/view/View.cpp\nlink model\n", {}},
+        {"the view links the hooks", "target view\nsource dock/view/View.cpp\nlink model\nlink hooks\n",
+         {{QStringLiteral("view"), QStringLiteral("hooks")}}},
+        {"the view reaches the hooks through a library of its own",
+         "target view\nsource dock/view/View.cpp\nlink bridge\n"
+         "target bridge\nsource dock/view/bridge/Bridge.cpp\nlink hooks\n",
+         {{QStringLiteral("view"), QStringLiteral("bridge"), QStringLiteral("hooks")},
+          {QStringLiteral("bridge"), QStringLiteral("hooks")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root(pierlane::testsupport::privateRoot() + QStringLiteral("/harness-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        const QString path = root.filePath(QStringLiteral("link-graph.txt"));
+        writeTreeFile(path, base + c.view);
+        std::vector<LayerOffence> unreadable;
+        const LinkGraph graph = readLinkGraph(path, unreadable);
+        ASSERT_EQ(unreadable, std::vector<LayerOffence>{});
+        EXPECT_EQ(harnessChains(graph), c.chains);
+    }
+}
+
+TEST(LayerIncludes, NoProductLibraryLinksTheHarness)
+{
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    ASSERT_FALSE(graphPath.isEmpty()) << "PIERLANE_LINK_GRAPH names the link graph the build wrote";
+    std::vector<LayerOffence> unreadable;
+    const LinkGraph graph = readLinkGraph(graphPath, unreadable);
+    EXPECT_EQ(unreadable, std::vector<LayerOffence>{});
+    // The graph holds the harness, and the shell reaches it.
+    ASSERT_TRUE(graph.targets.contains(QStringLiteral("pierlane_devtools_stress")));
+    EXPECT_TRUE(reachableFrom(graph, QStringLiteral("pierlane_app")).contains(QStringLiteral("pierlane_devtools_stress")));
+    for (const QStringList& chain : harnessChains(graph))
+        ADD_FAILURE() << "a product library links the harness: " << chain.join(QLatin1String(" -> ")).toStdString();
+}
+
+// The foundation is the bottom layer, below the platform: every file of its
+// folder belongs to its library (a module may compile one in beside it), so
+// that nothing built over the platform hides among its helpers.
+TEST(LayerIncludes, TheFoundationFolderHoldsOnlyTheFoundationLibrary)
+{
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    ASSERT_FALSE(graphPath.isEmpty()) << "PIERLANE_LINK_GRAPH names the link graph the build wrote";
+    std::vector<LayerOffence> unreadable;
+    const LinkGraph graph = readLinkGraph(graphPath, unreadable);
+    EXPECT_EQ(unreadable, std::vector<LayerOffence>{});
+    const QString foundation = QStringLiteral("pierlane_foundation");
+    ASSERT_TRUE(graph.targets.contains(foundation));
+    EXPECT_FALSE(reachableFrom(graph, foundation).contains(QStringLiteral("pierlane_platform")));
+    int files = 0;
+    for (auto it = graph.owners.cbegin(); it != graph.owners.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("foundation/")))
+            continue;
+        ++files;
+        EXPECT_TRUE(it.value().contains(foundation)) << it.key().toStdString() << " belongs to "
+                                                      << it.value().join(QLatin1String(", ")).toStdString();
+    }
+    EXPECT_GT(files, 0);
+}
+
 // Qt Network and what it brings (Kerberos, libproxy) are mapped only once
 // something is fetched: the network module links it, and no library the
 // executable links does.

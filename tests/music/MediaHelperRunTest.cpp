@@ -5,7 +5,7 @@
 // through the process handle.
 #include "music/MediaHelperRun.h"
 #include "music/NowPlayingService.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include "support/TestEnvironment.h"
 

@@ -9,9 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using namespace pierlane;
 using pierlane::testsupport::ScopedEnvironment;
@@ -88,5 +92,32 @@ TEST(WindowServerWorkspaceLaunchTest, AProgramStartsInItsEntrysFolderOrHomeNever
         EXPECT_FALSE(*answer) << answer->value_or(QString()).toStdString();
         ASSERT_TRUE(waitUntil([&] { return !readAll(output).isEmpty(); }));
         EXPECT_EQ(readAll(output).toStdString(), c.expected.toStdString());
+    }
+}
+
+// The environment's launcher keeps each program it starts until the program
+// ends: then the program is reaped (no zombie is left behind) and its end is
+// reported, however many launchers the workspaces hold.
+TEST(WindowServerWorkspaceLaunchTest, EachLauncherReapsTheProgramsItStartedWhenTheyEnd)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const WindowServerWorkspace::Launcher first = WindowServerWorkspace::systemEnvironment().launcher;
+    const WindowServerWorkspace::Launcher second = WindowServerWorkspace::systemEnvironment().launcher;
+    int ended = 0;
+    std::vector<qint64> pids;
+    for (const WindowServerWorkspace::Launcher& launcher : {first, second, first}) {
+        QString error;
+        const std::optional<qint64> pid =
+            launcher(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")}, root.path(),
+                     [&ended] { ++ended; }, &error);
+        ASSERT_TRUE(pid.has_value()) << error.toStdString();
+        pids.push_back(*pid);
+    }
+    ASSERT_TRUE(waitUntil([&] { return ended == 3; }));
+    for (const qint64 pid : pids) {
+        SCOPED_TRACE(pid);
+        EXPECT_TRUE(waitUntil([pid] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }))
+            << "the ended program is reaped";
     }
 }

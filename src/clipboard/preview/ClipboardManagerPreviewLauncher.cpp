@@ -25,7 +25,8 @@ const QSet<QString>& knownOptions()
 } // namespace
 
 bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& arguments,
-                                                     const AppearanceMaker& sessionAppearance)
+                                                     const AppearanceMaker& sessionAppearance,
+                                                     const SampleMaker& sample)
 {
     if (arguments.size() < 2 || arguments.at(1) != flag)
         return false;
@@ -61,7 +62,8 @@ bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& argument
 
     // The mode's own notification centre: the session is all there is to hear it.
     AppNotifications notifications;
-    s_session = std::make_unique<ClipboardManagerPreviewSession>(*appearance, notifications, options);
+    s_session = std::make_unique<ClipboardManagerPreviewSession>(
+        *appearance, notifications, options, sample ? sample() : QList<ClipboardManagerItem>());
     QApplication::setQuitOnLastWindowClosed(s_session->applicationShouldTerminateAfterLastWindowClosed());
     QTimer::singleShot(0, s_session.get(), [] { s_session->applicationDidFinishLaunching(); });
     application.exec();

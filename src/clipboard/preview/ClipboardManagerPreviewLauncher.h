@@ -27,12 +27,16 @@ public:
     // Makes the session's appearance (the settings portal's) once the
     // application object exists; the shell chooses it.
     using AppearanceMaker = std::function<std::unique_ptr<SystemAppearance>()>;
+    // Makes the synthetic history the windows show, once the application
+    // object exists; the shell hands the harness's sample.
+    using SampleMaker = std::function<QList<ClipboardManagerItem>()>;
 
     // `arguments`: the whole command line, the program first. False when the
     // mode was not asked for (the flag is not the second argument). True once
     // the mode ran to its end, or after the usage line was printed on
     // standard output for an unknown option (no window opens then).
-    static bool runIfRequested(const QStringList& arguments, const AppearanceMaker& sessionAppearance);
+    static bool runIfRequested(const QStringList& arguments, const AppearanceMaker& sessionAppearance,
+                               const SampleMaker& sample);
 
     // The exit status of the last request: 0 after a run, 2 after the usage
     // line, so a mistyped option never looks like a success to a script.

@@ -2,7 +2,6 @@
 
 #include "clipboard/views/ClipboardManagerView.h"
 #include "clipboard/notch/NotchClipboardContent.h"
-#include "devtools/fixtures/ClipboardManagerPreviewFixture.h"
 #include "platform/AppNotifications.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/AppearancePalette.h"
@@ -68,15 +67,16 @@ void ClipboardManagerPreviewSession::printLine(const QString& line)
 
 ClipboardManagerPreviewSession::ClipboardManagerPreviewSession(SystemAppearance& appearance,
                                                                AppNotifications& notifications,
-                                                               const QSet<QString>& options, QObject* parent)
+                                                               const QSet<QString>& options,
+                                                               QList<ClipboardManagerItem> sample, QObject* parent)
     : QObject(parent)
     , m_notifications(notifications)
     , m_appearance(appearance)
     , m_options(options)
 {
-    const QList<ClipboardManagerItem> items =
-        options.contains(emptyOption) ? QList<ClipboardManagerItem>() : ClipboardManagerPreviewFixture::items();
-    m_service = std::make_unique<ClipboardManagerService>(items);
+    if (options.contains(emptyOption))
+        sample.clear();
+    m_service = std::make_unique<ClipboardManagerService>(std::move(sample));
     // Both windows then show the history switched off, with the service's own status.
     if (options.contains(welcomeOption))
         m_service->disableHistory(std::nullopt);

@@ -31,9 +31,11 @@ public:
     // "--light", "--narrow", "--empty" and "--welcome". Without "--dark" or
     // "--light" the windows follow the dark or light of `appearance`, which
     // outlives the session. The library window becoming key is posted on
-    // `notifications`.
+    // `notifications`. `sample`: the synthetic history the windows show
+    // (none with "--empty"), which the caller makes.
     ClipboardManagerPreviewSession(SystemAppearance& appearance, AppNotifications& notifications,
-                                   const QSet<QString>& options, QObject* parent = nullptr);
+                                   const QSet<QString>& options, QList<ClipboardManagerItem> sample,
+                                   QObject* parent = nullptr);
     ~ClipboardManagerPreviewSession() override;
 
     ClipboardManagerService& service() const { return *m_service; }

@@ -1,13 +1,14 @@
 #include "devtools/stress/NativeDockStressProbe.h"
 
-#include "devtools/stress/NativeDockStressHooks.h"
 #include "devtools/stress/NativeNotchPreviewSeed.h"
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockThemeObserver.h"
 #include "dock/view/DockHostingView.h"
+#include "dock/view/DockMusicOverlay.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockTheme.h"
 #include "dock/view/DockView.h"
+#include "dock/view/InlineLyricsView.h"
 #include "dock/visibility/DockBehaviorPreferences.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "dock/visibility/DockVisibilityEnvironment.h"
@@ -71,8 +72,7 @@ NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnviron
 
 NativeDockStressProbe::~NativeDockStressProbe()
 {
-    NativeDockStressHooks::musicPhase = nullptr;
-    NativeDockStressHooks::lyricFrame = nullptr;
+    stopObservingViews();
     m_visibility.reset();
     delete m_panel;
 }
@@ -157,12 +157,14 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
             self->m_firstDisplayDelay = (nativeUptime() - *self->m_transitionStart) * 1000.0;
     };
     // The production music transition's evaluations.
-    NativeDockStressHooks::musicPhase = [self](double phase) {
+    DockMusicOverlay* overlay = view->musicOverlay();
+    m_viewObservers.append(connect(overlay, &DockMusicOverlay::phaseEvaluated, this, [self](double phase) {
         if (self && self->m_musicTiming)
             self->m_musicTiming->observe(phase, nativeUptime());
-    };
+    }));
     // The lyric timeline's evaluations while the music plays on screen.
-    NativeDockStressHooks::lyricFrame = [self](double elapsed, qsizetype index) {
+    m_viewObservers.append(connect(overlay->lyricsView(), &InlineLyricsView::lyricFrameEvaluated, this,
+                                   [self](double elapsed, qsizetype index) {
         if (!self || !self->m_store->musicModePlaying() || !self->m_store->dockVisible())
             return;
         self->m_lyricFrames += 1;
@@ -170,7 +172,7 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
         if (!self->m_firstLyricElapsed)
             self->m_firstLyricElapsed = elapsed;
         self->m_lastLyricElapsed = elapsed;
-    };
+    }));
     // The sampler.
     m_sampler.start(target);
     // The measurement, on a later turn of the loop.
@@ -178,6 +180,13 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
         if (self)
             self->measure();
     });
+}
+
+void NativeDockStressProbe::stopObservingViews()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_viewObservers))
+        disconnect(connection);
+    m_viewObservers.clear();
 }
 
 void NativeDockStressProbe::seed()
@@ -435,10 +444,9 @@ void NativeDockStressProbe::finish(const std::optional<QString>& error)
     // Once: the task and the watchdog.
     if (!beginFinishing())
         return;
-    // The sampler and the hooks.
+    // The sampler and the views' observers.
     m_sampler.stop();
-    NativeDockStressHooks::musicPhase = nullptr;
-    NativeDockStressHooks::lyricFrame = nullptr;
+    stopObservingViews();
     // The load's workers end at their next pass.
     if (m_contention)
         m_contention->stop();

@@ -65,6 +65,8 @@ public:
 
 private:
     void seed();
+    // Stops hearing the dock's music overlay and lyric strip.
+    void stopObservingViews();
     void updateSurface();
     void measure();
     void runLook(const QString& name, DockAppearance appearance, DockMaterial material);
@@ -87,6 +89,9 @@ private:
     QPointer<DockSurfaceView> m_surface;
     std::unique_ptr<DockVisibilityController> m_visibility;
     QList<QMetaObject::Connection> m_subscriptions;
+    // The music transition's and the lyric strip's evaluations, heard while
+    // the run measures.
+    QList<QMetaObject::Connection> m_viewObservers;
     QJsonArray m_rows;
     QJsonArray m_transitionRows;
     QString m_phase = QStringLiteral("setup");

@@ -1,5 +1,6 @@
 #include "dock/model/DockGlassSettings.h"
 
+#include "foundation/GlassBacking.h"
 #include "foundation/Json.h"
 
 #include <algorithm>
@@ -8,12 +9,6 @@
 namespace pierlane {
 
 namespace {
-
-// Not finite gives 0; otherwise the value clamped into lower...upper.
-double clampedOrZero(double value, double lower, double upper)
-{
-    return std::isfinite(value) ? std::clamp(value, lower, upper) : 0.0;
-}
 
 void clampOptional(std::optional<double>& value, double upper)
 {
@@ -57,7 +52,7 @@ void DockGlassSettings::normalize()
 {
     tint = clampedOrZero(tint, 0.0, 0.35);
     edge = clampedOrZero(edge, 0.0, 0.18);
-    widgetBacking = clampedOrZero(widgetBacking, 0.0, 0.3);
+    widgetBacking = GlassBacking::clamped(widgetBacking);
     clampOptional(blurRadius, 48.0);
     clampOptional(whiteTint, 0.08);
     clampOptional(lensIntensity, 1.0);

@@ -144,7 +144,11 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         m_environment.fileReveal});
     m_documentExport =
         std::make_unique<NotchDocumentExport>(m_environment.presentationWord, m_environment.documentExportPanels);
-    m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults);
+    // The utility kit's short captures, which the web search's browser
+    // question joins, so that all of them end when the kit stops.
+    const auto utilityCaptures = std::make_shared<UtilityProcessLifetime>();
+    m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults,
+                                                     WebSearchService::Environment::system(utilityCaptures));
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
     m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
     RunningAppsService::Environment runningEnvironment;
@@ -169,7 +173,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     DownloadsEnvironment downloadsEnvironment;
     downloadsEnvironment.defaults = m_defaults;
     m_downloads = std::make_unique<DownloadsService>(m_preview, std::move(downloadsEnvironment));
-    m_utilities = std::make_unique<UtilityKit>(m_preview, m_defaults);
+    m_utilities = std::make_unique<UtilityKit>(m_preview, m_defaults, utilityCaptures);
     m_utilities->networkPaths = m_environment.networkPaths;
     m_utilities->fileReveal = m_environment.fileReveal;
     // The dock's message line says why the Trash could not be shown, for the

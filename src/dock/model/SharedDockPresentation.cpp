@@ -1,5 +1,6 @@
 #include "dock/model/SharedDockPresentation.h"
 
+#include "foundation/GlassBacking.h"
 #include "foundation/Json.h"
 
 #include <algorithm>
@@ -9,29 +10,21 @@ namespace pierlane {
 
 namespace {
 
-constexpr double maximumBacking = 0.3;
 constexpr double maximumTint = 0.08;
 constexpr double defaultBacking = 0.15;
-
-// Not finite (either infinity or NaN) gives 0, so positive infinity does not
-// become the upper bound.
-double clampedOrZero(double value, double upper)
-{
-    return std::isfinite(value) ? std::clamp(value, 0.0, upper) : 0.0;
-}
 
 } // namespace
 
 double SharedDockPresentation::effectiveBacking(const DockConfiguration& configuration)
 {
     const double raw = configuration.glassSettings ? configuration.glassSettings->widgetBacking : defaultBacking;
-    return clampedOrZero(raw, maximumBacking);
+    return GlassBacking::clamped(raw);
 }
 
 double SharedDockPresentation::effectiveTint(const DockConfiguration& configuration)
 {
     const double raw = configuration.glassSettings ? configuration.glassSettings->whiteTint.value_or(0.0) : 0.0;
-    return clampedOrZero(raw, maximumTint);
+    return clampedOrZero(raw, 0.0, maximumTint);
 }
 
 SharedDockPresentation::SharedDockPresentation(const DockConfiguration& configuration)
@@ -69,12 +62,12 @@ DockConfiguration SharedDockPresentation::applying(const DockConfiguration& conf
     if (effectiveBacking(configuration) != widgetBacking) {
         if (!result.glassSettings)
             result.glassSettings = DockGlassSettings{};
-        result.glassSettings->widgetBacking = clampedOrZero(widgetBacking, maximumBacking);
+        result.glassSettings->widgetBacking = GlassBacking::clamped(widgetBacking);
     }
     if (effectiveTint(configuration) != whiteTint) {
         if (!result.glassSettings)
             result.glassSettings = DockGlassSettings{};
-        result.glassSettings->whiteTint = clampedOrZero(whiteTint, maximumTint);
+        result.glassSettings->whiteTint = clampedOrZero(whiteTint, 0.0, maximumTint);
     }
     return result;
 }

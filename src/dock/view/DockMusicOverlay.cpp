@@ -1,6 +1,5 @@
 #include "dock/view/DockMusicOverlay.h"
 
-#include "devtools/stress/NativeDockStressHooks.h"
 #include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/model/DockStore.h"
 #include "music/MusicLyricBoundary.h"
@@ -78,9 +77,7 @@ DockMusicOverlay::DockMusicOverlay(DockStore& store, NowPlayingService* nowPlayi
 void DockMusicOverlay::apply(const DockMusicLayout& layout, double drawingPhase, bool musicModePlaying,
                              bool dockVisible)
 {
-    // The dock stress probe follows each evaluation of the transition.
-    if (NativeDockStressHooks::musicPhase)
-        NativeDockStressHooks::musicPhase(drawingPhase);
+    emit phaseEvaluated(drawingPhase);
     m_layout = layout;
     m_phase = drawingPhase;
     m_musicModePlaying = musicModePlaying;

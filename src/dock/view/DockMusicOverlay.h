@@ -70,6 +70,12 @@ public:
     // Null while the layout leaves no room for the chip or it is switched off.
     AgentActivityMusicStatus* usageChip() const { return m_usageChip; }
 
+signals:
+    // Each evaluation of the player transition for drawing, with its phase
+    // (0 = the strip, 1 = the player); repeated phases are reported each
+    // time. What measures the transition listens here.
+    void phaseEvaluated(double phase);
+
 private:
     void syncPlayer();
     void syncLyrics();

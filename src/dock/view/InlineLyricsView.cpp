@@ -1,6 +1,5 @@
 #include "dock/view/InlineLyricsView.h"
 
-#include "devtools/stress/NativeDockStressHooks.h"
 #include "foundation/Animation.h"
 #include "music/views/InlineLyricLayerView.h"
 #include "music/views/LyricsImportMenu.h"
@@ -235,8 +234,6 @@ qsizetype InlineLyricsView::observedLyricIndex(const QList<LyricsLine>& lines, d
         }
         result = lo - 1;
     }
-    if (NativeDockStressHooks::lyricFrame)
-        NativeDockStressHooks::lyricFrame(elapsed, result);
     return result;
 }
 
@@ -463,6 +460,7 @@ void InlineLyricsView::showTrack(const QList<LyricsLine>& lines)
     const QDateTime date = now();
     m_elapsed = m_timing.elapsed(date);
     m_index = observedLyricIndex(m_lines, m_elapsed);
+    emit lyricFrameEvaluated(m_elapsed, m_index);
     layoutTrack();
     if (replacing) {
         // New lyrics while shown: move to the line sung now, even when its
@@ -592,6 +590,7 @@ void InlineLyricsView::evaluate()
         return;
     m_elapsed = m_timing.elapsed(now());
     const qsizetype index = observedLyricIndex(m_lines, m_elapsed);
+    emit lyricFrameEvaluated(m_elapsed, index);
     const bool moved = index != m_index;
     m_index = index;
     refreshLines();

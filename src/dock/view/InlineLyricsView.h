@@ -89,8 +89,7 @@ public:
     // How often the clock ticks: slowly under reduced motion or power saving.
     static double clockPeriod(bool reduceMotion, bool lowPower);
     // The index of the last line (sorted by time) that starts at or before
-    // `elapsed`, -1 when none does or the position is not a number. Reports
-    // every call to the stress probe's lyric-frame observer when one is set.
+    // `elapsed`, -1 when none does or the position is not a number.
     static qsizetype observedLyricIndex(const QList<LyricsLine>& lines, double elapsed);
     // The fraction of the track a seek to `time` goes to; none when the time
     // cannot be sought (not finite, negative, at or past a finite positive
@@ -153,6 +152,12 @@ public:
     // One evaluation of the timed track at the clock's current date, as the
     // clock's tick does.
     void tick();
+
+signals:
+    // Each evaluation of the timed track, with the playback position
+    // (seconds) and the index of the line being sung (-1 when none is).
+    // What measures the strip listens here.
+    void lyricFrameEvaluated(double elapsed, qsizetype index);
 
 protected:
     void showEvent(QShowEvent* event) override;

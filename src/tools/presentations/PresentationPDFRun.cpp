@@ -1,6 +1,6 @@
 #include "tools/presentations/PresentationPDFRun.h"
 
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QUrl>
 

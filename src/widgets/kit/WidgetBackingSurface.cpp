@@ -37,9 +37,7 @@ double WidgetBackingSurface::backingAmount() const
     const bool stored = isDark || settings.widgetBackingCustomized.value_or(false) || backing != defaultBacking;
     if (!stored)
         return lightDefaultBacking;
-    if (!std::isfinite(backing))
-        return 0;
-    return std::clamp(backing, 0.0, maximumBacking);
+    return GlassBacking::clamped(backing);
 }
 
 double WidgetBackingSurface::strength() const

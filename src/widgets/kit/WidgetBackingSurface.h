@@ -7,6 +7,8 @@
 // fades it (through the painter's opacity); this value only draws it, filling
 // whatever rectangle it is given.
 
+#include "foundation/GlassBacking.h"
+
 #include <QPainterPath>
 #include <QRectF>
 
@@ -51,7 +53,7 @@ struct WidgetBackingSurface {
     static constexpr double edgeWidth = 0.75; // points, stroked inside the shape
     static constexpr double defaultBacking = 0.15;
     static constexpr double lightDefaultBacking = 0.04;
-    static constexpr double maximumBacking = 0.3;
+    static constexpr double maximumBacking = GlassBacking::maximum;
 
     // Draws the plate into `rect`. Below full painter opacity (the frame's
     // fade) the plate is dimmed as a whole, not layer by layer.

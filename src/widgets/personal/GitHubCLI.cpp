@@ -2,7 +2,7 @@
 
 #include "foundation/MainThreadHandOff.h"
 #include "widgets/personal/GitHubClient.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QDir>
 #include <QFileInfo>

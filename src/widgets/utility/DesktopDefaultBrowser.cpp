@@ -1,6 +1,6 @@
 #include "widgets/utility/DesktopDefaultBrowser.h"
 
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QStandardPaths>
 
@@ -21,15 +21,15 @@ std::optional<QString> desktopId(const QString& output)
 
 namespace {
 
-std::optional<QString> ask(const QString& tool, const QStringList& arguments, const QStringList& searchPath,
-                           double timeout)
+std::optional<QString> ask(UtilityProcessLifetime& captures, const QString& tool, const QStringList& arguments,
+                           const QStringList& searchPath, double timeout)
 {
     const QString program = QStandardPaths::findExecutable(tool, searchPath);
     if (program.isEmpty())
         return std::nullopt;
     // One of the kit's short captures, so that it ends with the others when
     // the kit stops (at quit) instead of holding the quit up.
-    const std::optional<QString> output = UtilityProcessSnapshot::output(program, arguments, timeout);
+    const std::optional<QString> output = UtilityProcessSnapshot::output(captures, program, arguments, timeout);
     if (!output)
         return std::nullopt;
     return desktopId(*output);
@@ -37,13 +37,13 @@ std::optional<QString> ask(const QString& tool, const QStringList& arguments, co
 
 } // namespace
 
-QString query(const QStringList& searchPath, double timeout)
+QString query(UtilityProcessLifetime& captures, const QStringList& searchPath, double timeout)
 {
-    if (const std::optional<QString> id = ask(QStringLiteral("xdg-settings"),
+    if (const std::optional<QString> id = ask(captures, QStringLiteral("xdg-settings"),
                                               {QStringLiteral("get"), QStringLiteral("default-web-browser")},
                                               searchPath, timeout))
         return *id;
-    if (const std::optional<QString> id = ask(QStringLiteral("xdg-mime"),
+    if (const std::optional<QString> id = ask(captures, QStringLiteral("xdg-mime"),
                                               {QStringLiteral("query"), QStringLiteral("default"),
                                                QStringLiteral("x-scheme-handler/https")},
                                               searchPath, timeout))

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+namespace pierlane {
+class UtilityProcessLifetime;
+}
+
 namespace pierlane::DesktopDefaultBrowser {
 
 // How long one tool may take, in seconds.
@@ -21,7 +25,9 @@ inline constexpr double toolTimeout = 3;
 std::optional<QString> desktopId(const QString& output);
 
 // The default browser's desktop-file ID; empty when neither tool is found in
-// `searchPath` (empty: the folders of PATH) or neither names one.
-QString query(const QStringList& searchPath = {}, double timeout = toolTimeout);
+// `searchPath` (empty: the folders of PATH) or neither names one. The tools
+// run as captures of `captures` (the utility kit's, so that they end with
+// the kit's others when it stops, at quit, instead of holding the quit up).
+QString query(UtilityProcessLifetime& captures, const QStringList& searchPath = {}, double timeout = toolTimeout);
 
 } // namespace pierlane::DesktopDefaultBrowser

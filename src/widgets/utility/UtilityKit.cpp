@@ -21,12 +21,19 @@
 namespace pierlane {
 
 UtilityKit::UtilityKit(bool preview, UserDefaults* defaults, QObject* parent)
+    : UtilityKit(preview, defaults, std::make_shared<UtilityProcessLifetime>(), parent)
+{
+}
+
+UtilityKit::UtilityKit(bool preview, UserDefaults* defaults, std::shared_ptr<UtilityProcessLifetime> captures,
+                       QObject* parent)
     : QObject(parent)
     , m_preview(preview)
     , m_defaults(defaults ? defaults : new MemoryUserDefaults(this))
     , m_cleanup(std::make_unique<SerialWorker>())
     , m_commands(std::make_unique<UtilityProcessWorker>(2))
     , m_snapshots(std::make_unique<UtilitySnapshotWorker>(2))
+    , m_captures(captures ? std::move(captures) : std::make_shared<UtilityProcessLifetime>())
 {
     urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_systemControls = std::make_shared<UnavailableSystemControls>();
@@ -97,7 +104,7 @@ void UtilityKit::setActive(bool active)
     if (active) {
         if (m_tick)
             return;
-        UtilityProcessSnapshot::snapshots().reopen();
+        m_captures->reopen();
         const quint64 activation = ++m_activation;
         m_active = true;
         QPointer<UtilityKit> self(this);
@@ -337,7 +344,7 @@ void UtilityKit::stop()
     ++m_stopCount;
     // Snapshot captures in flight die now, and later ones start nothing
     // until the kit is turned on again.
-    UtilityProcessSnapshot::snapshots().cancelAll(true);
+    m_captures->cancelAll(true);
     m_commands->cancelAll();
     endCaffeinate();
     setText(m_caffeinateStatus, QStringLiteral("15-minute hold"));

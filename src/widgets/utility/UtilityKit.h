@@ -4,7 +4,7 @@
 #include "platform/NetworkPathMonitor.h"
 #include "platform/SystemControls.h"
 #include "widgets/utility/UtilityFileSnapshot.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -200,7 +200,16 @@ public:
     // `defaults` keeps the world clock's city and the countdown's target
     // across launches (not owned); none: the kit's own in memory.
     explicit UtilityKit(bool preview = false, UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+    // `captures`: the registry of the kit's short read-only captures, which
+    // the kit closes when it stops; shared with what runs captures that must
+    // end with the kit's (the web search's browser query). The other
+    // constructor makes one of the kit's own.
+    UtilityKit(bool preview, UserDefaults* defaults, std::shared_ptr<UtilityProcessLifetime> captures,
+               QObject* parent = nullptr);
     ~UtilityKit() override;
+
+    // The registry of the kit's short captures.
+    UtilityProcessLifetime& captures() const { return *m_captures; }
 
     bool isPreview() const { return m_preview; }
 
@@ -1019,6 +1028,7 @@ private:
     int m_caffeinateDurationMs = caffeinateDurationMs;
     std::unique_ptr<UtilityProcessWorker> m_commands;
     std::unique_ptr<UtilitySnapshotWorker> m_snapshots;
+    std::shared_ptr<UtilityProcessLifetime> m_captures;
 
     // Readouts and removable disks.
     QStringList m_mountedDisks;

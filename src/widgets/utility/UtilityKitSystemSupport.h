@@ -2,7 +2,7 @@
 // file reads, host-name rules and the fixed status texts.
 #pragma once
 
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QString>
 #include <QStringList>

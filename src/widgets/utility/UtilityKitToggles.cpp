@@ -43,14 +43,14 @@ SystemCommandRunner toggleJobRunner(UtilityProcessCancellation& token)
     };
 }
 
-// Readings run their programs in the shared snapshot lifetime, which the
+// Readings run their programs in the kit's registry of captures, which the
 // kit's stop closes.
-SystemCommandRunner toggleReadingRunner()
+SystemCommandRunner toggleReadingRunner(std::shared_ptr<UtilityProcessLifetime> captures)
 {
-    return [](const QString& program, const QStringList& arguments, double timeout,
-              const QHash<QString, QString>& environment) -> SystemCommandOutput {
+    return [captures](const QString& program, const QStringList& arguments, double timeout,
+                      const QHash<QString, QString>& environment) -> SystemCommandOutput {
         auto token = std::make_shared<UtilityProcessCancellation>();
-        UtilityProcessLifetime& lifetime = UtilityProcessSnapshot::snapshots();
+        UtilityProcessLifetime& lifetime = *captures;
         if (!lifetime.insert(token))
             return {};
         UtilityProcess::Options options;
@@ -144,7 +144,9 @@ void UtilityKit::requestRadioReading()
     QPointer<UtilityKit> self(this);
     m_snapshots->request(
         UtilitySnapshotWorker::Key::radios, radioReadingMinimumGapSeconds,
-        [controls = m_systemControls] { return UtilityRadioSnapshot::capture(*controls, toggleReadingRunner()); },
+        [controls = m_systemControls, captures = m_captures] {
+            return UtilityRadioSnapshot::capture(*controls, toggleReadingRunner(captures));
+        },
         [self, changes = m_radioChanges](const UtilityRadioSnapshot& snapshot) {
             if (self)
                 self->receiveRadios(snapshot, changes);
@@ -299,8 +301,8 @@ void UtilityKit::requestHiddenFilesReading()
     QPointer<UtilityKit> self(this);
     m_snapshots->request(
         UtilitySnapshotWorker::Key::hiddenFiles, 0,
-        [controls = m_systemControls] {
-            const SystemControlAnswer<bool> shown = controls->hiddenFilesShown(toggleReadingRunner());
+        [controls = m_systemControls, captures = m_captures] {
+            const SystemControlAnswer<bool> shown = controls->hiddenFilesShown(toggleReadingRunner(captures));
             return shown.isDone() && *shown.value;
         },
         [self](bool shown) {
@@ -378,7 +380,9 @@ void UtilityKit::refreshVolume()
     QPointer<UtilityKit> self(this);
     m_snapshots->request(
         UtilitySnapshotWorker::Key::volume, 1,
-        [controls = m_systemControls] { return controls->outputLevel(toggleReadingRunner()); },
+        [controls = m_systemControls, captures = m_captures] {
+            return controls->outputLevel(toggleReadingRunner(captures));
+        },
         [self](const SystemControlAnswer<SystemAudioLevel>& answer) {
             if (self && answer.isDone())
                 self->publishAudioLevel(*answer.value);

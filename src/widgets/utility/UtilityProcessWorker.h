@@ -9,7 +9,7 @@
 // thread that owns the worker (the main thread) through the request's
 // `receive`, never after the worker is gone.
 
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QHash>
 #include <QObject>

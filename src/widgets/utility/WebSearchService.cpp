@@ -2,6 +2,7 @@
 
 #include "foundation/SerialWorker.h"
 #include "platform/UserDefaults.h"
+#include "platform/UtilityProcess.h"
 #include "platform/WindowServerWorkspace.h"
 #include "widgets/utility/BrowserSearchPreferences.h"
 #include "widgets/utility/DesktopDefaultBrowser.h"
@@ -82,14 +83,16 @@ std::optional<QUrl> url(WebSearchProvider provider, const QString& query)
 
 } // namespace webSearchProvider
 
-WebSearchService::Environment WebSearchService::Environment::system()
+WebSearchService::Environment WebSearchService::Environment::system(std::shared_ptr<UtilityProcessLifetime> captures)
 {
+    if (!captures)
+        captures = std::make_shared<UtilityProcessLifetime>();
     Environment environment;
     environment.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    environment.defaultBrowser = [] {
+    environment.defaultBrowser = [captures] {
         // The desktop's own answer first; without its tools, the association
         // it would have read.
-        const QString browser = DesktopDefaultBrowser::query();
+        const QString browser = DesktopDefaultBrowser::query(*captures);
         return browser.isEmpty() ? defaultApplicationFor(QStringLiteral("x-scheme-handler/https")) : browser;
     };
     environment.configHome = [] { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); };

@@ -14,6 +14,7 @@ namespace pierlane {
 
 class SerialWorker;
 class UserDefaults;
+class UtilityProcessLifetime;
 
 // The search services the user can choose, in the order of the settings
 // picker; `browser` hands the query to the default browser's own engine.
@@ -58,7 +59,10 @@ public:
         std::function<QString()> defaultBrowser;
         // The XDG configuration folder under which browsers keep their data.
         std::function<QString()> configHome;
-        static Environment system();
+        // The desktop's own: its browser is asked for as a capture of
+        // `captures` (the utility kit's, so that the question ends when the
+        // kit stops); without one, of a registry of its own.
+        static Environment system(std::shared_ptr<UtilityProcessLifetime> captures = nullptr);
     };
 
     explicit WebSearchService(QObject* parent = nullptr);

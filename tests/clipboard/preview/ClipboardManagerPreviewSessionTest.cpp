@@ -104,7 +104,8 @@ TEST(ClipboardManagerPreviewSession, EachOptionSetsTheWindowsAndTheHistory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemorySystemAppearance appearance;
-        ClipboardManagerPreviewSession session(appearance, notifications, c.options);
+        ClipboardManagerPreviewSession session(appearance, notifications, c.options,
+                                               ClipboardManagerPreviewFixture::items());
         EXPECT_TRUE(session.service().isPreview());
         EXPECT_EQ(session.service().items().size(), c.items);
         EXPECT_EQ(session.service().enabled(), c.enabled);
@@ -162,7 +163,7 @@ TEST(ClipboardManagerPreviewSession, TheNotchWindowSitsBelowTheTopLeftOfTheScree
 {
     AppNotifications notifications;
     MemorySystemAppearance appearance;
-    ClipboardManagerPreviewSession session(appearance, notifications, {});
+    ClipboardManagerPreviewSession session(appearance, notifications, {}, ClipboardManagerPreviewFixture::items());
     session.applicationDidFinishLaunching();
     const QRect available = session.windows().at(0)->screen()->availableGeometry();
     const QWidget* notch = session.windows().at(1);
@@ -175,7 +176,7 @@ TEST(ClipboardManagerPreviewSession, OnlyTheLibraryAnnouncesThatItBecameKey)
 {
     AppNotifications notifications;
     MemorySystemAppearance appearance;
-    ClipboardManagerPreviewSession session(appearance, notifications, {});
+    ClipboardManagerPreviewSession session(appearance, notifications, {}, ClipboardManagerPreviewFixture::items());
     session.applicationDidFinishLaunching();
     QWidget* library = session.windows().at(0);
     QWidget* notch = session.windows().at(1);
@@ -220,7 +221,8 @@ TEST(ClipboardManagerPreviewSession, TheNotchPaneBringsBackAClosedLibrary)
 {
     AppNotifications notifications;
     MemorySystemAppearance appearance;
-    auto session = std::make_unique<ClipboardManagerPreviewSession>(appearance, notifications, QSet<QString>{});
+    auto session = std::make_unique<ClipboardManagerPreviewSession>(appearance, notifications, QSet<QString>{},
+                                                                   ClipboardManagerPreviewFixture::items());
     session->applicationDidFinishLaunching();
     QPointer<QWidget> library = session->windows().at(0);
     auto* pane = session->windows().at(1)->findChild<NotchClipboardContent*>();
@@ -301,7 +303,7 @@ TEST(ClipboardManagerPreviewLauncher, LeavesEveryOtherCommandLineToTheOtherModes
     };
     for (const QStringList& arguments : notRequested) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        EXPECT_FALSE(ClipboardManagerPreviewLauncher::runIfRequested(arguments, {}));
+        EXPECT_FALSE(ClipboardManagerPreviewLauncher::runIfRequested(arguments, {}, {}));
         EXPECT_EQ(ClipboardManagerPreviewLauncher::session(), nullptr);
     }
 }

@@ -2,7 +2,6 @@
 
 #include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/view/DockMusicOverlay.h"
-#include "devtools/stress/NativeDockStressHooks.h"
 #include "dock/view/InlineLyricsView.h"
 #include "music/NowPlayingService.h"
 #include "widgets/kit/AccessibilityHiding.h"
@@ -304,13 +303,14 @@ TEST_F(DockMusicOverlayTest, MoveToNotchFollowsTheCompanionAndHandsTheMusicOver)
 namespace pierlane {
 namespace {
 
-TEST_F(DockMusicOverlayTest, EveryEvaluationOfTheTransitionReportsItsPhaseToTheStressObserver)
+TEST_F(DockMusicOverlayTest, EveryEvaluationOfTheTransitionReportsItsPhaseToItsObserver)
 {
     std::vector<double> phases;
-    NativeDockStressHooks::musicPhase = [&phases](double phase) { phases.push_back(phase); };
+    const QMetaObject::Connection observer = QObject::connect(
+        overlay, &DockMusicOverlay::phaseEvaluated, [&phases](double phase) { phases.push_back(phase); });
     for (double phase : {0.0, 0.25, 0.25, 1.0})
         apply(layout(), phase, true);
-    NativeDockStressHooks::musicPhase = nullptr;
+    QObject::disconnect(observer);
     // Repeated evaluations of one phase are reported each time.
     EXPECT_EQ(phases, (std::vector<double>{0.0, 0.25, 0.25, 1.0}));
     apply(layout(), 0.5, true);

@@ -1,6 +1,5 @@
 #include "dock/view/InlineLyricsView.h"
 
-#include "devtools/stress/NativeDockStressHooks.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/view/DockMusicOverlay.h"
 #include "music/LyricsService.h"
@@ -101,8 +100,6 @@ public:
         view->setClock([this] { return clock; });
         host.show();
     }
-
-    void TearDown() override { NativeDockStressHooks::lyricFrame = nullptr; }
 
     // Looks the playing track up afresh and answers with `result` (none: a
     // failed lookup).
@@ -355,12 +352,12 @@ TEST_F(InlineLyricsViewTest, SeekPauseAndRateMoveTheClockAsTheItemSays)
     EXPECT_FALSE(view->clockRunning());
 }
 
-TEST_F(InlineLyricsViewTest, EveryEvaluationReportsToTheStressObserver)
+TEST_F(InlineLyricsViewTest, EveryEvaluationReportsToItsObserver)
 {
     std::vector<std::pair<double, qsizetype>> frames;
-    NativeDockStressHooks::lyricFrame = [&frames](double elapsed, qsizetype index) {
+    QObject::connect(view, &InlineLyricsView::lyricFrameEvaluated, [&frames](double elapsed, qsizetype index) {
         frames.emplace_back(elapsed, index);
-    };
+    });
     showLines(sampleLines(), track(0));
     frames.clear();
     at(3);
@@ -369,12 +366,12 @@ TEST_F(InlineLyricsViewTest, EveryEvaluationReportsToTheStressObserver)
     EXPECT_EQ(frames[0], std::make_pair(3.0, qsizetype(-1)));
     EXPECT_EQ(frames[1], std::make_pair(12.0, qsizetype(2)));
 
-    // The observed rule: not a number gives -1.
+    // The observed rule: not a number gives -1. The rule alone is no
+    // evaluation of this strip, so it reports nothing.
     frames.clear();
     EXPECT_EQ(InlineLyricsView::observedLyricIndex(sampleLines(), std::nan("")), -1);
     EXPECT_EQ(InlineLyricsView::observedLyricIndex({}, 3), -1);
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1].second, -1);
+    EXPECT_TRUE(frames.empty());
 }
 
 // ---- The clock runs only while shown, live and playing ----

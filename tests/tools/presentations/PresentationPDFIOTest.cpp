@@ -4,7 +4,7 @@
 #include "tools/presentations/PresentationPDFRun.h"
 
 #include "foundation/TaskCancellation.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 #include "widgets/utility/DesktopDefaultBrowser.h"
 #include "widgets/utility/WebSearchService.h"
 
+#include "platform/UtilityProcess.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "support/TestEnvironment.h"
 
@@ -63,10 +64,11 @@ TEST(DesktopDefaultBrowserTest, XdgSettingsAnswersFirstWithFixedArguments)
 {
     QTemporaryDir tools;
     ASSERT_TRUE(tools.isValid());
+    UtilityProcessLifetime captures;
     ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-settings"), QStringLiteral("echo firefox-esr.desktop")));
     ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-mime"), QStringLiteral("echo chromium.desktop")));
 
-    EXPECT_EQ(DesktopDefaultBrowser::query({tools.path()}), QStringLiteral("firefox-esr.desktop"));
+    EXPECT_EQ(DesktopDefaultBrowser::query(captures, {tools.path()}), QStringLiteral("firefox-esr.desktop"));
     EXPECT_EQ(recordedArguments(tools.path(), QStringLiteral("xdg-settings")), QStringLiteral("get\ndefault-web-browser\n"));
     // Answered: the association is not asked for.
     EXPECT_FALSE(QFile::exists(tools.filePath(QStringLiteral("xdg-mime.args"))));
@@ -76,40 +78,60 @@ TEST(DesktopDefaultBrowserTest, TheHttpsAssociationAnswersWhenXdgSettingsCannot)
 {
     QTemporaryDir tools;
     ASSERT_TRUE(tools.isValid());
+    UtilityProcessLifetime captures;
     ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-settings"), QStringLiteral("exit 3")));
     ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-mime"), QStringLiteral("echo chromium.desktop")));
 
-    EXPECT_EQ(DesktopDefaultBrowser::query({tools.path()}), QStringLiteral("chromium.desktop"));
+    EXPECT_EQ(DesktopDefaultBrowser::query(captures, {tools.path()}), QStringLiteral("chromium.desktop"));
     EXPECT_EQ(recordedArguments(tools.path(), QStringLiteral("xdg-mime")),
               QStringLiteral("query\ndefault\nx-scheme-handler/https\n"));
 
     // An empty answer counts as none too.
     ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-settings"), QStringLiteral("echo")));
-    EXPECT_EQ(DesktopDefaultBrowser::query({tools.path()}), QStringLiteral("chromium.desktop"));
+    EXPECT_EQ(DesktopDefaultBrowser::query(captures, {tools.path()}), QStringLiteral("chromium.desktop"));
 }
 
 TEST(DesktopDefaultBrowserTest, NoToolOrNoAnswerIsNoBrowser)
 {
     QTemporaryDir tools;
     ASSERT_TRUE(tools.isValid());
-    EXPECT_EQ(DesktopDefaultBrowser::query({tools.path()}), QString());
+    UtilityProcessLifetime captures;
+    EXPECT_EQ(DesktopDefaultBrowser::query(captures, {tools.path()}), QString());
 
     ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-settings"), QStringLiteral("exit 0")));
     ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-mime"), QStringLiteral("echo")));
-    EXPECT_EQ(DesktopDefaultBrowser::query({tools.path()}), QString());
+    EXPECT_EQ(DesktopDefaultBrowser::query(captures, {tools.path()}), QString());
 }
 
 TEST(DesktopDefaultBrowserTest, AToolThatHangsIsLeftAtItsTimeOut)
 {
     QTemporaryDir tools;
     ASSERT_TRUE(tools.isValid());
+    UtilityProcessLifetime captures;
     ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-settings"), QStringLiteral("sleep 30")));
     ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-mime"), QStringLiteral("echo chromium.desktop")));
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(DesktopDefaultBrowser::query({tools.path()}, 0.5), QStringLiteral("chromium.desktop"));
+    EXPECT_EQ(DesktopDefaultBrowser::query(captures, {tools.path()}, 0.5), QStringLiteral("chromium.desktop"));
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// The tools run as captures of the registry handed in: once its owner has
+// closed it (the utility kit at quit), no tool is started.
+TEST(DesktopDefaultBrowserTest, AClosedRegistryOfCapturesStartsNoTool)
+{
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    UtilityProcessLifetime captures;
+    ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-settings"), QStringLiteral("echo firefox-esr.desktop")));
+    ASSERT_TRUE(writeTool(tools.path(), QStringLiteral("xdg-mime"), QStringLiteral("echo chromium.desktop")));
+    captures.cancelAll(true);
+    EXPECT_EQ(DesktopDefaultBrowser::query(captures, {tools.path()}), QString());
+    EXPECT_FALSE(QFile::exists(tools.filePath(QStringLiteral("xdg-settings.args"))));
+    EXPECT_FALSE(QFile::exists(tools.filePath(QStringLiteral("xdg-mime.args"))));
+    captures.reopen();
+    EXPECT_EQ(DesktopDefaultBrowser::query(captures, {tools.path()}), QStringLiteral("firefox-esr.desktop"));
 }
 
 // The service as the application makes it, with the desktop's tools on PATH.

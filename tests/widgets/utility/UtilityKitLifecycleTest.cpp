@@ -3,7 +3,7 @@
 #include "widgets/utility/UtilityKit.h"
 
 #include "support/TestEnvironment.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 #include "platform/memory/MemoryNetworkPathMonitor.h"
 
 #include <QCoreApplication>
@@ -321,13 +321,30 @@ TEST(UtilityKitLifecycleTest, stopClosesTheSnapshotCapturesUntilTheKitStartsAgai
     kit->setActive(true);
     kit->stop();
     EXPECT_EQ(kit->tickTimer(), nullptr);
-    EXPECT_FALSE(UtilityProcessSnapshot::snapshots().isAccepting());
-    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/bin/echo"), {QStringLiteral("x")}, 5), std::nullopt);
+    EXPECT_FALSE(kit->captures().isAccepting());
+    EXPECT_EQ(UtilityProcessSnapshot::output(kit->captures(), QStringLiteral("/bin/echo"), {QStringLiteral("x")}, 5),
+              std::nullopt);
     kit->setActive(true);
-    EXPECT_TRUE(UtilityProcessSnapshot::snapshots().isAccepting());
-    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/bin/echo"), {QStringLiteral("x")}, 5),
+    EXPECT_TRUE(kit->captures().isAccepting());
+    EXPECT_EQ(UtilityProcessSnapshot::output(kit->captures(), QStringLiteral("/bin/echo"), {QStringLiteral("x")}, 5),
               std::optional<QString>(QStringLiteral("x\n")));
     kit->setActive(false);
+}
+
+// Each kit closes its own captures, and those it shares: a kit that stops
+// leaves another kit's captures running, and ends the captures of whatever
+// it was handed them with.
+TEST(UtilityKitLifecycleTest, stopClosesTheKitsOwnCapturesAndThoseItShares)
+{
+    auto shared = std::make_shared<UtilityProcessLifetime>();
+    UtilityKit stopping(false, nullptr, shared);
+    auto other = lifecycleKit();
+    stopping.stop();
+    EXPECT_FALSE(shared->isAccepting()) << "the registry the kit was handed is the kit's";
+    EXPECT_FALSE(stopping.captures().isAccepting());
+    EXPECT_TRUE(other->captures().isAccepting()) << "another kit's captures are its own";
+    EXPECT_EQ(UtilityProcessSnapshot::output(other->captures(), QStringLiteral("/bin/echo"), {QStringLiteral("y")}, 5),
+              std::optional<QString>(QStringLiteral("y\n")));
 }
 
 TEST(UtilityKitLifecycleTest, anActiveKitTicksOnlyWhileTheTickServesSomething)

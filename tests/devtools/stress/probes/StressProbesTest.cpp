@@ -281,6 +281,21 @@ TEST_F(StressProbesTest, DockProbeRunsItsWholeScheduleInTwoLooks)
     for (const QJsonValue& transition : transitions)
         EXPECT_EQ(keys(transition.toObject()), transitionKeys);
 
+    // The probe hears the production dock's own lyric strip and music
+    // transition: the timed-lyric phases count evaluations of the strip, and
+    // the transitions sample the player's phase on its way.
+    for (const QJsonValue& row : rows) {
+        const QJsonObject object = row.toObject();
+        if (object.value("phase").toString().endsWith(".timedLyrics")) {
+            EXPECT_GT(object.value("lyricTimelineEvaluations").toInt(), 0)
+                << object.value("phase").toString().toStdString();
+        }
+    }
+    int phaseSamples = 0;
+    for (const QJsonValue& transition : transitions)
+        phaseSamples += transition.toObject().value("intermediatePhaseSamples").toInt();
+    EXPECT_GT(phaseSamples, 0);
+
     const QJsonArray contention = report.value("contention").toArray();
     ASSERT_EQ(contention.size(), 2);
     for (const QJsonValue& load : contention)

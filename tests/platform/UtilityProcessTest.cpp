@@ -1,6 +1,6 @@
 // The bounded runner: outcomes, output, limits, cancellation and the working
 // directory, each against a real child process.
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include "widgets/utility/FakeProgram.h"
 

@@ -131,16 +131,14 @@ struct UtilityProcess {
 };
 
 // The short read-only captures of the utility kit, which all end together
-// when the kit stops.
+// when the kit stops: the kit owns their registry, closes it when it stops
+// and re-opens it when it starts.
 struct UtilityProcessSnapshot {
-    // The registry of the captures in flight; the kit closes it when it
-    // stops and re-opens it when it starts.
-    static UtilityProcessLifetime& snapshots();
-
-    // Runs one capture (limit 65536 bytes) under a token of `snapshots()`:
-    // its output when it exited with status 0, nothing otherwise and nothing
-    // (no child started) while the registry is closed.
-    static std::optional<QString> output(const QString& program, const QStringList& arguments, double timeout);
+    // Runs one capture (limit 65536 bytes) under a token of `captures`: its
+    // output when it exited with status 0, nothing otherwise and nothing (no
+    // child started) while the registry is closed.
+    static std::optional<QString> output(UtilityProcessLifetime& captures, const QString& program,
+                                         const QStringList& arguments, double timeout);
 };
 
 } // namespace pierlane

@@ -1,4 +1,4 @@
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include "platform/ChildProcess.h"
 
@@ -217,23 +217,17 @@ UtilityProcessResult UtilityProcess::run(const QString& program, const QStringLi
     }
 }
 
-UtilityProcessLifetime& UtilityProcessSnapshot::snapshots()
-{
-    static UtilityProcessLifetime lifetime;
-    return lifetime;
-}
-
-std::optional<QString> UtilityProcessSnapshot::output(const QString& program, const QStringList& arguments,
-                                                      double timeout)
+std::optional<QString> UtilityProcessSnapshot::output(UtilityProcessLifetime& captures, const QString& program,
+                                                      const QStringList& arguments, double timeout)
 {
     auto token = std::make_shared<UtilityProcessCancellation>();
-    if (!snapshots().insert(token))
+    if (!captures.insert(token))
         return std::nullopt;
     UtilityProcess::Options options;
     options.timeout = timeout;
     options.outputLimit = utilitySnapshotOutputLimit;
     const UtilityProcessResult result = UtilityProcess::run(program, arguments, options, *token);
-    snapshots().remove(token);
+    captures.remove(token);
     if (!result.succeeded())
         return std::nullopt;
     return result.output;

@@ -2,7 +2,7 @@
 // environment, the descriptors, the process group, and the registry that
 // cancels runs together. Every case runs a real child.
 #include "platform/HelperEnvironment.h"
-#include "foundation/UtilityProcess.h"
+#include "platform/UtilityProcess.h"
 
 #include "support/TestEnvironment.h"
 #include "widgets/utility/FakeProgram.h"
@@ -381,17 +381,18 @@ TEST(UtilityProcessLifetimeTest, closingCancelsEveryTokenAndRefusesNewOnes)
 
 TEST(UtilityProcessLifetimeTest, snapshotCapturesAnswerOnlySuccessAndNothingWhileClosed)
 {
-    UtilityProcessLifetime& snapshots = UtilityProcessSnapshot::snapshots();
-    snapshots.reopen();
-    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo ' hi '")}, 5),
+    UtilityProcessLifetime snapshots;
+    EXPECT_EQ(UtilityProcessSnapshot::output(snapshots, QStringLiteral("/bin/sh"),
+                                             {QStringLiteral("-c"), QStringLiteral("echo ' hi '")}, 5),
               std::optional<QString>(QStringLiteral(" hi \n")));
-    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo no; exit 1")}, 5),
+    EXPECT_EQ(UtilityProcessSnapshot::output(snapshots, QStringLiteral("/bin/sh"),
+                                             {QStringLiteral("-c"), QStringLiteral("echo no; exit 1")}, 5),
               std::nullopt);
 
     QTemporaryDir dir;
     const QString marker = dir.filePath(QStringLiteral("ran"));
     snapshots.cancelAll(true);
-    EXPECT_EQ(UtilityProcessSnapshot::output(QStringLiteral("/usr/bin/touch"), {marker}, 5), std::nullopt);
+    EXPECT_EQ(UtilityProcessSnapshot::output(snapshots, QStringLiteral("/usr/bin/touch"), {marker}, 5), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(marker));
     snapshots.reopen();
     EXPECT_EQ(snapshots.count(), 0);
@@ -399,10 +400,11 @@ TEST(UtilityProcessLifetimeTest, snapshotCapturesAnswerOnlySuccessAndNothingWhil
 
 TEST(UtilityProcessLifetimeTest, closingTheSnapshotsKillsACaptureInFlight)
 {
-    UtilityProcessLifetime& snapshots = UtilityProcessSnapshot::snapshots();
-    snapshots.reopen();
+    UtilityProcessLifetime snapshots;
     std::optional<QString> answer = QStringLiteral("unset");
-    std::thread capture([&] { answer = UtilityProcessSnapshot::output(QStringLiteral("/bin/sleep"), {QStringLiteral("100")}, 30); });
+    std::thread capture([&] {
+        answer = UtilityProcessSnapshot::output(snapshots, QStringLiteral("/bin/sleep"), {QStringLiteral("100")}, 30);
+    });
     ASSERT_TRUE(waitUntil([&] { return snapshots.count() == 1; }));
     snapshots.cancelAll(true);
     capture.join();
