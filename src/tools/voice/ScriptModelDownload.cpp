@@ -282,6 +282,10 @@ std::optional<ScriptModelFailure> ScriptModelDownload::fetch(const ScriptModelSe
             return ScriptModelFailure::cancellation();
     }
 
+    // Without a model host the package is the only source.
+    if (!security.downloadsFromHost())
+        return ScriptModelFailure::other(QStringLiteral("The voice model comes with the %1 package: install it")
+                                             .arg(ScriptModelSecurity::modelPackage));
     StagingFile staging(folder.get(), folderPath);
     if (!staging.isOpen())
         return fault(ScriptModelSecurityError::unsafeFile);

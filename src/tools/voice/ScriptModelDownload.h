@@ -7,7 +7,9 @@
 // verified, and renamed over its name in one step. A file this machine
 // already has in a local model folder (the speech package's) is copied
 // from there when its size and digest match; otherwise it is fetched over
-// HTTPS from the model host, one GET per file, redirects refused. A
+// HTTPS from the model host, one GET per file, redirects refused; without
+// a model host (the build setting's default) such a file fails with the
+// name of the package that brings it. A
 // failure or a cancellation stops the work; the files finished before it
 // stay in place.
 //
