@@ -44,6 +44,9 @@ ScriptModelStore::ScriptModelStore(UserDefaults& defaults, std::shared_ptr<const
         m_selected = stored;
     else
         m_selected = m_offered.contains(ScriptModelTier::better) ? ScriptModelTier::better : m_offered.first();
+    // A manifest without a usable tier offers nothing: the picker says why.
+    if (m_offered.isEmpty())
+        m_error = message(ScriptModelSecurityError::invalidManifest);
     if (previewInstalled)
         m_installed = *previewInstalled;
     else

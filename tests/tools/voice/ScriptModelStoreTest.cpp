@@ -58,6 +58,18 @@ TEST(ScriptModelStoreSelection, AStoredTierThatIsNotOfferedReadsAsTheOfferedOne)
     }
 }
 
+// A manifest without a usable tier offers nothing, and the store says why
+// instead of showing an empty choice.
+TEST(ScriptModelStoreSelection, AManifestWithoutATierSaysSo)
+{
+    ModelFolder folder;
+    MemoryUserDefaults defaults;
+    const ScriptModelStore store(defaults, std::make_shared<const ScriptModelSecurity>(QByteArray("{"), host),
+                                 ScriptModelDownload::Settings{}, QSet<ScriptModelTier>{});
+    EXPECT_TRUE(store.offered().isEmpty());
+    EXPECT_EQ(store.error(), QStringLiteral("The voice model manifest is invalid. Reinstall PierLane."));
+}
+
 class ModelStore : public ::testing::Test {
 protected:
     ModelFolder folder;
