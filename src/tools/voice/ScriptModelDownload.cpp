@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -249,6 +250,17 @@ ScriptModelDownload::Settings ScriptModelDownload::standardSettings()
     settings.localFolders = {QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us"),
                              QStringLiteral("/usr/share/pocketsphinx/model/en-us")};
     return settings;
+}
+
+bool ScriptModelDownload::hasSource(const ScriptModelSecurity& security, ScriptModelTier tier,
+                                    const Settings& settings)
+{
+    if (security.downloadsFromHost())
+        return true;
+    const std::optional<QList<ScriptModelAsset>> assets = security.assets(tier);
+    return assets && std::all_of(assets->cbegin(), assets->cend(), [&](const ScriptModelAsset& asset) {
+               return localCopy(settings, asset).has_value();
+           });
 }
 
 std::optional<ScriptModelFailure> ScriptModelDownload::fetch(const ScriptModelSecurity& security,

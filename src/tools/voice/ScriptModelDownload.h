@@ -56,6 +56,10 @@ public:
                                                     const Settings& settings, const Progress& progress,
                                                     const TaskCancellation& cancel);
 
+    // Whether every file of the tier can be had: from the model host, or
+    // else from a local folder holding a file of its name and size.
+    static bool hasSource(const ScriptModelSecurity& security, ScriptModelTier tier, const Settings& settings);
+
     // Fetches one entry to `target` (a path in a tier folder named as the
     // entry); `received` gets the byte count of the file so far.
     static std::optional<ScriptModelFailure> fetch(const ScriptModelSecurity& security, const ScriptModelAsset& asset,

@@ -173,9 +173,9 @@ void ScriptModelStore::refresh()
         setError(damage);
 }
 
-bool ScriptModelStore::downloadsFromHost() const
+bool ScriptModelStore::hasSource(ScriptModelTier tier) const
 {
-    return m_security->downloadsFromHost();
+    return ScriptModelDownload::hasSource(*m_security, tier, m_download);
 }
 
 void ScriptModelStore::setPreviewState(std::optional<ScriptModelTier> downloading, double progress,

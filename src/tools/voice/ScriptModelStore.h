@@ -53,9 +53,10 @@ public:
     // selection of another tier reads as the first of them (better when it
     // is offered).
     const QList<ScriptModelTier>& offered() const { return m_offered; }
-    // Whether a model host is set; without one the models come from the
-    // speech package alone.
-    bool downloadsFromHost() const;
+    // Whether the tier's download has a source: the model host, or without
+    // one (the build's default) the speech package's files on this
+    // computer.
+    bool hasSource(ScriptModelTier tier) const;
 
     ScriptModelTier selected() const { return m_selected; }
     QSet<ScriptModelTier> installed() const { return m_installed; }

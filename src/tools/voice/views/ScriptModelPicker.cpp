@@ -155,8 +155,9 @@ void ScriptModelPicker::build(SystemAppearance& appearance)
     header->addWidget(label(QStringLiteral("Choose how closely it listens."), 22, palette().color(QPalette::WindowText),
                             this, QFont::DemiBold));
     header->addWidget(label(offeredLine(m_models.offered().size()), 12, m_colors.secondary, this));
-    // Without a model host the package is where the model comes from: said
-    // at the top, where the sheet shows it without scrolling.
+    // Without a model host the package is where the model comes from: while
+    // it is not installed either, that is said at the top, where the sheet
+    // shows it without scrolling.
     m_packageHint = label(QStringLiteral("The voice model comes with the %1 package. Install it, then press "
                                          "Download.")
                               .arg(ScriptModelSecurity::modelPackage),
@@ -303,10 +304,11 @@ ScriptModelPicker::Card ScriptModelPicker::buildCard(ScriptModelTier tier, Syste
 void ScriptModelPicker::refresh()
 {
     const bool anyDownload = m_models.downloading().has_value();
+    // An offered model that is not installed and has nowhere to come from.
     bool missing = false;
     for (ScriptModelTier tier : m_models.offered()) {
         Card& card = m_cards[size_t(tier)];
-        missing = missing || !m_models.installed().contains(tier);
+        missing = missing || (!m_models.installed().contains(tier) && !m_models.hasSource(tier));
         const bool installed = m_models.installed().contains(tier);
         const bool chosen = installed && m_models.selected() == tier;
         const bool loading = m_models.downloading() == tier;
@@ -331,7 +333,7 @@ void ScriptModelPicker::refresh()
         frame->border = chosen && !loading ? withAlpha(m_accent, 0.40) : m_colors.border;
         frame->update();
     }
-    m_packageHint->setVisible(!m_models.downloadsFromHost() && missing);
+    m_packageHint->setVisible(missing);
     const std::optional<QString> error = m_models.error();
     const bool appears = error.has_value() && (m_error->isHidden() || m_error->text() != *error);
     m_error->setVisible(error.has_value());

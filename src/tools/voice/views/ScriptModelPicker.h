@@ -67,8 +67,9 @@ public:
     };
     const Card& card(ScriptModelTier tier) const { return m_cards[size_t(tier)]; }
     QLabel* errorLine() const { return m_error; }
-    // The line that names the speech package, shown while no model host is
-    // set and an offered model is not installed.
+    // The line that names the speech package, shown while an offered model
+    // is not installed and has no source (no model host is set and the
+    // package's files are not on this computer).
     QLabel* packageHint() const { return m_packageHint; }
 
     // The model family's name in the cards' technical titles.

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -204,7 +206,13 @@ TEST(PickerOffers, ThePackageAndAFailureAreInViewInTheSheet)
 {
     voicetest::ModelFolder folder;
     MemoryUserDefaults defaults;
-    ScriptModelStore store(defaults, QSet<ScriptModelTier>{});
+    // The speech package's folder, without its files.
+    ScriptModelDownload::Settings withoutPackage;
+    withoutPackage.localFolders = {folder.root() + QStringLiteral("/package")};
+    ScriptModelStore store(defaults,
+                           std::make_shared<const ScriptModelSecurity>(ScriptModelSecurity::shippedManifest(),
+                                                                       ScriptModelSecurity::shippedModelHost),
+                           withoutPackage, QSet<ScriptModelTier>{});
     Sheet sheet(store);
     ASSERT_NE(sheet.picker->packageHint(), nullptr);
     EXPECT_TRUE(sheet.inView(sheet.picker->packageHint()));
@@ -214,6 +222,35 @@ TEST(PickerOffers, ThePackageAndAFailureAreInViewInTheSheet)
                                          "package: install it. Try again; verified files are kept."));
     sheet.settle();
     EXPECT_TRUE(sheet.inView(sheet.picker->errorLine()));
+}
+
+// With the package's files on this computer the download copies them: no
+// line asks for the package.
+TEST(PickerOffers, NoPackageLineWhenThePackagesFilesAreThere)
+{
+    voicetest::ModelFolder folder;
+    const QMap<QString, QByteArray> files = voicetest::tierFiles();
+    const QString package = folder.root() + QStringLiteral("/package");
+    QDir().mkpath(package);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile file(package + QLatin1Char('/') + it.key());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+    const QByteArray manifest =
+        voicetest::manifestFor(files).replace(voicetest::host.toUtf8(), ScriptModelSecurity::unsetModelHost.toUtf8());
+    ScriptModelDownload::Settings withPackage;
+    withPackage.localFolders = {package};
+    MemoryUserDefaults defaults;
+    ScriptModelStore store(defaults, std::make_shared<const ScriptModelSecurity>(manifest, QString()), withPackage,
+                           QSet<ScriptModelTier>{});
+    Sheet sheet(store);
+    EXPECT_TRUE(sheet.picker->packageHint()->isHidden());
+    withPackage.localFolders = {folder.root() + QStringLiteral("/elsewhere")};
+    ScriptModelStore bare(defaults, std::make_shared<const ScriptModelSecurity>(manifest, QString()), withPackage,
+                          QSet<ScriptModelTier>{});
+    Sheet bareSheet(bare);
+    EXPECT_TRUE(bareSheet.inView(bareSheet.picker->packageHint()));
 }
 
 // In the sheet's width the three cards are narrow: each description shows
