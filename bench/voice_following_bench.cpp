@@ -8,23 +8,36 @@
 // pocketsphinx_continuous reads the 16 kHz file at once. Processor time per
 // run; the counters give the ratio, the audio's length and how far the
 // alignment followed the script (the last word reached).
+//
+// The start benchmarks time how long Start takes until the decoder listens,
+// in wall time: the first start of a session (the tier's files verified,
+// the model loaded, the script's word model and dictionary made, a stream
+// opened) and a restart with the model kept loaded, beside
+// pocketsphinx_continuous given the same model, the package's dictionary
+// and the same word model, decoding 0.3 seconds of silence (its start up).
 
 #include "BenchApplication.h"
 #include "LoadAverage.h"
 #include "MeasuredChild.h"
 
+#include "platform/DataFolder.h"
 #include "platform/linux/PocketSphinxStreamingRecognizer.h"
 #include "support/SpokenMedia.h"
+#include "tools/voice/ScriptModelSecurity.h"
 #include "tools/voice/ScriptSpeechAlignment.h"
+#include "tools/voice/ScriptSpeechDecoder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -51,6 +64,10 @@ struct Material {
     QString wave;
     QString model;
     QString languageModel;
+    // 0.3 seconds of silence at 16 kHz, for the command-line decoder's start.
+    QString silence;
+    // The package's dictionary narrowed to the script's words.
+    QString scriptDictionary;
     std::vector<float> samples48k;
     double seconds = 0;
 };
@@ -93,6 +110,33 @@ const Material& material()
                                     float(qFromLittleEndian<qint16>(bytes.constData() + at)) / 32768.0f);
         }
         m.seconds = double(m.samples48k.size()) / 48000;
+        QSet<QByteArray> scriptWords;
+        for (const ScriptWord& word : ScriptDocument(m.script).words)
+            scriptWords.insert(word.text.toLower().toUtf8());
+        m.scriptDictionary = m.folder.path() + "/script.dict";
+        QFile whole(package + "/cmudict-en-us.dict");
+        QFile narrowed(m.scriptDictionary);
+        if (whole.open(QIODevice::ReadOnly) && narrowed.open(QIODevice::WriteOnly)) {
+            while (!whole.atEnd()) {
+                const QByteArray line = whole.readLine();
+                if (scriptWords.contains(line.split(' ').value(0).split('(').value(0)))
+                    narrowed.write(line);
+            }
+        }
+        m.silence = m.folder.path() + "/silence.wav";
+        QFile quiet(m.silence);
+        if (quiet.open(QIODevice::WriteOnly)) {
+            const quint32 bytes = 4800 * 2;
+            QByteArray head = "RIFF";
+            const auto u32 = [&](quint32 v) { head.append(reinterpret_cast<const char*>(&v), 4); };
+            const auto u16 = [&](quint16 v) { head.append(reinterpret_cast<const char*>(&v), 2); };
+            u32(36 + bytes);
+            head += "WAVEfmt ";
+            u32(16), u16(1), u16(1), u32(16000), u32(32000), u16(2), u16(16);
+            head += "data";
+            u32(bytes);
+            quiet.write(head + QByteArray(bytes, '\0'));
+        }
         return m;
     }();
     return made;
@@ -191,8 +235,104 @@ void BM_VoiceFollowing_PocketsphinxContinuous(benchmark::State& state)
     state.counters["followed_word"] = alignment.position;
 }
 
+// The selected tier's folder in a data folder of the benchmark's own, with
+// the package's model files copied in as the model download lays them.
+bool installedTier(const QString& dataFolder, ScriptModelTier tier)
+{
+    DataFolder::setOverride(dataFolder + "/PierLane");
+    const QString folder = *ScriptModelTiers::directory(tier);
+    if (!QFileInfo::exists(folder + "/mdef")) {
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString& name : QDir(package + "/en-us").entryList(QDir::Files))
+            QFile::copy(package + "/en-us/" + name, folder + "/" + name);
+        QFile::copy(package + "/cmudict-en-us.dict", folder + "/cmudict-en-us.dict");
+    }
+    return ScriptModelSecurity(ScriptModelSecurity::shippedManifest(), ScriptModelSecurity::shippedModelHost)
+        .isPresent(tier);
+}
+
+double wallSeconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Start until listening: a fresh decoder each time (`warm` false), or one
+// whose model stays loaded from the start before.
+void BM_VoiceFollowing_Start(benchmark::State& state, bool warm)
+{
+    const Material& m = material();
+    const ScriptModelTier tier = ScriptModelTier::better;
+    if (!installedTier(m.folder.path(), tier)) {
+        state.SkipWithError("the model could not be installed");
+        return;
+    }
+    const auto security = std::make_shared<const ScriptModelSecurity>(ScriptModelSecurity::shippedManifest(),
+                                                                      ScriptModelSecurity::shippedModelHost);
+    PocketSphinxStreamingRecognizer recognizer;
+    auto decoder = std::make_unique<ScriptSpeechDecoder>(recognizer, security, 4);
+    if (warm && decoder->prepare(tier, m.script, QUuid::createUuid())) {
+        state.SkipWithError("the model did not load");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        if (warm)
+            decoder->endCapture();
+        else
+            decoder = std::make_unique<ScriptSpeechDecoder>(recognizer, security, 4);
+        const auto began = std::chrono::steady_clock::now();
+        const std::optional<ScriptDecoderFailure> failure = decoder->prepare(tier, m.script, QUuid::createUuid());
+        seconds = wallSeconds(began);
+        if (failure) {
+            state.SkipWithError(qPrintable(failure->sentence()));
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["start_s"] = seconds;
+}
+
+void BM_VoiceFollowing_FirstStart(benchmark::State& state)
+{
+    BM_VoiceFollowing_Start(state, false);
+}
+
+void BM_VoiceFollowing_Restart(benchmark::State& state)
+{
+    BM_VoiceFollowing_Start(state, true);
+}
+
+// The package's whole dictionary (`narrowed` false) or the script's words.
+void BM_VoiceFollowing_StartPocketsphinxContinuous(benchmark::State& state, bool narrowed)
+{
+    const Material& m = material();
+    MeasuredChild run;
+    const QString dictionary = narrowed ? m.scriptDictionary : m.model + "/cmudict-en-us.dict";
+    for (auto _ : state) {
+        run = runMeasuredChild({"pocketsphinx_continuous", "-infile", m.silence.toStdString(), "-hmm",
+                                m.model.toStdString(), "-dict", dictionary.toStdString(),
+                                "-lm", m.languageModel.toStdString(), "-logfn", "/dev/null"},
+                               true);
+        if (!run.exitedZero) {
+            state.SkipWithError("pocketsphinx_continuous failed");
+            return;
+        }
+        state.SetIterationTime(run.wallSeconds);
+    }
+    state.counters["start_s"] = run.wallSeconds;
+    state.counters["cpu_s"] = run.cpuSeconds;
+}
+
 } // namespace
 
+BENCHMARK(BM_VoiceFollowing_FirstStart)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_VoiceFollowing_Restart)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_VoiceFollowing_StartPocketsphinxContinuous, whole_dictionary, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_VoiceFollowing_StartPocketsphinxContinuous, script_dictionary, true)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_VoiceFollowing_Streaming)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_VoiceFollowing_PocketsphinxContinuous)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

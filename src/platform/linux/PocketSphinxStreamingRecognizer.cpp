@@ -1,6 +1,7 @@
 #include "platform/linux/PocketSphinxStreamingRecognizer.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QTemporaryFile>
 #include <QTextBoundaryFinder>
@@ -16,9 +17,71 @@ extern "C" {
 }
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace pierlane {
+
+namespace pocketsphinxstreaming {
+
+// The pronunciation dictionary's entries by word: each word's lines as the
+// dictionary writes them (its alternatives, "word(2)", included).
+using Pronunciations = QHash<QByteArray, QByteArray>;
+
+// The dictionary file's entries; nothing when it cannot be read or holds
+// none.
+std::optional<Pronunciations> readPronunciations(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = file.readAll();
+    Pronunciations entries;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line(text.constData() + start, end - start);
+        start = end + 1;
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0)
+            continue;
+        QByteArrayView word = line.first(space);
+        if (const qsizetype open = word.indexOf('('); open > 0)
+            word = word.first(open);
+        QByteArray& lines = entries[word.toByteArray()];
+        lines.append(line.data(), line.size());
+        lines.append('\n');
+    }
+    if (entries.isEmpty())
+        return std::nullopt;
+    return entries;
+}
+
+// Writes `bytes` to a fresh temporary file; false when it could not.
+bool writeTemporary(QTemporaryFile& file, const QByteArray& bytes)
+{
+    return file.open() && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// The words of an ARPA word model (its unigrams), sentence marks left out.
+QList<QByteArray> modelWords(const QByteArray& arpa)
+{
+    QList<QByteArray> words;
+    const qsizetype begin = arpa.indexOf("\\1-grams:\n");
+    const qsizetype end = arpa.indexOf("\n\\2-grams:", begin);
+    if (begin < 0)
+        return words;
+    const QByteArray section = arpa.mid(begin, end < 0 ? -1 : end - begin);
+    for (const QByteArray& line : section.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 2 && fields[1] != "<s>" && fields[1] != "</s>")
+            words.append(fields[1]);
+    }
+    return words;
+}
+
+} // namespace pocketsphinxstreaming
 
 namespace {
 
@@ -50,28 +113,37 @@ class Stream;
 
 class Model : public StreamingSpeechModel {
 public:
-    Model(cmd_ln_t* config, ps_decoder_t* decoder) : m_config(config), m_decoder(decoder) {}
+    Model(cmd_ln_t* config, ps_decoder_t* decoder, pocketsphinxstreaming::Pronunciations pronunciations)
+        : m_config(config), m_decoder(decoder), m_pronunciations(std::move(pronunciations))
+    {
+    }
     ~Model() override
     {
         ps_free(m_decoder);
         cmd_ln_free_r(m_config);
     }
 
+    // The decoder is given a dictionary of the context's words alone: the
+    // word model's search maps every dictionary word into the model's word
+    // table, whose size is the model's, so with the whole dictionary behind
+    // it (some 134,000 words) each new context cost seconds of processor
+    // time before listening could start.
     bool setContext(const QString& text, int, QString* failure) override
     {
-        const QByteArray arpa = PocketSphinxStreamingRecognizer::bigramModel(text, [this](const QByteArray& word) {
-            char* pronunciation = ps_lookup_word(m_decoder, word.constData());
-            const bool known = pronunciation != nullptr;
-            ckd_free(pronunciation);
-            return known;
-        });
-        QTemporaryFile file;
-        if (!file.open() || file.write(arpa) != arpa.size() || !file.flush()) {
+        const QByteArray arpa = PocketSphinxStreamingRecognizer::bigramModel(
+            text, [this](const QByteArray& word) { return m_pronunciations.contains(word); });
+        QByteArray dictionary;
+        for (const QByteArray& word : pocketsphinxstreaming::modelWords(arpa))
+            dictionary += m_pronunciations.value(word);
+        QTemporaryFile dictionaryFile;
+        QTemporaryFile modelFile;
+        if (!pocketsphinxstreaming::writeTemporary(dictionaryFile, dictionary) || !pocketsphinxstreaming::writeTemporary(modelFile, arpa)) {
             if (failure)
                 *failure = QStringLiteral("The voice model's word list could not be written.");
             return false;
         }
-        if (ps_set_lm_file(m_decoder, "context", QFile::encodeName(file.fileName()).constData()) < 0
+        if (ps_load_dict(m_decoder, QFile::encodeName(dictionaryFile.fileName()).constData(), nullptr, nullptr) < 0
+            || ps_set_lm_file(m_decoder, "context", QFile::encodeName(modelFile.fileName()).constData()) < 0
             || ps_set_search(m_decoder, "context") < 0) {
             if (failure)
                 *failure = QStringLiteral("The voice model could not take the script's words.");
@@ -87,6 +159,7 @@ public:
 private:
     cmd_ln_t* m_config;
     ps_decoder_t* m_decoder;
+    pocketsphinxstreaming::Pronunciations m_pronunciations;
 };
 
 class Stream : public StreamingSpeechStream {
@@ -215,19 +288,38 @@ PocketSphinxStreamingRecognizer::~PocketSphinxStreamingRecognizer() = default;
 std::unique_ptr<StreamingSpeechModel> PocketSphinxStreamingRecognizer::load(const QString& folder, Architecture,
                                                                             QString* failure)
 {
+    const QString failed = QStringLiteral("The voice model could not be loaded.");
+    // The dictionary is read here, once per model; the decoder starts with
+    // none and takes the words of each context from it (setContext).
+    std::optional<pocketsphinxstreaming::Pronunciations> pronunciations =
+        pocketsphinxstreaming::readPronunciations(folder + QLatin1Char('/') + dictionaryName);
+    if (!pronunciations) {
+        if (failure)
+            *failure = failed;
+        return nullptr;
+    }
     const QByteArray hmm = QFile::encodeName(folder);
-    const QByteArray dict = QFile::encodeName(folder + QLatin1Char('/') + dictionaryName);
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(),
-                                   nullptr);
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", "/dev/null", nullptr);
     ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
     if (!decoder) {
         if (config)
             cmd_ln_free_r(config);
         if (failure)
-            *failure = QStringLiteral("The voice model could not be loaded.");
+            *failure = failed;
         return nullptr;
     }
-    return std::make_unique<Model>(config, decoder);
+    return std::make_unique<Model>(config, decoder, std::move(*pronunciations));
+}
+
+bool PocketSphinxStreamingRecognizer::listensFor(const StreamingSpeechModel& model, const QByteArray& word)
+{
+    const auto* ours = dynamic_cast<const Model*>(&model);
+    if (!ours)
+        return false;
+    char* pronunciation = ps_lookup_word(ours->decoder(), word.constData());
+    const bool known = pronunciation != nullptr;
+    ckd_free(pronunciation);
+    return known;
 }
 
 QByteArray PocketSphinxStreamingRecognizer::bigramModel(const QString& text,

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -251,6 +252,17 @@ ScriptModelDownload::Settings ScriptModelDownload::standardSettings()
     return settings;
 }
 
+bool ScriptModelDownload::hasSource(const ScriptModelSecurity& security, ScriptModelTier tier,
+                                    const Settings& settings)
+{
+    if (security.downloadsFromHost())
+        return true;
+    const std::optional<QList<ScriptModelAsset>> assets = security.assets(tier);
+    return assets && std::all_of(assets->cbegin(), assets->cend(), [&](const ScriptModelAsset& asset) {
+               return localCopy(settings, asset).has_value();
+           });
+}
+
 std::optional<ScriptModelFailure> ScriptModelDownload::fetch(const ScriptModelSecurity& security,
                                                              const ScriptModelAsset& asset, const QString& target,
                                                              const Settings& settings,
@@ -282,6 +294,10 @@ std::optional<ScriptModelFailure> ScriptModelDownload::fetch(const ScriptModelSe
             return ScriptModelFailure::cancellation();
     }
 
+    // Without a model host the package is the only source.
+    if (!security.downloadsFromHost())
+        return ScriptModelFailure::other(QStringLiteral("The voice model comes with the %1 package: install it")
+                                             .arg(ScriptModelSecurity::modelPackage));
     StagingFile staging(folder.get(), folderPath);
     if (!staging.isOpen())
         return fault(ScriptModelSecurityError::unsafeFile);

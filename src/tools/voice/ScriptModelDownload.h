@@ -7,7 +7,9 @@
 // verified, and renamed over its name in one step. A file this machine
 // already has in a local model folder (the speech package's) is copied
 // from there when its size and digest match; otherwise it is fetched over
-// HTTPS from the model host, one GET per file, redirects refused. A
+// HTTPS from the model host, one GET per file, redirects refused; without
+// a model host (the build setting's default) such a file fails with the
+// name of the package that brings it. A
 // failure or a cancellation stops the work; the files finished before it
 // stay in place.
 //
@@ -53,6 +55,10 @@ public:
     static std::optional<ScriptModelFailure> ensure(const ScriptModelSecurity& security, ScriptModelTier tier,
                                                     const Settings& settings, const Progress& progress,
                                                     const TaskCancellation& cancel);
+
+    // Whether every file of the tier can be had: from the model host, or
+    // else from a local folder holding a file of its name and size.
+    static bool hasSource(const ScriptModelSecurity& security, ScriptModelTier tier, const Settings& settings);
 
     // Fetches one entry to `target` (a path in a tier folder named as the
     // entry); `received` gets the byte count of the file so far.

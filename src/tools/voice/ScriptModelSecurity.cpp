@@ -19,7 +19,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifndef PIERLANE_SPEECH_MODEL_HOST
+#define PIERLANE_SPEECH_MODEL_HOST ""
+#endif
+
 namespace pierlane {
+
+const QString ScriptModelSecurity::shippedModelHost = QStringLiteral(PIERLANE_SPEECH_MODEL_HOST);
 
 namespace {
 
@@ -105,7 +111,8 @@ QByteArray ScriptModelSecurity::shippedManifest()
     QFile file(QStringLiteral(":/pierlane/voice/SpeechModels.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return file.readAll();
+    const QString host = shippedModelHost.isEmpty() ? unsetModelHost : shippedModelHost;
+    return file.readAll().replace("{host}", host.toUtf8());
 }
 
 ScriptModelSecurity::ScriptModelSecurity(const QByteArray& manifestJson, QString modelHost)
@@ -153,6 +160,16 @@ std::optional<QList<ScriptModelAsset>> ScriptModelSecurity::assets(ScriptModelTi
     return *found;
 }
 
+QList<ScriptModelTier> ScriptModelSecurity::offeredTiers() const
+{
+    QList<ScriptModelTier> tiers;
+    for (ScriptModelTier tier : ScriptModelTiers::allCases) {
+        if (assets(tier))
+            tiers.append(tier);
+    }
+    return tiers;
+}
+
 bool ScriptModelSecurity::validAsset(const ScriptModelAsset& asset) const
 {
     const QString& name = asset.name;
@@ -165,7 +182,7 @@ bool ScriptModelSecurity::validAsset(const ScriptModelAsset& asset) const
     const QString written = asset.writtenUrl.isEmpty() ? url.toString(QUrl::FullyEncoded) : asset.writtenUrl;
     if (url.scheme() != QLatin1String("https") || !written.startsWith(QLatin1String("https:")))
         return false;
-    if (url.host(QUrl::FullyEncoded) != m_modelHost || m_modelHost.isEmpty())
+    if (url.host(QUrl::FullyEncoded) != (m_modelHost.isEmpty() ? unsetModelHost : m_modelHost))
         return false;
     if (url.port() != -1 || !url.userName().isEmpty() || !url.password().isEmpty() || url.hasQuery()
         || url.hasFragment())

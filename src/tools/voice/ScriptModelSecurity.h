@@ -71,13 +71,22 @@ class ScriptModelSecurity {
 public:
     using Manifest = QMap<QString, QList<ScriptModelAsset>>;
 
-    // The host every shipped model address names.
-    static inline const QString shippedModelHost = QStringLiteral("models.pierlane.app");
-    // The manifest shipped with the program (the resource SpeechModels.json).
+    // The host the shipped models are downloaded from: a build setting
+    // (PIERLANE_SPEECH_MODEL_HOST), empty unless the packager sets it. With
+    // none the models come from the speech package alone.
+    static const QString shippedModelHost;
+    // The manifest's stand-in host while no model host is set: the shipped
+    // addresses name it, and nothing is ever fetched from it.
+    static inline const QString unsetModelHost = QStringLiteral("speech-models.invalid");
+    // The Debian package that installs the shipped model's files.
+    static inline const QString modelPackage = QStringLiteral("pocketsphinx-en-us");
+    // The manifest shipped with the program (the resource SpeechModels.json),
+    // its addresses naming the model host (or the stand-in).
     static QByteArray shippedManifest();
 
-    // The manifest's text and the one host its addresses must name. A text
-    // that is not a manifest leaves every tier invalid.
+    // The manifest's text and the one host its addresses must name; an
+    // empty host: the stand-in, and nothing is downloaded. A text that is
+    // not a manifest leaves every tier invalid.
     ScriptModelSecurity(const QByteArray& manifestJson, QString modelHost);
 
     // An object of arrays of entries; anything else, a missing or mistyped
@@ -86,6 +95,11 @@ public:
 
     const Manifest& manifests() const { return m_manifest; }
     QString modelHost() const { return m_modelHost; }
+    // Whether files may be fetched from a model host (one is set).
+    bool downloadsFromHost() const { return !m_modelHost.isEmpty(); }
+    // The tiers the manifest has a valid model for, in tier order: the only
+    // ones offered.
+    QList<ScriptModelTier> offeredTiers() const;
 
     // The tier's eight entries in manifest order, each valid and all named
     // differently; nothing (invalidManifest) otherwise.

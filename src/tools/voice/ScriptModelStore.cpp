@@ -37,11 +37,16 @@ ScriptModelStore::ScriptModelStore(UserDefaults& defaults, std::shared_ptr<const
     : QObject(parent), m_defaults(defaults), m_security(std::move(security)), m_download(std::move(download)),
       m_generation(QUuid::createUuid())
 {
-    const QString stored = m_defaults.value(selectionKey).toString();
-    if (stored == QLatin1String("good"))
-        m_selected = ScriptModelTier::good;
-    else if (stored == QLatin1String("best"))
-        m_selected = ScriptModelTier::best;
+    m_offered = m_security->offeredTiers();
+    const ScriptModelTier stored =
+        ScriptModelTiers::fromRawValue(m_defaults.value(selectionKey).toString()).value_or(ScriptModelTier::better);
+    if (m_offered.isEmpty() || m_offered.contains(stored))
+        m_selected = stored;
+    else
+        m_selected = m_offered.contains(ScriptModelTier::better) ? ScriptModelTier::better : m_offered.first();
+    // A manifest without a usable tier offers nothing: the picker says why.
+    if (m_offered.isEmpty())
+        m_error = message(ScriptModelSecurityError::invalidManifest);
     if (previewInstalled)
         m_installed = *previewInstalled;
     else
@@ -150,12 +155,27 @@ void ScriptModelStore::remove(ScriptModelTier tier)
 
 void ScriptModelStore::refresh()
 {
+    // The size check alone took a damaged file of the right length for a
+    // model ready to read; the digests are read too (the shipped model is
+    // some 10 MB).
     QSet<ScriptModelTier> present;
+    std::optional<QString> damage;
     for (ScriptModelTier tier : ScriptModelTiers::allCases) {
-        if (m_security->isPresent(tier))
+        if (!m_security->isPresent(tier))
+            continue;
+        if (const std::optional<ScriptModelFailure> failure = m_security->verifyInstalled(tier))
+            damage = failure->description;
+        else
             present.insert(tier);
     }
     setInstalled(present);
+    if (damage)
+        setError(damage);
+}
+
+bool ScriptModelStore::hasSource(ScriptModelTier tier) const
+{
+    return ScriptModelDownload::hasSource(*m_security, tier, m_download);
 }
 
 void ScriptModelStore::setPreviewState(std::optional<ScriptModelTier> downloading, double progress,

@@ -1,9 +1,9 @@
 #pragma once
 
 // The one owner of the voice models: which tier voice following uses
-// (remembered under "scriptVoiceModel"), which tiers are installed and
-// verified present, and the one download that may run, with its progress,
-// status line and last error. Built once by the application root and
+// (remembered under "scriptVoiceModel"), which tiers the manifest offers,
+// which are installed (present and verified), and the one download that
+// may run, with its progress, status line and last error. Built once by the application root and
 // handed to the script reader and the model picker. Main thread only.
 
 #include "tools/voice/ScriptModelDownload.h"
@@ -49,6 +49,15 @@ public:
     // change. The application root hands in the reader model's pause.
     void setReaderPause(std::function<void()> pause);
 
+    // The tiers the manifest has a model for, in tier order; a stored
+    // selection of another tier reads as the first of them (better when it
+    // is offered).
+    const QList<ScriptModelTier>& offered() const { return m_offered; }
+    // Whether the tier's download has a source: the model host, or without
+    // one (the build's default) the speech package's files on this
+    // computer.
+    bool hasSource(ScriptModelTier tier) const;
+
     ScriptModelTier selected() const { return m_selected; }
     QSet<ScriptModelTier> installed() const { return m_installed; }
     std::optional<ScriptModelTier> downloading() const { return m_downloading; }
@@ -66,7 +75,9 @@ public:
     // Deletes the tier's model files and its folder, pausing the reader
     // first; ignored while any download runs.
     void remove(ScriptModelTier tier);
-    // Recomputes the installed tiers from the disk.
+    // Recomputes the installed tiers from the disk: a tier counts once its
+    // files are present and their digests verify, so a damaged model is
+    // offered for download again; its failure becomes the error.
     void refresh();
 
     // For previews and the developer harness.
@@ -100,6 +111,7 @@ private:
     std::function<void()> m_pauseReader;
     ScriptModelTier m_selected = ScriptModelTier::better;
     QSet<ScriptModelTier> m_installed;
+    QList<ScriptModelTier> m_offered;
     std::optional<ScriptModelTier> m_downloading;
     double m_progress = 0;
     QString m_status;

@@ -41,7 +41,9 @@ std::int64_t downloadBytes(ScriptModelTier tier)
     case ScriptModelTier::good:
         return 45'233'659;
     case ScriptModelTier::better:
-        return 142'300'974;
+        // The US English model of the speech package, its dictionary
+        // included: the one model behind the tiers.
+        return 9'880'081;
     case ScriptModelTier::best:
         return 269'141'623;
     }

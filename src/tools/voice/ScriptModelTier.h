@@ -2,7 +2,10 @@
 
 // The three voice model sizes. Each lives in a folder of its own under the
 // user's data folder (PierLane/SpeechModels/<raw value>); every list of
-// tiers in the program is in the order good, better, best.
+// tiers in the program is in the order good, better, best. Only the tiers
+// the manifest has a model for are offered (ScriptModelSecurity::
+// offeredTiers): the shipped one holds the speech package's model alone,
+// behind better.
 
 #include <QHash>
 #include <QString>
@@ -29,7 +32,7 @@ std::optional<ScriptModelTier> fromRawValue(const QString& text);
 QString displayName(ScriptModelTier tier);
 // The tier's fixed download size in bytes.
 std::int64_t downloadBytes(ScriptModelTier tier);
-// The download size in whole megabytes (halves away from zero), "142 MB".
+// The download size in whole megabytes (halves away from zero), "10 MB".
 QString sizeLabel(ScriptModelTier tier);
 // The tier's folder, $XDG_DATA_HOME/PierLane/SpeechModels/<raw value>, as a
 // clean absolute path; nothing without a per-user data folder. The folder

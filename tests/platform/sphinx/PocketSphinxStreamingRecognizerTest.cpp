@@ -60,6 +60,32 @@ TEST(PocketSphinxStreamingRecognizer, TheBigramModelHoldsTheTextsKnownWords)
     EXPECT_TRUE(fallback.contains(" the "));
 }
 
+// The decoder's dictionary holds the words of the current context, not the
+// whole pronunciation dictionary behind it: with all of it every start of
+// voice following cost seconds of processor time before listening.
+TEST(PocketSphinxStreamingRecognizer, TheDecoderKnowsTheWordsOfItsContextAlone)
+{
+    QTemporaryDir temp;
+    PocketSphinxStreamingRecognizer recognizer;
+    QString failure;
+    const std::unique_ptr<StreamingSpeechModel> model =
+        recognizer.load(modelFolder(temp), StreamingSpeechRecognizer::Architecture::middle, &failure);
+    ASSERT_TRUE(model) << qPrintable(failure);
+    struct Case {
+        const char* context;
+        std::vector<std::pair<const char*, bool>> words;
+    };
+    const Case cases[] = {
+        {"The garden by the river.", {{"garden", true}, {"river", true}, {"the", true}, {"zebra", false}, {"piano", false}}},
+        {"A zebra plays the piano.", {{"zebra", true}, {"piano", true}, {"the", true}, {"garden", false}, {"river", false}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(model->setContext(QString::fromLatin1(c.context), 24, &failure)) << qPrintable(failure);
+        for (const auto& [word, known] : c.words)
+            EXPECT_EQ(PocketSphinxStreamingRecognizer::listensFor(*model, word), known) << c.context << " / " << word;
+    }
+}
+
 TEST(PocketSphinxStreamingRecognizer, FollowsSpokenLinesThatEndAtPauses)
 {
     QTemporaryDir temp;

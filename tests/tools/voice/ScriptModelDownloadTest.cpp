@@ -85,6 +85,25 @@ protected:
     }
 };
 
+// Without a model host a file that no local folder has is not asked of
+// any host: the failure names the package that brings the model.
+TEST_F(ModelDownload, WithoutAModelHostTheFailureNamesThePackage)
+{
+    const ScriptModelSecurity unhosted(manifestFor(files).replace(host.toUtf8(),
+                                                                  ScriptModelSecurity::unsetModelHost.toUtf8()),
+                                       QString());
+    ASSERT_TRUE(unhosted.assets(ScriptModelTier::good).has_value());
+    ASSERT_EQ(ScriptModelSecurity::safeDirectory(folder.tierPath(ScriptModelTier::good), true), std::nullopt);
+    const ScriptModelAsset asset = unhosted.assets(ScriptModelTier::good)->first();
+    const std::optional<ScriptModelFailure> failure =
+        ScriptModelDownload::fetch(unhosted, asset, target(asset.name), settings(), {}, cancel);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->description,
+              QStringLiteral("The voice model comes with the pocketsphinx-en-us package: install it"));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(stagingFiles().isEmpty());
+}
+
 TEST_F(ModelDownload, FetchesEveryFileVerifiesItAndReports)
 {
     ASSERT_EQ(ensure(settings()), std::nullopt);

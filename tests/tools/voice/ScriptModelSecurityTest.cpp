@@ -159,9 +159,17 @@ TEST(ScriptModelSecurity, TheShippedManifestNamesThePackagesModelFiles)
     QTemporaryDir copies;
     ASSERT_TRUE(copies.isValid());
     ::chmod(QFile::encodeName(copies.path()).constData(), 0700);
-    for (ScriptModelTier tier : ScriptModelTiers::allCases) {
+    // One model is there, the package's, and one tier offers it, at its
+    // true size.
+    ASSERT_EQ(security.offeredTiers(), QList<ScriptModelTier>{ScriptModelTier::better});
+    for (ScriptModelTier tier : security.offeredTiers()) {
         const std::optional<QList<ScriptModelAsset>> assets = security.assets(tier);
         ASSERT_TRUE(assets.has_value()) << qPrintable(ScriptModelTiers::rawValue(tier));
+        std::int64_t total = 0;
+        for (const ScriptModelAsset& asset : *assets)
+            total += asset.size;
+        EXPECT_EQ(total, 9'880'081);
+        EXPECT_EQ(ScriptModelTiers::downloadBytes(tier), total);
         for (const ScriptModelAsset& asset : *assets) {
             const QString path = asset.name == QLatin1String("cmudict-en-us.dict") ? package + asset.name
                                                                                    : package + "en-us/" + asset.name;
@@ -171,6 +179,22 @@ TEST(ScriptModelSecurity, TheShippedManifestNamesThePackagesModelFiles)
             EXPECT_EQ(security.verify(asset, copy), std::nullopt) << qPrintable(asset.name);
         }
     }
+}
+
+// The model host is a build setting, empty unless the packager sets it; the
+// shipped addresses then name the stand-in, and nothing is fetched.
+TEST(ScriptModelSecurity, TheShippedModelHostIsUnsetUnlessTheBuildSetsIt)
+{
+    EXPECT_EQ(ScriptModelSecurity::shippedModelHost, QString());
+    const ScriptModelSecurity security(ScriptModelSecurity::shippedManifest(), ScriptModelSecurity::shippedModelHost);
+    EXPECT_FALSE(security.downloadsFromHost());
+    const std::optional<QList<ScriptModelAsset>> assets = security.assets(ScriptModelTier::better);
+    ASSERT_TRUE(assets.has_value());
+    EXPECT_EQ(assets->first().url.toString(),
+              QStringLiteral("https://speech-models.invalid/speech/en-us/better/feat.params"));
+    EXPECT_TRUE(ScriptModelSecurity(ScriptModelSecurity::shippedManifest(), QStringLiteral("models.example.test"))
+                    .offeredTiers()
+                    .isEmpty());
 }
 
 class ModelFiles : public ::testing::Test {

@@ -22,6 +22,7 @@ const QString unsafeSentence =
 
 TEST(ScriptModelStoreSelection, TheStoredTierOrBetter)
 {
+    // With a manifest that offers all three tiers.
     const std::pair<QVariant, ScriptModelTier> cases[] = {
         {QVariant(), ScriptModelTier::better},
         {QStringLiteral("good"), ScriptModelTier::good},
@@ -32,13 +33,41 @@ TEST(ScriptModelStoreSelection, TheStoredTierOrBetter)
         {QStringLiteral("huge"), ScriptModelTier::better},
     };
     ModelFolder folder;
+    const auto security = std::make_shared<const ScriptModelSecurity>(manifestFor(tierFiles()), host);
     for (const auto& [stored, expected] : cases) {
         MemoryUserDefaults defaults;
         if (stored.isValid())
             defaults.setValue(QStringLiteral("scriptVoiceModel"), stored);
-        const ScriptModelStore store(defaults, QSet<ScriptModelTier>{});
+        const ScriptModelStore store(defaults, security, ScriptModelDownload::Settings{}, QSet<ScriptModelTier>{});
         EXPECT_EQ(store.selected(), expected) << qPrintable(stored.toString());
     }
+}
+
+// The shipped manifest has one model, the speech package's, behind the
+// better tier: a stored choice of a tier without a model of its own reads
+// as the one that is offered.
+TEST(ScriptModelStoreSelection, AStoredTierThatIsNotOfferedReadsAsTheOfferedOne)
+{
+    ModelFolder folder;
+    for (const char* stored : {"good", "better", "best", "huge"}) {
+        MemoryUserDefaults defaults;
+        defaults.setValue(QStringLiteral("scriptVoiceModel"), QString::fromLatin1(stored));
+        const ScriptModelStore store(defaults, QSet<ScriptModelTier>{});
+        EXPECT_EQ(store.offered(), QList<ScriptModelTier>{ScriptModelTier::better});
+        EXPECT_EQ(store.selected(), ScriptModelTier::better) << stored;
+    }
+}
+
+// A manifest without a usable tier offers nothing, and the store says why
+// instead of showing an empty choice.
+TEST(ScriptModelStoreSelection, AManifestWithoutATierSaysSo)
+{
+    ModelFolder folder;
+    MemoryUserDefaults defaults;
+    const ScriptModelStore store(defaults, std::make_shared<const ScriptModelSecurity>(QByteArray("{"), host),
+                                 ScriptModelDownload::Settings{}, QSet<ScriptModelTier>{});
+    EXPECT_TRUE(store.offered().isEmpty());
+    EXPECT_EQ(store.error(), QStringLiteral("The voice model manifest is invalid. Reinstall PierLane."));
 }
 
 class ModelStore : public ::testing::Test {
@@ -85,6 +114,27 @@ TEST_F(ModelStore, APreviewSetIsShownAsItIs)
     EXPECT_EQ(store->installed(), QSet<ScriptModelTier>{ScriptModelTier::best});
     const auto real = makeStore();
     EXPECT_EQ(real->installed(), QSet<ScriptModelTier>{ScriptModelTier::good});
+}
+
+// A file of the right length whose bytes changed: the model is not ready
+// to read, its download is offered again and the error says why.
+TEST_F(ModelStore, ADamagedModelOfTheRightSizeIsNotInstalled)
+{
+    QMap<QString, QByteArray> damaged = files;
+    damaged["file3"] = QByteArray(files["file3"].size(), 'x');
+    folder.install(ScriptModelTier::good, damaged);
+    folder.install(ScriptModelTier::best, files);
+    const auto store = makeStore();
+    EXPECT_EQ(store->installed(), QSet<ScriptModelTier>{ScriptModelTier::best});
+    EXPECT_EQ(store->error(),
+              QStringLiteral("The voice model is incomplete or has changed. Download it again to repair it."));
+    // Its download repairs it.
+    store->download(ScriptModelTier::good);
+    waitIdle(*store);
+    EXPECT_EQ(store->installed(), (QSet<ScriptModelTier>{ScriptModelTier::good, ScriptModelTier::best}));
+    EXPECT_EQ(store->error(), std::nullopt);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].path, "/speech/good/file3");
 }
 
 TEST_F(ModelStore, SelectPersistsAndPausesTheReader)

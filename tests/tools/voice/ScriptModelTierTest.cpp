@@ -19,7 +19,8 @@ TEST(ScriptModelTier, RawValuesNamesAndSizeLabels)
     };
     const Case cases[] = {
         {ScriptModelTier::good, "good", "Good", "45 MB"},
-        {ScriptModelTier::better, "better", "Better", "142 MB"},
+        // The speech package's model with its dictionary, 9,880,081 bytes.
+        {ScriptModelTier::better, "better", "Better", "10 MB"},
         {ScriptModelTier::best, "best", "Best", "269 MB"},
     };
     for (const Case& c : cases) {

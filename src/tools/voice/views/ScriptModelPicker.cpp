@@ -1,5 +1,6 @@
 #include "tools/voice/views/ScriptModelPicker.h"
 
+#include "tools/voice/ScriptModelSecurity.h"
 #include "tools/voice/ScriptModelStore.h"
 
 #include "platform/SystemAppearance.h"
@@ -13,6 +14,8 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,17 +49,29 @@ QString descriptionOf(ScriptModelTier tier)
     return {};
 }
 
-QString sizeWord(ScriptModelTier tier)
+// The tier's model as the family names it: the better tier is the speech
+// package's US English model; the others are sizes of their own.
+QString modelWord(ScriptModelTier tier)
 {
     switch (tier) {
     case ScriptModelTier::good:
         return QStringLiteral("Tiny");
     case ScriptModelTier::better:
-        return QStringLiteral("Small");
+        return QStringLiteral("US English");
     case ScriptModelTier::best:
         return QStringLiteral("Medium");
     }
     return {};
+}
+
+// The header's second line, true to the number of models offered.
+QString offeredLine(qsizetype count)
+{
+    if (count >= 3)
+        return QStringLiteral("All three follow your voice offline. Better is our everyday recommendation.");
+    if (count == 2)
+        return QStringLiteral("Both follow your voice offline.");
+    return QStringLiteral("It follows your voice offline.");
 }
 
 QFont sized(double points, QFont::Weight weight = QFont::Normal)
@@ -139,14 +154,23 @@ void ScriptModelPicker::build(SystemAppearance& appearance)
     header->setSpacing(7);
     header->addWidget(label(QStringLiteral("Choose how closely it listens."), 22, palette().color(QPalette::WindowText),
                             this, QFont::DemiBold));
-    header->addWidget(label(QStringLiteral("All three follow your voice offline. Better is our everyday "
-                                           "recommendation."),
-                            12, m_colors.secondary, this));
+    header->addWidget(label(offeredLine(m_models.offered().size()), 12, m_colors.secondary, this));
+    // Without a model host the package is where the model comes from: while
+    // it is not installed either, that is said at the top, where the sheet
+    // shows it without scrolling.
+    m_packageHint = label(QStringLiteral("The voice model comes with the %1 package. Install it, then press "
+                                         "Download.")
+                              .arg(ScriptModelSecurity::modelPackage),
+                          12, m_colors.warning, this);
+    m_packageHint->setWordWrap(true);
+    m_packageHint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    header->addWidget(m_packageHint);
     layout->addLayout(header);
 
+    // Only the tiers with a model of their own are offered.
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
-    for (ScriptModelTier tier : ScriptModelTiers::allCases) {
+    for (ScriptModelTier tier : m_models.offered()) {
         m_cards[size_t(tier)] = buildCard(tier, appearance);
         cards->addWidget(m_cards[size_t(tier)].frame, 1, Qt::AlignTop);
     }
@@ -203,10 +227,12 @@ ScriptModelPicker::Card ScriptModelPicker::buildCard(ScriptModelTier tier, Syste
     card.description = label(descriptionOf(tier), 12, m_colors.secondary, frame);
     card.description->setWordWrap(true);
     card.description->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    card.description->setFixedHeight(66);
+    // At least the box's 66 points, and as tall as the wrapped text needs:
+    // a fixed height cut the last lines off in narrow cards.
+    card.description->setMinimumHeight(66);
     column->addSpacing(10);
     column->addWidget(card.description);
-    card.technical = label(familyName + QLatin1Char(' ') + sizeWord(tier), 10, m_colors.secondary, frame);
+    card.technical = label(familyName + QLatin1Char(' ') + modelWord(tier), 10, m_colors.secondary, frame);
     column->addSpacing(12);
     column->addWidget(card.technical);
     column->addSpacing(14);
@@ -278,8 +304,11 @@ ScriptModelPicker::Card ScriptModelPicker::buildCard(ScriptModelTier tier, Syste
 void ScriptModelPicker::refresh()
 {
     const bool anyDownload = m_models.downloading().has_value();
-    for (ScriptModelTier tier : ScriptModelTiers::allCases) {
+    // An offered model that is not installed and has nowhere to come from.
+    bool missing = false;
+    for (ScriptModelTier tier : m_models.offered()) {
         Card& card = m_cards[size_t(tier)];
+        missing = missing || (!m_models.installed().contains(tier) && !m_models.hasSource(tier));
         const bool installed = m_models.installed().contains(tier);
         const bool chosen = installed && m_models.selected() == tier;
         const bool loading = m_models.downloading() == tier;
@@ -304,9 +333,30 @@ void ScriptModelPicker::refresh()
         frame->border = chosen && !loading ? withAlpha(m_accent, 0.40) : m_colors.border;
         frame->update();
     }
+    m_packageHint->setVisible(missing);
     const std::optional<QString> error = m_models.error();
+    const bool appears = error.has_value() && (m_error->isHidden() || m_error->text() != *error);
     m_error->setVisible(error.has_value());
     m_error->setText(error.value_or(QString()));
+    // The line sits below the cards: a host that scrolls the picker
+    // brings it into view when it appears, or the failure of a download
+    // would not be seen.
+    if (appears)
+        QTimer::singleShot(0, this, [this] { showError(); });
+}
+
+void ScriptModelPicker::showError()
+{
+    if (m_error->isHidden())
+        return;
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(above)) {
+            if (QWidget* content = scroll->widget(); content && content->layout())
+                content->layout()->activate();
+            scroll->ensureWidgetVisible(m_error, 0, 12);
+            return;
+        }
+    }
 }
 
 } // namespace pierlane

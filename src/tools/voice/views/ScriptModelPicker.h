@@ -1,8 +1,8 @@
 #pragma once
 
-// The voice model chooser: three cards, one per tier, each offering to
-// download, use or remove its model, with a running download's progress
-// inline. It keeps no state of its own: everything it shows comes from the
+// The voice model chooser: one card per tier the manifest has a model for,
+// each offering to download, use or remove its model, with a running
+// download's progress inline. It keeps no state of its own: everything it shows comes from the
 // store and every action is a call of the store.
 
 #include "tools/voice/ScriptModelTier.h"
@@ -47,7 +47,8 @@ public:
                       SystemAppearance& appearance, QWidget* parent = nullptr);
     ~ScriptModelPicker() override;
 
-    // One card's parts, for tests and the host's checks.
+    // One card's parts, for tests and the host's checks; a tier that is not
+    // offered has none (all null).
     struct Card {
         QWidget* frame = nullptr;
         QLabel* heading = nullptr;
@@ -66,6 +67,10 @@ public:
     };
     const Card& card(ScriptModelTier tier) const { return m_cards[size_t(tier)]; }
     QLabel* errorLine() const { return m_error; }
+    // The line that names the speech package, shown while an offered model
+    // is not installed and has no source (no model host is set and the
+    // package's files are not on this computer).
+    QLabel* packageHint() const { return m_packageHint; }
 
     // The model family's name in the cards' technical titles.
     static inline const QString familyName = QStringLiteral("PocketSphinx");
@@ -74,6 +79,7 @@ private:
     void build(SystemAppearance& appearance);
     Card buildCard(ScriptModelTier tier, SystemAppearance& appearance);
     void refresh();
+    void showError();
 
     ScriptModelStore& m_models;
     QColor m_accent;
@@ -81,6 +87,7 @@ private:
     std::unique_ptr<MemorySystemAppearance> m_ownAppearance;
     std::array<Card, 3> m_cards;
     QLabel* m_error = nullptr;
+    QLabel* m_packageHint = nullptr;
 };
 
 } // namespace pierlane
