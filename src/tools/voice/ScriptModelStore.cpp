@@ -59,6 +59,8 @@ ScriptModelStore::~ScriptModelStore()
         job->cancel.cancel();
     for (const std::unique_ptr<Job>& job : m_jobs)
         job->thread->wait();
+    for (const std::unique_ptr<QThread>& thread : m_verifications)
+        thread->wait();
 }
 
 void ScriptModelStore::setReaderPause(std::function<void()> pause)
@@ -83,6 +85,8 @@ void ScriptModelStore::download(ScriptModelTier tier)
         return;
     m_generation = QUuid::createUuid();
     const QUuid generation = m_generation;
+    // A digest check still running answers for files the download replaces.
+    m_verification = QUuid::createUuid();
     setDownloading(tier);
     setError(std::nullopt);
     setProgress(0, QStringLiteral("Starting download…"));
@@ -155,22 +159,43 @@ void ScriptModelStore::remove(ScriptModelTier tier)
 
 void ScriptModelStore::refresh()
 {
-    // The size check alone took a damaged file of the right length for a
-    // model ready to read; the digests are read too (the shipped model is
-    // some 10 MB).
+    // By size at once, as the picker answers now; a damaged file of the right
+    // length would pass that, so the digests are read too, off the main
+    // thread (the shipped model is some 10 MB, read at every launch), and a
+    // damaged tier is then taken back and offered for repair.
     QSet<ScriptModelTier> present;
-    std::optional<QString> damage;
     for (ScriptModelTier tier : ScriptModelTiers::allCases) {
-        if (!m_security->isPresent(tier))
-            continue;
-        if (const std::optional<ScriptModelFailure> failure = m_security->verifyInstalled(tier))
-            damage = failure->description;
-        else
+        if (m_security->isPresent(tier))
             present.insert(tier);
     }
     setInstalled(present);
-    if (damage)
-        setError(damage);
+    m_verification = QUuid::createUuid();
+    if (present.isEmpty())
+        return;
+    std::erase_if(m_verifications, [](const std::unique_ptr<QThread>& thread) { return thread->isFinished(); });
+    QPointer<ScriptModelStore> store(this);
+    const std::shared_ptr<const ScriptModelSecurity> security = m_security;
+    m_verifications.emplace_back(QThread::create([store, security, present, generation = m_verification] {
+        QSet<ScriptModelTier> sound;
+        std::optional<QString> damage;
+        for (ScriptModelTier tier : present) {
+            if (const std::optional<ScriptModelFailure> failure = security->verifyInstalled(tier))
+                damage = failure->description;
+            else
+                sound.insert(tier);
+        }
+        QMetaObject::invokeMethod(
+            store,
+            [store, generation, sound, damage] {
+                if (!store || store->m_verification != generation)
+                    return;
+                store->setInstalled(sound);
+                if (damage)
+                    store->setError(damage);
+            },
+            Qt::QueuedConnection);
+    }));
+    m_verifications.back()->start();
 }
 
 bool ScriptModelStore::hasSource(ScriptModelTier tier) const

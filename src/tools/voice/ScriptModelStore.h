@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class QThread;
+
 namespace pierlane {
 
 class ScriptModelSecurity;
@@ -76,8 +78,9 @@ public:
     // first; ignored while any download runs.
     void remove(ScriptModelTier tier);
     // Recomputes the installed tiers from the disk: a tier counts once its
-    // files are present and their digests verify, so a damaged model is
-    // offered for download again; its failure becomes the error.
+    // files are present, at once, and stays once their digests verify, read
+    // off the main thread; a damaged model is then offered for download
+    // again and its failure becomes the error.
     void refresh();
 
     // For previews and the developer harness.
@@ -108,6 +111,10 @@ private:
     // cancel; each is kept until its thread has ended.
     std::vector<std::unique_ptr<Job>> m_jobs;
     QUuid m_generation;
+    // The digest checks of the installed files, the latest one's answer
+    // kept; each thread is kept until it has ended.
+    std::vector<std::unique_ptr<QThread>> m_verifications;
+    QUuid m_verification;
     std::function<void()> m_pauseReader;
     ScriptModelTier m_selected = ScriptModelTier::better;
     QSet<ScriptModelTier> m_installed;

@@ -125,7 +125,10 @@ TEST_F(ModelStore, ADamagedModelOfTheRightSizeIsNotInstalled)
     folder.install(ScriptModelTier::good, damaged);
     folder.install(ScriptModelTier::best, files);
     const auto store = makeStore();
-    EXPECT_EQ(store->installed(), QSet<ScriptModelTier>{ScriptModelTier::best});
+    // Present by size at once; the digests, read off the main thread, take
+    // the damaged one back.
+    EXPECT_EQ(store->installed(), (QSet<ScriptModelTier>{ScriptModelTier::good, ScriptModelTier::best}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store->installed() == QSet<ScriptModelTier>{ScriptModelTier::best}; }));
     EXPECT_EQ(store->error(),
               QStringLiteral("The voice model is incomplete or has changed. Download it again to repair it."));
     // Its download repairs it.

@@ -285,6 +285,7 @@ TEST(PickerOffers, TheRepairOfADamagedModel)
     ScriptModelStore store(defaults, security, ScriptModelDownload::Settings{});
     Sheet sheet(store);
     const ScriptModelPicker::Card& card = sheet.picker->card(ScriptModelTier::better);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.installed().isEmpty(); }));
     EXPECT_TRUE(card.ready->isHidden());
     EXPECT_TRUE(sheet.inView(card.action));
     EXPECT_EQ(card.action->text(), QStringLiteral("Download"));
