@@ -16,7 +16,8 @@ endfunction()
 
 # pierlane_unity_sources(<name> <out-var> <sources...>)
 # With PIERLANE_UNITY on, returns the sources plus batch files that each
-# include up to PIERLANE_UNITY_BATCH_SIZE of the .cpp files, which are then
+# include up to PIERLANE_UNITY_BATCH_SIZE of the .cpp files (and no more than
+# PIERLANE_UNITY_BATCH_BYTES of their text), which are then
 # compiled only through their batch. CMake's own unity build names each file
 # by its absolute path, which ties every batch to the clone's folder and
 # misses the compiler cache in any other clone; these batches include by a
@@ -45,8 +46,25 @@ function(pierlane_unity_sources name out_var)
   set(batches "")
   set(content "")
   set(in_batch 0)
+  set(batch_bytes 0)
   list(LENGTH cpp_sources remaining)
   foreach(source IN LISTS cpp_sources)
+    # A batch also closes before the source that would take it past
+    # PIERLANE_UNITY_BATCH_BYTES of source text: the compiler's memory grows
+    # with the code of a batch, not with its number of files, and a batch of
+    # large test files would otherwise take some 2 GB.
+    file(SIZE "${source}" source_bytes)
+    math(EXPR next_bytes "${batch_bytes} + ${source_bytes}")
+    if(in_batch GREATER 0 AND PIERLANE_UNITY_BATCH_BYTES GREATER 0 AND next_bytes GREATER PIERLANE_UNITY_BATCH_BYTES)
+      list(LENGTH batches index)
+      set(batch "${batch_dir}/batch_${index}.cpp")
+      file(CONFIGURE OUTPUT "${batch}" CONTENT "// generated: one unity batch of ${name}\n${content}")
+      list(APPEND batches "${batch}")
+      set(content "")
+      set(in_batch 0)
+      set(next_bytes ${source_bytes})
+    endif()
+    set(batch_bytes ${next_bytes})
     file(RELATIVE_PATH relative "${batch_dir}" "${source}")
     string(APPEND content "#include \"${relative}\"\n")
     math(EXPR in_batch "${in_batch} + 1")
@@ -62,6 +80,7 @@ function(pierlane_unity_sources name out_var)
       list(APPEND batches "${batch}")
       set(content "")
       set(in_batch 0)
+      set(batch_bytes 0)
     endif()
   endforeach()
   set_source_files_properties(${cpp_sources} PROPERTIES HEADER_FILE_ONLY ON)
