@@ -6,6 +6,7 @@
 #include "clipboard/notch/NotchClipboardTabState.h"
 #include "notch/NotchContentView.h"
 #include "notch/NotchSurface.h"
+#include "notch/tabs/views/NotchFilesContent.h"
 
 #include "dock/model/FileShelfPolicy.h"
 #include "notch/NotchGeometry.h"
@@ -883,6 +884,44 @@ TEST_F(NotchPanelControllerTest, EscapeInTheFocusedOpenPanelCloses)
     EXPECT_FALSE(presentation().expanded());
     EXPECT_FALSE(panel.acceptsKeyboard());
     EXPECT_FALSE(panel.canBecomeKey());
+}
+
+TEST_F(NotchPanelControllerTest, EscapeInAShelfFilesDetailGoesBackToTheListAndEscapeInTheListCloses)
+{
+    preferences->setPinned(true); // the pointer stays away from the notch
+    preferences->setWidgets({NotchActivity::files});
+    QFile shelved(folder.path() + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(shelved.open(QIODevice::WriteOnly));
+    shelved.close();
+    const QUrl url = QUrl::fromLocalFile(shelved.fileName());
+    ASSERT_TRUE(store->retainSharedFiles({url}));
+    make();
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::files, false));
+    finishAnimation();
+    CompanionNotchPanel& panel = *controller->panel();
+    const QPointF inside = controller->expandedGeometry()->frame.center();
+    QMouseEvent press(QEvent::MouseButtonPress, inside - QPointF(panel.geometry().topLeft()), inside, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &press);
+    ASSERT_TRUE(waitUntil([&] { return panel.isKeyWindow(); }));
+    NotchContentView* content = controller->surface()->contentView();
+    ASSERT_NE(content, nullptr);
+    auto* files = qobject_cast<NotchFilesContent*>(content->tabView());
+    ASSERT_NE(files, nullptr);
+    // The user clicked the file's card: the tab has the keyboard and shows
+    // the file's detail.
+    files->setFocus(Qt::MouseFocusReason);
+    files->setFocusedURL(url);
+    ASSERT_EQ(files->state(), NotchFilesContent::State::detail);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &escape);
+    EXPECT_TRUE(presentation().expanded());
+    EXPECT_EQ(files->state(), NotchFilesContent::State::list);
+
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &again);
+    EXPECT_FALSE(presentation().expanded());
 }
 
 TEST_F(NotchPanelControllerTest, APressOnTheCanvasCountsAsAClickOnlyOnTheOutline)
