@@ -1,8 +1,8 @@
 #include "tools/views/ScriptReaderStyle.h"
 
 #include "dock/model/TeleprompterModel.h"
-#include "notch/tabs/views/NotchTabKit.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/NotchDigitsLabel.h"
 
 #include <QPainter>
 #include <QPainterPath>
