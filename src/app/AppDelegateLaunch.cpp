@@ -413,6 +413,7 @@ NotchPanelController* AppDelegate::makeNotch()
     notchEnvironment.hardware = m_environment.notchHardware;
     // The open notch takes the keyboard only while its search field asks.
     notchEnvironment.keyboardFocus = m_environment.keyboardFocus.get();
+    notchEnvironment.stacking = m_environment.windowStacking.get();
     // The controller takes the store's open handler over from the stand-in.
     m_notch = std::make_unique<NotchPanelController>(*m_store, *m_dock, m_store->notchPreferences(), overlayPrivacy(),
                                                      nullptr, NotchFrameAnimator(), std::move(notchEnvironment));

@@ -54,6 +54,7 @@
 #include <optional>
 
 class QScreen;
+class QWindow;
 
 class QKeyEvent;
 
@@ -72,6 +73,7 @@ class NotchSurface;
 class OverlayPrivacyController;
 class PointerMonitor;
 class WindowCompositing;
+class WindowStacking;
 class Workspace;
 class FloatingPanelRole;
 class MemoryWindowCompositing;
@@ -147,6 +149,9 @@ struct NotchPanelEnvironment {
     std::function<bool()> permissionPending;    // none: focus session or settings hand-off
     std::function<void(QWidget*)> registerWindow; // the capture-privacy registry; none: not registered
     WindowKeyboardFocus* keyboardFocus = nullptr; // none: Qt activates the panel and nothing is given back
+    // Restacks the panel beneath our dialogs and tool windows while one of
+    // them is active; none: the panel stays above them.
+    WindowStacking* stacking = nullptr;
     std::function<void(const QString&)> trace;  // motion-trace lines; none: dropped
     // The sound output, media keys, backlight and Bluetooth behind the
     // output notices; none: no notices and the keys stay with the desktop.
@@ -289,6 +294,12 @@ private:
     bool ownClipDragRunning() const;
     // Whether the panel's focused widget takes Escape itself.
     bool escapeClaimed(const QKeyEvent& escape) const;
+    // The focus moved to `window` (none: to another application): beneath a
+    // dialog or tool window of ours that the open notch would cover the
+    // panel steps back, and comes to the front again once the focus leaves
+    // it or it moves out from under the notch.
+    void focusWindowChanged(QWindow* window);
+    void updateStacking();
     void hide();
     NotchActivity availableActivity(NotchActivity activity) const;
     double uptime() const;
@@ -352,6 +363,12 @@ private:
     // The panel's address, only ever compared, never followed.
     const QObject* m_panelIdentity = nullptr;
     QPointer<QObject> m_watchedWindow;
+    // The window of ours the panel stands beneath; none while it is in front.
+    QPointer<QWindow> m_steppedBackFor;
+    // Our dialog or tool window that has the focus, and the watch on its
+    // place and visibility.
+    QPointer<QWindow> m_focusedOwnWindow;
+    QList<QMetaObject::Connection> m_focusedWatch;
     bool m_ownsPanel = false;
     std::unique_ptr<NotchPresentation> m_presentation;
     NotchHostingView* m_hostingView = nullptr;

@@ -13,6 +13,7 @@
 #include "notch/NotchHostingView.h"
 #include "platform/AppNotifications.h"
 #include "music/NowPlayingService.h"
+#include "platform/memory/MemoryWindowStacking.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -922,6 +924,78 @@ TEST_F(NotchPanelControllerTest, EscapeInAShelfFilesDetailGoesBackToTheListAndEs
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(panel.windowHandle(), &again);
     EXPECT_FALSE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, ThePanelStandsBeneathOurActiveDialogOrToolWindowThatTheNotchWouldCover)
+{
+    // Across the top centre, under the open notch, or down at the left.
+    const QRect under(int(screenWidth) / 2 - 150, 40, 300, 200);
+    const QRect away(20, 500, 300, 200);
+    struct Row {
+        const char* name;
+        Qt::WindowFlags flags;
+        QRect frame;
+        bool stepsBack;
+    };
+    const Row rows[] = {
+        {"a dialog", Qt::Dialog, under, true},
+        {"a desk tool window", Qt::Tool, under, true},
+        {"the settings window", Qt::Window, under, true},
+        {"a dialog the notch does not cover", Qt::Dialog, away, false},
+        {"a frameless floating panel", Qt::Tool | Qt::FramelessWindowHint, under, false},
+        {"a window the window manager never sees", Qt::Window | Qt::X11BypassWindowManagerHint, under, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MemoryWindowStacking stacking;
+        NotchPanelEnvironment given = environment();
+        given.stacking = &stacking;
+        controller = std::make_unique<NotchPanelController>(
+            *store, dock, *preferences, privacy, nullptr,
+            NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
+        ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
+        finishAnimation();
+        QWindow* panel = controller->panel()->windowHandle();
+        ASSERT_NE(panel, nullptr);
+
+        QWidget window(nullptr, row.flags);
+        window.setGeometry(row.frame);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+        EXPECT_EQ(stacking.beneath(*panel), row.stepsBack ? window.windowHandle() : nullptr);
+
+        // Closing it brings the panel back in front.
+        window.hide();
+        EXPECT_EQ(stacking.beneath(*panel), nullptr);
+        EXPECT_EQ(stacking.changes() > 0, row.stepsBack);
+        controller.reset();
+    }
+}
+
+TEST_F(NotchPanelControllerTest, ThePanelFollowsOurActiveWindowMovingUnderTheNotchAndAway)
+{
+    MemoryWindowStacking stacking;
+    NotchPanelEnvironment given = environment();
+    given.stacking = &stacking;
+    controller = std::make_unique<NotchPanelController>(
+        *store, dock, *preferences, privacy, nullptr,
+        NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
+    finishAnimation();
+    QWindow* panel = controller->panel()->windowHandle();
+    ASSERT_NE(panel, nullptr);
+
+    QWidget window(nullptr, Qt::Dialog);
+    window.setGeometry(20, 500, 300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    EXPECT_EQ(stacking.beneath(*panel), nullptr);
+    window.move(int(screenWidth) / 2 - 150, 20);
+    ASSERT_TRUE(waitUntil([&] { return stacking.beneath(*panel) == window.windowHandle(); }));
+    window.move(20, 500);
+    EXPECT_TRUE(waitUntil([&] { return stacking.beneath(*panel) == nullptr; }));
 }
 
 TEST_F(NotchPanelControllerTest, APressOnTheCanvasCountsAsAClickOnlyOnTheOutline)
