@@ -149,8 +149,8 @@ struct NotchPanelEnvironment {
     std::function<bool()> permissionPending;    // none: focus session or settings hand-off
     std::function<void(QWidget*)> registerWindow; // the capture-privacy registry; none: not registered
     WindowKeyboardFocus* keyboardFocus = nullptr; // none: Qt activates the panel and nothing is given back
-    // Restacks the panel beneath our dialogs and tool windows while one of
-    // them is active; none: the panel stays above them.
+    // Restacks the panel beneath our dialog or tool window that is active
+    // where the open notch would cover it; none: the panel stays above it.
     WindowStacking* stacking = nullptr;
     std::function<void(const QString&)> trace;  // motion-trace lines; none: dropped
     // The sound output, media keys, backlight and Bluetooth behind the
