@@ -1,19 +1,20 @@
 // An MPRIS player's properties and metadata, as any program on the session
-// bus may send them, read into a playing item. The input is a JSON object
-// {"properties": {...}, "metadata": {...}, "desktopEntry": "...", "busName":
-// "..."} whose values may carry D-Bus types: {"d": n} a double, {"x": n} a
-// 64-bit integer, {"t": n} an unsigned one, {"o": "path"} an object path,
-// {"v": value} a variant around a value, {"r": ["text", count]} a text
-// repeated (so that a small input can stand for a huge title). Whatever
+// bus may send them, read into a playing item as the bus hands them on
+// (plain values). The input is a JSON object {"properties": {...},
+// "metadata": {...}, "desktopEntry": "...", "busName": "..."} whose values
+// may carry the bus's types: {"d": n} a double, {"x": n} a 64-bit integer,
+// {"t": n} an unsigned one, {"o": "path"} an object path, {"v": value} a
+// value the bus sent inside a variant (which arrives without it),
+// {"r": ["text", count]} a text repeated (so that a small input can stand
+// for a huge title). Whatever
 // arrives, the item's texts stay within their bounds, cut where a character
 // ends, its figures are finite, and no conversion is undefined.
 
 #include "FuzzSupport.h"
 
 #include "music/MprisItem.h"
+#include "platform/MediaPlayerObjectPath.h"
 
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,9 +67,9 @@ QVariant fuzzValue(const QJsonValue& value, int depth = 0)
         if (tag == QLatin1String("t"))
             return qulonglong(inner.toInteger());
         if (tag == QLatin1String("o"))
-            return QVariant::fromValue(QDBusObjectPath(inner.toString()));
+            return QVariant::fromValue(MediaPlayerObjectPath{inner.toString()});
         if (tag == QLatin1String("v"))
-            return QVariant::fromValue(QDBusVariant(fuzzValue(inner, depth + 1)));
+            return fuzzValue(inner, depth + 1);
         if (tag == QLatin1String("r")) {
             const QJsonArray pair = inner.toArray();
             const QString unit = pair.at(0).toString();
@@ -94,7 +95,7 @@ QVariantMap fuzzMap(const QJsonValue& value)
 // two halves of a surrogate pair.
 void checkCut(const QVariant& sent, const std::optional<QString>& text, qsizetype limit)
 {
-    const QVariant value = MprisItem::unwrap(sent);
+    const QVariant& value = sent;
     if (value.userType() != QMetaType::QString) {
         PIERLANE_FUZZ_CHECK(!text);
         return;
@@ -153,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A double becomes an integer only when one holds it, and then its whole part.
     for (const QString& key : {QStringLiteral("mpris:length"), QStringLiteral("Position")}) {
         const QVariantMap& from = key == QLatin1String("Position") ? properties : metadata;
-        const QVariant raw = MprisItem::unwrap(from.value(key));
+        const QVariant raw = from.value(key);
         const std::optional<qint64> whole = MprisItem::integer(from, key);
         if (raw.userType() == QMetaType::Double && whole) {
             const double number = raw.toDouble();

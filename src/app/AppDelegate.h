@@ -119,6 +119,7 @@ class TextFieldKeyboardHandoff;
 class DockMessageLine;
 class WindowKeyboardFocus;
 class WindowActivation;
+class WindowStacking;
 class WindowOcclusion;
 class ProfileSwitcherPanel;
 class SettingsNavigation;
@@ -361,6 +362,9 @@ struct AppDelegateEnvironment {
     // (restored from minimised, raised, made active as the user's request);
     // absent: an in-memory stand-in, and only Qt's own requests are made.
     std::shared_ptr<WindowActivation> windowActivation;
+    // Puts the notch beneath our dialogs and tool windows while one is
+    // active; absent: the notch stays above them.
+    std::shared_ptr<WindowStacking> windowStacking;
     // The window manager's desktop, opened; absent: none is read.
     std::shared_ptr<DesktopState> desktop;
     // The window manager's desktop-switch notices (X11 desktops); absent:

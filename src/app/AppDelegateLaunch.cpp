@@ -419,6 +419,8 @@ NotchPanelController* AppDelegate::makeNotch()
     // The script tab reads the application's script reader.
     notchEnvironment.scriptReader = m_environment.teleprompter;
     notchEnvironment.scriptModels = m_environment.voiceModels;
+    // The open notch steps back beneath our own dialogs and tool windows.
+    notchEnvironment.stacking = m_environment.windowStacking.get();
     // The controller takes the store's open handler over from the stand-in.
     m_notch = std::make_unique<NotchPanelController>(*m_store, *m_recorder, *m_dock, m_store->notchPreferences(),
                                                      overlayPrivacy(), nullptr, NotchFrameAnimator(),

@@ -135,6 +135,7 @@
 #include "platform/linux/X11FloatingPanelRole.h"
 #include "platform/linux/X11WindowCompositing.h"
 #include "platform/linux/X11WindowServer.h"
+#include "platform/linux/X11WindowStacking.h"
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryFloatingPanelRole.h"
@@ -318,6 +319,8 @@ AppDelegateEnvironment ApplicationRoot::toolDelegateBackends(UserDefaults& defau
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         environment.keyboardFocus = std::make_shared<X11WindowKeyboardFocus>();
         environment.windowActivation = std::make_shared<X11WindowActivation>();
+        // The notch steps back beneath our dialogs and tool windows.
+        environment.windowStacking = std::make_shared<X11WindowStacking>();
     }
     // The microphone's answer asks the sound server through its module, which
     // the first read loads.

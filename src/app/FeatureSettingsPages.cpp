@@ -3,7 +3,7 @@
 #include "dock/view/MusicSettings.h"
 #include "dock/visibility/BehaviorSettings.h"
 #include "notch/NotchSettings.h"
-#include "onboarding/PermissionsSettings.h"
+#include "settings/PermissionsSettings.h"
 #include "settings/DockSettingsPages.h"
 #include "widgets/ConnectionSettings.h"
 #include "widgets/WebSearchSettings.h"

@@ -43,6 +43,7 @@
 #include "platform/linux/X11Monitors.h"
 #include "platform/linux/X11WindowCompositing.h"
 #include "platform/linux/X11ScreenCapture.h"
+#include "platform/linux/DbusMediaPlayerBus.h"
 #include "support/FeedbackAttachment.h"
 #include "support/FeedbackDelivery.h"
 
@@ -382,7 +383,8 @@ int PierLaneApp::run(int argc, char* argv[])
         return ClipboardManagerPreviewFetcher::runResolverMode(arguments[2]);
     // The media helper: this program following the session bus's players.
     if (request.mode == LaunchMode::mediaHelper)
-        return MediaHelper::runMode(argc, argv);
+        return MediaHelper::runMode(argc, argv,
+                                    [] { return std::unique_ptr<MediaPlayerBus>(DbusMediaPlayerBus::session()); });
     if (request.mode == LaunchMode::connectGitHubCli)
         return connectGitHubCliMode(argc, argv);
     // Before any application object: the report starts no user interface.

@@ -13,9 +13,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace pierlane {
+
+class MediaPlayerBus;
 
 struct MediaHelper {
     static constexpr const char* modeFlag = "--media-helper";
@@ -36,9 +39,13 @@ struct MediaHelper {
     static QStringList preflightWords();
     static QStringList snapshotWords();
 
+    // The players on the session bus, made once the mode's application
+    // exists; none when the bus cannot be reached.
+    using SessionBus = std::function<std::unique_ptr<MediaPlayerBus>()>;
+
     // Runs the helper mode over the words that follow the mode flag in
     // `arguments` (element 0 is the executable); answers the exit status.
-    static int runMode(int argc, char* argv[]);
+    static int runMode(int argc, char* argv[], const SessionBus& sessionBus);
 };
 
 // Reads the player's state once, outside the stream.

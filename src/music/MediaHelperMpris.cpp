@@ -2,11 +2,9 @@
 
 #include "music/MediaHelper.h"
 #include "music/MprisItem.h"
+#include "platform/MediaPlayerBus.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -32,11 +30,6 @@ namespace pierlane {
 namespace {
 
 const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
-const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString mprisRoot = QStringLiteral("org.mpris.MediaPlayer2");
-const QString mprisPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString dbusProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-constexpr int mprisCallTimeoutMs = 1000;
 // The position is re-read this often while the player plays.
 constexpr int mprisPollMs = 1000;
 // A position this far from where the last printed one would be now is a jump.
@@ -100,7 +93,7 @@ QJsonObject MediaHelperMpris::toJson(const PlayingItem& item)
     return object;
 }
 
-MediaHelperMpris::MediaHelperMpris(const QDBusConnection& bus, const Options& options, QObject* parent)
+MediaHelperMpris::MediaHelperMpris(MediaPlayerBus& bus, const Options& options, QObject* parent)
     : QObject(parent)
     , m_bus(bus)
     , m_options(options)
@@ -114,18 +107,10 @@ MediaHelperMpris::MediaHelperMpris(const QDBusConnection& bus, const Options& op
 
 void MediaHelperMpris::refreshAll()
 {
-    QDBusConnectionInterface* bus = m_bus.interface();
-    if (!bus)
+    const std::optional<QStringList> names = m_bus.playerNames();
+    if (!names)
         return;
-    const QDBusReply<QStringList> names = bus->registeredServiceNames();
-    if (!names.isValid())
-        return;
-    QStringList players;
-    for (const QString& name : names.value()) {
-        if (name.startsWith(mprisPrefix))
-            players.append(name);
-    }
-    players.sort();
+    const QStringList& players = *names;
     for (auto it = m_players.begin(); it != m_players.end();) {
         if (!players.contains(it.key()))
             it = m_players.erase(it);
@@ -139,24 +124,18 @@ void MediaHelperMpris::refreshAll()
 void MediaHelperMpris::refresh(const QString& busName)
 {
     Player& player = m_players[busName];
-    if (QDBusConnectionInterface* bus = m_bus.interface()) {
-        const QDBusReply<QString> owner = bus->serviceOwner(busName);
-        if (owner.isValid())
-            player.owner = owner.value();
-        const QDBusReply<uint> pid = bus->servicePid(busName);
-        if (pid.isValid() && pid.value() > 0)
-            player.processIdentifier = qint64(pid.value());
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(busName, mprisPath, dbusProperties, QStringLiteral("GetAll"));
-    call << mprisPlayer;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, mprisCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    if (const QString owner = m_bus.owner(busName); !owner.isEmpty())
+        player.owner = owner;
+    if (const std::optional<qint64> pid = m_bus.processIdentifier(busName))
+        player.processIdentifier = pid;
+    const std::optional<QVariantMap> properties = m_bus.playerProperties(busName);
+    if (!properties) {
         m_players.remove(busName);
         return;
     }
     const bool wasPlaying = player.properties.value(QStringLiteral("PlaybackStatus")).toString()
         == QLatin1String("Playing");
-    player.properties = MprisItem::map(reply.arguments().constFirst());
+    player.properties = *properties;
     player.metadata = MprisItem::map(player.properties.value(QStringLiteral("Metadata")));
     player.readAt = QDateTime::currentDateTimeUtc();
     const bool playing = player.properties.value(QStringLiteral("PlaybackStatus")).toString()
@@ -165,11 +144,8 @@ void MediaHelperMpris::refresh(const QString& busName)
         player.startedPlaying = ++m_order;
 
     if (player.desktopEntry.isEmpty()) {
-        QDBusMessage root = QDBusMessage::createMethodCall(busName, mprisPath, dbusProperties, QStringLiteral("Get"));
-        root << mprisRoot << QStringLiteral("DesktopEntry");
-        const QDBusMessage answer = m_bus.call(root, QDBus::Block, mprisCallTimeoutMs);
-        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty())
-            player.desktopEntry = MprisItem::unwrap(answer.arguments().constFirst()).toString();
+        if (const std::optional<QVariant> entry = m_bus.rootProperty(busName, QStringLiteral("DesktopEntry")))
+            player.desktopEntry = entry->toString();
     }
 }
 
@@ -178,12 +154,10 @@ void MediaHelperMpris::readPosition(const QString& busName)
     auto found = m_players.find(busName);
     if (found == m_players.end())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(busName, mprisPath, dbusProperties, QStringLiteral("Get"));
-    call << mprisPlayer << QStringLiteral("Position");
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, mprisCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    const std::optional<QVariant> position = m_bus.playerProperty(busName, QStringLiteral("Position"));
+    if (!position)
         return;
-    found->properties.insert(QStringLiteral("Position"), MprisItem::unwrap(reply.arguments().constFirst()));
+    found->properties.insert(QStringLiteral("Position"), *position);
     found->readAt = QDateTime::currentDateTimeUtc();
 }
 
@@ -257,12 +231,10 @@ std::optional<PlayingItem> MediaHelperMpris::currentItem()
 
 void MediaHelperMpris::startStream()
 {
-    m_bus.connect(QString(), mprisPath, dbusProperties, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(onPropertiesChanged(QDBusMessage)));
-    m_bus.connect(QString(), mprisPath, mprisPlayer, QStringLiteral("Seeked"), this, SLOT(onSeeked(QDBusMessage)));
-    m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
-                  SLOT(onNameOwnerChanged(QString,QString,QString)));
+    connect(&m_bus, &MediaPlayerBus::playerChanged, this, &MediaHelperMpris::onPlayerChanged);
+    connect(&m_bus, &MediaPlayerBus::seeked, this, &MediaHelperMpris::onSeeked);
+    connect(&m_bus, &MediaPlayerBus::nameOwnerChanged, this, &MediaHelperMpris::onNameOwnerChanged);
+    m_bus.watch();
     refreshAll();
     syncPoll();
     emitLine();
@@ -281,22 +253,20 @@ void MediaHelperMpris::refreshOwner(const QString& owner, bool positionOnly)
     }
 }
 
-void MediaHelperMpris::onPropertiesChanged(const QDBusMessage& message)
+void MediaHelperMpris::onPlayerChanged(const QString& owner)
 {
-    if (message.arguments().value(0).toString() != mprisPlayer)
-        return;
-    refreshOwner(message.service(), false);
+    refreshOwner(owner, false);
     syncPoll();
     scheduleEmit();
 }
 
-void MediaHelperMpris::onSeeked(const QDBusMessage& message)
+void MediaHelperMpris::onSeeked(const QString& owner)
 {
-    refreshOwner(message.service(), true);
+    refreshOwner(owner, true);
     scheduleEmit();
 }
 
-void MediaHelperMpris::onNameOwnerChanged(const QString& name, const QString&, const QString& newOwner)
+void MediaHelperMpris::onNameOwnerChanged(const QString& name, const QString& newOwner)
 {
     if (!name.startsWith(mprisPrefix))
         return;
@@ -389,8 +359,7 @@ bool MediaHelperMpris::send(int command)
     const QString name = chosenPlayer();
     if (!method || name.isEmpty())
         return false;
-    const QDBusMessage call = QDBusMessage::createMethodCall(name, mprisPath, mprisPlayer, *method);
-    return m_bus.call(call, QDBus::Block, mprisCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+    return m_bus.callPlayer(name, *method);
 }
 
 bool MediaHelperMpris::seek(qint64 microseconds)
@@ -399,23 +368,17 @@ bool MediaHelperMpris::seek(qint64 microseconds)
     if (name.isEmpty() || microseconds < 0)
         return false;
     const Player& player = m_players[name];
-    const QVariant track = MprisItem::unwrap(player.metadata.value(QStringLiteral("mpris:trackid")));
-    QDBusMessage call;
-    if (track.userType() == qMetaTypeId<QDBusObjectPath>()) {
-        call = QDBusMessage::createMethodCall(name, mprisPath, mprisPlayer, QStringLiteral("SetPosition"));
-        call << QVariant::fromValue(track.value<QDBusObjectPath>()) << qlonglong(microseconds);
-    } else {
-        // Without a track id only a relative move is possible. A position
-        // below 0 counts as 0, as it does in the stream, which also keeps
-        // the difference inside a 64-bit integer.
-        const qint64 position = std::max<qint64>(0, MprisItem::integer(player.properties, QStringLiteral("Position")).value_or(0));
-        call = QDBusMessage::createMethodCall(name, mprisPath, mprisPlayer, QStringLiteral("Seek"));
-        call << qlonglong(microseconds - position);
-    }
-    return m_bus.call(call, QDBus::Block, mprisCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+    const QVariant track = player.metadata.value(QStringLiteral("mpris:trackid"));
+    if (track.userType() == qMetaTypeId<MediaPlayerObjectPath>())
+        return m_bus.callPlayer(name, QStringLiteral("SetPosition"), {track, qlonglong(microseconds)});
+    // Without a track id only a relative move is possible. A position below
+    // 0 counts as 0, as it does in the stream, which also keeps the
+    // difference inside a 64-bit integer.
+    const qint64 position = std::max<qint64>(0, MprisItem::integer(player.properties, QStringLiteral("Position")).value_or(0));
+    return m_bus.callPlayer(name, QStringLiteral("Seek"), {qlonglong(microseconds - position)});
 }
 
-int MediaHelper::runMode(int argc, char* argv[])
+int MediaHelper::runMode(int argc, char* argv[], const SessionBus& sessionBus)
 {
     QStringList words;
     bool afterFlag = false;
@@ -436,9 +399,10 @@ int MediaHelper::runMode(int argc, char* argv[])
         return usage();
 
     QCoreApplication app(argc, argv);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    const std::unique_ptr<MediaPlayerBus> players = sessionBus ? sessionBus() : nullptr;
+    if (!players)
         return 1;
+    MediaPlayerBus& bus = *players;
 
     MediaHelperMpris::Options options;
     const QString verb = words.takeFirst();

@@ -1,12 +1,11 @@
 #pragma once
 
-// The media helper's inner working: follows the MPRIS players on the session
-// bus. Of several players, the one that most recently started playing counts.
+// The media helper's inner working: follows the MPRIS players on the bus it
+// is handed. Of several players, the one that most recently started playing
+// counts.
 
 #include "music/PlayingItem.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -18,6 +17,8 @@
 #include <optional>
 
 namespace pierlane {
+
+class MediaPlayerBus;
 
 class MediaHelperMpris : public QObject {
     Q_OBJECT
@@ -34,7 +35,8 @@ public:
     // The printed form of an item: its present fields, under their names.
     static QJsonObject toJson(const PlayingItem& item);
 
-    MediaHelperMpris(const QDBusConnection& bus, const Options& options, QObject* parent = nullptr);
+    // `bus` outlives the helper.
+    MediaHelperMpris(MediaPlayerBus& bus, const Options& options, QObject* parent = nullptr);
 
     // Reads every player on the bus now.
     void refreshAll();
@@ -56,12 +58,11 @@ public:
     // Moves the chosen player to `microseconds`.
     bool seek(qint64 microseconds);
 
-private slots:
-    void onPropertiesChanged(const QDBusMessage& message);
-    void onSeeked(const QDBusMessage& message);
-    void onNameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
-
 private:
+    void onPlayerChanged(const QString& owner);
+    void onSeeked(const QString& owner);
+    void onNameOwnerChanged(const QString& name, const QString& newOwner);
+
     struct Player {
         QString owner;
         QVariantMap properties;
@@ -82,7 +83,7 @@ private:
     std::optional<QString> artworkFor(const QString& url);
     static bool printLine(const QByteArray& line);
 
-    QDBusConnection m_bus;
+    MediaPlayerBus& m_bus;
     Options m_options;
     QMap<QString, Player> m_players;
     quint64 m_order = 0;

@@ -1,8 +1,7 @@
 #include "music/MprisItem.h"
 
-#include <QDBusArgument>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
+#include "platform/MediaPlayerObjectPath.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -13,11 +12,8 @@ namespace pierlane::MprisItem {
 
 namespace {
 
-QStringList mprisStrings(const QVariant& raw)
+QStringList mprisStrings(const QVariant& value)
 {
-    const QVariant value = unwrap(raw);
-    if (value.userType() == qMetaTypeId<QDBusArgument>())
-        return qdbus_cast<QStringList>(value.value<QDBusArgument>());
     if (value.userType() == QMetaType::QString)
         return {value.toString()};
     return value.toStringList();
@@ -25,7 +21,7 @@ QStringList mprisStrings(const QVariant& raw)
 
 std::optional<QString> mprisText(const QVariantMap& map, const QString& key)
 {
-    const QVariant value = unwrap(map.value(key));
+    const QVariant value = map.value(key);
     if (!value.isValid() || value.userType() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
@@ -50,7 +46,7 @@ std::optional<QString> mprisAddress(const QVariantMap& map, const QString& key)
 
 std::optional<double> mprisNumber(const QVariantMap& map, const QString& key)
 {
-    const QVariant value = unwrap(map.value(key));
+    const QVariant value = map.value(key);
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!value.isValid() || !ok || !std::isfinite(number))
@@ -81,24 +77,14 @@ QString mprisNow(const QDateTime& at)
 
 } // namespace
 
-QVariant unwrap(const QVariant& value)
+QVariantMap map(const QVariant& value)
 {
-    if (value.userType() == qMetaTypeId<QDBusVariant>())
-        return value.value<QDBusVariant>().variant();
-    return value;
-}
-
-QVariantMap map(const QVariant& raw)
-{
-    const QVariant value = unwrap(raw);
-    if (value.userType() == qMetaTypeId<QDBusArgument>())
-        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
     return value.toMap();
 }
 
 std::optional<qint64> integer(const QVariantMap& map, const QString& key)
 {
-    const QVariant value = unwrap(map.value(key));
+    const QVariant value = map.value(key);
     switch (value.userType()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -165,7 +151,7 @@ PlayingItem read(const QVariantMap& properties, const QVariantMap& metadata, con
     item.album = mprisBoundedText(metadata, QStringLiteral("xesam:album"));
     item.bundleIdentifier = sourceIdentity(source.desktopEntry, source.busName);
     item.processIdentifier = source.processIdentifier;
-    item.playing = unwrap(properties.value(QStringLiteral("PlaybackStatus"))).toString() == QLatin1String("Playing");
+    item.playing = properties.value(QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Playing");
     if (const std::optional<qint64> length = integer(metadata, QStringLiteral("mpris:length")); length && *length > 0)
         item.duration = double(*length) / 1e6;
     if (const std::optional<qint64> position = integer(properties, QStringLiteral("Position"))) {
@@ -175,9 +161,9 @@ PlayingItem read(const QVariantMap& properties, const QVariantMap& metadata, con
     item.playbackRate = mprisNumber(properties, QStringLiteral("Rate"));
     if (const std::optional<QString> url = mprisAddress(metadata, QStringLiteral("xesam:url")))
         item.contentItemIdentifier = url;
-    else if (const QVariant track = unwrap(metadata.value(QStringLiteral("mpris:trackid")));
-             track.userType() == qMetaTypeId<QDBusObjectPath>()) {
-        const QString path = track.value<QDBusObjectPath>().path();
+    else if (const QVariant track = metadata.value(QStringLiteral("mpris:trackid"));
+             track.userType() == qMetaTypeId<MediaPlayerObjectPath>()) {
+        const QString path = track.value<MediaPlayerObjectPath>().path;
         if (path.size() <= addressLimit)
             item.contentItemIdentifier = path;
     } else if (const std::optional<QString> trackText = mprisAddress(metadata, QStringLiteral("mpris:trackid")))

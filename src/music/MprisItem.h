@@ -36,8 +36,10 @@ struct Source {
     QDateTime readAt;
 };
 
-// A value as sent, without the D-Bus variant around it.
-QVariant unwrap(const QVariant& value);
+// The values are plain, as the media player bus hands them on
+// (platform/MediaPlayerBus.h): no bus variant around them, a track's object path as
+// MediaPlayerObjectPath.
+//
 // A dictionary value (a{sv}); empty for anything else.
 QVariantMap map(const QVariant& value);
 // A whole number under `key`: integers as they are, floating-point numbers

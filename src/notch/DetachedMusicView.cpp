@@ -6,7 +6,7 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchMusicContent.h"
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/SymbolCatalog.h"
 #include "widgets/kit/WidgetStyle.h"

@@ -9,7 +9,7 @@
 // a title, drawn in the button's ink.
 
 #include "foundation/Animation.h"
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -28,6 +28,7 @@
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/PointerMonitor.h"
 #include "platform/WindowCompositing.h"
+#include "platform/WindowStacking.h"
 #include "platform/Workspace.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "notch/DetachedMusicGlassSurface.h"
@@ -266,6 +267,9 @@ void NotchPanelController::construct(QWidget* givenPanel)
     panel->presentationMode = [this] { return presentationMode(); };
     panel->permissionPending = [this] { return permissionPending(); };
     panel->installEventFilter(this);
+    // Our dialogs and tool windows show over the panel while they are active.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow* window) { focusWindowChanged(window); });
     m_popupWatch = std::make_unique<NotchPopupWatch>(
         [this](QWidget* popup, QEvent* event) { notchPopupEvent(popup, event); });
 
@@ -1012,6 +1016,76 @@ bool NotchPanelController::escapeClaimed(const QKeyEvent& escape) const
     override.ignore();
     QApplication::sendEvent(focus, &override);
     return override.isAccepted();
+}
+
+namespace notchstacking {
+
+// A window of ours that the window manager frames and the user works in (a
+// dialog, a save panel, a desk tool, the settings window), which the notch
+// must not cover; not a menu, a tooltip or one of the frameless panels that
+// float with the notch and the dock.
+bool standsOverNotch(const QWindow& window)
+{
+    switch (window.type()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        break;
+    default:
+        return false;
+    }
+    return !(window.flags() & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint));
+}
+
+} // namespace notchstacking
+
+void NotchPanelController::focusWindowChanged(QWindow* window)
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_focusedWatch))
+        disconnect(connection);
+    m_focusedWatch.clear();
+    QWindow* own = m_panel ? m_panel->windowHandle() : nullptr;
+    m_focusedOwnWindow = nullptr;
+    if (m_environment.stacking && window && window != own && notchstacking::standsOverNotch(*window)) {
+        m_focusedOwnWindow = window;
+        // Moved under the notch, or closed (which often hands the focus to
+        // no window of ours that Qt would report), it is looked at again.
+        const auto again = [this] { updateStacking(); };
+        m_focusedWatch = {connect(window, &QWindow::xChanged, this, again),
+                          connect(window, &QWindow::yChanged, this, again),
+                          connect(window, &QWindow::widthChanged, this, again),
+                          connect(window, &QWindow::heightChanged, this, again),
+                          connect(window, &QWindow::visibleChanged, this, again)};
+    }
+    updateStacking();
+}
+
+void NotchPanelController::updateStacking()
+{
+    if (!m_environment.stacking || !m_panel)
+        return;
+    QWindow* own = m_panel->windowHandle();
+    if (!own)
+        return;
+    // The panel is kept above every window, which the window manager cannot
+    // change for a window it does not manage: while the user works in a
+    // window of ours that the open notch would cover, the panel stands
+    // beneath it, and the rest of the screen keeps it on top.
+    QWindow* active = m_focusedOwnWindow;
+    QRectF notch = m_panel->geometry();
+    if (m_expandedGeometry)
+        notch = m_expandedGeometry->frame;
+    if (active && active->isVisible() && QRectF(active->frameGeometry()).intersects(notch)) {
+        m_steppedBackFor = active;
+        m_environment.stacking->placeBeneath(*own, *active);
+        return;
+    }
+    if (!m_steppedBackFor)
+        return;
+    m_steppedBackFor = nullptr;
+    if (m_panel->isVisible() && !presentationMode())
+        m_environment.stacking->raise(*own);
 }
 
 void NotchPanelController::takeKeyboard()

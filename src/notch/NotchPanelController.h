@@ -54,6 +54,7 @@
 #include <optional>
 
 class QScreen;
+class QWindow;
 
 class QKeyEvent;
 
@@ -75,6 +76,7 @@ class TeleprompterModel;
 class PointerMonitor;
 class RecorderServices;
 class WindowCompositing;
+class WindowStacking;
 class Workspace;
 class FloatingPanelRole;
 class MemoryWindowCompositing;
@@ -150,6 +152,9 @@ struct NotchPanelEnvironment {
     std::function<bool()> permissionPending;    // none: focus session or settings hand-off
     std::function<void(QWidget*)> registerWindow; // the capture-privacy registry; none: not registered
     WindowKeyboardFocus* keyboardFocus = nullptr; // none: Qt activates the panel and nothing is given back
+    // Restacks the panel beneath our dialog or tool window that is active
+    // where the open notch would cover it; none: the panel stays above it.
+    WindowStacking* stacking = nullptr;
     std::function<void(const QString&)> trace;  // motion-trace lines; none: dropped
     // The application's script reader the script tab shows and whose running
     // holds the notch open, and the voice model store its tab shows; none:
@@ -299,6 +304,12 @@ private:
     bool ownClipDragRunning() const;
     // Whether the panel's focused widget takes Escape itself.
     bool escapeClaimed(const QKeyEvent& escape) const;
+    // The focus moved to `window` (none: to another application): beneath a
+    // dialog or tool window of ours that the open notch would cover the
+    // panel steps back, and comes to the front again once the focus leaves
+    // it or it moves out from under the notch.
+    void focusWindowChanged(QWindow* window);
+    void updateStacking();
     void hide();
     NotchActivity availableActivity(NotchActivity activity) const;
     double uptime() const;
@@ -363,6 +374,12 @@ private:
     // The panel's address, only ever compared, never followed.
     const QObject* m_panelIdentity = nullptr;
     QPointer<QObject> m_watchedWindow;
+    // The window of ours the panel stands beneath; none while it is in front.
+    QPointer<QWindow> m_steppedBackFor;
+    // Our dialog or tool window that has the focus, and the watch on its
+    // place and visibility.
+    QPointer<QWindow> m_focusedOwnWindow;
+    QList<QMetaObject::Connection> m_focusedWatch;
     bool m_ownsPanel = false;
     std::unique_ptr<NotchPresentation> m_presentation;
     NotchHostingView* m_hostingView = nullptr;

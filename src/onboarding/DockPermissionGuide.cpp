@@ -10,7 +10,7 @@
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "permissions/PermissionWalkthrough.h"
-#include "onboarding/LinearPermissionGuide.h"
+#include "permissions/LinearPermissionGuide.h"
 #include "widgets/kit/SettingsPage.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/WeatherService.h"

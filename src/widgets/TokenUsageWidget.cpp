@@ -3,7 +3,7 @@
 #include "agents/TokenUsageFormat.h"
 #include "agents/TokenUsageService.h"
 #include "agents/views/TokenUsageConnection.h"
-#include "notch/tabs/NotchCompanionUsage.h"
+#include "agents/NotchCompanionUsage.h"
 #include "widgets/kit/ViewRelease.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/kit/WindowPlacement.h"

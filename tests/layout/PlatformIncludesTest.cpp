@@ -5,7 +5,9 @@
 // it is handed. This check reads the source tree (its place comes from
 // PIERLANE_SOURCE_DIR at run time) and names each include of a backend's
 // header and each use of a backend's class (a header's name under
-// platform/linux/, in code, not in comments or texts) that breaks that.
+// platform/linux/, in code, not in comments or texts) that breaks that. Qt's
+// D-Bus module talks to the system's buses as much as any system header:
+// only the platform layer includes its headers.
 
 #include "layout/SourceTree.h"
 #include "support/TestEnvironment.h"
@@ -111,6 +113,40 @@ std::vector<PlatformIncludeOffence> platformIncludeOffences(const QString& root,
 
 const QStringList layoutExemptFolders{QStringLiteral("platform")};
 
+// Whether an include names one of Qt's D-Bus headers (<QDBusConnection>,
+// <QtDBus/qdbusmessage.h>, <QtDBus>).
+bool namesQtDBus(const QString& header)
+{
+    return header.startsWith(QLatin1String("QDBus")) || header == QLatin1String("QtDBus")
+        || header.startsWith(QLatin1String("QtDBus/"));
+}
+
+// The includes of Qt's D-Bus headers in the C++ sources and headers under
+// `root`/src outside the platform layer, in file and line order.
+std::vector<PlatformIncludeOffence> dbusIncludeOffences(const QString& root)
+{
+    static const QRegularExpression includeDirective(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^">]+)[">])"));
+    const QDir sources(root + QStringLiteral("/src"));
+    std::vector<PlatformIncludeOffence> offences;
+    for (const QString& relative : pierlane::testsupport::cppSourcesUnder(root)) {
+        if (std::any_of(layoutExemptFolders.begin(), layoutExemptFolders.end(),
+                        [&relative](const QString& folder) { return isUnderFolder(relative, folder); }))
+            continue;
+        QFile file(sources.filePath(relative));
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << relative.toStdString();
+            continue;
+        }
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (int index = 0; index < lines.size(); ++index) {
+            const QRegularExpressionMatch match = includeDirective.match(lines[index]);
+            if (match.hasMatch() && namesQtDBus(match.captured(1)))
+                offences.push_back({relative, index + 1, match.captured(1), PlatformIncludeOffence::Kind::Include});
+        }
+    }
+    return offences;
+}
+
 // The composition roots: the application's root, and the launch modes that
 // build no application root and choose the few backends they read
 // themselves (the dispatch's own modes, the GitHub command-line sign-in, the
@@ -190,6 +226,55 @@ TEST(PlatformIncludes, FindsEveryLinuxBackendIncludeAndNameOutsideThePlatformLay
         pierlane::testsupport::writeTreeFile(root.path() + QStringLiteral("/src/") + c.file, c.text);
         EXPECT_EQ(platformIncludeOffences(root.path(), layoutExemptFolders, compositionRoots), c.offences);
     }
+}
+
+TEST(PlatformIncludes, FindsEveryQtDBusIncludeOutsideThePlatformLayer)
+{
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray text;
+        std::vector<PlatformIncludeOffence> offences;
+    };
+    const QString feature = QStringLiteral("music/Player.cpp");
+    const QString header = QStringLiteral("music/Player.h");
+    const Case cases[] = {
+        {"a class header", feature, "#include \"music/Player.h\"\n\n#include <QDBusConnection>\n",
+         {{feature, 3, QStringLiteral("QDBusConnection")}}},
+        {"the module's folder", header, "#pragma once\n  #  include <QtDBus/qdbusmessage.h>\n",
+         {{header, 2, QStringLiteral("QtDBus/qdbusmessage.h")}}},
+        {"the whole module", feature, "#include <QtDBus>\n", {{feature, 1, QStringLiteral("QtDBus")}}},
+        {"in the platform layer", QStringLiteral("platform/linux/Bus.cpp"), "#include <QDBusReply>\n", {}},
+        {"in the composition root", QStringLiteral("app/ApplicationRoot.cpp"), "#include <QDBusReply>\n",
+         {{QStringLiteral("app/ApplicationRoot.cpp"), 1, QStringLiteral("QDBusReply")}}},
+        {"other Qt headers", feature, "#include <QDebug>\n#include <QDateTime>\n#include <QtGui/QImage>\n", {}},
+        {"a commented-out include", feature, "// #include <QDBusConnection>\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root(pierlane::testsupport::privateRoot() + QStringLiteral("/layout-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        pierlane::testsupport::writeTreeFile(root.path() + QStringLiteral("/src/") + c.file, c.text);
+        EXPECT_EQ(dbusIncludeOffences(root.path()), c.offences);
+    }
+}
+
+TEST(PlatformIncludes, OnlyThePlatformLayerIncludesQtDBus)
+{
+    const QString root = qEnvironmentVariable("PIERLANE_SOURCE_DIR");
+    ASSERT_FALSE(root.isEmpty()) << "PIERLANE_SOURCE_DIR names the source tree to check";
+    // The scan reaches the real tree: the platform layer's bus backends
+    // include the module.
+    bool platformIncludes = false;
+    for (const QString& relative : pierlane::testsupport::cppSourcesUnder(root)) {
+        if (!relative.startsWith(QLatin1String("platform/linux/")))
+            continue;
+        QFile file(root + QStringLiteral("/src/") + relative);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("#include <QDBus"))
+            platformIncludes = true;
+    }
+    EXPECT_TRUE(platformIncludes);
+    EXPECT_EQ(dbusIncludeOffences(root), std::vector<PlatformIncludeOffence>{});
 }
 
 TEST(PlatformIncludes, OnlyThePlatformLayerAndTheCompositionRootsNameALinuxBackend)

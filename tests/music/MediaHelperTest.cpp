@@ -2,6 +2,7 @@
 // run, and the one-shot snapshot read through an injected runner.
 #include "music/MediaHelper.h"
 #include "music/MediaHelperMpris.h"
+#include "platform/memory/MemoryMediaPlayerBus.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -51,6 +52,69 @@ TEST(MediaHelper, PrintedItemReadsBackTheSame)
     EXPECT_EQ(PlayingItem::fromJson(bytes), item);
     EXPECT_TRUE(bytes.contains(R"("artworkURL":"https://i.scdn.co/image/ab67616d0000b273")"));
     EXPECT_FALSE(bytes.contains("album")); // absent fields are left out
+}
+
+TEST(MediaHelper, CommandsGoToThePlayerThatStartedPlayingLast)
+{
+    MemoryMediaPlayerBus bus;
+    const auto player = [](const char* owner, const char* status) {
+        MemoryMediaPlayerBus::Player made;
+        made.owner = QString::fromLatin1(owner);
+        made.properties = {{QStringLiteral("PlaybackStatus"), QString::fromLatin1(status)},
+                           {QStringLiteral("Metadata"), QVariantMap{{QStringLiteral("xesam:title"), QStringLiteral("Song")}}}};
+        return made;
+    };
+    bus.setPlayer(QStringLiteral("org.mpris.MediaPlayer2.a"), player(":1.1", "Paused"));
+    bus.setPlayer(QStringLiteral("org.mpris.MediaPlayer2.b"), player(":1.2", "Playing"));
+    MediaHelperMpris::Options options;
+    options.includeArtwork = false;
+    MediaHelperMpris helper(bus, options);
+    helper.refreshAll();
+    EXPECT_EQ(helper.chosenPlayer(), QStringLiteral("org.mpris.MediaPlayer2.b"));
+    EXPECT_TRUE(helper.send(2));
+    EXPECT_FALSE(helper.send(3)); // no such command
+    EXPECT_EQ(bus.calls(), (QList<MemoryMediaPlayerBus::Call>{
+                               {QStringLiteral("org.mpris.MediaPlayer2.b"), QStringLiteral("PlayPause"), {}}}));
+}
+
+TEST(MediaHelper, SeekingSetsThePositionOfTheTrackOrMovesByTheDifference)
+{
+    struct Case {
+        const char* name;
+        QVariant trackId;
+        qint64 position;
+        qint64 target;
+        QString method;
+        QVariantList arguments;
+    };
+    const QVariant path = QVariant::fromValue(MediaPlayerObjectPath{QStringLiteral("/track/7")});
+    const Case cases[] = {
+        {"a track with an object path", path, 2'000'000, 5'000'000, QStringLiteral("SetPosition"),
+         {path, qlonglong(5'000'000)}},
+        {"a track id that is only a text", QStringLiteral("/track/7"), 2'000'000, 5'000'000, QStringLiteral("Seek"),
+         {qlonglong(3'000'000)}},
+        {"no track id, a position below 0", QVariant(), -4'000'000, 1'000'000, QStringLiteral("Seek"),
+         {qlonglong(1'000'000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryMediaPlayerBus bus;
+        MemoryMediaPlayerBus::Player player;
+        player.owner = QStringLiteral(":1.5");
+        QVariantMap metadata{{QStringLiteral("xesam:title"), QStringLiteral("Song")}};
+        if (c.trackId.isValid())
+            metadata.insert(QStringLiteral("mpris:trackid"), c.trackId);
+        player.properties = {{QStringLiteral("PlaybackStatus"), QStringLiteral("Playing")},
+                             {QStringLiteral("Position"), qlonglong(c.position)},
+                             {QStringLiteral("Metadata"), metadata}};
+        bus.setPlayer(QStringLiteral("org.mpris.MediaPlayer2.vlc"), player);
+        MediaHelperMpris helper(bus, {});
+        helper.refreshAll();
+        ASSERT_TRUE(helper.seek(c.target));
+        ASSERT_EQ(bus.calls().size(), 1);
+        EXPECT_EQ(bus.calls().first().method, c.method);
+        EXPECT_EQ(bus.calls().first().arguments, c.arguments);
+    }
 }
 
 TEST(MediaRemoteSnapshot, ReadsOneObjectOrNothing)

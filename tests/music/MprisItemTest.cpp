@@ -1,9 +1,7 @@
 // Reading an MPRIS player's figures and texts: numbers become integers only
 // where one holds them, texts are cut without splitting a character.
 #include "music/MprisItem.h"
-
-#include <QDBusObjectPath>
-#include <QDBusVariant>
+#include "platform/MediaPlayerObjectPath.h"
 
 #include <cmath>
 #include <limits>
@@ -35,8 +33,6 @@ TEST(MprisItemTest, NumbersBecomeIntegersOnlyWhereOneHoldsThem)
         {"infinity", QVariant(std::numeric_limits<double>::infinity()), std::nullopt},
         {"not a number", QVariant(std::nan("")), std::nullopt},
         {"text", QVariant(QStringLiteral("180000000")), std::nullopt},
-        {"wrapped double", QVariant::fromValue(QDBusVariant(QVariant(1e300))), std::nullopt},
-        {"wrapped integer", QVariant::fromValue(QDBusVariant(QVariant(qlonglong(42)))), 42},
     };
     for (const Case& c : cases) {
         const QVariantMap map{{QStringLiteral("mpris:length"), c.value}};
@@ -77,7 +73,7 @@ TEST(MprisItemTest, ReadItemKeepsOrdinaryValuesAndBoundsTheRest)
         {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("One"), QStringLiteral("Two")}},
         {QStringLiteral("xesam:album"), QStringLiteral("Album")},
         {QStringLiteral("mpris:length"), QVariant(1e300)},
-        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/track/7")))},
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(MediaPlayerObjectPath{QStringLiteral("/track/7")})},
     };
     const PlayingItem item = MprisItem::read(
         properties, metadata, {QStringLiteral("org.mpris.MediaPlayer2.vlc.instance42"), QString(), 99, readAt});

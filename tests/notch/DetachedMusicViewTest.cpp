@@ -7,7 +7,7 @@
 #include "music/DetachedMusicPresentation.h"
 #include "music/LyricsService.h"
 #include "notch/NotchMusicContent.h"
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 #include "platform/SystemAppearance.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"

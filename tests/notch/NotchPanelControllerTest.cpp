@@ -6,12 +6,14 @@
 #include "clipboard/notch/NotchClipboardTabState.h"
 #include "notch/NotchContentView.h"
 #include "notch/NotchSurface.h"
+#include "notch/tabs/views/NotchFilesContent.h"
 
 #include "dock/model/FileShelfPolicy.h"
 #include "notch/NotchGeometry.h"
 #include "notch/NotchHostingView.h"
 #include "platform/AppNotifications.h"
 #include "music/NowPlayingService.h"
+#include "platform/memory/MemoryWindowStacking.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "recorder/capture/RecordingSession.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -883,6 +886,116 @@ TEST_F(NotchPanelControllerTest, EscapeInTheFocusedOpenPanelCloses)
     EXPECT_FALSE(presentation().expanded());
     EXPECT_FALSE(panel.acceptsKeyboard());
     EXPECT_FALSE(panel.canBecomeKey());
+}
+
+TEST_F(NotchPanelControllerTest, EscapeInAShelfFilesDetailGoesBackToTheListAndEscapeInTheListCloses)
+{
+    preferences->setPinned(true); // the pointer stays away from the notch
+    preferences->setWidgets({NotchActivity::files});
+    QFile shelved(folder.path() + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(shelved.open(QIODevice::WriteOnly));
+    shelved.close();
+    const QUrl url = QUrl::fromLocalFile(shelved.fileName());
+    ASSERT_TRUE(store->retainSharedFiles({url}));
+    make();
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::files, false));
+    finishAnimation();
+    CompanionNotchPanel& panel = *controller->panel();
+    const QPointF inside = controller->expandedGeometry()->frame.center();
+    QMouseEvent press(QEvent::MouseButtonPress, inside - QPointF(panel.geometry().topLeft()), inside, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &press);
+    ASSERT_TRUE(waitUntil([&] { return panel.isKeyWindow(); }));
+    NotchContentView* content = controller->surface()->contentView();
+    ASSERT_NE(content, nullptr);
+    auto* files = qobject_cast<NotchFilesContent*>(content->tabView());
+    ASSERT_NE(files, nullptr);
+    // The user clicked the file's card: the tab has the keyboard and shows
+    // the file's detail.
+    files->setFocus(Qt::MouseFocusReason);
+    files->setFocusedURL(url);
+    ASSERT_EQ(files->state(), NotchFilesContent::State::detail);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &escape);
+    EXPECT_TRUE(presentation().expanded());
+    EXPECT_EQ(files->state(), NotchFilesContent::State::list);
+
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.windowHandle(), &again);
+    EXPECT_FALSE(presentation().expanded());
+}
+
+TEST_F(NotchPanelControllerTest, ThePanelStandsBeneathOurActiveDialogOrToolWindowThatTheNotchWouldCover)
+{
+    // Across the top centre, under the open notch, or down at the left.
+    const QRect under(int(screenWidth) / 2 - 150, 40, 300, 200);
+    const QRect away(20, 500, 300, 200);
+    struct Row {
+        const char* name;
+        Qt::WindowFlags flags;
+        QRect frame;
+        bool stepsBack;
+    };
+    const Row rows[] = {
+        {"a dialog", Qt::Dialog, under, true},
+        {"a desk tool window", Qt::Tool, under, true},
+        {"the settings window", Qt::Window, under, true},
+        {"a dialog the notch does not cover", Qt::Dialog, away, false},
+        {"a frameless floating panel", Qt::Tool | Qt::FramelessWindowHint, under, false},
+        {"a window the window manager never sees", Qt::Window | Qt::X11BypassWindowManagerHint, under, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MemoryWindowStacking stacking;
+        NotchPanelEnvironment given = environment();
+        given.stacking = &stacking;
+        controller = std::make_unique<NotchPanelController>(
+            *store, dock, *preferences, privacy, nullptr,
+            NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
+        ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
+        finishAnimation();
+        QWindow* panel = controller->panel()->windowHandle();
+        ASSERT_NE(panel, nullptr);
+
+        QWidget window(nullptr, row.flags);
+        window.setGeometry(row.frame);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+        EXPECT_EQ(stacking.beneath(*panel), row.stepsBack ? window.windowHandle() : nullptr);
+
+        // Closing it brings the panel back in front.
+        window.hide();
+        EXPECT_EQ(stacking.beneath(*panel), nullptr);
+        EXPECT_EQ(stacking.changes() > 0, row.stepsBack);
+        controller.reset();
+    }
+}
+
+TEST_F(NotchPanelControllerTest, ThePanelFollowsOurActiveWindowMovingUnderTheNotchAndAway)
+{
+    MemoryWindowStacking stacking;
+    NotchPanelEnvironment given = environment();
+    given.stacking = &stacking;
+    controller = std::make_unique<NotchPanelController>(
+        *store, dock, *preferences, privacy, nullptr,
+        NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
+    finishAnimation();
+    QWindow* panel = controller->panel()->windowHandle();
+    ASSERT_NE(panel, nullptr);
+
+    QWidget window(nullptr, Qt::Dialog);
+    window.setGeometry(20, 500, 300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    EXPECT_EQ(stacking.beneath(*panel), nullptr);
+    window.move(int(screenWidth) / 2 - 150, 20);
+    ASSERT_TRUE(waitUntil([&] { return stacking.beneath(*panel) == window.windowHandle(); }));
+    window.move(20, 500);
+    EXPECT_TRUE(waitUntil([&] { return stacking.beneath(*panel) == nullptr; }));
 }
 
 TEST_F(NotchPanelControllerTest, APressOnTheCanvasCountsAsAClickOnlyOnTheOutline)

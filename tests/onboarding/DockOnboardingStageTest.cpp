@@ -12,7 +12,7 @@
 #include "widgets/kit/LayerOpacity.h"
 #include "onboarding/OnboardingStageWindow.h"
 #include "onboarding/OnboardingTestSupport.h"
-#include "onboarding/LinearPermissionGuide.h"
+#include "permissions/LinearPermissionGuide.h"
 
 #include <QLabel>
 #include <QTest>

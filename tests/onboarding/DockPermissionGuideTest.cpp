@@ -5,13 +5,13 @@
 // shows on the step, and the polling it keeps up while on screen.
 
 #include "platform/ScreenCapturePermission.h"
-#include "onboarding/DockGuideButtonStyle.h"
+#include "permissions/DockGuideButtonStyle.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "permissions/NotificationPermission.h"
 #include "platform/PermissionFocusSession.h"
 #include "permissions/PermissionWalkthrough.h"
-#include "onboarding/LinearPermissionGuide.h"
+#include "permissions/LinearPermissionGuide.h"
 #include "widgets/kit/SettingsPage.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/WeatherService.h"

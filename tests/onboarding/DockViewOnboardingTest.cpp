@@ -7,12 +7,12 @@
 #include "dock/view/DockView.h"
 #include "onboarding/DockOnboardingFlow.h"
 #include "onboarding/DockOnboardingStage.h"
-#include "onboarding/DockGuideButtonStyle.h"
+#include "permissions/DockGuideButtonStyle.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/DockPermissionNotice.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "widgets/kit/SettingsPressStyle.h"
-#include "onboarding/LinearPermissionGuide.h"
+#include "permissions/LinearPermissionGuide.h"
 #include "widgets/kit/WidgetStyle.h"
 
 #include <QAbstractButton>

@@ -3,8 +3,8 @@
 // and Reduce Motion states, the brightness shift it draws with, and the
 // companion badge's two faces.
 
-#include "onboarding/DockGuideButtonStyle.h"
-#include "onboarding/DockGuideCompanion.h"
+#include "permissions/DockGuideButtonStyle.h"
+#include "permissions/DockGuideCompanion.h"
 #include "widgets/kit/DockGuideStyle.h"
 #include "onboarding/OnboardingActionStyle.h"
 #include "onboarding/OnboardingTestSupport.h"

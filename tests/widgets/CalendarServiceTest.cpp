@@ -1,5 +1,5 @@
 #include "widgets/live/CalendarService.h"
-#include "notch/tabs/NotchAgendaOrdering.h"
+#include "widgets/live/NotchAgendaOrdering.h"
 #include "platform/PermissionSettingsHandoff.h"
 
 #include "platform/AppNotifications.h"

@@ -8,7 +8,7 @@
 // moment it is made, the trend and times with the current clock.
 
 #include "agents/TokenUsageAppSummary.h"
-#include "notch/tabs/NotchCompanionUsage.h"
+#include "agents/NotchCompanionUsage.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -6,7 +6,7 @@
 // element. Draws only what it is given; the pane handles the click.
 
 #include "agents/TokenUsageAppSummary.h"
-#include "notch/tabs/NotchCompanionUsage.h"
+#include "agents/NotchCompanionUsage.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "agents/views/TokenUsageAppDetails.h"
 #include "agents/views/TokenUsageAppRow.h"
 #include "agents/views/TokenUsageViewStyle.h"
-#include "notch/tabs/NotchCompanionUsage.h"
+#include "agents/NotchCompanionUsage.h"
 #include "widgets/kit/SymbolCatalog.h"
 
 #include <QDateTime>

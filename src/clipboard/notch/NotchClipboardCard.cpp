@@ -4,7 +4,7 @@
 #include "clipboard/views/ClipboardDragSource.h"
 #include "clipboard/views/ClipboardManagerThumbnail.h"
 #include "notch/tabs/NotchFileThumbnail.h"
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 #include "notch/tabs/NotchStyle.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/NativeTypography.h"

@@ -1,7 +1,7 @@
 #include "clipboard/notch/NotchCollectionStrip.h"
 
-#include "notch/tabs/NotchDigitsLabel.h"
-#include "notch/tabs/NotchPressStyle.h"
+#include "widgets/kit/NotchDigitsLabel.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 #include "notch/tabs/NotchStyle.h"
 #include "platform/SystemAppearance.h"
 #include "widgets/kit/NativeTypography.h"

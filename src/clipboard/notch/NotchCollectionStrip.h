@@ -10,7 +10,7 @@
 // Also here: the pure removal of selected files from the notch shelf.
 
 #include "dock/model/NotchActivity.h"
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -20,7 +20,7 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "dock/model/DeskTools.h"
-#include "notch/tabs/NotchDocumentExport.h"
+#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/PermissionSnapshot.h"
 #include "platform/PermissionSettingsHandoff.h"

@@ -10,7 +10,7 @@
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
 #include "dock/model/FileShelfPolicy.h"
-#include "notch/tabs/NotchFileAction.h"
+#include "dock/model/NotchFileAction.h"
 #include "dock/model/SavedPreset.h"
 #include "dock/model/SharedDockPresentation.h"
 #include "dock/model/NativeDockSnapshot.h"

@@ -1,8 +1,8 @@
 #include "tools/views/ScriptReaderStyle.h"
 
 #include "tools/script/TeleprompterModel.h"
-#include "notch/tabs/views/NotchTabKit.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/NotchDigitsLabel.h"
 
 #include <QPainter>
 #include <QPainterPath>

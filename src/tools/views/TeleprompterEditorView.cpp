@@ -2,7 +2,6 @@
 
 #include "tools/script/ScriptTextLimit.h"
 #include "tools/script/TeleprompterModel.h"
-#include "notch/tabs/views/NotchTabKit.h"
 #include "tools/views/ScriptReaderStyle.h"
 #include "tools/views/ScriptReadingControls.h"
 #include "tools/voice/ScriptModelStore.h"
@@ -10,6 +9,7 @@
 #include "tools/voice/views/ScriptModelPicker.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolBackdrop.h"
+#include "widgets/kit/NotchText.h"
 #include "widgets/kit/PierLaneIcon.h"
 
 #include <QDialog>

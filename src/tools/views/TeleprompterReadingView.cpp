@@ -1,7 +1,6 @@
 #include "tools/views/TeleprompterReadingView.h"
 
 #include "tools/script/TeleprompterModel.h"
-#include "notch/tabs/views/NotchTabKit.h"
 #include "platform/SystemAppearance.h"
 #include "tools/views/ScriptReaderStyle.h"
 #include "tools/views/ScriptReadingControls.h"
@@ -9,6 +8,7 @@
 #include "tools/voice/ScriptModelStore.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
+#include "widgets/kit/NotchText.h"
 #include "widgets/kit/WindowPlacement.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #include "widgets/live/CalendarService.h"
 
-#include "notch/tabs/NotchAgendaOrdering.h"
+#include "widgets/live/NotchAgendaOrdering.h"
 
 #include "foundation/SerialWorker.h"
 #include "platform/AppNotifications.h"

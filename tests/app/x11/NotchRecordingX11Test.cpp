@@ -120,6 +120,11 @@ protected:
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
                           values);
         xcb_map_window(m_xcb, window);
+        // At the bottom of the stack, as a desktop's background stands:
+        // mapped after the window manager, it would stand over every window
+        // the manager frames.
+        const uint32_t bottom[] = {XCB_STACK_MODE_BELOW};
+        xcb_configure_window(m_xcb, window, XCB_CONFIG_WINDOW_STACK_MODE, bottom);
         xcb_flush(m_xcb);
     }
 

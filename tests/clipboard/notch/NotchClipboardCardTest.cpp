@@ -5,7 +5,7 @@
 #include "clipboard/ClipboardManagerThumbnailDecoder.h"
 #include "clipboard/notch/NotchClipboardCard.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 #include "support/PressStyleCases.h"
 #include "support/SteppedClock.h"
 

@@ -12,7 +12,7 @@
 #include "dock/model/RunningAppsService.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
-#include "notch/tabs/NotchDocumentExport.h"
+#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"

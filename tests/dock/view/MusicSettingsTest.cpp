@@ -16,7 +16,7 @@
 #include "dock/view/MusicSettings.h"
 #include "dock/visibility/BehaviorSettings.h"
 #include "dock/visibility/SystemDockManager.h"
-#include "onboarding/PermissionsSettings.h"
+#include "settings/PermissionsSettings.h"
 #include "widgets/ConnectionSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 #include "settings/SettingsNavigation.h"

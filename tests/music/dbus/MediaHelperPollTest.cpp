@@ -5,6 +5,7 @@
 #include "music/MediaHelperMpris.h"
 
 #include "music/dbus/MprisTestPlayer.h"
+#include "platform/linux/DbusMediaPlayerBus.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,8 @@ TEST(MediaHelperPoll, RunsOnlyWhileThePlayerPlays)
         ASSERT_TRUE(connection.isConnected());
         MediaHelperMpris::Options options;
         options.includeArtwork = false;
-        MediaHelperMpris helper(connection, options);
+        DbusMediaPlayerBus players(connection);
+        MediaHelperMpris helper(players, options);
         helper.startStream();
         EXPECT_FALSE(helper.isPolling()) << "a timer runs with no player on the bus";
 

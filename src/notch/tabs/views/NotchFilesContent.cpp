@@ -284,6 +284,21 @@ void NotchFilesContent::perform(const QUrl& url, const NotchFileAction& action)
     setError(action.perform(url, m_store->fileActionContext()));
 }
 
+bool NotchFilesContent::event(QEvent* event)
+{
+    // Escape in a file's detail is the tab's, ahead of the notch, which
+    // would collapse: it goes back to the list. In the list it stays the
+    // notch's.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_focused && isEnabled()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void NotchFilesContent::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && isEnabled()) {

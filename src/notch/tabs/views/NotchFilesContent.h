@@ -94,6 +94,7 @@ public:
     NotchCollectionStrip* strip() const { return m_strip; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

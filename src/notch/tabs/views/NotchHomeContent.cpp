@@ -3,7 +3,7 @@
 #include "dock/model/DockStore.h"
 #include "music/NowPlayingService.h"
 #include "notch/NotchCompanionAgenda.h"
-#include "notch/tabs/NotchAgendaOrdering.h"
+#include "widgets/live/NotchAgendaOrdering.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchMonthGrid.h"
 #include "notch/tabs/views/NotchTabKit.h"

@@ -1,6 +1,6 @@
 #include "notch/tabs/views/NotchTabKit.h"
 
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,43 +13,6 @@ namespace pierlane {
 QDateTime notchSampleDate()
 {
     return QDateTime::fromSecsSinceEpoch(1'790'416'800, QTimeZone::utc());
-}
-
-namespace {
-
-void styleText(QLabel* label, double size, QFont::Weight weight, const QColor& color)
-{
-    QFont font = label->font();
-    font.setPixelSize(qRound(size));
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setTextFormat(Qt::PlainText);
-}
-
-} // namespace
-
-NotchDigitsLabel* notchDigits(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                              QWidget* parent)
-{
-    auto* label = new NotchDigitsLabel(text, parent);
-    styleText(label, size, weight, color);
-    return label;
-}
-
-QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent,
-                  int lines)
-{
-    auto* label = new QLabel(text, parent);
-    styleText(label, size, weight, color);
-    if (lines > 1) {
-        label->setWordWrap(true);
-        label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * lines + 2);
-    }
-    return label;
 }
 
 NotchPressButton::NotchPressButton(SystemAppearance& appearance, const QString& text, const QString& symbol,

@@ -1,12 +1,12 @@
 #pragma once
 
 // The small pieces the notch's tab views are built from: a line of text in
-// the notch's type, a control in the notch's press style (optionally on a
-// filled capsule or rounded rectangle), and the coalesced rebuild of a tab
-// whose layout follows its services.
+// the notch's type (the drawing kit's), a control in the notch's press
+// style (optionally on a filled capsule or rounded rectangle), and the
+// coalesced rebuild of a tab whose layout follows its services.
 
-#include "notch/tabs/NotchDigitsLabel.h"
 #include "widgets/kit/CompanionControlStyle.h"
+#include "widgets/kit/NotchText.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -28,15 +28,6 @@ class SystemAppearance;
 // The fixed instant previews and still renders are drawn at: 26 September
 // 2026, 10:00 UTC.
 QDateTime notchSampleDate();
-
-// A line of text: system font of `size` points and `weight`, in `color`,
-// on one line unless `lines` allows more (then wrapped).
-QLabel* notchText(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                  QWidget* parent = nullptr, int lines = 1);
-
-// notchText's line with digits of one width.
-NotchDigitsLabel* notchDigits(const QString& text, double size, QFont::Weight weight, const QColor& color,
-                              QWidget* parent = nullptr);
 
 // A control in the notch's press style, the one button every tab and the
 // shelf draw their controls with. The label's ink is `ink`; a fill (capsule

@@ -7,7 +7,7 @@
 #include "agents/views/TokenUsageConnection.h"
 #include "agents/views/TokenUsageProviderIcon.h"
 #include "agents/views/TokenUsageSparkline.h"
-#include "notch/tabs/NotchCompanionUsage.h"
+#include "agents/NotchCompanionUsage.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "platform/FileReveal.h"

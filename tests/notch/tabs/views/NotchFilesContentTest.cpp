@@ -180,6 +180,22 @@ TEST_F(NotchFilesContentTest, EscapeLeavesTheDetailThenClearsSelectionAndError)
     EXPECT_FALSE(shownTexts(&files).contains("PDF Workbench is already busy."));
 }
 
+TEST_F(NotchFilesContentTest, TheTabClaimsEscapeAheadOfTheNotchOnlyInADetail)
+{
+    // What the notch asks before it collapses on Escape: a tab that accepts
+    // the override takes the key as typed.
+    const auto claims = [this](Qt::KeyboardModifiers modifiers) {
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Escape, modifiers);
+        override.ignore();
+        QCoreApplication::sendEvent(&files, &override);
+        return override.isAccepted();
+    };
+    EXPECT_FALSE(claims(Qt::NoModifier)); // the list: the notch collapses
+    files.setFocusedURL(file("b.pdf"));
+    EXPECT_TRUE(claims(Qt::NoModifier));
+    EXPECT_FALSE(claims(Qt::ShiftModifier));
+}
+
 TEST_F(NotchFilesContentTest, TheFocusedFileLeavingTheShelfReturnsToTheListOrTheInvitation)
 {
     files.setFocusedURL(file("c.txt"));

@@ -1,4 +1,4 @@
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 
 #include "platform/SystemAppearance.h"
 

@@ -5,7 +5,7 @@
 // Reduce Motion, and nothing is left running once the tab is closed.
 
 #include "clipboard/notch/NotchCollectionStrip.h"
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 #include "notch/tabs/views/NotchFileCard.h"
 #include "notch/tabs/views/NotchFilesContent.h"
 #include "notch/tabs/views/NotchLazyStack.h"

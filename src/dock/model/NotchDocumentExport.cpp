@@ -1,4 +1,4 @@
-#include "notch/tabs/NotchDocumentExport.h"
+#include "dock/model/NotchDocumentExport.h"
 
 #include "foundation/TaskCancellation.h"
 #include "tools/conversion/FileConversionPanels.h"

@@ -1,4 +1,4 @@
-#include "notch/tabs/NotchAgendaOrdering.h"
+#include "widgets/live/NotchAgendaOrdering.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "dock/model/PermissionMonitor.h"
 #include "permissions/PermissionOverview.h"
 #include "permissions/PermissionWalkthrough.h"
-#include "onboarding/PermissionsSettings.h"
+#include "settings/PermissionsSettings.h"
 #include "settings/SettingsPageContent.h"
 #include "widgets/live/views/WeatherConnection.h"
 #include "widgets/SettingsPageRegistry.h"

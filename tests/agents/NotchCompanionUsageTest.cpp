@@ -1,6 +1,6 @@
 // The status texts of the token figures: which condition wins, the exact
 // wording, the attention flag and the coverage sentences.
-#include "notch/tabs/NotchCompanionUsage.h"
+#include "agents/NotchCompanionUsage.h"
 
 #include <QTimeZone>
 

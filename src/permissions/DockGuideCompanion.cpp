@@ -1,4 +1,4 @@
-#include "onboarding/DockGuideCompanion.h"
+#include "permissions/DockGuideCompanion.h"
 
 #include "widgets/kit/DockGuideStyle.h"
 #include "widgets/kit/AccessibilityHiding.h"

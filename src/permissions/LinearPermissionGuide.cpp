@@ -1,9 +1,9 @@
-#include "onboarding/LinearPermissionGuide.h"
+#include "permissions/LinearPermissionGuide.h"
 
 #include "foundation/Animation.h"
 #include "widgets/kit/SettingsPressStyle.h"
-#include "onboarding/DockGuideButtonStyle.h"
-#include "onboarding/DockGuideCompanion.h"
+#include "permissions/DockGuideButtonStyle.h"
+#include "permissions/DockGuideCompanion.h"
 #include "widgets/kit/DockGuideStyle.h"
 #include "permissions/PermissionGuidePreview.h"
 #include "platform/PermissionSettingsHandoff.h"

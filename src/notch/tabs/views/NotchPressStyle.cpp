@@ -1,4 +1,4 @@
-#include "notch/tabs/NotchPressStyle.h"
+#include "notch/tabs/views/NotchPressStyle.h"
 
 #include "foundation/Animation.h"
 #include "platform/SystemAppearance.h"

@@ -1,4 +1,4 @@
-#include "onboarding/DockGuideButtonStyle.h"
+#include "permissions/DockGuideButtonStyle.h"
 
 #include "foundation/Animation.h"
 #include "widgets/kit/DockGuideStyle.h"

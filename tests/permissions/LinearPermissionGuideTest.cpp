@@ -6,11 +6,11 @@
 // when it stands still.
 
 #include "widgets/kit/SettingsPressStyle.h"
-#include "onboarding/DockGuideButtonStyle.h"
-#include "onboarding/DockGuideCompanion.h"
+#include "permissions/DockGuideButtonStyle.h"
+#include "permissions/DockGuideCompanion.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "permissions/PermissionGuidePreview.h"
-#include "onboarding/LinearPermissionGuide.h"
+#include "permissions/LinearPermissionGuide.h"
 
 #include <QLabel>
 #include <QTest>

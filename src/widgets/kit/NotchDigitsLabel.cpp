@@ -1,4 +1,4 @@
-#include "notch/tabs/NotchDigitsLabel.h"
+#include "widgets/kit/NotchDigitsLabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

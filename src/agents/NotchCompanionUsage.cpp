@@ -1,4 +1,4 @@
-#include "notch/tabs/NotchCompanionUsage.h"
+#include "agents/NotchCompanionUsage.h"
 
 #include <QStringList>
 

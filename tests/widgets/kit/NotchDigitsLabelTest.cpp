@@ -2,7 +2,7 @@
 // digit takes the widest digit's cell, other characters their own advance;
 // a counting clock rolls its changed digits; the Focus tab draws this way.
 
-#include "notch/tabs/views/NotchTabKit.h"
+#include "widgets/kit/NotchDigitsLabel.h"
 
 #include <QFontMetricsF>
 #include <QTest>

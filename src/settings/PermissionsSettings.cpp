@@ -1,4 +1,4 @@
-#include "onboarding/PermissionsSettings.h"
+#include "settings/PermissionsSettings.h"
 #include "widgets/SettingsPageRegistry.h"
 
 #include "permissions/ScreenCaptureConnection.h"
