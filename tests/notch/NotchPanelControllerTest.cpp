@@ -951,7 +951,7 @@ TEST_F(NotchPanelControllerTest, ThePanelStandsBeneathOurActiveDialogOrToolWindo
         NotchPanelEnvironment given = environment();
         given.stacking = &stacking;
         controller = std::make_unique<NotchPanelController>(
-            *store, dock, *preferences, privacy, nullptr,
+            *store, *recorder, dock, *preferences, privacy, nullptr,
             NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
         ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
         finishAnimation();
@@ -979,7 +979,7 @@ TEST_F(NotchPanelControllerTest, ThePanelFollowsOurActiveWindowMovingUnderTheNot
     NotchPanelEnvironment given = environment();
     given.stacking = &stacking;
     controller = std::make_unique<NotchPanelController>(
-        *store, dock, *preferences, privacy, nullptr,
+        *store, *recorder, dock, *preferences, privacy, nullptr,
         NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
     ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
     finishAnimation();

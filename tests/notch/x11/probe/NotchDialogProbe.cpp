@@ -18,6 +18,7 @@
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "support/StoreRecorder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -66,7 +67,8 @@ int main(int argc, char** argv)
     environment.registerWindow = [](QWidget*) {};
     if (stacking)
         environment.stacking = &x11Stacking;
-    NotchPanelController notch(store, dock, preferences, privacy, nullptr, NotchFrameAnimator(),
+    const std::unique_ptr<RecorderServices> recorder = pierlane::testsupport::storeRecorder(store);
+    NotchPanelController notch(store, *recorder, dock, preferences, privacy, nullptr, NotchFrameAnimator(),
                                std::move(environment));
 
     QTextStream out(stdout);
