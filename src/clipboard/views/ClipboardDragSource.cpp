@@ -6,7 +6,13 @@
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/SymbolCatalog.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -57,6 +63,56 @@ QMimeData* ClipboardDragSource::mimeData(const QList<PasteboardItem>& writers)
     for (auto it = writers.first().cbegin(); it != writers.first().cend(); ++it)
         data->setData(it.key(), it.value());
     return data;
+}
+
+QString ClipboardDragSource::dragFilesFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    return cache + QStringLiteral("/PierLane/Drags");
+}
+
+std::optional<QUrl> ClipboardDragSource::writeDragFile(const QByteArray& png, const QString& name)
+{
+    const QString root = dragFilesFolder();
+    if (root.isEmpty() || !QDir().mkpath(root))
+        return std::nullopt;
+    constexpr QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(root, ownerOnly);
+    // The files of earlier drags, once old: each in a folder of its own that
+    // holds nothing else. A link is never followed; nothing but plain files
+    // and the emptied folders is removed.
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-dragFileLifetimeSeconds);
+    const QDir folders(root);
+    for (const QFileInfo& folder : folders.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (folder.lastModified().toUTC() > oldest)
+            continue;
+        QDir leftover(folder.absoluteFilePath());
+        for (const QFileInfo& file : leftover.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!file.isSymLink() && file.lastModified().toUTC() > oldest)
+                continue;
+            QFile::remove(file.absoluteFilePath());
+        }
+        folders.rmdir(folder.fileName());
+    }
+    const QString folder = root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!QDir().mkdir(folder))
+        return std::nullopt;
+    QFile::setPermissions(folder, ownerOnly);
+    QString base = name;
+    base.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString path = folder + QLatin1Char('/') + base + QStringLiteral(".png");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(png) != png.size() || !file.flush()) {
+        file.remove();
+        QDir().rmdir(folder);
+        return std::nullopt;
+    }
+    file.close();
+    return QUrl::fromLocalFile(path);
 }
 
 QPixmap ClipboardDragSource::dragImage(const ClipboardManagerItem& item, qreal devicePixelRatio)
@@ -144,6 +200,16 @@ void ClipboardDragSource::startDrag()
     QMimeData* data = mimeData(writers);
     if (!data)
         return; // tried again on the next move
+    // A picture goes as a file too: a file manager makes one of it where it
+    // is dropped, as it does for a picture dragged out of a browser.
+    const QString png = ClipboardManagerPasteboardPolicy::pngType;
+    const QString uriList = ClipboardManagerPasteboardPolicy::fileURLType;
+    if (!data->hasFormat(uriList) && data->hasFormat(png)) {
+        const QString name = QStringLiteral("Image ")
+            + m_item.added.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+        if (const std::optional<QUrl> file = writeDragFile(data->data(png), name))
+            data->setData(uriList, file->toEncoded() + "\r\n");
+    }
     m_dragging = true;
     const QPointer<ClipboardDragSource> self(this);
     auto* drag = new QDrag(this);

@@ -8,13 +8,20 @@
 #include "clipboard/views/ClipboardViewsHarness.h"
 
 #include <QAccessible>
+#include <QDateTime>
+#include <QDir>
 #include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utime.h>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -253,4 +260,57 @@ TEST(ClipboardDragSource, TheSessionNamesTheNewestDragAndIsClearedByItsEnd)
     EXPECT_FALSE(second.source.dragging());
     // A cancelled drag copied nothing.
     EXPECT_EQ(first.copies + second.copies, 0);
+}
+
+TEST(ClipboardDragSource, APictureIsOfferedAsAPrivateFileBesideItsData)
+{
+    // Dropped on a file manager, a picture makes a file there: the drag
+    // offers one, written for it into a private folder of the cache.
+    const ClipboardManagerItem clip = imageClip(60, 40);
+    const QByteArray png = clip.representations.value(ClipboardManagerPasteboardPolicy::pngType);
+    ASSERT_FALSE(png.isEmpty());
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    ASSERT_FALSE(cache.isEmpty());
+    const QString drags = cache + QStringLiteral("/PierLane/Drags");
+    // An earlier drag's file, long past: it goes with this drag.
+    const QString old = drags + QStringLiteral("/EARLIER");
+    ASSERT_TRUE(QDir().mkpath(old));
+    {
+        QFile earlier(old + QStringLiteral("/Image.png"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(png);
+        earlier.flush();
+        earlier.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    const time_t hourAgo = time_t(QDateTime::currentSecsSinceEpoch() - 3600);
+    const utimbuf aged{hourAgo, hourAgo};
+    ASSERT_EQ(utime(old.toLocal8Bit().constData(), &aged), 0);
+
+    Overlay overlay(clip);
+    overlay.send(QEvent::MouseButtonPress, QPointF(10, 10));
+    overlay.send(QEvent::MouseMove, QPointF(30, 10));
+    ASSERT_EQ(overlay.drags.runs, 1);
+    EXPECT_TRUE(overlay.drags.formats.contains(ClipboardManagerPasteboardPolicy::pngType));
+    ASSERT_TRUE(overlay.drags.formats.contains(QStringLiteral("text/uri-list")));
+    ASSERT_TRUE(overlay.drags.uriList.endsWith("\r\n"));
+    const QUrl url = QUrl::fromEncoded(overlay.drags.uriList.chopped(2));
+    ASSERT_TRUE(url.isLocalFile()) << overlay.drags.uriList.constData();
+    const QFileInfo file(url.toLocalFile());
+    EXPECT_EQ(file.dir().absolutePath().section(QLatin1Char('/'), 0, -2), QDir(drags).absolutePath());
+    EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("Image ")));
+    EXPECT_TRUE(file.fileName().endsWith(QStringLiteral(".png")));
+    QFile written(file.absoluteFilePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), png);
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther), 0);
+    EXPECT_FALSE(QFileInfo::exists(old + QStringLiteral("/Image.png")));
+    EXPECT_FALSE(QFileInfo::exists(old));
+
+    // A text clip carries no file.
+    Overlay text(textClip(QStringLiteral("no file for me")));
+    text.send(QEvent::MouseButtonPress, QPointF(10, 10));
+    text.send(QEvent::MouseMove, QPointF(30, 10));
+    ASSERT_EQ(text.drags.runs, 1);
+    EXPECT_FALSE(text.drags.formats.contains(QStringLiteral("text/uri-list")));
 }
