@@ -65,6 +65,25 @@ QMimeData* ClipboardDragSource::mimeData(const QList<PasteboardItem>& writers)
     return data;
 }
 
+ClipboardDragSession* ClipboardDragSession::of(QWidget* widget)
+{
+    QWidget* top = widget ? widget->window() : nullptr;
+    if (!top)
+        return nullptr;
+    if (auto* session = top->findChild<ClipboardDragSession*>(QString(), Qt::FindDirectChildrenOnly))
+        return session;
+    return new ClipboardDragSession(top);
+}
+
+QWidget* ClipboardDragSession::runningIn(const QWidget* widget)
+{
+    const QWidget* top = widget ? widget->window() : nullptr;
+    if (!top)
+        return nullptr;
+    const auto* session = top->findChild<ClipboardDragSession*>(QString(), Qt::FindDirectChildrenOnly);
+    return session ? session->source() : nullptr;
+}
+
 QString ClipboardDragSource::dragFilesFolder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -217,7 +236,10 @@ void ClipboardDragSource::startDrag()
     const QPixmap image = dragImage(m_item, devicePixelRatioF());
     drag->setPixmap(fannedImage(image, writers.size()));
     drag->setHotSpot(QPoint(0, 0));
-    ClipboardDragSession::s_source = this;
+    // Kept by the window the drag began in, which may go during the drag.
+    const QPointer<ClipboardDragSession> session = ClipboardDragSession::of(this);
+    if (session)
+        session->begin(this);
     // Copy only, inside the application and out: Qt's default would also
     // offer a move, and a file manager would then move the user's file.
     m_runDrag(*drag, Qt::CopyAction, Qt::CopyAction);
@@ -230,8 +252,8 @@ void ClipboardDragSource::startDrag()
     if (!self)
         return;
     // A newer drag of another view keeps the session.
-    if (ClipboardDragSession::s_source == this)
-        ClipboardDragSession::s_source = nullptr;
+    if (session)
+        session->end(this);
     m_origin.reset();
     m_dragging = false;
 }

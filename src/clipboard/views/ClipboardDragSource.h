@@ -33,18 +33,32 @@ namespace pierlane {
 
 class ClipboardDragSource;
 
-// The one drag running out of a clipboard screen or a notch tab (a clip, a
-// shelf file), if any: surfaces compare its window with their own to
-// recognise a drag that began in it.
-class ClipboardDragSession {
+// The drag running out of one window (a clip of a clipboard screen or of a
+// notch tab, a shelf file), if any. Each top-level window keeps its own, as
+// a child object made on first use, so that a surface asks its own window
+// whether a drag began in it.
+class ClipboardDragSession : public QObject {
+    Q_OBJECT
 public:
-    ClipboardDragSession() = delete;
-    static QWidget* source() { return s_source.data(); }
+    // The session of `widget`'s window, made when it has none.
+    static ClipboardDragSession* of(QWidget* widget);
+    // The source of the drag running out of `widget`'s window; none when
+    // there is none.
+    static QWidget* runningIn(const QWidget* widget);
+
+    QWidget* source() const { return m_source.data(); }
+    // A drag of `source` begins; it is the window's newest.
+    void begin(QWidget* source) { m_source = source; }
+    // The drag of `source` has ended; a newer one keeps the session.
+    void end(const QWidget* source)
+    {
+        if (m_source == source)
+            m_source = nullptr;
+    }
 
 private:
-    friend class ClipboardDragSource;
-    friend class NotchFileCard;
-    inline static QPointer<QWidget> s_source;
+    using QObject::QObject;
+    QPointer<QWidget> m_source;
 };
 
 class ClipboardDragSource : public QWidget {

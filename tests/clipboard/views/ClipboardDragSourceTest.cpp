@@ -1,7 +1,8 @@
 // The clip drag-out: a press is a click until the pointer has moved 5
 // points, right and Ctrl presses go to the card, a drag offers copying only
-// and carries the clip's valid files (fanned out) or its stored data, and the
-// one running drag is published while it lasts.
+// and carries the clip's valid files (fanned out) or its stored data (a
+// picture also as a private file), and the window it began in names the
+// running drag while it lasts.
 
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/views/ClipboardDragSource.h"
@@ -50,7 +51,7 @@ struct Overlay {
             drags.formats = drag.mimeData()->formats();
             drags.uriList = drag.mimeData()->data(QStringLiteral("text/uri-list"));
             drags.pixmapSize = (QSizeF(drag.pixmap().size()) / drag.pixmap().devicePixelRatio()).toSize();
-            drags.sourceDuringRun = ClipboardDragSession::source();
+            drags.sourceDuringRun = ClipboardDragSession::runningIn(&source);
             return Qt::CopyAction;
         });
         source.show();
@@ -147,7 +148,7 @@ TEST(ClipboardDragSource, ADragOffersCopyingOnlyAndIsPublishedWhileItRuns)
     EXPECT_EQ(overlay.drags.offered, Qt::DropActions(Qt::CopyAction));
     EXPECT_EQ(overlay.drags.preferred, Qt::CopyAction);
     EXPECT_EQ(overlay.drags.sourceDuringRun, &overlay.source);
-    EXPECT_EQ(ClipboardDragSession::source(), nullptr);
+    EXPECT_EQ(ClipboardDragSession::runningIn(&overlay.source), nullptr);
     EXPECT_TRUE(overlay.drags.formats.contains(ClipboardManagerPasteboardPolicy::plainTextType));
     // A drag copies nothing to the pasteboard by itself and ends the press.
     overlay.send(QEvent::MouseButtonRelease, QPointF(30, 10));
@@ -234,17 +235,19 @@ TEST(ClipboardDragSource, AKindSymbolIsDrawnInDarkInkThatReadsOnLightGround)
     }
 }
 
-TEST(ClipboardDragSource, TheSessionNamesTheNewestDragAndIsClearedByItsEnd)
+TEST(ClipboardDragSource, EachWindowsSessionNamesTheDragThatBeganInItUntilItsEnd)
 {
     Overlay first(textClip(QStringLiteral("first")));
     Overlay second(textClip(QStringLiteral("second")));
-    QWidget* duringFirst = nullptr;
-    QWidget* duringSecond = nullptr;
-    // While the first drag runs, the second view starts one of its own.
+    QWidget* firstDuringFirst = nullptr;
+    QWidget* firstDuringSecond = nullptr;
+    QWidget* secondDuringSecond = nullptr;
+    // While the first drag runs, the second window starts one of its own.
     first.source.setDragRunner([&](QDrag&, Qt::DropActions, Qt::DropAction) {
-        duringFirst = ClipboardDragSession::source();
+        firstDuringFirst = ClipboardDragSession::runningIn(&first.source);
         second.source.setDragRunner([&](QDrag&, Qt::DropActions, Qt::DropAction) {
-            duringSecond = ClipboardDragSession::source();
+            firstDuringSecond = ClipboardDragSession::runningIn(&first.source);
+            secondDuringSecond = ClipboardDragSession::runningIn(&second.source);
             return Qt::IgnoreAction;
         });
         second.send(QEvent::MouseButtonPress, QPointF(10, 10));
@@ -253,9 +256,14 @@ TEST(ClipboardDragSource, TheSessionNamesTheNewestDragAndIsClearedByItsEnd)
     });
     first.send(QEvent::MouseButtonPress, QPointF(10, 10));
     first.send(QEvent::MouseMove, QPointF(30, 10));
-    EXPECT_EQ(duringFirst, &first.source);
-    EXPECT_EQ(duringSecond, &second.source);
-    EXPECT_EQ(ClipboardDragSession::source(), nullptr);
+    EXPECT_EQ(firstDuringFirst, &first.source);
+    EXPECT_EQ(firstDuringSecond, &first.source) << "each window keeps its own";
+    EXPECT_EQ(secondDuringSecond, &second.source);
+    EXPECT_EQ(ClipboardDragSession::runningIn(&first.source), nullptr);
+    EXPECT_EQ(ClipboardDragSession::runningIn(&second.source), nullptr);
+    // A window no drag began in has none.
+    QWidget elsewhere;
+    EXPECT_EQ(ClipboardDragSession::runningIn(&elsewhere), nullptr);
     EXPECT_FALSE(first.source.dragging());
     EXPECT_FALSE(second.source.dragging());
     // A cancelled drag copied nothing.
