@@ -290,13 +290,14 @@ TEST_F(ClipboardHistoryX11, TwentyCopiesAFewHundredthsOfASecondApartAreAllKeptIn
         const auto saved = historyWhere([&](const QJsonArray& items) {
             return items.size() >= expected.size() && hasText(items, expected.first());
         });
+        // What the file holds, also when it never came to hold them all.
+        const std::optional<QJsonObject> found = saved ? saved : plistlibSummary(historyFile);
         QStringList kept;
-        if (saved) {
-            for (const QJsonValue& item : saved->value(QStringLiteral("items")).toArray())
+        if (found) {
+            for (const QJsonValue& item : found->value(QStringLiteral("items")).toArray())
                 kept.append(item.toObject().value(QStringLiteral("text")).toString());
         }
-        ASSERT_TRUE(saved) << "clips: " << probe.ask("count").constData();
-        EXPECT_EQ(kept, expected);
+        EXPECT_EQ(kept.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     }
 }
 
