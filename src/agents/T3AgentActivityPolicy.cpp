@@ -52,7 +52,6 @@ AgentActivitySnapshot T3AgentActivityPolicy::keepLastThreads(AgentActivitySnapsh
         if (read.contains(thread.id))
             continue;
         AgentActivitySession kept = thread;
-        kept.sourceUnavailable = true;
         kept.checkedAt = now;
         incomplete.sessions.push_back(std::move(kept));
     }

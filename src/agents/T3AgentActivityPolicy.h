@@ -26,12 +26,13 @@ public:
 
     // A host read that did not complete (`incomplete`: the host held its
     // lock, the read ran over budget or failed) with the threads of the last
-    // complete read `last` that it lacks, each marked as unreadable and
-    // checked at `now`, so that the threads stay listed, selected and dated
-    // (a wait keeps its start) instead of vanishing for a poll. Nothing is
-    // kept once `last` is more than 300 s older than `now`. The marks are
-    // those of any source that could not be read: the rows read as unknown
-    // and the snapshot counts the host among the unavailable sources.
+    // complete read `last` that it lacks, each as it was last read and
+    // checked at `now`, so that the threads stay listed in their places,
+    // selected, counted and dated (a wait keeps its start) instead of
+    // vanishing or turning unknown while the host holds its database for a
+    // moment. Nothing is kept once `last` is more than 300 s older than
+    // `now`. The snapshot still counts the host among the unavailable
+    // sources, so the list says some sessions could not be read.
     static AgentActivitySnapshot keepLastThreads(AgentActivitySnapshot incomplete, const AgentActivitySnapshot& last,
                                                  const QDateTime& now);
 };

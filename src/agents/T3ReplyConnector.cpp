@@ -67,6 +67,15 @@ T3ReplyConnector::~T3ReplyConnector()
 
 bool T3ReplyConnector::persistent() const { return m_store->persistent(); }
 
+bool T3ReplyConnector::keyringLocked() const { return m_store->locked(); }
+
+QString T3ReplyConnector::lockedKeyringMessage()
+{
+    return QStringLiteral("The keyring is locked, so PierLane cannot keep its credential. Unlock it (log in again, or "
+                          "unlock the login keyring in your desktop's passwords app, such as Passwords and Keys or "
+                          "KWallet), then connect again.");
+}
+
 bool T3ReplyConnector::isConnected() const
 {
     if (m_state.phase != Phase::connected || !m_credential || !m_credential->expiresAt.isValid())
@@ -145,7 +154,10 @@ void T3ReplyConnector::fail(const T3ReplyFailure& failure)
 {
     m_credential.reset();
     cancelExpiry();
-    setState(State::failed(failure.message()));
+    // A keyring that is only locked is not a fault of PierLane's: the user
+    // is told what to do about it.
+    const bool locked = failure.error == T3ReplyError::credentialUnavailable && m_store->locked();
+    setState(State::failed(locked ? lockedKeyringMessage() : failure.message()));
 }
 
 void T3ReplyConnector::restore()

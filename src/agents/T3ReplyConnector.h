@@ -69,6 +69,11 @@ public:
     const std::optional<T3ReplyCredential>& credential() const { return m_credential; }
     // Whether a saved pairing outlives this process (a Secret Service runs).
     bool persistent() const;
+    // Whether the store found the keyring locked on its last call.
+    bool keyringLocked() const;
+    // What a failure that the locked keyring caused says: that it is locked
+    // and how to unlock it.
+    static QString lockedKeyringMessage();
 
     // Connected, with a credential that expires more than 30 seconds from now.
     bool isConnected() const override;

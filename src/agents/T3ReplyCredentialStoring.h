@@ -33,6 +33,10 @@ public:
     // (no Secret Service on the session bus), it lasts until quit, and the
     // setup says so instead of claiming it was saved.
     virtual bool persistent() const = 0;
+    // Whether the last call found the keyring locked (it then failed with
+    // credentialUnavailable): nothing is read or saved until the user
+    // unlocks it, and the setup says so instead of claiming it was saved.
+    virtual bool locked() const { return false; }
 };
 
 } // namespace pierlane

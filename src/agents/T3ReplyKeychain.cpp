@@ -6,21 +6,18 @@
 
 namespace pierlane {
 
-namespace {
-
-[[noreturn]] void unavailable()
-{
-    throw T3ReplyException(T3ReplyError::credentialUnavailable);
-}
-
-} // namespace
-
 T3ReplyKeychain::T3ReplyKeychain(Keychain& keychain)
     : m_keychain(keychain)
 {
 }
 
 T3ReplyKeychain::~T3ReplyKeychain() = default;
+
+void T3ReplyKeychain::unavailable()
+{
+    m_locked = m_keychain.locked();
+    throw T3ReplyException(T3ReplyError::credentialUnavailable);
+}
 
 void T3ReplyKeychain::open(std::function<void()> ready)
 {
@@ -36,10 +33,13 @@ void T3ReplyKeychain::open(std::function<void()> ready)
 std::optional<T3ReplyCredential> T3ReplyKeychain::load()
 {
     const KeychainLookup found = m_keychain.findGenericPasswordWithoutPrompt(service(), account());
-    if (found.status == KeychainStatus::itemNotFound)
+    if (found.status == KeychainStatus::itemNotFound) {
+        m_locked = false;
         return std::nullopt;
+    }
     if (found.status != KeychainStatus::success || !found.item)
         unavailable();
+    m_locked = false;
     if (found.item->secret.size() > longestData)
         unavailable();
     return T3ReplyCredential::decode(found.item->secret);
@@ -54,13 +54,16 @@ void T3ReplyKeychain::save(const T3ReplyCredential& credential)
         throw T3ReplyCredentialEncodingError("expiresAt: no moment from year 1 to 9999");
     const QByteArray data = credential.encoded();
     const KeychainStatus updated = m_keychain.updateGenericPasswordWithoutPrompt(service(), account(), data);
-    if (updated == KeychainStatus::success)
+    if (updated == KeychainStatus::success) {
+        m_locked = false;
         return;
+    }
     if (updated != KeychainStatus::itemNotFound)
         unavailable();
     const KeychainItem item{service(), account(), QString(), data, std::nullopt};
     if (m_keychain.addGenericPasswordWithoutPrompt(item) != KeychainStatus::success)
         unavailable();
+    m_locked = false;
 }
 
 void T3ReplyKeychain::remove()
@@ -68,6 +71,7 @@ void T3ReplyKeychain::remove()
     const KeychainStatus removed = m_keychain.deleteGenericPasswordWithoutPrompt(service(), account());
     if (removed != KeychainStatus::success && removed != KeychainStatus::itemNotFound)
         unavailable();
+    m_locked = false;
 }
 
 bool T3ReplyKeychain::persistent() const

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -61,9 +62,17 @@ public:
     void remove() override;
 
     bool persistent() const override;
+    // Whether the keychain was locked when the last call failed; false once
+    // a call succeeds.
+    bool locked() const override { return m_locked; }
 
 private:
+    // Throws credentialUnavailable, noting first whether a locked keychain
+    // was the reason.
+    [[noreturn]] void unavailable();
+
     Keychain& m_keychain;
+    std::atomic<bool> m_locked{false};
     std::unique_ptr<SerialWorker> m_opening;
 };
 

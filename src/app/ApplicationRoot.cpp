@@ -540,6 +540,7 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends(LaunchPreparation* pr
     if (const std::optional<QString> folder = ClipboardManagerCache::standardDirectory())
         clipboard.cache = std::make_shared<ClipboardManagerCache>(*folder);
     clipboard.pasteboard = backends.clipboardPasteboard.get();
+    clipboard.watchInChild = clipboard.pasteboard && clipboard.pasteboard->announcesChanges();
     OverlayPrivacyController* privacy = backends.overlayPrivacy.get();
     clipboard.presentationMode = [privacy] { return privacy->presentationMode(); };
     clipboard.sessionGuard = [session = backends.loginSession.get(),

@@ -115,6 +115,8 @@ bool clipboardHelperRequested(const QStringList& arguments)
     // arguments are wrong: the interface must never start in a capture child.
     if (arguments.size() > 1 && arguments[1] == ClipboardManagerCaptureHelper::snapshotFlag)
         return true;
+    if (arguments.size() > 1 && arguments[1] == ClipboardManagerCaptureHelper::watchFlag)
+        return true;
     return arguments.size() == 3 && arguments[1] == QLatin1String("--clipboard-manager-resolve");
 }
 
@@ -313,6 +315,73 @@ int clipboardSnapshotChild(int argc, char* argv[], const QStringList& arguments)
     return 0;
 }
 
+// Writes all of `bytes` to standard output; false once the parent's end is gone.
+bool writeWhole(const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(STDOUT_FILENO, bytes.constData() + written, size_t(bytes.size() - written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+            return false;
+        written += step;
+    }
+    return true;
+}
+
+// The watching snapshot child: follows the CLIPBOARD and prints a frame for
+// each copy the moment it is announced, until the parent ends it or goes.
+int clipboardWatchChild(int argc, char* argv[], const QStringList& arguments)
+{
+    if (arguments.size() != 2 || !X11Pasteboard::displayReachable())
+        return 0;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    // What the connection announces on its way up is the content of now,
+    // not a copy: it is taken in before the pasteboard is followed.
+    QCoreApplication::processEvents();
+    X11Pasteboard pasteboard;
+    pasteboard.changeCount();
+    // One read at a time; the changes announced during a read are looked at
+    // once it is done (a copy already replaced by then was never readable).
+    bool lookPending = false;
+    const auto look = [&] {
+        lookPending = false;
+        // No look at the user's switch here: the parent runs this child only
+        // while the history is on and ends it the moment it is switched off,
+        // before the defaults file need say so.
+        const QByteArray frame = ClipboardManagerCaptureHelper::watchFrame(pasteboard);
+        if (!frame.isEmpty() && !writeWhole(frame))
+            QCoreApplication::quit();
+        // Whether the child has caught up is told, so that a parent can wait
+        // for it.
+        if (!lookPending && !writeWhole(ClipboardManagerCaptureHelper::idleFrame()))
+            QCoreApplication::quit();
+    };
+    QObject::connect(&pasteboard, &Pasteboard::changed, &app, [&] {
+        if (lookPending)
+            return;
+        lookPending = true;
+        QMetaObject::invokeMethod(&app, look, Qt::QueuedConnection);
+    });
+    // A parent that went without ending the child leaves it to init.
+    const pid_t parent = ::getppid();
+    QTimer orphaned;
+    orphaned.setTimerType(Qt::VeryCoarseTimer);
+    QObject::connect(&orphaned, &QTimer::timeout, &app, [parent] {
+        if (::getppid() != parent)
+            QCoreApplication::quit();
+    });
+    orphaned.start(2000);
+    // What is on the pasteboard now goes first: the parent keeps it when a
+    // copy came after it started this child, and otherwise takes it as seen.
+    const QByteArray initial = ClipboardManagerCaptureHelper::watchFrame(pasteboard);
+    if (!writeWhole(initial) || !writeWhole(ClipboardManagerCaptureHelper::readyFrame()))
+        return 0;
+    return app.exec();
+}
+
 } // namespace
 
 LaunchRequest PierLaneApp::dispatch(const QStringList& arguments)
@@ -351,6 +420,8 @@ int PierLaneApp::run(int argc, char* argv[])
     }
     if (request.mode == LaunchMode::clipboardHelper && arguments.value(1) == ClipboardManagerCaptureHelper::snapshotFlag)
         return clipboardSnapshotChild(argc, argv, arguments);
+    if (request.mode == LaunchMode::clipboardHelper && arguments.value(1) == ClipboardManagerCaptureHelper::watchFlag)
+        return clipboardWatchChild(argc, argv, arguments);
     // The clipboard preview windows over a synthetic history, in a run of their own.
     if (request.mode == LaunchMode::clipboardHelper
         && ClipboardManagerPreviewLauncher::runIfRequested(arguments, makeSessionAppearance,

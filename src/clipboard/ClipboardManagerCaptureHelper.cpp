@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -116,6 +117,61 @@ std::optional<ClipboardManagerSnapshot> snapshot(Pasteboard& pasteboard, const Q
     }
     if (!Policy::valid(result))
         return std::nullopt;
+    return result;
+}
+
+namespace {
+
+constexpr qsizetype frameHeaderSize = 12;
+
+} // namespace
+
+QByteArray frame(qint64 changeCount, const QByteArray& encoded)
+{
+    QByteArray bytes(frameHeaderSize, Qt::Uninitialized);
+    qToBigEndian<qint64>(changeCount, bytes.data());
+    qToBigEndian<quint32>(quint32(encoded.size()), bytes.data() + 8);
+    return bytes + encoded;
+}
+
+QByteArray readyFrame() { return frame(-1, QByteArray()); }
+
+QByteArray idleFrame() { return frame(-2, QByteArray()); }
+
+QByteArray watchFrame(Pasteboard& pasteboard)
+{
+    const qint64 count = pasteboard.changeCount();
+    const std::optional<ClipboardManagerSnapshot> captured = capture(pasteboard, count);
+    if (!captured)
+        return {};
+    const std::optional<QByteArray> encoded = encode(*captured);
+    if (!encoded || encoded->size() > encodedLimit)
+        return {};
+    return frame(count, *encoded);
+}
+
+void FrameReader::append(const QByteArray& bytes)
+{
+    if (!m_broken)
+        m_pending.append(bytes);
+}
+
+std::optional<FrameReader::Frame> FrameReader::next()
+{
+    if (m_broken || m_pending.size() < frameHeaderSize)
+        return std::nullopt;
+    const quint32 length = qFromBigEndian<quint32>(m_pending.constData() + 8);
+    if (length > quint32(encodedLimit)) {
+        m_broken = true;
+        m_pending.clear();
+        return std::nullopt;
+    }
+    if (m_pending.size() < frameHeaderSize + qsizetype(length))
+        return std::nullopt;
+    Frame result;
+    result.changeCount = qFromBigEndian<qint64>(m_pending.constData());
+    result.encoded = m_pending.mid(frameHeaderSize, qsizetype(length));
+    m_pending.remove(0, frameHeaderSize + qsizetype(length));
     return result;
 }
 

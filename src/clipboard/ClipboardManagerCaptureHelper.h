@@ -20,6 +20,12 @@
 namespace pierlane::ClipboardManagerCaptureHelper {
 
 inline const QString snapshotFlag = QStringLiteral("--clipboard-manager-snapshot");
+// The watching child: this program run with "--clipboard-manager-watch"
+// follows the pasteboard itself and prints one frame for each copy it could
+// read and the policy allows, as soon as the copy is announced, until it is
+// ended. Copies that follow each other faster than a child could be started
+// are all read this way, and a copy costs a read, not a process start.
+inline const QString watchFlag = QStringLiteral("--clipboard-manager-watch");
 
 // The largest encoded snapshot the parent accepts (also the runner's output
 // limit for a capture), and the capture's deadline in seconds.
@@ -54,5 +60,38 @@ std::optional<QByteArray> encode(const ClipboardManagerSnapshot& snapshot);
 // The parent's side: the snapshot only when `data` is within the limit,
 // decodes, belongs to `expectedCount` and the policy accepts it.
 std::optional<ClipboardManagerSnapshot> decode(const QByteArray& data, qint64 expectedCount);
+
+// One frame of the watching child: the change count (eight bytes, big
+// endian), the length of the snapshot (four bytes, big endian) and the
+// snapshot as `encode` gives it.
+QByteArray frame(qint64 changeCount, const QByteArray& encoded);
+
+// The frame the watching child prints first, once it follows the
+// pasteboard: no snapshot, and a change count of -1.
+QByteArray readyFrame();
+// The frame it prints each time it has read what was announced and no
+// further change waits: no snapshot, and a change count of -2.
+QByteArray idleFrame();
+
+// The frame for the pasteboard as it stands: empty when the policy refuses
+// it, it cannot be read or it changed while it was read.
+QByteArray watchFrame(Pasteboard& pasteboard);
+
+// Splits the watching child's output into frames. A frame longer than
+// `encodedLimit` breaks the stream for good: nothing after it is trusted.
+class FrameReader {
+public:
+    struct Frame {
+        qint64 changeCount = 0;
+        QByteArray encoded;
+    };
+    void append(const QByteArray& bytes);
+    std::optional<Frame> next();
+    bool broken() const { return m_broken; }
+
+private:
+    QByteArray m_pending;
+    bool m_broken = false;
+};
 
 } // namespace pierlane::ClipboardManagerCaptureHelper

@@ -2,6 +2,7 @@
 
 #include "clipboard/ClipboardManagerCache.h"
 #include "clipboard/ClipboardManagerCaptureHelper.h"
+#include "clipboard/ClipboardManagerCaptureSession.h"
 #include "clipboard/ClipboardManagerImage.h"
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/ClipboardManagerProcess.h"
@@ -135,6 +136,8 @@ ClipboardManagerService::ClipboardManagerService(const QList<ClipboardManagerIte
 
 ClipboardManagerService::~ClipboardManagerService()
 {
+    // First: no snapshot of the watching child arrives once it is gone.
+    m_session.reset();
     if (m_captureToken)
         m_captureToken->cancel();
     if (m_previewToken)
@@ -406,12 +409,23 @@ void ClipboardManagerService::pollFromExistingTimer()
     open();
     if (!captureAllowedNow()) {
         m_observedCount.reset();
+        stopSession();
         return;
     }
     Pasteboard* pasteboard = m_environment.pasteboard;
     if (!pasteboard)
         return;
     const qint64 count = pasteboard->changeCount();
+    if (m_environment.watchInChild) {
+        // The child reads every copy itself, the moment it is announced.
+        // Copies made after the baseline, before it has started, are those it
+        // finds on the pasteboard as it starts.
+        if (!m_session)
+            m_sessionBaseline = m_observedCount.value_or(count);
+        m_observedCount = count;
+        startSession();
+        return;
+    }
     if (!m_observedCount) {
         m_observedCount = count;
         return;
@@ -498,8 +512,75 @@ void ClipboardManagerService::lookSoon()
         Qt::QueuedConnection);
 }
 
+bool ClipboardManagerService::watchingInChild() const { return m_session && m_session->ready(); }
+
+int ClipboardManagerService::watchingChildCaughtUp() const { return m_session ? m_session->caughtUp() : 0; }
+
+qint64 ClipboardManagerService::watchingChildPid() const { return m_session ? m_session->pid() : 0; }
+
+void ClipboardManagerService::startSession()
+{
+    if (m_session || now() < m_sessionRetryAt)
+        return;
+    const QString executable =
+        m_environment.executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_environment.executable;
+    // Each child's snapshots are its own: one of an ended child never lands
+    // in a later child's time.
+    const quint64 generation = ++m_sessionSerial;
+    // Both run on the session's reader thread; the session is ended (and its
+    // thread joined) before this object goes, so `this` outlives them.
+    m_session = ClipboardManagerCaptureSession::start(
+        executable,
+        [this, generation](const ClipboardManagerSnapshot& snapshot, bool initial) {
+            const std::optional<ClipboardManagerItem> item = storable(ClipboardManagerImage::prepare(snapshot));
+            QMetaObject::invokeMethod(
+                this, [this, generation, item, initial] { landSession(generation, item, initial); },
+                Qt::QueuedConnection);
+        },
+        [this, generation] {
+            QMetaObject::invokeMethod(this, [this, generation] { sessionEnded(generation); }, Qt::QueuedConnection);
+        });
+    if (!m_session)
+        sessionEnded(generation);
+}
+
+void ClipboardManagerService::stopSession()
+{
+    m_session.reset();
+}
+
+void ClipboardManagerService::landSession(quint64 generation, const std::optional<ClipboardManagerItem>& item,
+                                          bool initial)
+{
+    if (generation != m_sessionSerial || !m_session || !captureAllowedNow() || !item)
+        return;
+    // What the child found as it started is a copy only when the pasteboard
+    // has changed since the baseline it was started from.
+    if (initial && (!m_environment.pasteboard || m_environment.pasteboard->changeCount() == m_sessionBaseline))
+        return;
+    m_history.insert(*item);
+    publish();
+}
+
+void ClipboardManagerService::sessionEnded(quint64 generation)
+{
+    if (generation != m_sessionSerial)
+        return;
+    m_session.reset();
+    constexpr int retryMs = 1000;
+    m_sessionRetryAt = now() + retryMs;
+    if (m_watching)
+        QTimer::singleShot(retryMs, this, &ClipboardManagerService::lookSoon);
+}
+
 void ClipboardManagerService::cancelCapture()
 {
+    // A change of generation ends the watching child; a watched history
+    // starts the next one at once where capture may run, so that the first
+    // copy after a clear, a resume or a suspend is read too.
+    stopSession();
+    if (m_environment.watchInChild && m_watching)
+        lookSoon();
     // The token stays until its own job's completion clears it, so no second
     // child starts while a killed one is still being reaped.
     if (m_captureToken)

@@ -47,6 +47,7 @@ class QTimer;
 namespace pierlane {
 
 class ClipboardManagerCache;
+class ClipboardManagerCaptureSession;
 struct ClipboardManagerCacheLoad;
 enum class ClipboardManagerCacheResult;
 class Pasteboard;
@@ -74,6 +75,13 @@ struct ClipboardManagerServiceEnvironment {
     std::function<std::optional<QByteArray>(const QString& executable, const QStringList& arguments, int limit,
                                             double timeout, UtilityProcessCancellation& cancellation)>
         readSnapshot;
+    // Reads the copies through one watching child that lives as long as
+    // capture may run (ClipboardManagerCaptureSession), instead of one child
+    // per change: every copy that stays long enough to be read is kept, in
+    // order, however fast the copies follow each other. `readSnapshot` is
+    // then not used. The application's way with a pasteboard that announces
+    // its changes.
+    bool watchInChild = false;
     // Fetches a link's preview (blocking, on the preview queue); empty:
     // ClipboardManagerPreviewFetcher::fetch.
     std::function<std::optional<ClipboardManagerPreviewResult>(const QString& link,
@@ -147,6 +155,13 @@ public:
     std::optional<qint64> observedCount() const { return m_observedCount; }
     // Whether a capture job is in flight.
     bool capturing() const { return bool(m_captureToken); }
+    // Whether the watching child (watchInChild) follows the pasteboard now;
+    // its process id, 0 when none runs.
+    bool watchingInChild() const;
+    // How many times the watching child has caught up with the copies
+    // announced to it (ClipboardManagerCaptureSession::caughtUp); 0 when none runs.
+    int watchingChildCaughtUp() const;
+    qint64 watchingChildPid() const;
     // The session guard's last verdict: capture must pause.
     bool sessionHidden() const { return m_sessionHidden; }
     // Whether a clear of the saved history still waits to succeed.
@@ -223,6 +238,12 @@ private:
     void clearHistory(std::optional<qint64> baseline, const QString& success);
     void setPurgePending(bool pending);
     void cancelCapture();
+    // The watching child: started on an allowed look, ended with every
+    // change of generation and whenever capture may not run.
+    void startSession();
+    void stopSession();
+    void landSession(quint64 generation, const std::optional<ClipboardManagerItem>& item, bool initial);
+    void sessionEnded(quint64 generation);
     // A watched history looks at the pasteboard once the event loop comes
     // round: after an announced change, a capture's end, a load's end or a
     // new verdict of the session guard. Several requests before then are
@@ -270,6 +291,14 @@ private:
     QTimer* m_saveTimer = nullptr;
     QList<ClipboardManagerItem> m_saveItems;
     quint64 m_saveRevision = 0;
+
+    std::unique_ptr<ClipboardManagerCaptureSession> m_session;
+    // A child that could not start or ended by itself is started again no
+    // sooner than this.
+    qint64 m_sessionRetryAt = 0;
+    quint64 m_sessionSerial = 0;
+    // The change count the running child was started from.
+    qint64 m_sessionBaseline = 0;
 
     std::unique_ptr<SerialWorker> m_captureQueue;
     std::unique_ptr<SerialWorker> m_previewQueue;

@@ -88,7 +88,7 @@ bool NotchHostingView::acceptsDrag(const QMimeData& data, const QPointF& globalP
         return false;
     // The running clip drag names its source even when the window system
     // hands the drop over without one.
-    if (const QWidget* clip = ClipboardDragSession::source(); clip && clip->window() == top)
+    if (ClipboardDragSession::runningIn(top))
         return false;
     // 5: presentation mode keeps the notch out of the way.
     if (m_rootView->privacy().presentationMode())

@@ -1001,8 +1001,7 @@ bool NotchPanelController::ownClipDragRunning() const
 {
     // A clip dragged out of the notch's own clipboard tab: the notch stays
     // open under it until it is dropped elsewhere or given up.
-    const QWidget* source = ClipboardDragSession::source();
-    return source && m_panel && source->window() == m_panel;
+    return m_panel && ClipboardDragSession::runningIn(m_panel);
 }
 
 bool NotchPanelController::escapeClaimed(const QKeyEvent& escape) const

@@ -87,6 +87,10 @@ public:
 
     // True when the items outlive this process.
     virtual bool persistent() const = 0;
+    // True when the store is there but locked: its items can be neither read
+    // nor written without a prompt until the user unlocks it. Asks the store
+    // (a call over the bus for the Secret Service).
+    virtual bool locked() const { return false; }
 };
 
 } // namespace pierlane

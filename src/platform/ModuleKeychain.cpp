@@ -74,6 +74,11 @@ KeychainStatus ModuleKeychain::deleteGenericPasswordWithoutPrompt(const QString&
     return keychain().deleteGenericPasswordWithoutPrompt(service, account);
 }
 
+bool ModuleKeychain::locked() const
+{
+    return keychain().locked();
+}
+
 bool ModuleKeychain::persistent() const
 {
     return keychain().persistent();

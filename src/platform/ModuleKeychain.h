@@ -41,6 +41,7 @@ public:
                                                       const QByteArray& secret) override;
     KeychainStatus deleteGenericPasswordWithoutPrompt(const QString& service, const QString& account) override;
     bool persistent() const override;
+    bool locked() const override;
 
     // Whether the module's keychain is there (for checks that nothing is
     // mapped before the first secret).

@@ -285,7 +285,7 @@ TEST(CombinedAgentActivityReader, AHostThatHoldsItsLockKeepsItsLastThreadsMarked
         qint64 seconds; // after the first poll
         bool locked;
         QStringList ids;
-        bool marked; // the host's rows are marked unreadable, checked at this poll
+        bool kept; // the host's rows are those of the last read, checked at this poll
         qint64 unavailable;
     };
     const std::vector<Step> steps{
@@ -312,7 +312,8 @@ TEST(CombinedAgentActivityReader, AHostThatHoldsItsLockKeepsItsLastThreadsMarked
             if (!s.id.startsWith(QLatin1String("t3:")))
                 continue;
             SCOPED_TRACE(s.id.toStdString());
-            EXPECT_EQ(s.sourceUnavailable, step.marked);
+            // Kept as last read while the host holds its lock: never unknown.
+            EXPECT_FALSE(s.sourceUnavailable) << step.kept;
             EXPECT_EQ(s.checkedAt, now);
             EXPECT_EQ(s.appName, QStringLiteral("T3 Code"));
             EXPECT_EQ(rawValue(s.status), rawValue(s.id == QLatin1String("t3:waits") ? AgentActivityStatus::waiting

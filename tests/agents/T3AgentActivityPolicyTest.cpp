@@ -235,7 +235,8 @@ TEST(T3AgentActivityPolicy, AnIncompleteReadKeepsTheThreadsOfTheLastCompleteOneI
         for (const AgentActivitySession& s : kept.sessions) {
             SCOPED_TRACE(s.id.toStdString());
             const bool marked = c.marked.contains(s.id);
-            EXPECT_EQ(s.sourceUnavailable, marked);
+            // Kept as last read, not unknown: it stays counted and selected.
+            EXPECT_FALSE(s.sourceUnavailable);
             EXPECT_EQ(s.checkedAt, marked ? std::optional<QDateTime>(c.now) : std::nullopt);
         }
     }

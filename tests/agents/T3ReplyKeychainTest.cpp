@@ -62,6 +62,7 @@ public:
     int promptingCalls = 0;
     int adds = 0;
     bool keepsItems = true;
+    bool lockedNow = false;
 
     KeychainStatus addGenericPassword(const KeychainItem& item) override
     {
@@ -105,9 +106,31 @@ public:
         return deleteAnswer ? *deleteAnswer : MemoryKeychain::deleteGenericPassword(service, account);
     }
     bool persistent() const override { return keepsItems; }
+    bool locked() const override { return lockedNow; }
 };
 
 } // namespace
+
+TEST(T3ReplyKeychainTest, aRefusalOfALockedKeyringIsToldApartUntilACallSucceeds)
+{
+    ScriptedKeychain keychain;
+    T3ReplyKeychain store(keychain);
+    EXPECT_FALSE(store.locked());
+    keychain.lockedNow = true;
+    keychain.updateAnswer = KeychainStatus::failure;
+    EXPECT_THROW(store.save(storeCredential("tok-1")), T3ReplyException);
+    EXPECT_TRUE(store.locked());
+    EXPECT_TRUE(keychain.items().isEmpty());
+    // Unlocked again: the next save goes through and the store says so.
+    keychain.lockedNow = false;
+    keychain.updateAnswer.reset();
+    store.save(storeCredential("tok-1"));
+    EXPECT_FALSE(store.locked());
+    // Refused while the keyring is open: a refusal, not a lock.
+    keychain.findAnswer = KeychainStatus::failure;
+    EXPECT_THROW(store.load(), T3ReplyException);
+    EXPECT_FALSE(store.locked());
+}
 
 TEST(T3ReplyKeychainTest, aSavedCredentialIsOneItemHoldingItsJson)
 {

@@ -103,10 +103,12 @@ public:
         ++removes;
     }
     bool persistent() const override { return keeps; }
+    bool locked() const override { return lockedKeyring; }
 
     std::optional<T3ReplyCredential> stored;
     std::optional<T3ReplyError> loadError, saveError, removeError;
     bool keeps = true;
+    bool lockedKeyring = false;
     int loads = 0, saves = 0, removes = 0;
 };
 

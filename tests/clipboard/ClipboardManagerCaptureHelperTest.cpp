@@ -242,3 +242,65 @@ TEST(ClipboardManagerCaptureHelper, DecodeChecksSizeCountAndPolicy)
 }
 
 } // namespace
+
+TEST(ClipboardManagerCaptureHelper, TheWatchingChildsFramesComeApartWhateverPiecesTheyArriveIn)
+{
+    MemoryPasteboard pasteboard;
+    pasteboard.setContent({{{Policy::plainTextType, QByteArray("first copy")}}});
+    const QByteArray first = Helper::watchFrame(pasteboard);
+    pasteboard.setContent({{{Policy::plainTextType, QByteArray("second copy")}}});
+    const QByteArray second = Helper::watchFrame(pasteboard);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    const QByteArray stream = Helper::readyFrame() + first + second + Helper::idleFrame();
+
+    struct Case {
+        const char* name;
+        qsizetype piece;
+    };
+    const Case cases[] = {{"all at once", stream.size()}, {"byte by byte", 1}, {"in pieces of seven", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Helper::FrameReader reader;
+        QList<Helper::FrameReader::Frame> frames;
+        for (qsizetype at = 0; at < stream.size(); at += c.piece) {
+            reader.append(stream.mid(at, c.piece));
+            while (const auto frame = reader.next())
+                frames.append(*frame);
+        }
+        ASSERT_EQ(frames.size(), 4);
+        EXPECT_EQ(frames[0].changeCount, -1);
+        EXPECT_TRUE(frames[0].encoded.isEmpty());
+        EXPECT_EQ(frames[3].changeCount, -2);
+        QStringList texts;
+        for (const auto& frame : {frames[1], frames[2]}) {
+            const auto decoded = Helper::decode(frame.encoded, frame.changeCount);
+            ASSERT_TRUE(decoded);
+            texts.append(QString::fromUtf8(decoded->representations.value(Policy::plainTextType)));
+        }
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("first copy"), QStringLiteral("second copy")}));
+        EXPECT_FALSE(reader.broken());
+    }
+}
+
+TEST(ClipboardManagerCaptureHelper, AFrameOverTheLimitEndsTheWatchingChildsStream)
+{
+    // A frame that says it is one byte over the limit: nothing after it is read.
+    QByteArray header(12, '\0');
+    const quint32 over = quint32(Helper::encodedLimit) + 1;
+    for (int i = 0; i < 4; ++i)
+        header[8 + i] = char((over >> (24 - 8 * i)) & 0xff);
+    Helper::FrameReader reader;
+    reader.append(header + Helper::idleFrame());
+    EXPECT_FALSE(reader.next());
+    EXPECT_TRUE(reader.broken());
+    reader.append(Helper::idleFrame());
+    EXPECT_FALSE(reader.next());
+}
+
+TEST(ClipboardManagerCaptureHelper, TheWatchingChildPrintsNothingForARefusedCopy)
+{
+    MemoryPasteboard pasteboard;
+    pasteboard.setContent({{{Policy::plainTextType, QByteArray("copied back")}, {Policy::markerType, QByteArray(1, '\x01')}}});
+    EXPECT_TRUE(Helper::watchFrame(pasteboard).isEmpty());
+}

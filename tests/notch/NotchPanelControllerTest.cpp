@@ -1288,7 +1288,7 @@ TEST_F(NotchPanelControllerTest, AClipDraggedOutOfTheNotchKeepsItOpenAndIsNotTak
         EXPECT_EQ(held, row.staysOpen) << row.name;
         EXPECT_EQ(taken, row.dropTaken) << row.name;
         // Once the drag is over, the pointer away closes the notch as ever.
-        EXPECT_EQ(ClipboardDragSession::source(), nullptr) << row.name;
+        EXPECT_EQ(ClipboardDragSession::runningIn(source.get()), nullptr) << row.name;
         moveTo(farAway() + QPoint(30, 0));
         advance(1.0);
         EXPECT_FALSE(presentation().expanded()) << row.name;

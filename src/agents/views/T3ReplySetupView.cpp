@@ -72,7 +72,8 @@ T3ReplySetupView::T3ReplySetupView(T3ReplyConnector& connector, QWidget* parent)
     m_field->setAccessibleName(QStringLiteral("Local T3 server URL"));
     m_field->setFont(NativeTypography::systemFont(11));
     form->addWidget(m_field);
-    m_note = rowLabel(QStringLiteral("t3-setup-note"), note(connector.persistent()), NativeTypography::systemFont(10),
+    m_note = rowLabel(QStringLiteral("t3-setup-note"), note(connector.persistent(), connector.keyringLocked()),
+                      NativeTypography::systemFont(10),
                       true, m_formRows);
     form->addWidget(m_note);
     m_error = rowLabel(QStringLiteral("t3-setup-error"), {}, NativeTypography::systemFont(10), true, m_formRows);
@@ -111,8 +112,13 @@ AgentReplyComposer::HostSetupFactory T3ReplySetupView::factory()
     };
 }
 
-QString T3ReplySetupView::note(bool persistent)
+QString T3ReplySetupView::note(bool persistent, bool locked)
 {
+    // A locked keyring keeps nothing until it is unlocked: the note never
+    // says the credential is saved then.
+    if (persistent && locked)
+        return QStringLiteral("Uses your installed t3 pair command. The keyring is locked, so the credential is not "
+                              "saved until you unlock it.");
     if (persistent)
         return QStringLiteral("Uses your installed t3 pair command. Credentials are saved in the keyring.");
     // Without a Secret Service nothing is written anywhere; saying it was
@@ -168,7 +174,7 @@ void T3ReplySetupView::refresh()
     m_address->setText(m_connector->credential() ? m_connector->credential()->endpoint.absoluteString() : QString());
 
     m_field->setEnabled(!connecting);
-    m_note->setText(note(m_connector->persistent()));
+    m_note->setText(note(m_connector->persistent(), m_connector->keyringLocked()));
     const bool failed = state.phase == Phase::failed;
     m_error->setText(failed ? state.message : QString());
     m_error->setAccessibleName(failed ? QStringLiteral("Connection error: ") + state.message : QString());

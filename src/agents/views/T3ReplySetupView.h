@@ -29,7 +29,7 @@ public:
     static AgentReplyComposer::HostSetupFactory factory();
 
     // The note under the address field: where the credential is kept.
-    static QString note(bool persistent);
+    static QString note(bool persistent, bool locked);
 
     QString endpoint() const;
     // Whether a connect started here is still under way.

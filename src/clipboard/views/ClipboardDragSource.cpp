@@ -6,7 +6,13 @@
 #include "widgets/kit/AccessibilityHiding.h"
 #include "widgets/kit/SymbolCatalog.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -57,6 +63,75 @@ QMimeData* ClipboardDragSource::mimeData(const QList<PasteboardItem>& writers)
     for (auto it = writers.first().cbegin(); it != writers.first().cend(); ++it)
         data->setData(it.key(), it.value());
     return data;
+}
+
+ClipboardDragSession* ClipboardDragSession::of(QWidget* widget)
+{
+    QWidget* top = widget ? widget->window() : nullptr;
+    if (!top)
+        return nullptr;
+    if (auto* session = top->findChild<ClipboardDragSession*>(QString(), Qt::FindDirectChildrenOnly))
+        return session;
+    return new ClipboardDragSession(top);
+}
+
+QWidget* ClipboardDragSession::runningIn(const QWidget* widget)
+{
+    const QWidget* top = widget ? widget->window() : nullptr;
+    if (!top)
+        return nullptr;
+    const auto* session = top->findChild<ClipboardDragSession*>(QString(), Qt::FindDirectChildrenOnly);
+    return session ? session->source() : nullptr;
+}
+
+QString ClipboardDragSource::dragFilesFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    return cache + QStringLiteral("/PierLane/Drags");
+}
+
+std::optional<QUrl> ClipboardDragSource::writeDragFile(const QByteArray& png, const QString& name)
+{
+    const QString root = dragFilesFolder();
+    if (root.isEmpty() || !QDir().mkpath(root))
+        return std::nullopt;
+    constexpr QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(root, ownerOnly);
+    // The files of earlier drags, once old: each in a folder of its own that
+    // holds nothing else. A link is never followed; nothing but plain files
+    // and the emptied folders is removed.
+    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-dragFileLifetimeSeconds);
+    const QDir folders(root);
+    for (const QFileInfo& folder : folders.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (folder.lastModified().toUTC() > oldest)
+            continue;
+        QDir leftover(folder.absoluteFilePath());
+        for (const QFileInfo& file : leftover.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!file.isSymLink() && file.lastModified().toUTC() > oldest)
+                continue;
+            QFile::remove(file.absoluteFilePath());
+        }
+        folders.rmdir(folder.fileName());
+    }
+    const QString folder = root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!QDir().mkdir(folder))
+        return std::nullopt;
+    QFile::setPermissions(folder, ownerOnly);
+    QString base = name;
+    base.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString path = folder + QLatin1Char('/') + base + QStringLiteral(".png");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(png) != png.size() || !file.flush()) {
+        file.remove();
+        QDir().rmdir(folder);
+        return std::nullopt;
+    }
+    file.close();
+    return QUrl::fromLocalFile(path);
 }
 
 QPixmap ClipboardDragSource::dragImage(const ClipboardManagerItem& item, qreal devicePixelRatio)
@@ -144,6 +219,16 @@ void ClipboardDragSource::startDrag()
     QMimeData* data = mimeData(writers);
     if (!data)
         return; // tried again on the next move
+    // A picture goes as a file too: a file manager makes one of it where it
+    // is dropped, as it does for a picture dragged out of a browser.
+    const QString png = ClipboardManagerPasteboardPolicy::pngType;
+    const QString uriList = ClipboardManagerPasteboardPolicy::fileURLType;
+    if (!data->hasFormat(uriList) && data->hasFormat(png)) {
+        const QString name = QStringLiteral("Image ")
+            + m_item.added.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+        if (const std::optional<QUrl> file = writeDragFile(data->data(png), name))
+            data->setData(uriList, file->toEncoded() + "\r\n");
+    }
     m_dragging = true;
     const QPointer<ClipboardDragSource> self(this);
     auto* drag = new QDrag(this);
@@ -151,7 +236,10 @@ void ClipboardDragSource::startDrag()
     const QPixmap image = dragImage(m_item, devicePixelRatioF());
     drag->setPixmap(fannedImage(image, writers.size()));
     drag->setHotSpot(QPoint(0, 0));
-    ClipboardDragSession::s_source = this;
+    // Kept by the window the drag began in, which may go during the drag.
+    const QPointer<ClipboardDragSession> session = ClipboardDragSession::of(this);
+    if (session)
+        session->begin(this);
     // Copy only, inside the application and out: Qt's default would also
     // offer a move, and a file manager would then move the user's file.
     m_runDrag(*drag, Qt::CopyAction, Qt::CopyAction);
@@ -164,8 +252,8 @@ void ClipboardDragSource::startDrag()
     if (!self)
         return;
     // A newer drag of another view keeps the session.
-    if (ClipboardDragSession::s_source == this)
-        ClipboardDragSession::s_source = nullptr;
+    if (session)
+        session->end(this);
     m_origin.reset();
     m_dragging = false;
 }

@@ -8,13 +8,17 @@
 // is disabled. A drag offers copying only: a file manager must never move the
 // user's file because it was dragged out of the history. What a drag carries:
 // the clip's valid file URLs as a text/uri-list, or its stored
-// representations. Nothing is copied to the pasteboard and no status is set,
+// representations; a picture also as a file, as a browser's image drag
+// offers it, so that a file manager creates one where it is dropped: a PNG
+// written for the drag into a private folder of the cache
+// (dragFilesFolder()), whose files go once they are old. Nothing is copied to the pasteboard and no status is set,
 // whatever the drop did. Main thread only.
 
 #include "clipboard/ClipboardManagerItem.h"
 #include "platform/Pasteboard.h"
 
 #include <QColor>
+#include <QUrl>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -29,18 +33,32 @@ namespace pierlane {
 
 class ClipboardDragSource;
 
-// The one drag running out of a clipboard screen or a notch tab (a clip, a
-// shelf file), if any: surfaces compare its window with their own to
-// recognise a drag that began in it.
-class ClipboardDragSession {
+// The drag running out of one window (a clip of a clipboard screen or of a
+// notch tab, a shelf file), if any. Each top-level window keeps its own, as
+// a child object made on first use, so that a surface asks its own window
+// whether a drag began in it.
+class ClipboardDragSession : public QObject {
+    Q_OBJECT
 public:
-    ClipboardDragSession() = delete;
-    static QWidget* source() { return s_source.data(); }
+    // The session of `widget`'s window, made when it has none.
+    static ClipboardDragSession* of(QWidget* widget);
+    // The source of the drag running out of `widget`'s window; none when
+    // there is none.
+    static QWidget* runningIn(const QWidget* widget);
+
+    QWidget* source() const { return m_source.data(); }
+    // A drag of `source` begins; it is the window's newest.
+    void begin(QWidget* source) { m_source = source; }
+    // The drag of `source` has ended; a newer one keeps the session.
+    void end(const QWidget* source)
+    {
+        if (m_source == source)
+            m_source = nullptr;
+    }
 
 private:
-    friend class ClipboardDragSource;
-    friend class NotchFileCard;
-    inline static QPointer<QWidget> s_source;
+    using QObject::QObject;
+    QPointer<QWidget> m_source;
 };
 
 class ClipboardDragSource : public QWidget {
@@ -73,6 +91,17 @@ public:
 
     // What a drag of `item` carries; none when there is nothing to carry.
     static QMimeData* mimeData(const QList<PasteboardItem>& writers);
+    // Where the files written for drags go: "Drags" in the application's
+    // cache folder ($XDG_CACHE_HOME/PierLane), mode 0700.
+    static QString dragFilesFolder();
+    // How long a file written for a drag is kept: a drop has long been
+    // taken by then.
+    static constexpr int dragFileLifetimeSeconds = 600;
+    // Writes `png` for one drag as a file of its own (mode 0600, in a new
+    // folder of dragFilesFolder(), named after `name`), after removing the
+    // files of earlier drags that are older than the lifetime; its URL, or
+    // nothing when it could not be written.
+    static std::optional<QUrl> writeDragFile(const QByteArray& png, const QString& name);
     // The drag image of one writer: the thumbnail scaled to at most 96 points
     // (never enlarged), else the kind's symbol, else an empty 28-point square.
     static QPixmap dragImage(const ClipboardManagerItem& item, qreal devicePixelRatio = 1);

@@ -165,6 +165,23 @@ bool defaultCollectionOpen(SecretService* service)
 
 SecretServiceKeychain::SecretServiceKeychain() = default;
 
+bool SecretServiceKeychain::locked() const
+{
+    SecretService* const openService = service();
+    if (!openService)
+        return false;
+    GError* error = nullptr;
+    SecretCollection* collection = secret_collection_for_alias_sync(openService, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    if (!collection)
+        return false;
+    const bool isLocked = secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    return isLocked;
+}
+
 QString SecretServiceKeychain::unavailableReason() const
 {
     service();

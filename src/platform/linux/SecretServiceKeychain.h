@@ -41,6 +41,8 @@ public:
                                                       const QByteArray& secret) override;
     KeychainStatus deleteGenericPasswordWithoutPrompt(const QString& service, const QString& account) override;
     bool persistent() const override { return service() != nullptr; }
+    // The default collection, where items are stored, is locked.
+    bool locked() const override;
 
     // Why the Secret Service could not be used; empty while it is.
     QString unavailableReason() const;

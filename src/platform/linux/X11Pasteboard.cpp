@@ -246,7 +246,9 @@ QList<QByteArray> X11Pasteboard::fileURLs()
 
 std::optional<QList<QStringList>> X11Pasteboard::itemTypes()
 {
-    const QStringList all = types();
+    // The list read for this very change is not asked of the owner again:
+    // a copy soon replaced must be read quickly.
+    const QStringList all = ownsHere() || m_listingCount != changeCount() ? types() : listing().formats;
     if (all.isEmpty())
         return QList<QStringList>();
     QList<QStringList> items{all};

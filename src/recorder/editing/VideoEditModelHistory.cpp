@@ -72,6 +72,9 @@ void VideoEditModel::refreshProjectHistory(const RecorderProject& snapshot)
     publish(m_canUndo, m_projectHistory && m_projectHistory->canUndo());
     publish(m_canRedo, m_projectHistory && m_projectHistory->canRedo());
     publish(m_hasUnsavedChanges, !m_savedProject || !(snapshot == *m_savedProject));
+    // The saved line holds only until the edit differs from what was saved.
+    if (m_hasUnsavedChanges && m_projectMessage == QStringLiteral("Project saved."))
+        publish(m_projectMessage, std::nullopt);
 }
 
 void VideoEditModel::undoProjectEdit()

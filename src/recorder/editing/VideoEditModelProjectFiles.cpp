@@ -4,6 +4,7 @@
 #include "recorder/editing/VideoEditPanels.h"
 #include "recorder/project/RecorderProjectCoding.h"
 #include "recorder/project/RecorderProjectFiles.h"
+#include "recorder/project/RecorderProjectMedia.h"
 #include "recorder/project/RecorderProjectPaths.h"
 
 #include <QFileInfo>
@@ -22,6 +23,7 @@ namespace pierlane {
 namespace {
 
 const QString recoveryFailedText = QStringLiteral("Recovery could not be saved. Save your project manually.");
+const QString projectSavedText = QStringLiteral("Project saved.");
 
 // The panels' description of the document type.
 VideoEditPanels::FileRequest projectFileRequest()
@@ -157,7 +159,7 @@ bool VideoEditModel::saveProject(const QUrl& url)
     publish(m_projectURL, url);
     m_savedProject = snapshot;
     publish(m_hasUnsavedChanges, false);
-    publish(m_projectMessage, QStringLiteral("Project saved."));
+    publish(m_projectMessage, projectSavedText);
     cancelRecoveryWrite();
     clearRecoveryCopy(url);
     return true;
@@ -275,7 +277,13 @@ void VideoEditModel::relinkNextMedia()
         if (!self)
             return;
         self->finishChoosing();
-        if (!chosen || !self->m_pendingProject)
+        // Cancelled: the project waits, and the line no longer asks for a
+        // file that no panel is asking for.
+        if (!chosen) {
+            self->publish(self->m_projectMessage, std::nullopt);
+            return;
+        }
+        if (!self->m_pendingProject)
             return;
         try {
             self->m_pendingProject = self->m_projectStore.relink(*self->m_pendingProject, wanted, *chosen);
@@ -424,6 +432,11 @@ void VideoEditModel::recoverProject()
             self->publish(self->m_projectMessage, QStringLiteral("No recovery project is available."));
             return;
         }
+        // The copy is this editor's own, written from an edit whose media
+        // were all open to it: the files it names where they still are need
+        // no locating. Moved or unreadable ones are still asked for.
+        for (const RecorderProjectMedia::Place& place : RecorderProjectMedia::references(*project))
+            self->m_authorizedMediaURLs.insert(RecorderProjectPaths::standardized(place.url));
         // Checked against the recovery folder, opened untitled: a save must
         // never write to, and then remove, the recovery copy.
         self->openProjectDocument(*project, location, false);

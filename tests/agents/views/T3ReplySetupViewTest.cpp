@@ -166,6 +166,42 @@ TEST(T3ReplySetupView, ShowsEachConnectorState)
     }
 }
 
+TEST(T3ReplySetupView, PairingWithALockedKeyringSaysItIsLockedAndNeverThatTheCredentialIsSaved)
+{
+    struct Case {
+        const char* name;
+        bool locked;
+        QString error;
+        QString note;
+    };
+    const std::vector<Case> cases = {
+        {"the keyring is locked", true,
+         QStringLiteral("The keyring is locked, so PierLane cannot keep its credential. Unlock it (log in again, or "
+                        "unlock the login keyring in your desktop's passwords app, such as Passwords and Keys or "
+                        "KWallet), then connect again."),
+         QStringLiteral("Uses your installed t3 pair command. The keyring is locked, so the credential is not saved "
+                        "until you unlock it.")},
+        {"the keyring refuses for another reason", false,
+         QStringLiteral("PierLane could not access its own credential in the keyring."), kSavedNote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.host->exchangeAnswer = rig.credential(3'600);
+        rig.store->saveError = T3ReplyError::credentialUnavailable;
+        T3ReplySetupView view(*rig.connector);
+        SetupFace face(view);
+        EXPECT_EQ(face.text("t3-setup-note"), kSavedNote);
+        rig.store->lockedKeyring = c.locked;
+        face.connect()->click();
+        settle();
+        EXPECT_FALSE(face.shows("t3-setup-connected-title"));
+        EXPECT_EQ(face.error(), std::optional<QString>(c.error));
+        EXPECT_EQ(face.text("t3-setup-note"), c.note);
+        EXPECT_FALSE(face.error()->contains(QStringLiteral("Keychain")));
+    }
+}
+
 TEST(T3ReplySetupView, TheErrorRowNamesItselfForAccessibility)
 {
     Rig rig;

@@ -1,20 +1,28 @@
 // The clip drag-out: a press is a click until the pointer has moved 5
 // points, right and Ctrl presses go to the card, a drag offers copying only
-// and carries the clip's valid files (fanned out) or its stored data, and the
-// one running drag is published while it lasts.
+// and carries the clip's valid files (fanned out) or its stored data (a
+// picture also as a private file), and the window it began in names the
+// running drag while it lasts.
 
 #include "clipboard/ClipboardManagerPasteboardPolicy.h"
 #include "clipboard/views/ClipboardDragSource.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
 
 #include <QAccessible>
+#include <QDateTime>
+#include <QDir>
 #include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utime.h>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -43,7 +51,7 @@ struct Overlay {
             drags.formats = drag.mimeData()->formats();
             drags.uriList = drag.mimeData()->data(QStringLiteral("text/uri-list"));
             drags.pixmapSize = (QSizeF(drag.pixmap().size()) / drag.pixmap().devicePixelRatio()).toSize();
-            drags.sourceDuringRun = ClipboardDragSession::source();
+            drags.sourceDuringRun = ClipboardDragSession::runningIn(&source);
             return Qt::CopyAction;
         });
         source.show();
@@ -140,7 +148,7 @@ TEST(ClipboardDragSource, ADragOffersCopyingOnlyAndIsPublishedWhileItRuns)
     EXPECT_EQ(overlay.drags.offered, Qt::DropActions(Qt::CopyAction));
     EXPECT_EQ(overlay.drags.preferred, Qt::CopyAction);
     EXPECT_EQ(overlay.drags.sourceDuringRun, &overlay.source);
-    EXPECT_EQ(ClipboardDragSession::source(), nullptr);
+    EXPECT_EQ(ClipboardDragSession::runningIn(&overlay.source), nullptr);
     EXPECT_TRUE(overlay.drags.formats.contains(ClipboardManagerPasteboardPolicy::plainTextType));
     // A drag copies nothing to the pasteboard by itself and ends the press.
     overlay.send(QEvent::MouseButtonRelease, QPointF(30, 10));
@@ -227,17 +235,19 @@ TEST(ClipboardDragSource, AKindSymbolIsDrawnInDarkInkThatReadsOnLightGround)
     }
 }
 
-TEST(ClipboardDragSource, TheSessionNamesTheNewestDragAndIsClearedByItsEnd)
+TEST(ClipboardDragSource, EachWindowsSessionNamesTheDragThatBeganInItUntilItsEnd)
 {
     Overlay first(textClip(QStringLiteral("first")));
     Overlay second(textClip(QStringLiteral("second")));
-    QWidget* duringFirst = nullptr;
-    QWidget* duringSecond = nullptr;
-    // While the first drag runs, the second view starts one of its own.
+    QWidget* firstDuringFirst = nullptr;
+    QWidget* firstDuringSecond = nullptr;
+    QWidget* secondDuringSecond = nullptr;
+    // While the first drag runs, the second window starts one of its own.
     first.source.setDragRunner([&](QDrag&, Qt::DropActions, Qt::DropAction) {
-        duringFirst = ClipboardDragSession::source();
+        firstDuringFirst = ClipboardDragSession::runningIn(&first.source);
         second.source.setDragRunner([&](QDrag&, Qt::DropActions, Qt::DropAction) {
-            duringSecond = ClipboardDragSession::source();
+            firstDuringSecond = ClipboardDragSession::runningIn(&first.source);
+            secondDuringSecond = ClipboardDragSession::runningIn(&second.source);
             return Qt::IgnoreAction;
         });
         second.send(QEvent::MouseButtonPress, QPointF(10, 10));
@@ -246,11 +256,69 @@ TEST(ClipboardDragSource, TheSessionNamesTheNewestDragAndIsClearedByItsEnd)
     });
     first.send(QEvent::MouseButtonPress, QPointF(10, 10));
     first.send(QEvent::MouseMove, QPointF(30, 10));
-    EXPECT_EQ(duringFirst, &first.source);
-    EXPECT_EQ(duringSecond, &second.source);
-    EXPECT_EQ(ClipboardDragSession::source(), nullptr);
+    EXPECT_EQ(firstDuringFirst, &first.source);
+    EXPECT_EQ(firstDuringSecond, &first.source) << "each window keeps its own";
+    EXPECT_EQ(secondDuringSecond, &second.source);
+    EXPECT_EQ(ClipboardDragSession::runningIn(&first.source), nullptr);
+    EXPECT_EQ(ClipboardDragSession::runningIn(&second.source), nullptr);
+    // A window no drag began in has none.
+    QWidget elsewhere;
+    EXPECT_EQ(ClipboardDragSession::runningIn(&elsewhere), nullptr);
     EXPECT_FALSE(first.source.dragging());
     EXPECT_FALSE(second.source.dragging());
     // A cancelled drag copied nothing.
     EXPECT_EQ(first.copies + second.copies, 0);
+}
+
+TEST(ClipboardDragSource, APictureIsOfferedAsAPrivateFileBesideItsData)
+{
+    // Dropped on a file manager, a picture makes a file there: the drag
+    // offers one, written for it into a private folder of the cache.
+    const ClipboardManagerItem clip = imageClip(60, 40);
+    const QByteArray png = clip.representations.value(ClipboardManagerPasteboardPolicy::pngType);
+    ASSERT_FALSE(png.isEmpty());
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    ASSERT_FALSE(cache.isEmpty());
+    const QString drags = cache + QStringLiteral("/PierLane/Drags");
+    // An earlier drag's file, long past: it goes with this drag.
+    const QString old = drags + QStringLiteral("/EARLIER");
+    ASSERT_TRUE(QDir().mkpath(old));
+    {
+        QFile earlier(old + QStringLiteral("/Image.png"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(png);
+        earlier.flush();
+        earlier.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    const time_t hourAgo = time_t(QDateTime::currentSecsSinceEpoch() - 3600);
+    const utimbuf aged{hourAgo, hourAgo};
+    ASSERT_EQ(utime(old.toLocal8Bit().constData(), &aged), 0);
+
+    Overlay overlay(clip);
+    overlay.send(QEvent::MouseButtonPress, QPointF(10, 10));
+    overlay.send(QEvent::MouseMove, QPointF(30, 10));
+    ASSERT_EQ(overlay.drags.runs, 1);
+    EXPECT_TRUE(overlay.drags.formats.contains(ClipboardManagerPasteboardPolicy::pngType));
+    ASSERT_TRUE(overlay.drags.formats.contains(QStringLiteral("text/uri-list")));
+    ASSERT_TRUE(overlay.drags.uriList.endsWith("\r\n"));
+    const QUrl url = QUrl::fromEncoded(overlay.drags.uriList.chopped(2));
+    ASSERT_TRUE(url.isLocalFile()) << overlay.drags.uriList.constData();
+    const QFileInfo file(url.toLocalFile());
+    EXPECT_EQ(file.dir().absolutePath().section(QLatin1Char('/'), 0, -2), QDir(drags).absolutePath());
+    EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("Image ")));
+    EXPECT_TRUE(file.fileName().endsWith(QStringLiteral(".png")));
+    QFile written(file.absoluteFilePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), png);
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther), 0);
+    EXPECT_FALSE(QFileInfo::exists(old + QStringLiteral("/Image.png")));
+    EXPECT_FALSE(QFileInfo::exists(old));
+
+    // A text clip carries no file.
+    Overlay text(textClip(QStringLiteral("no file for me")));
+    text.send(QEvent::MouseButtonPress, QPointF(10, 10));
+    text.send(QEvent::MouseMove, QPointF(30, 10));
+    ASSERT_EQ(text.drags.runs, 1);
+    EXPECT_FALSE(text.drags.formats.contains(QStringLiteral("text/uri-list")));
 }

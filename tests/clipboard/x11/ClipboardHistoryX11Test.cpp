@@ -4,8 +4,8 @@
 // history file, read here with python3's plistlib; a secret-looking copy
 // never reaches the file, and a clip copied back gives xclip the same bytes.
 // Copies the file cannot hold, or whose owner offers an endless target list,
-// leave every later clip saved. Twenty copies 0.15 s apart are all kept, with
-// nothing polling the service. A text offered among 2,000 targets is kept
+// leave every later clip saved. Twenty copies 0.05 s apart, and twenty more
+// 0.02 s apart, are all kept in order, with nothing polling the service. A text offered among 2,000 targets is kept
 // when its target lies within the first 1,024 the history reads, and left
 // out when it lies beyond them.
 
@@ -84,13 +84,26 @@ protected:
         return false;
     }
 
-    // Waits until the service has seen the copy made after `before` and is
-    // done with it.
-    bool copySeenSince(qint64 before)
+    // The probe's state: the clipboard's change count, whether the service
+    // has taken account of it, and how often its child has caught up.
+    struct ProbeState {
+        qint64 count = 0;
+        bool settled = false;
+        int caughtUp = 0;
+    };
+    ProbeState state()
+    {
+        const QList<QByteArray> words = probe.ask("state").split(' ');
+        return {words.value(0).toLongLong(), words.value(1) == "1", words.value(2).toInt()};
+    }
+
+    // Waits until the service has seen the copy made after `before` and its
+    // child has read it.
+    bool copySeenSince(const ProbeState& before)
     {
         return waitUntil([&] {
-            const QList<QByteArray> state = probe.ask("state").split(' ');
-            return state.value(0).toLongLong() > before && state.value(1) == "1";
+            const ProbeState now = state();
+            return now.count > before.count && now.settled && now.caughtUp > before.caughtUp;
         }, 30000);
     }
 
@@ -135,13 +148,10 @@ TEST_F(ClipboardHistoryX11, CopiesLandInTheHistoryFileAndCopyBackGivesTheSameByt
     // A secret-looking copy is refused; the next ordinary one lands on top of
     // the file list, so the secret was seen and left out.
     const QString secret = QStringLiteral("api_key = 9f8e7d6c5b4a39281706");
-    const qint64 before = probe.ask("state").split(' ').value(0).toLongLong();
+    const ProbeState before = state();
     ASSERT_TRUE(clipboard.own(secret.toUtf8(), QStringLiteral("UTF8_STRING")));
     // The service has seen the secret's copy and is done with it.
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<QByteArray> state = probe.ask("state").split(' ');
-        return state.value(0).toLongLong() > before && state.value(1) == "1";
-    }, 30000));
+    ASSERT_TRUE(copySeenSince(before));
     const QString after = QStringLiteral("after the secret");
     ASSERT_TRUE(clipboard.own(after.toUtf8(), QStringLiteral("UTF8_STRING")));
     const auto afterSaved = historyWhere([&](const QJsonArray& items) { return hasText(items, after); });
@@ -188,7 +198,7 @@ TEST_F(ClipboardHistoryX11, HostileCopiesNeverStopTheLaterClipsFromBeingSaved)
     QStringList saved;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 before = probe.ask("state").split(' ').value(0).toLongLong();
+        const ProbeState before = state();
         ASSERT_TRUE(c.own());
         ASSERT_TRUE(copySeenSince(before));
         const QString after = QStringLiteral("after ") + QLatin1String(c.name);
@@ -227,7 +237,7 @@ TEST_F(ClipboardHistoryX11, ATextAmongTwoThousandTargetsIsKeptWhenItsTargetLiesW
                                  .arg(QString::fromLatin1(c.target))
                                  .arg(c.textAt);
         const QByteArray offered = c.target == "STRING" ? text.toLatin1() : text.toUtf8();
-        const qint64 before = probe.ask("state").split(' ').value(0).toLongLong();
+        const ProbeState before = state();
         owners.push_back(std::make_unique<SelectionOwner>(server.display(), madeUpTargets(2000, c.textAt, c.target),
                                                           true, offered));
         ASSERT_TRUE(owners.back()->owns());
@@ -247,69 +257,47 @@ TEST_F(ClipboardHistoryX11, ATextAmongTwoThousandTargetsIsKeptWhenItsTargetLiesW
     }
 }
 
-TEST_F(ClipboardHistoryX11, TwentyCopiesFifteenHundredthsOfASecondApartAreAllKept)
+TEST_F(ClipboardHistoryX11, TwentyCopiesAFewHundredthsOfASecondApartAreAllKeptInOrder)
 {
     ASSERT_TRUE(startProbe());
-    // Each copy a new xclip taking the clipboard.
-    int started = 0;
-    const auto copy = [&](const QString& text) {
-        const QString input = home.path() + QStringLiteral("/rapid-%1").arg(started++);
-        QFile file(input);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
-            return false;
-        file.close();
-        QProcess& xclip = clipboard.owner();
-        xclip.setProcessEnvironment(server.environment());
-        xclip.setStandardOutputFile(QProcess::nullDevice());
-        xclip.setStandardErrorFile(QProcess::nullDevice());
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                              QStringLiteral("clipboard"), QStringLiteral("-i"), input});
-        return xclip.waitForStarted(5000);
+    // Each copy a new owner taking the clipboard with its own text, on the
+    // clock: the copies follow each other faster than a program starts, and
+    // each stays on the clipboard until the next one comes.
+    struct Case {
+        const char* name;
+        int spacingMs;
     };
-    // A copy that supersedes a capture still running drops it: the copies
-    // come 0.15 s apart, or further apart where captures take longer (a
-    // loaded machine, a sanitizer build): as long as the longest of the
-    // warm-up copies after the first (which starts everything cold) took
-    // from its start to its clip.
-    const QStringList warmUps{QStringLiteral("warm-up copy 1"), QStringLiteral("warm-up copy 2"),
-                              QStringLiteral("warm-up copy 3")};
-    QElapsedTimer clock;
-    qint64 longest = 0;
-    for (const QString& warmUp : warmUps) {
-        clock.start();
-        ASSERT_TRUE(copy(warmUp));
-        ASSERT_TRUE(waitUntil([&] { return probe.ask("count") == QByteArray::number(started); }, 30000));
-        if (started > 1)
-            longest = std::max(longest, clock.elapsed());
-    }
-    const qint64 spacing = std::max<qint64>(150, longest);
-
+    const Case cases[] = {
+        {"0.05 s apart", 50},
+        {"0.02 s apart", 20},
+    };
     const int copies = 20;
-    QStringList texts;
-    for (int i = 0; i < copies; ++i)
-        texts.prepend(QStringLiteral("rapid copy %1 of %2").arg(i + 1).arg(copies));
-    clock.restart();
-    for (int i = 0; i < copies; ++i) {
-        ASSERT_TRUE(waitUntil([&] { return clock.elapsed() >= spacing * i; }, int(spacing) + 2000));
-        ASSERT_TRUE(copy(texts.at(copies - 1 - i)));
-    }
-    // At most one copy may be lost, to a capture still running when the
-    // next copy came.
-    const auto saved = historyWhere([&](const QJsonArray& items) {
-        return hasText(items, texts.first()) && items.size() >= copies - 1 + warmUps.size();
-    });
-    ASSERT_TRUE(saved) << "clips: " << probe.ask("count").constData() << ", copies " << spacing << " ms apart";
-    QStringList kept;
-    for (const QJsonValue& item : saved->value(QStringLiteral("items")).toArray())
-        kept.append(item.toObject().value(QStringLiteral("text")).toString());
-    for (const QString& warmUp : warmUps)
-        ASSERT_EQ(kept.takeLast(), warmUp);
-    EXPECT_GE(kept.size(), copies - 1);
-    // Newest first, each copy once.
-    for (qsizetype i = 0, at = 0; i < kept.size(); ++i) {
-        const qsizetype found = texts.indexOf(kept.at(i), at);
-        EXPECT_GE(found, at) << kept.at(i).toStdString();
-        at = found + 1;
+    const QList<QByteArray> textTargets{"TARGETS", "UTF8_STRING"};
+    std::vector<std::unique_ptr<SelectionOwner>> owners;
+    QStringList expected; // newest first, over every case so far
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < copies; ++i) {
+            const QString text = QStringLiteral("copy %1 of %2, %3").arg(i + 1).arg(copies).arg(QLatin1String(c.name));
+            ASSERT_TRUE(waitUntil([&] { return clock.elapsed() >= qint64(c.spacingMs) * i; }, c.spacingMs + 2000));
+            owners.push_back(std::make_unique<SelectionOwner>(server.display(), textTargets, true, text.toUtf8()));
+            ASSERT_TRUE(owners.back()->owns());
+            expected.prepend(text);
+        }
+        // Every copy once, newest first, and nothing else.
+        const auto saved = historyWhere([&](const QJsonArray& items) {
+            return items.size() >= expected.size() && hasText(items, expected.first());
+        });
+        // What the file holds, also when it never came to hold them all.
+        const std::optional<QJsonObject> found = saved ? saved : plistlibSummary(historyFile);
+        QStringList kept;
+        if (found) {
+            for (const QJsonValue& item : found->value(QStringLiteral("items")).toArray())
+                kept.append(item.toObject().value(QStringLiteral("text")).toString());
+        }
+        EXPECT_EQ(kept.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     }
 }
 

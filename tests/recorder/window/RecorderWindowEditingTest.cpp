@@ -440,11 +440,11 @@ TEST(RecorderWindowEditing, AProjectWaitingForMediaShowsTheLocateMessageInPlaceO
     EXPECT_EQ(in<QLabel>(page, "recorder.feedback.message.text")->text(), locateOneText);
     EXPECT_FALSE(in<QWidget>(page, "recorder.feedback.error")->isVisible()) << "the older failure gives way";
 
-    // Cancelled, the project keeps waiting and the message stays; a new
-    // failure takes the line again.
+    // Cancelled, the project keeps waiting and the line no longer asks for
+    // a file no panel asks for; a new failure takes the line again.
     h.panels.answerHeld(std::nullopt);
     testsupport::spinFor(20);
-    EXPECT_TRUE(message->isVisible());
+    EXPECT_FALSE(message->isVisible());
     ASSERT_TRUE(h.failALoad());
     EXPECT_TRUE(in<QWidget>(page, "recorder.feedback.error")->isVisible());
     EXPECT_FALSE(message->isVisible());
@@ -538,8 +538,9 @@ TEST(RecorderWindowEditing, AfterACrashTheLastSessionIsRecoveredFromTheCaptureFa
     EXPECT_EQ(status->text(), *h.controller->editor().error());
     ASSERT_TRUE(QFile::remove(h.recoveryURL().toLocalFile()));
 
-    // The copy a crashed session left: its movie lies outside the recovery
-    // folder, so it is asked for before anything opens.
+    // A project document copied there names its movie beside it (as a
+    // project kept beside its media does), which is not where the movie is:
+    // it is asked for before anything opens.
     const ProjectOnDisk session = writeProject(h, QStringLiteral("Crashed"));
     ASSERT_TRUE(QFile::copy(session.document.toLocalFile(), h.recoveryURL().toLocalFile()));
     h.panels.holdNext();

@@ -377,7 +377,9 @@ void NotchFileCard::startDrag()
     drag->setHotSpot(QPoint(drag->pixmap().width() / 2, 10));
     // The notch stays open under its own drag.
     const QPointer<NotchFileCard> self(this);
-    ClipboardDragSession::s_source = this;
+    const QPointer<ClipboardDragSession> session = ClipboardDragSession::of(this);
+    if (session)
+        session->begin(this);
     // Copy only: a move would let a file manager take the user's file off
     // its place.
     m_runDrag(*drag, Qt::CopyAction, Qt::CopyAction);
@@ -387,8 +389,8 @@ void NotchFileCard::startDrag()
     // dropped where no program took it, so it goes a while later.
     QTimer::singleShot(leftoverDragMs, drag, &QObject::deleteLater);
     // A newer drag of another view keeps the session.
-    if (self && ClipboardDragSession::source() == this)
-        ClipboardDragSession::s_source = nullptr;
+    if (self && session)
+        session->end(this);
 }
 
 } // namespace pierlane

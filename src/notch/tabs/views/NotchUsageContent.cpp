@@ -157,9 +157,18 @@ QWidget* NotchUsageContent::build()
         std::optional<TokenUsageProvider> provider;
         if (m_detailed)
             provider = m_service.selectedProvider();
-        auto* list = new AgentActivityList(m_activity, provider, true, inner);
+        // One list for the tab's life, moved into each new layout: it keeps
+        // the selected session's reply field, what was typed there and the
+        // host setup the user opened, which the cards' redraws must not close.
+        if (m_list) {
+            m_list->setParent(inner);
+            m_list->setProvider(provider);
+        } else {
+            m_list = new AgentActivityList(m_activity, provider, true, inner);
+        }
         content->addSpacing(4);
-        content->addWidget(list);
+        content->addWidget(m_list);
+        m_list->show();
     }
     content->addStretch();
     scroll->setWidget(inner);

@@ -11,12 +11,14 @@
 
 #include "agents/TokenUsageSource.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 namespace pierlane {
 
+class AgentActivityList;
 class AgentActivityService;
 class FileReveal;
 class NotchRebuild;
@@ -61,6 +63,7 @@ private:
     bool m_detailed = false;
     QWidget* m_popup = nullptr;
     NotchRebuild* m_rebuild;
+    QPointer<AgentActivityList> m_list;
 };
 
 } // namespace pierlane

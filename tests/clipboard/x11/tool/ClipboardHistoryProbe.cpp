@@ -1,15 +1,16 @@
 // The clipboard history service as the application runs it, on the X display
 // of $DISPLAY: the X11 clipboard, the user defaults and the history store of
 // the XDG folders in the environment, and the given pierlane executable as
-// the snapshot child. Nothing polls it: it watches the clipboard's owner
+// the watching snapshot child. Nothing polls it: it watches the clipboard's owner
 // changes itself, as in the application.
 //   pierlane_clipboard_history_probe PIERLANE
 // Prints "ready" once it watches. Reads commands from standard input, one a
 // line, and answers each on standard output:
 //   copy N    copies history item N (0 = newest) back; answers "copied 1" or "copied 0"
 //   count     answers the number of items
-//   state     answers the clipboard's change count and whether the service
-//             has taken account of it with no capture in flight (1 or 0)
+//   state     answers the clipboard's change count, whether the service
+//             has taken account of it with no capture in flight (1 or 0) and
+//             how many times the watching child has caught up with the copies
 
 #include "ProbeService.h"
 #include "platform/UserDefaults.h"
@@ -61,7 +62,8 @@ int main(int argc, char* argv[])
             } else if (words.value(0) == "state") {
                 const qint64 count = pasteboard.changeCount();
                 const bool settled = service.observedCount() == count && !service.capturing();
-                answer(QByteArray::number(count) + (settled ? " 1" : " 0"));
+                answer(QByteArray::number(count) + (settled ? " 1 " : " 0 ")
+                       + QByteArray::number(service.watchingChildCaughtUp()));
             } else if (words.value(0) == "copy") {
                 const int index = words.value(1).toInt();
                 const QList<ClipboardManagerItem> items = service.items();
@@ -76,7 +78,8 @@ int main(int argc, char* argv[])
     QTimer watching;
     watching.setInterval(20);
     QObject::connect(&watching, &QTimer::timeout, &service, [&] {
-        if (!service.loaded() || service.loading() || service.observedCount() != pasteboard.changeCount())
+        if (!service.loaded() || service.loading() || service.observedCount() != pasteboard.changeCount()
+            || !service.watchingInChild())
             return;
         watching.stop();
         answer("ready");

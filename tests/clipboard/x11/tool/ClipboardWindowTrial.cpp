@@ -116,7 +116,8 @@ int main(int argc, char* argv[])
     placed.setInterval(50);
     QObject::connect(&placed, &QTimer::timeout, &service, [&] {
         const bool watching =
-            !service.enabled() || (!service.loading() && service.observedCount() == pasteboard.changeCount());
+            !service.enabled()
+            || (!service.loading() && service.observedCount() == pasteboard.changeCount() && service.watchingInChild());
         if (!controller.window()->isActiveWindow() || !watching)
             return;
         placed.stop();

@@ -3,7 +3,7 @@
 // What the clipboard probe programs share: the history service as the
 // application builds it on the X display of $DISPLAY (the X11 clipboard, the
 // user's defaults file the tests write the switches to, the history store of
-// the XDG folders in the environment, `executable` as the snapshot child),
+// the XDG folders in the environment, `executable` as the watching child),
 // and the one-line answers they give on standard output.
 
 #include "clipboard/ClipboardManagerCache.h"
@@ -35,8 +35,10 @@ inline ClipboardManagerServiceEnvironment serviceEnvironment(X11Pasteboard& past
         environment.cache = std::make_shared<ClipboardManagerCache>(*folder);
     environment.pasteboard = &pasteboard;
     environment.executable = executable;
-    // A loaded test machine starts a Qt child slowly: the child gets more
-    // than the application's one second, so that no copy is lost to the clock.
+    // As in the application: one watching child reads every copy.
+    environment.watchInChild = true;
+    // A loaded test machine starts a Qt child slowly: a child run for one
+    // copy gets more than the application's one second.
     environment.readSnapshot = [](const QString& program, const QStringList& childArguments, int limit, double,
                                   UtilityProcessCancellation& token) {
         return ClipboardManagerProcess::read(program, childArguments, limit, 20.0, token);

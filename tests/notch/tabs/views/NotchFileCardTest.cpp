@@ -142,14 +142,14 @@ TEST(NotchFileCard, ADragCarriesTheOriginalOfferingCopyOnly)
     card.setDragRunner([&](QDrag& drag, Qt::DropActions actions, Qt::DropAction) {
         offered = actions;
         carried = drag.mimeData()->urls();
-        sessionDuringRun = ClipboardDragSession::source();
+        sessionDuringRun = ClipboardDragSession::runningIn(&card);
         return Qt::CopyAction;
     });
     card.startDrag();
     EXPECT_EQ(offered, Qt::DropActions(Qt::CopyAction));
     // The notch knows the drag began in it while it runs, and no longer after.
     EXPECT_EQ(sessionDuringRun, &card);
-    EXPECT_EQ(ClipboardDragSession::source(), nullptr);
+    EXPECT_EQ(ClipboardDragSession::runningIn(&card), nullptr);
     EXPECT_EQ(carried, QList<QUrl>{url});
     EXPECT_TRUE(calls.calls.isEmpty());
 

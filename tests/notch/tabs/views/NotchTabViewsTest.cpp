@@ -8,6 +8,8 @@
 #include "notch/tabs/views/NotchUsageContent.h"
 
 #include "agents/TokenUsageService.h"
+#include "agents/views/AgentReplyComposer.h"
+#include "agents/views/AgentViewTestService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/memory/MemoryCalendarStore.h"
@@ -26,6 +28,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
@@ -341,6 +345,64 @@ TEST(NotchUsageContent, CompactCounts)
     for (const auto& c : cases)
         EXPECT_EQ(NotchUsageContent::compactCount(c.count), QString::fromLatin1(c.text)) << c.count;
     QLocale::setDefault(before);
+}
+
+TEST_F(NotchTabViewsFixture, TheAgentReplyFieldAndItsOpenHostSetupOutliveTheTabsRefreshes)
+{
+    // The tab redraws its cards on every change of the token counts; the
+    // agent list below, with the selected session's reply field and the
+    // host setup the user opened there, stays as it is.
+    agentViewTest::TestActivity activity;
+    const QDateTime now = agentViewTest::at("2026-12-19T12:00:00Z");
+    AgentActivitySession thread = agentViewTest::session("t3:thread-1", AgentActivityStatus::waiting, now.addSecs(-3));
+    activity.publish({thread}, now);
+    TokenUsageService& service = *store->tokenUsage();
+    NotchUsageContent tab(service, nullptr, activity.service.get(), store->appearance(), store->fileReveal());
+    tab.show();
+    QCoreApplication::processEvents();
+    QPointer<AgentReplyComposer> composer = tab.findChild<AgentReplyComposer*>();
+    ASSERT_NE(composer, nullptr);
+    auto* setup = composer->findChild<QToolButton*>(QStringLiteral("agent-reply-host-setup"));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->isVisibleTo(composer));
+    setup->click();
+    ASSERT_TRUE(setup->isChecked());
+    auto* field = composer->findChild<QLineEdit*>(QStringLiteral("agent-reply-field"));
+    ASSERT_NE(field, nullptr);
+
+    struct Refresh {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Refresh refreshes[] = {
+        {"the usage service picks the other application",
+         [&] { service.selectProvider(service.selectedProvider() == TokenUsageProvider::codex
+                                          ? TokenUsageProvider::claude
+                                          : TokenUsageProvider::codex); }},
+        {"a pass over the token logs", [&] { service.refresh(); }},
+        {"the next agent poll reads the same thread", [&] { activity.publish({thread}, now.addSecs(3)); }},
+        {"the tab is hidden and shown again", [&] {
+             tab.hide();
+             QCoreApplication::processEvents();
+             tab.show();
+         }},
+    };
+    for (const Refresh& refresh : refreshes) {
+        SCOPED_TRACE(refresh.name);
+        refresh.run();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(tab.findChild<AgentReplyComposer*>(), composer.data());
+        EXPECT_TRUE(setup->isChecked());
+        EXPECT_TRUE(setup->isVisibleTo(composer));
+    }
+    // Closed by the user, it stays closed.
+    setup->click();
+    service.refresh();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tab.findChild<AgentReplyComposer*>(), composer.data());
+    EXPECT_FALSE(setup->isChecked());
 }
 
 TEST_F(NotchTabViewsFixture, UsageCardsWaitForTheTabToShow)

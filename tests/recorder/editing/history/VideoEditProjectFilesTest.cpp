@@ -96,6 +96,40 @@ TEST(VideoEditProjectFiles, TheFirstSaveAsksWhereAndTheNextWritesThereAgain)
     EXPECT_EQ(volumeIn(file), 0.25);
 }
 
+TEST(VideoEditProjectFiles, TheSavedLineGoesWithTheNextChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ProjectBench&)> change;
+    };
+    const Case cases[] = {
+        {"a split",
+         [](ProjectBench& editor) {
+             VideoEditModel& m = editor.model();
+             m.setSelectedClipID(m.clips().back().id);
+             m.seek(6, false);
+             m.splitScene();
+         }},
+        {"a volume change", [](ProjectBench& editor) { editor.setVolume(0.25); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectBench editor;
+        const QUrl take = editor.addTake(QStringLiteral("media/take.mov"), 10);
+        ASSERT_TRUE(editor.open(ProjectBench::projectOf({ProjectBench::scene(take, 0, 4), ProjectBench::scene(take, 4, 10)})));
+        editor.setVolume(0.5);
+        editor.panels().answerNextSave(QUrl::fromLocalFile(editor.pathOf(QStringLiteral("media/p.pierlaneproject"))));
+        std::optional<bool> reported;
+        editor.model().saveProject(false, [&](bool saved) { reported = saved; });
+        ASSERT_TRUE(ProjectBench::waitFor([&] { return reported.has_value(); }));
+        ASSERT_EQ(editor.model().projectMessage(), savedText);
+        c.change(editor);
+        ASSERT_TRUE(editor.settle());
+        ASSERT_TRUE(editor.model().hasUnsavedChanges());
+        EXPECT_EQ(editor.model().projectMessage(), std::nullopt);
+    }
+}
+
 TEST(VideoEditProjectFiles, SaveAsWritesANewFileThatBecomesTheProjects)
 {
     OpenBench editor;
@@ -384,6 +418,8 @@ TEST(VideoEditProjectFiles, ACancelledLocatePanelLeavesTheProjectWaiting)
     ASSERT_TRUE(ProjectBench::waitFor([&] { return editor.panels().requests().size() == 2; }));
     EXPECT_TRUE(ProjectBench::waitFor([&] { return !editor.model().choosingDestination(); }));
     EXPECT_EQ(editor.model().source(), std::nullopt);
+    // The line no longer asks for a file no panel is asking for.
+    EXPECT_EQ(editor.model().projectMessage(), std::nullopt);
     // Asked again, the loop goes on where it stopped.
     editor.panels().answerNextOpen(take);
     editor.model().relinkNextMedia();
@@ -494,10 +530,12 @@ TEST(VideoEditProjectFiles, ASplitInAKilledEditorIsRecoveredInTheNext)
     ASSERT_TRUE(child.waitForFinished());
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
 
-    relaunched.panels().answerNextOpen(take); // "Locate take.mov"
+    // The take is where the copy says: it opens without asking for it.
     relaunched.model().recoverProject();
     ASSERT_TRUE(ProjectBench::waitFor([&] { return relaunched.model().clips().size() == 2; }));
     ASSERT_TRUE(relaunched.settle());
+    EXPECT_TRUE(relaunched.panels().requests().empty());
+    EXPECT_EQ(relaunched.model().projectMessage(), std::nullopt);
     const std::vector<RecorderClip>& clips = relaunched.model().clips();
     EXPECT_EQ(clips[0].sourceURL, take);
     EXPECT_DOUBLE_EQ(clips[0].start, 0);
@@ -590,12 +628,11 @@ TEST(VideoEditProjectFiles, RecoveredWorkOpensUntitledAndIsNeverSavedOverTheCopy
     ProjectBench relaunched;
     relaunched.declare(crashed.take.toLocalFile());
     relaunched.services().recoveryURL = QUrl::fromLocalFile(crashed.recoveryPath());
-    relaunched.panels().answerNextOpen(crashed.take);
     relaunched.model().recoverProject();
     ASSERT_TRUE(ProjectBench::waitFor([&] { return relaunched.model().source().has_value(); }));
     ASSERT_TRUE(relaunched.settle());
-    ASSERT_EQ(relaunched.panels().requests().size(), 1u);
-    EXPECT_EQ(relaunched.panels().requests().front().file.title, QStringLiteral("Locate take.mov"));
+    // The take is where the copy names it: nothing is asked for.
+    EXPECT_TRUE(relaunched.panels().requests().empty());
     EXPECT_DOUBLE_EQ(relaunched.model().renderOptions().sourceVolume, 0.35);
     EXPECT_EQ(relaunched.model().projectURL(), std::nullopt);
     EXPECT_TRUE(relaunched.model().hasUnsavedChanges());
