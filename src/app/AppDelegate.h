@@ -18,6 +18,7 @@
 #include "platform/Keychain.h"
 #include "recorder/capture/RecorderServices.h"
 #include "widgets/kit/SettingsPage.h"
+#include "widgets/WidgetServices.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -149,8 +150,11 @@ struct AppDelegateEnvironment {
     // own in memory.
     UserDefaults* defaults = nullptr;
     SystemDockManager* systemDock = nullptr;          // the application root's; required
-    // The application root's clipboard history and agent avatar cache, which
-    // the store follows; absent: the store keeps its own.
+    // The application root's clipboard history, which the utility tick
+    // polls, the notch's clipboard tab, the clipboard face and the history
+    // window show; absent: the delegate keeps an inert one of its own (off,
+    // nothing saved, no pasteboard to watch). The root's agent avatar cache,
+    // which the store follows; absent: the store keeps its own.
     ClipboardManagerService* clipboard = nullptr;
     // The one decoder of clip thumbnails; absent: the history window keeps its own.
     ClipboardManagerThumbnailDecoder* thumbnailDecoder = nullptr;
@@ -477,6 +481,10 @@ public:
     DockStore& store() const { return *m_store; }
     // The recorder's session, options, webcam and capture.
     RecorderServices& recorder() const { return *m_recorder; }
+    // The clipboard history (the root's, or the delegate's inert one).
+    ClipboardManagerService& clipboard() const { return *m_environment.clipboard; }
+    // What the dock's, the settings' and the tools' widget faces draw from.
+    const WidgetServices& widgetServices() const { return m_widgetServices; }
     OverlayPrivacyController& overlayPrivacy() const { return *m_environment.overlayPrivacy; }
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     DeskToolsHost& deskTools() const { return *m_deskTools; }
@@ -563,6 +571,10 @@ private:
     std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
     std::unique_ptr<MediaAssetReader> m_ownMediaReader;
     std::unique_ptr<MediaAudioTimeStretch> m_ownAudioTimeStretch;
+    // Kept when the environment hands in no clipboard history; outlives the
+    // store, whose utility tick polls it.
+    std::unique_ptr<ClipboardManagerService> m_ownClipboard;
+    WidgetServices m_widgetServices;
 
     // Fields in the order the delegate builds them. The desk tools' windows
     // outlive the store that opens them.

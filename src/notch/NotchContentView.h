@@ -23,6 +23,7 @@ namespace pierlane {
 class DockStore;
 class NotchPreferences;
 class RecorderServices;
+class ClipboardManagerService;
 class ScriptModelStore;
 class TeleprompterModel;
 
@@ -38,13 +39,14 @@ public:
 
     // `live` is false in previews and offscreen renders. Construction is the
     // view appearing: the demands are synchronised at once. The recording,
-    // camera and script tabs work over `recorder`.
-    NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences, NotchActivity activity,
+    // camera and script tabs work over `recorder`, the clipboard tab over
+    // `clipboard`.
+    NotchContentView(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard, NotchPreferences& preferences, NotchActivity activity,
                      std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
                      QWidget* parent = nullptr);
     // With the script reader given (tests); the other constructor uses the
     // store's.
-    NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences, NotchActivity activity,
+    NotchContentView(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard, NotchPreferences& preferences, NotchActivity activity,
                      std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
                      TeleprompterModel& teleprompter, QWidget* parent = nullptr);
     // The view disappearing: clears the demands it holds and pauses the
@@ -97,6 +99,7 @@ private:
 
     DockStore& m_store;
     RecorderServices& m_recorder;
+    ClipboardManagerService& m_clipboard;
     NotchPreferences& m_preferences;
     NotchActivity m_activity;
     std::function<void(NotchActivity)> m_select;

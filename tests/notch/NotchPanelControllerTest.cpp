@@ -483,7 +483,7 @@ TEST_F(NotchPanelControllerTest, SleepHidesTheOpenNotchAndWakeBringsItBackAtRest
     NotchPanelEnvironment env = environment();
     env.workspace = &workspace;
     controller = std::make_unique<NotchPanelController>(
-        *store, *recorder, dock, *preferences, privacy, nullptr,
+        *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
         NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
         env);
     controller->expand(true);
@@ -743,7 +743,7 @@ TEST_F(NotchPanelControllerTest, TheKeyboardIsTakenWithTheTimeOfTheUsersClickOrK
     };
     for (const Row& row : rows) {
         make();
-        store->clipboard().enableHistory(0);
+        clipboard.enableHistory(0);
         ASSERT_TRUE(controller->requestOpen(NotchActivity::clipboard, false));
         finishAnimation();
         ASSERT_TRUE(presentation().expanded()) << row.name;
@@ -1093,7 +1093,7 @@ TEST_F(NotchPanelControllerTest, WithFileDropsOffTheDropZoneStaysClosed)
 TEST_F(NotchPanelControllerTest, TheClipboardSearchHoldsTheKeyboardOnlyWhileAskedAndGivesItBackOnCollapse)
 {
     make();
-    store->clipboard().enableHistory(0);
+    clipboard.enableHistory(0);
     // Collapsed, the notch refuses the keyboard whoever asks.
     controller->takeKeyboard();
     EXPECT_TRUE(keyboardFocus.takes().isEmpty());
