@@ -150,14 +150,15 @@ struct AppDelegateEnvironment {
     // own in memory.
     UserDefaults* defaults = nullptr;
     SystemDockManager* systemDock = nullptr;          // the application root's; required
-    // The application root's clipboard history, which the utility tick
-    // polls, the notch's clipboard tab, the clipboard face and the history
-    // window show; absent: the delegate keeps an inert one of its own (off,
-    // nothing saved, no pasteboard to watch). The root's agent avatar cache,
-    // which the store follows; absent: the store keeps its own.
+    // The application root's clipboard history: the store's utility tick
+    // polls it, and the notch's clipboard tab, the clipboard face and the
+    // history window show it; absent: the delegate keeps an inert one of its
+    // own (off, nothing saved, no pasteboard to watch).
     ClipboardManagerService* clipboard = nullptr;
     // The one decoder of clip thumbnails; absent: the history window keeps its own.
     ClipboardManagerThumbnailDecoder* thumbnailDecoder = nullptr;
+    // The application root's agent avatar cache, which the store follows;
+    // absent: the store keeps its own.
     AgentBotAvatarCache* agentAvatars = nullptr;
     // The search for the agents' recent session logs, handed to the store's
     // token usage; absent: nothing is found.
@@ -483,8 +484,6 @@ public:
     RecorderServices& recorder() const { return *m_recorder; }
     // The clipboard history (the root's, or the delegate's inert one).
     ClipboardManagerService& clipboard() const { return *m_environment.clipboard; }
-    // What the dock's, the settings' and the tools' widget faces draw from.
-    const WidgetServices& widgetServices() const { return m_widgetServices; }
     OverlayPrivacyController& overlayPrivacy() const { return *m_environment.overlayPrivacy; }
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     DeskToolsHost& deskTools() const { return *m_deskTools; }
@@ -574,6 +573,7 @@ private:
     // Kept when the environment hands in no clipboard history; outlives the
     // store, whose utility tick polls it.
     std::unique_ptr<ClipboardManagerService> m_ownClipboard;
+    // What the widget faces of the dock and the settings draw from.
     WidgetServices m_widgetServices;
 
     // Fields in the order the delegate builds them. The desk tools' windows
