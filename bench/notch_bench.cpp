@@ -14,6 +14,7 @@
 #include "notch/NotchPresentation.h"
 #include "notch/NotchSilhouette.h"
 #include "notch/NotchSurface.h"
+#include "clipboard/ClipboardManagerService.h"
 #include "recorder/capture/RecorderServices.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -127,6 +128,7 @@ void BM_NotchSurfaceFrame(benchmark::State& state)
     const NotchGeometry open = notchBenchLargest();
     DockStore store(true);
     RecorderServices recorder(*store.defaults());
+    ClipboardManagerService clipboard;
     NotchPreferences preferences(nullptr);
     NotchPresentation presentation;
     presentation.setHeaderHeight(open.headerHeight);
@@ -144,7 +146,7 @@ void BM_NotchSurfaceFrame(benchmark::State& state)
     host.resize(open.frame.size().toSize());
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy(privacyDefaults);
-    NotchSurface surface(store, recorder, presentation, preferences, privacy, [] {}, nullptr, [] {}, &host);
+    NotchSurface surface(store, recorder, clipboard, presentation, preferences, privacy, [] {}, nullptr, [] {}, &host);
     surface.resize(host.size());
     host.show();
     QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);

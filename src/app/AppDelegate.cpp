@@ -14,6 +14,7 @@
 #include "widgets/ColorSamplerOverlay.h"
 #include "widgets/DownloadsFolderChooser.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "app/StoreClipboardTick.h"
 #include "clipboard/views/ClipboardManagerWindowController.h"
 #include "widgets/utility/UtilityKit.h"
 #include "app/StatusMenu.h"
@@ -102,7 +103,8 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.thermalSensors = environment.thermalSensors;
     storeEnvironment.windowOcclusion = environment.windowOcclusion.get();
     storeEnvironment.lyricsTransport = environment.lyricsTransport;
-    storeEnvironment.clipboard = environment.clipboard;
+    if (environment.clipboard)
+        storeEnvironment.clipboardTick = storeClipboardTick(*environment.clipboard);
     storeEnvironment.agentAvatars = environment.agentAvatars;
     storeEnvironment.notchPreferences = environment.notchPreferences;
     storeEnvironment.quickNotes = environment.quickNotes;
@@ -174,6 +176,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_environment.feedbackDiagnostics = m_ownFeedbackDiagnostics.get();
     }
     ownIfAbsent<PermissionSettingsHandoff>(m_environment.permissionHandoff, m_ownPermissionHandoff);
+    ownIfAbsent<ClipboardManagerService>(m_environment.clipboard, m_ownClipboard);
+    m_widgetServices.clipboard = m_environment.clipboard;
     ownIfAbsent<OverlayPrivacyController>(m_environment.overlayPrivacy, m_ownOverlayPrivacy, *m_environment.defaults);
     if (!m_environment.hotKeys)
         m_environment.hotKeys = std::make_shared<MemoryGlobalHotKeys>();
@@ -198,6 +202,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 });
     const DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    followClipboardSwitches(*m_store, *m_environment.clipboard);
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
     if (PermissionMonitor* permissions = m_store->permissions())
@@ -239,7 +244,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
             history.view.focusGate.permissionFlowRunning =
                 ClipboardSearchFocusGate::permissionFlow(*m_environment.permissionHandoff);
         m_deskTools->setClipboardHistory(
-            std::make_unique<ClipboardManagerWindowController>(m_store->clipboard(), std::move(history)));
+            std::make_unique<ClipboardManagerWindowController>(*m_environment.clipboard, std::move(history)));
     }
     if (m_environment.systemControls && m_store->utilities())
         m_store->utilities()->setSystemControls(m_environment.systemControls);

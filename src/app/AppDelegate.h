@@ -18,6 +18,7 @@
 #include "platform/Keychain.h"
 #include "recorder/capture/RecorderServices.h"
 #include "widgets/kit/SettingsPage.h"
+#include "widgets/WidgetServices.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -151,11 +152,15 @@ struct AppDelegateEnvironment {
     // own in memory.
     UserDefaults* defaults = nullptr;
     SystemDockManager* systemDock = nullptr;          // the application root's; required
-    // The application root's clipboard history and agent avatar cache, which
-    // the store follows; absent: the store keeps its own.
+    // The application root's clipboard history: the store's utility tick
+    // polls it, and the notch's clipboard tab, the clipboard face and the
+    // history window show it; absent: the delegate keeps an inert one of its
+    // own (off, nothing saved, no pasteboard to watch).
     ClipboardManagerService* clipboard = nullptr;
     // The one decoder of clip thumbnails; absent: the history window keeps its own.
     ClipboardManagerThumbnailDecoder* thumbnailDecoder = nullptr;
+    // The application root's agent avatar cache, which the store follows;
+    // absent: the store keeps its own.
     AgentBotAvatarCache* agentAvatars = nullptr;
     // The search for the agents' recent session logs, handed to the store's
     // token usage; absent: nothing is found.
@@ -483,6 +488,8 @@ public:
     DockStore& store() const { return *m_store; }
     // The recorder's session, options, webcam and capture.
     RecorderServices& recorder() const { return *m_recorder; }
+    // The clipboard history (the root's, or the delegate's inert one).
+    ClipboardManagerService& clipboard() const { return *m_environment.clipboard; }
     OverlayPrivacyController& overlayPrivacy() const { return *m_environment.overlayPrivacy; }
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     DeskToolsHost& deskTools() const { return *m_deskTools; }
@@ -571,6 +578,11 @@ private:
     std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
     std::unique_ptr<MediaAssetReader> m_ownMediaReader;
     std::unique_ptr<MediaAudioTimeStretch> m_ownAudioTimeStretch;
+    // Kept when the environment hands in no clipboard history; outlives the
+    // store, whose utility tick polls it.
+    std::unique_ptr<ClipboardManagerService> m_ownClipboard;
+    // What the widget faces of the dock and the settings draw from.
+    WidgetServices m_widgetServices;
 
     // Fields in the order the delegate builds them. The desk tools' windows
     // outlive the store that opens them.

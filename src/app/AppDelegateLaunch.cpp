@@ -422,7 +422,7 @@ NotchPanelController* AppDelegate::makeNotch()
     // The open notch steps back beneath our own dialogs and tool windows.
     notchEnvironment.stacking = m_environment.windowStacking.get();
     // The controller takes the store's open handler over from the stand-in.
-    m_notch = std::make_unique<NotchPanelController>(*m_store, *m_recorder, *m_dock, m_store->notchPreferences(),
+    m_notch = std::make_unique<NotchPanelController>(*m_store, *m_recorder, clipboard(), *m_dock, m_store->notchPreferences(),
                                                      overlayPrivacy(), nullptr, NotchFrameAnimator(),
                                                      std::move(notchEnvironment));
     if (NotchSurface* surface = m_notch->surface()) {

@@ -29,7 +29,8 @@ void AppDelegate::openCustomizer(const std::optional<DockContentTarget>& target,
 void AppDelegate::showEditor(QScreen* screen)
 {
     if (!m_editor)
-        m_editor = ShellWindows::createSettingsWindow(*m_store, *m_editorNavigation, *m_settingsPages).release();
+        m_editor = ShellWindows::createSettingsWindow(*m_store, *m_editorNavigation, *m_settingsPages, m_widgetServices)
+                       .release();
     if (m_customizer)
         m_customizer->hide();
     std::optional<QRect> avoiding;
@@ -44,7 +45,7 @@ void AppDelegate::showCustomizer(QScreen* screen)
     if (!m_customizer)
         m_customizer = ShellWindows::createCustomizerWindow().release();
     ShellWindows::setCustomizerContent(m_customizer, *m_store, m_contentEditorPage, m_contentEditorTarget,
-                                      *m_settingsPages);
+                                      *m_settingsPages, m_widgetServices);
     m_customizer->setWindowTitle(ShellWindows::customizerTitle(*m_store, m_contentEditorTarget));
     if (m_editor)
         m_editor->hide();

@@ -1,5 +1,6 @@
 #include "app/CurrentDockRender.h"
 
+#include "clipboard/ClipboardManagerService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/SystemMetricsService.h"
 #include "dock/model/WidgetServiceDemand.h"
@@ -198,7 +199,7 @@ QString write(QWidget& root, const QString& path)
     return {};
 }
 
-QWidget* currentConfigurationView(DockStore& store, double width)
+QWidget* currentConfigurationView(DockStore& store, const WidgetServices& services, double width)
 {
     auto* root = new RenderBackdrop;
     auto* column = new QVBoxLayout(root);
@@ -211,7 +212,8 @@ QWidget* currentConfigurationView(DockStore& store, double width)
     auto* backing = new RenderDockBacking(configuration.radius, configuration.appearance == DockAppearance::dark, root);
     auto* backingLayout = new QVBoxLayout(backing);
     backingLayout->setContentsMargins(0, 0, 0, 0);
-    auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), width, true, backing);
+    auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), width, true, backing,
+                              std::nullopt, std::nullopt, nullptr, services);
     // On the native surface the view takes the size it is given, as the
     // dock panel gives it: the composition's width at the dock's height.
     const DockComposition composition = dock->composition(width);
@@ -270,6 +272,10 @@ int run(const QString& directory, const Output& output, int settleMs)
     // The metric widgets draw this machine's figures.
     environment.hostStatistics = std::make_shared<ProcHostStatistics>();
     environment.powerSources = std::make_shared<SysfsPowerSources>();
+    // A clipboard face draws over a history that is off and saves nothing.
+    ClipboardManagerService clipboard;
+    WidgetServices services;
+    services.clipboard = &clipboard;
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
 
     // Only what the picture draws runs: the shown metrics.
@@ -299,7 +305,7 @@ int run(const QString& directory, const Output& output, int settleMs)
         return finish(QStringLiteral("The folder “%1” could not be created.").arg(folder));
 
     {
-        std::unique_ptr<QWidget> current(currentConfigurationView(*store, availableWidth()));
+        std::unique_ptr<QWidget> current(currentConfigurationView(*store, services, availableWidth()));
         if (const QString failure = write(*current, QDir(folder).filePath(currentFileName)); !failure.isEmpty())
             return finish(failure);
     }

@@ -19,6 +19,7 @@ class QWidget;
 namespace pierlane {
 
 class DockStore;
+struct WidgetServices;
 
 namespace CurrentDockRender {
 
@@ -51,8 +52,9 @@ double availableWidth();
 // success, else what failed.
 QString write(QWidget& root, const QString& path);
 
-// Builds the two pictures of `store` (live faces off) at `width`.
-QWidget* currentConfigurationView(DockStore& store, double width);
+// Builds the two pictures of `store` (live faces off) at `width`; the dock's
+// faces draw from `services`.
+QWidget* currentConfigurationView(DockStore& store, const WidgetServices& services, double width);
 QWidget* githubView(DockStore& store);
 
 // The whole mode: needs a QApplication. The message of the outcome goes to

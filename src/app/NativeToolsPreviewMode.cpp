@@ -51,6 +51,7 @@ NativeToolsPreviewServices NativeToolsPreviewRoot::services()
     services.appearance = environment.appearance;
     services.store = m_store.get();
     services.recorder = m_recorder.get();
+    services.clipboard = environment.clipboard;
     services.notchPreferences = environment.notchPreferences;
     services.renders = renderServices();
     return services;

@@ -23,15 +23,15 @@ constexpr Qt::WindowFlags titledWindow = Qt::Window | Qt::WindowTitleHint | Qt::
 } // namespace
 
 std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation,
-                                              const SettingsPageRegistry& pages)
+                                              const SettingsPageRegistry& pages, const WidgetServices& services)
 {
     auto window = std::make_unique<QWidget>(nullptr, titledWindow | Qt::WindowMinimizeButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(settingsTitle);
     window->resize(settingsSize);
     window->setMinimumSize(settingsMinimumSize);
-    NotchToolWindow::install(new EditorView(store, navigation, true, *store.defaults(), pages), window.get(),
-                             store.appearance());
+    NotchToolWindow::install(new EditorView(store, navigation, true, *store.defaults(), pages, nullptr, services),
+                             window.get(), store.appearance());
     WindowPlacement::centreOnPrimaryScreen(window.get());
     return window;
 }
@@ -65,7 +65,8 @@ std::unique_ptr<QWidget> createCustomizerWindow()
 }
 
 void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
-                          const std::optional<DockContentTarget>& target, const SettingsPageRegistry& pages)
+                          const std::optional<DockContentTarget>& target, const SettingsPageRegistry& pages,
+                          const WidgetServices& services)
 {
     if (!window)
         return;
@@ -82,7 +83,7 @@ void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
         }
         delete item;
     }
-    auto* content = new SettingsPageContent(store, page, target, true, pages, nullptr, window);
+    auto* content = new SettingsPageContent(store, page, target, true, pages, nullptr, window, services);
     layout->addWidget(content);
     content->show();
 }

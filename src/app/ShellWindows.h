@@ -23,6 +23,7 @@ namespace pierlane {
 class DockStore;
 class SettingsNavigation;
 class SettingsPageRegistry;
+struct WidgetServices;
 
 namespace ShellWindows {
 
@@ -39,16 +40,19 @@ inline QColor customizerBackground() { return QColor::fromRgbF(0.04f, 0.04f, 0.0
 // The settings window: the settings interface for `store`, following
 // `navigation`, with the features' `pages` (all three must outlive the
 // window), in the notch's tool-window style, centred on the primary screen.
+// Its widget previews draw from `services`.
 std::unique_ptr<QWidget> createSettingsWindow(DockStore& store, SettingsNavigation& navigation,
-                                              const SettingsPageRegistry& pages);
+                                              const SettingsPageRegistry& pages, const WidgetServices& services);
 
 // The customizer, dark, without content until setCustomizerContent().
 std::unique_ptr<QWidget> createCustomizerWindow();
 
 // Gives the customizer a fresh page: `page` of `store` for the profile
-// `target`, with the surface toggle; the previous content is dropped.
+// `target`, with the surface toggle; the previous content is dropped. Its
+// widget previews draw from `services`.
 void setCustomizerContent(QWidget* window, DockStore& store, SettingsPage page,
-                          const std::optional<DockContentTarget>& target, const SettingsPageRegistry& pages);
+                          const std::optional<DockContentTarget>& target, const SettingsPageRegistry& pages,
+                          const WidgetServices& services);
 
 // "Customize " and the name of the profile `target` names; the current
 // profile's name when it names none (no target, the unsaved dock, a profile

@@ -50,7 +50,8 @@ QLabel* notchPlaceholderLabel(const QString& text, int pixelSize, QFont::Weight 
 
 } // namespace
 
-NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences,
+NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard,
+                                   NotchPreferences& preferences,
                                    NotchActivity activity, std::function<void(NotchActivity)> select,
                                    std::function<void()> collapse, bool live, TeleprompterModel* teleprompter,
                                    ScriptModelStore* scriptModels,
@@ -58,6 +59,7 @@ NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder,
     : QWidget(parent)
     , m_store(store)
     , m_recorder(recorder)
+    , m_clipboard(clipboard)
     , m_preferences(preferences)
     , m_activity(activity)
     , m_select(std::move(select))
@@ -300,7 +302,7 @@ QWidget* NotchContentView::buildClipboard()
             window->activateWindow();
     };
     auto* clipboard = new NotchClipboardContent(
-        m_store.clipboard(), m_store.isPreview(),
+        m_clipboard, m_store.isPreview(),
         [this](const QString& tab) {
             if (const std::optional<NotchActivity> activity = fromRawValue<NotchActivity>(tab); activity && m_select)
                 m_select(*activity);

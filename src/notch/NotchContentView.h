@@ -23,6 +23,7 @@ namespace pierlane {
 class DockStore;
 class NotchPreferences;
 class RecorderServices;
+class ClipboardManagerService;
 class ScriptModelStore;
 class TeleprompterModel;
 
@@ -38,13 +39,14 @@ public:
 
     // `live` is false in previews and offscreen renders. Construction is the
     // view appearing: the demands are synchronised at once. The recording
-    // and camera tabs work over `recorder`; `teleprompter` is the
-    // application's script reader (none: the script tab has no reader to
-    // show); `scriptModels` the voice model store its tab shows (none: the
-    // tab keeps a store of its own).
-    NotchContentView(DockStore& store, RecorderServices& recorder, NotchPreferences& preferences, NotchActivity activity,
-                     std::function<void(NotchActivity)> select, std::function<void()> collapse, bool live,
-                     TeleprompterModel* teleprompter, ScriptModelStore* scriptModels, QWidget* parent = nullptr);
+    // and camera tabs work over `recorder`, the clipboard tab over
+    // `clipboard`; `teleprompter` is the application's script reader (none:
+    // the script tab has no reader to show); `scriptModels` the voice model
+    // store its tab shows (none: the tab keeps a store of its own).
+    NotchContentView(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard,
+                     NotchPreferences& preferences, NotchActivity activity, std::function<void(NotchActivity)> select,
+                     std::function<void()> collapse, bool live, TeleprompterModel* teleprompter,
+                     ScriptModelStore* scriptModels, QWidget* parent = nullptr);
     // The view disappearing: clears the demands it holds and pauses the
     // script reader (not for a preview store).
     ~NotchContentView() override;
@@ -95,6 +97,7 @@ private:
 
     DockStore& m_store;
     RecorderServices& m_recorder;
+    ClipboardManagerService& m_clipboard;
     NotchPreferences& m_preferences;
     NotchActivity m_activity;
     std::function<void(NotchActivity)> m_select;

@@ -192,21 +192,24 @@ NotchDisplayMetrics::Measurement NotchDisplayMetrics::measure(quint32 id, const 
     return reading;
 }
 
-NotchPanelController::NotchPanelController(DockStore& store, RecorderServices& recorder, QWidget& dock,
+NotchPanelController::NotchPanelController(DockStore& store, RecorderServices& recorder,
+                                           ClipboardManagerService& clipboard, QWidget& dock,
                                            NotchPreferences& preferences, OverlayPrivacyController& privacy,
                                            QWidget* panel, NotchFrameAnimator frameAnimator, QObject* parent)
-    : NotchPanelController(store, recorder, dock, preferences, privacy, panel, std::move(frameAnimator),
+    : NotchPanelController(store, recorder, clipboard, dock, preferences, privacy, panel, std::move(frameAnimator),
                            NotchPanelEnvironment(), parent)
 {
 }
 
-NotchPanelController::NotchPanelController(DockStore& store, RecorderServices& recorder, QWidget& dock,
+NotchPanelController::NotchPanelController(DockStore& store, RecorderServices& recorder,
+                                           ClipboardManagerService& clipboard, QWidget& dock,
                                            NotchPreferences& preferences, OverlayPrivacyController& privacy,
                                            QWidget* panel, NotchFrameAnimator frameAnimator,
                                            NotchPanelEnvironment environment, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_recorder(recorder)
+    , m_clipboard(clipboard)
     , m_dock(&dock)
     , m_preferences(preferences)
     , m_privacy(privacy)
@@ -282,7 +285,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     // The hosting view with the surface and the four callbacks.
     QPointer<NotchPanelController> self(this);
     m_surface = new NotchSurface(
-        m_store, m_recorder, *m_presentation, m_preferences, m_privacy,
+        m_store, m_recorder, m_clipboard, *m_presentation, m_preferences, m_privacy,
         [self] {
             if (self)
                 self->expand(true);

@@ -75,6 +75,7 @@ class ScriptModelStore;
 class TeleprompterModel;
 class PointerMonitor;
 class RecorderServices;
+class ClipboardManagerService;
 class WindowCompositing;
 class WindowStacking;
 class Workspace;
@@ -193,17 +194,19 @@ public:
     // `privacy`: the capture-privacy registry whose presentation mode the
     // notch and its companion panels obey. `panel`: a panel of its own, or
     // none for a new CompanionNotchPanel. `recorder`: the recording the
-    // notch shows and follows, which outlives the controller.
-    NotchPanelController(DockStore& store, RecorderServices& recorder, QWidget& dock, NotchPreferences& preferences,
+    // notch shows and follows, and `clipboard`: the history its clipboard
+    // tab shows; both outlive the controller.
+    NotchPanelController(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard, QWidget& dock, NotchPreferences& preferences,
                          OverlayPrivacyController& privacy, QWidget* panel, NotchFrameAnimator frameAnimator,
                          QObject* parent = nullptr);
-    NotchPanelController(DockStore& store, RecorderServices& recorder, QWidget& dock, NotchPreferences& preferences,
+    NotchPanelController(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard, QWidget& dock, NotchPreferences& preferences,
                          OverlayPrivacyController& privacy, QWidget* panel, NotchFrameAnimator frameAnimator,
                          NotchPanelEnvironment environment, QObject* parent = nullptr);
     ~NotchPanelController() override;
 
     DockStore& store() const { return m_store; }
     RecorderServices& recorder() const { return m_recorder; }
+    ClipboardManagerService& clipboard() const { return m_clipboard; }
     QWidget* dock() const { return m_dock; }
     NotchPreferences& preferences() const { return m_preferences; }
     OverlayPrivacyController& privacy() const { return m_privacy; }
@@ -363,6 +366,7 @@ private:
 
     DockStore& m_store;
     RecorderServices& m_recorder;
+    ClipboardManagerService& m_clipboard;
     QPointer<QWidget> m_dock;
     NotchPreferences& m_preferences;
     OverlayPrivacyController& m_privacy;

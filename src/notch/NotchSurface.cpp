@@ -276,13 +276,15 @@ void notchSetReveal(QWidget* widget, double opacity, double scale)
 
 // ---- NotchSurface ----
 
-NotchSurface::NotchSurface(DockStore& store, RecorderServices& recorder, NotchPresentation& presentation,
+NotchSurface::NotchSurface(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard,
+                           NotchPresentation& presentation,
                            NotchPreferences& preferences, OverlayPrivacyController& privacy,
                            std::function<void()> expand, std::function<void()> expandAgents,
                            std::function<void()> collapse, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_recorder(recorder)
+    , m_clipboard(clipboard)
     , m_presentation(presentation)
     , m_preferences(preferences)
     , m_privacy(privacy)
@@ -692,7 +694,7 @@ void NotchSurface::syncContent(double p, bool reduce)
     const NotchStableContent key{&m_store, &m_preferences, &m_presentation, m_presentation.activity()};
     if (!m_content) {
         m_content = new NotchContentView(
-            m_store, m_recorder, m_preferences, key.activity, [this](NotchActivity tab) { m_presentation.setActivity(tab); },
+            m_store, m_recorder, m_clipboard, m_preferences, key.activity, [this](NotchActivity tab) { m_presentation.setActivity(tab); },
             [this] {
                 if (m_collapse)
                     m_collapse();

@@ -30,6 +30,7 @@ class NotchGlassBackdrop;
 class NotchNavigation;
 class OverlayPrivacyController;
 class RecorderServices;
+class ClipboardManagerService;
 class NotchPreferences;
 class NotchPresentation;
 class ScriptModelStore;
@@ -69,14 +70,16 @@ public:
     // `expandAgents` (may be empty: then `expand`) opens it from the compact
     // agent view; `collapse` closes it. `privacy` is the registry whose
     // presentation mode the surface and its tab row follow; `recorder` is the
-    // recording the compact view, the tab row and the tabs show.
-    NotchSurface(DockStore& store, RecorderServices& recorder, NotchPresentation& presentation, NotchPreferences& preferences,
+    // recording the compact view, the tab row and the tabs show; `clipboard`
+    // the history the clipboard tab shows.
+    NotchSurface(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard, NotchPresentation& presentation, NotchPreferences& preferences,
                  OverlayPrivacyController& privacy, std::function<void()> expand, std::function<void()> expandAgents,
                  std::function<void()> collapse, QWidget* parent = nullptr);
     ~NotchSurface() override;
 
     DockStore& store() const { return m_store; }
     RecorderServices& recorder() const { return m_recorder; }
+    ClipboardManagerService& clipboard() const { return m_clipboard; }
     OverlayPrivacyController& privacy() const { return m_privacy; }
     NotchPresentation& presentation() const { return m_presentation; }
     NotchPreferences& preferences() const { return m_preferences; }
@@ -168,6 +171,7 @@ private:
 
     DockStore& m_store;
     RecorderServices& m_recorder;
+    ClipboardManagerService& m_clipboard;
     NotchPresentation& m_presentation;
     NotchPreferences& m_preferences;
     OverlayPrivacyController& m_privacy;

@@ -93,11 +93,12 @@ QString findKeyText()
 } // namespace
 
 EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool showsSidebar, UserDefaults& defaults,
-                       const SettingsPageRegistry& pages, QWidget* parent)
+                       const SettingsPageRegistry& pages, QWidget* parent, WidgetServices services)
     : QWidget(parent)
     , m_store(&store)
     , m_navigation(navigation)
     , m_showsSidebar(showsSidebar)
+    , m_services(services)
 {
     SettingsStyle::apply(this);
     setObjectName(QStringLiteral("EditorView"));
@@ -258,7 +259,7 @@ QWidget* EditorView::buildPageColumn(UserDefaults& defaults, const SettingsPageR
     auto* hostArea = new QWidget(column);
     auto* hostPadding = new QVBoxLayout(hostArea);
     hostPadding->setContentsMargins(14, 0, 14, 12);
-    m_host = new SettingsPageContainer(*m_store, defaults, pages, m_store->appearance(), hostArea);
+    m_host = new SettingsPageContainer(*m_store, defaults, pages, m_store->appearance(), hostArea, m_services);
     hostPadding->addWidget(m_host);
     stack->addWidget(hostArea, 1);
     return column;

@@ -19,6 +19,7 @@
 // the window's default height every row of either surface fits.
 
 #include "settings/SettingsNavigation.h"
+#include "widgets/WidgetServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -67,9 +68,9 @@ public:
     static constexpr int moreRowsFade = 24;
 
     // `navigation`, `defaults` and the features' `pages` are not owned and
-    // must outlive the view.
+    // must outlive the view; the pages' widget previews draw from `services`.
     EditorView(DockStore& store, SettingsNavigation& navigation, bool showsSidebar, UserDefaults& defaults,
-               const SettingsPageRegistry& pages, QWidget* parent = nullptr);
+               const SettingsPageRegistry& pages, QWidget* parent = nullptr, WidgetServices services = {});
     ~EditorView() override;
 
     // The sidebar's search text; setting it narrows the lists.
@@ -157,6 +158,7 @@ private:
     SettingsNavigation& m_navigation;
     QString m_query;
     bool m_showsSidebar = true;
+    WidgetServices m_services;
     // Shown at least once: its width is the window's.
     bool m_shown = false;
     std::int64_t m_searchRequest = 0;

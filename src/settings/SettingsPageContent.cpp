@@ -14,7 +14,7 @@ namespace pierlane {
 
 SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, std::optional<DockContentTarget> target,
                                          bool showsSurfaceToggle, const SettingsPageRegistry& pages,
-                                         UserDefaults* defaults, QWidget* parent)
+                                         UserDefaults* defaults, QWidget* parent, WidgetServices services)
     : QWidget(parent)
     , m_store(&store)
     , m_page(page)
@@ -30,7 +30,7 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
     switch (page) {
     case SettingsPage::library:
         // The library adds to the active profile whatever the page edits.
-        m_view = new WidgetLibrary(store, this);
+        m_view = new WidgetLibrary(store, this, services);
         break;
     case SettingsPage::widgets: {
         auto* scroll = new QScrollArea(this);

@@ -7,6 +7,7 @@
 
 #include "dock/model/DockContentTarget.h"
 #include "widgets/kit/SettingsPage.h"
+#include "widgets/WidgetServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,10 +26,10 @@ public:
     // `target` is the profile the page edits (none: the active one);
     // `showsSurfaceToggle` whether the page offers the dock/notch switch;
     // `pages` the features' pages (not kept). Without defaults the store's
-    // user defaults are used.
+    // user defaults are used. The library's previews draw from `services`.
     SettingsPageContent(DockStore& store, SettingsPage page, std::optional<DockContentTarget> target,
                         bool showsSurfaceToggle, const SettingsPageRegistry& pages, UserDefaults* defaults = nullptr,
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, WidgetServices services = {});
 
     DockStore* store() const;
     SettingsPage page() const { return m_page; }

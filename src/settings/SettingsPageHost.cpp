@@ -62,12 +62,13 @@ const std::set<SettingsPage>& SettingsPageContainer::retainedContentPages()
 
 SettingsPageContainer::SettingsPageContainer(DockStore& store, UserDefaults& defaults,
                                              const SettingsPageRegistry& pages, SystemAppearance& appearance,
-                                             QWidget* parent)
+                                             QWidget* parent, WidgetServices services)
     : QWidget(parent)
     , m_store(store)
     , m_defaults(defaults)
     , m_pages(pages)
     , m_appearance(appearance)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("SettingsPageContainer"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -181,7 +182,7 @@ void SettingsPageContainer::mount(const SettingsPageRoute& route, Hosted& hosted
     // Hosted pages edit the live configuration and never offer the surface
     // switch: the window's toolbar carries it.
     auto* content = new SettingsPageContent(m_store, route.page, std::nullopt, false, m_pages, &m_defaults,
-                                            hosted.view);
+                                            hosted.view, m_services);
     hosted.view->layout()->addWidget(content);
     hosted.content = content;
     hosted.interactive.reset();

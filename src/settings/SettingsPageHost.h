@@ -14,6 +14,7 @@
 // nothing.
 
 #include "settings/SettingsNavigation.h"
+#include "widgets/WidgetServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -86,7 +87,7 @@ public:
     // `store`, `defaults`, the features' `pages` and `appearance` (Reduce
     // Motion) outlive the container.
     SettingsPageContainer(DockStore& store, UserDefaults& defaults, const SettingsPageRegistry& pages,
-                          SystemAppearance& appearance, QWidget* parent = nullptr);
+                          SystemAppearance& appearance, QWidget* parent = nullptr, WidgetServices services = {});
     ~SettingsPageContainer() override;
 
     // Presents the page at once (nothing when it is the one presented).
@@ -136,6 +137,8 @@ private:
     UserDefaults& m_defaults;
     const SettingsPageRegistry& m_pages;
     SystemAppearance& m_appearance;
+    // What the hosted pages' widget previews draw from.
+    WidgetServices m_services;
     std::map<SettingsPageRoute, std::unique_ptr<Hosted>> m_hosted;
     std::optional<SettingsPageRoute> m_selected;
     QPointer<QWidget> m_current;

@@ -166,9 +166,12 @@ WidgetFaceView clipboard(const WidgetFaceInputs& in)
     // A preview store draws the kit's small list in the clipboard's row.
     if (in.face.sample)
         return utilityFace(in);
+    // Without the history there is nothing to show but the stand-in.
+    if (!in.services.clipboard)
+        return WidgetFaceView();
     DeskTools* tools = in.store.deskTools;
     auto* clipboard = new ClipboardManagerWidget(
-        in.store.clipboard(), *in.face.metrics, in.store.clipboardThumbnails,
+        *in.services.clipboard, *in.face.metrics, in.store.clipboardThumbnails,
         [tools] {
             if (tools)
                 tools->showClipboardHistory();

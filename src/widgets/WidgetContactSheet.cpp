@@ -77,7 +77,7 @@ QSizeF WidgetContactSheet::sheetSize()
     return QSizeF(width + 2 * padding, height + 2 * padding);
 }
 
-WidgetContactSheet::WidgetContactSheet(DockStore& store, QWidget* parent)
+WidgetContactSheet::WidgetContactSheet(DockStore& store, QWidget* parent, const WidgetServices& services)
     : QWidget(parent)
 {
     setFixedSize(sizeHint());
@@ -89,7 +89,7 @@ WidgetContactSheet::WidgetContactSheet(DockStore& store, QWidget* parent)
         for (const Face& face : row) {
             DockWidget widget = DockWidget::create(face.kind);
             widget.width = face.widgetWidth;
-            auto* view = new WidgetView(store, widget, face.frameWidth, face.previewHeight, std::nullopt, this);
+            auto* view = new WidgetView(store, services, widget, face.frameWidth, face.previewHeight, std::nullopt, this);
             // Faces of one row share its vertical centre.
             view->setGeometry(QRectF(x, y + (height - face.previewHeight) / 2, face.frameWidth, face.previewHeight)
                                   .toRect());

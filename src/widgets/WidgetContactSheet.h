@@ -6,6 +6,7 @@
 // window of the running application.
 
 #include "dock/model/WidgetKind.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/kit/WidgetEnvironment.h"
 
 #include <QFont>
@@ -62,7 +63,8 @@ public:
     // the header, inside the padding.
     static QSizeF sheetSize();
 
-    explicit WidgetContactSheet(DockStore& store, QWidget* parent = nullptr);
+    // The faces draw from `services`.
+    explicit WidgetContactSheet(DockStore& store, QWidget* parent = nullptr, const WidgetServices& services = {});
 
     // Whoever draws the sheet chooses the faces' environment; they get the
     // defaults until then.

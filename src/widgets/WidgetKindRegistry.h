@@ -15,6 +15,7 @@
 #include "dock/model/WidgetMetrics.h"
 #include "widgets/WidgetContent.h"
 #include "widgets/WidgetDetails.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/kit/WidgetEnvironment.h"
 
 #include <QRectF>
@@ -35,6 +36,8 @@ class UserDefaults;
 // What a family builds a face from.
 struct WidgetFaceInputs {
     DockStore& store;
+    // The other areas' services the faces draw from.
+    const WidgetServices& services;
     const DockWidget& widget;
     // The face chosen for the kind and what it is handed (WidgetContent::face).
     const WidgetContent::Face& face;

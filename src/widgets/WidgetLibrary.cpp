@@ -230,10 +230,11 @@ QString WidgetLibrary::addHelp(WidgetKind kind)
     return QStringLiteral("Add ") + title(kind) + QStringLiteral(" to dock");
 }
 
-WidgetView* WidgetLibrary::makePreview(DockStore& previewStore, WidgetKind kind, QWidget* parent)
+WidgetView* WidgetLibrary::makePreview(DockStore& previewStore, WidgetKind kind, QWidget* parent,
+                                       const WidgetServices& services)
 {
-    auto* view = new WidgetView(previewStore, DockWidget::create(kind), previewFrameWidth(kind), previewHeight,
-                                std::nullopt, parent);
+    auto* view = new WidgetView(previewStore, services, DockWidget::create(kind), previewFrameWidth(kind),
+                                previewHeight, std::nullopt, parent);
     WidgetEnvironment environment;
     environment.widgetLive = false;
     environment.widgetSnapshot = true;
@@ -249,9 +250,10 @@ WidgetView* WidgetLibrary::makePreview(DockStore& previewStore, WidgetKind kind,
     return view;
 }
 
-WidgetLibrary::WidgetLibrary(DockStore& store, QWidget* parent)
+WidgetLibrary::WidgetLibrary(DockStore& store, QWidget* parent, WidgetServices services)
     : QWidget(parent)
     , m_store(store)
+    , m_services(services)
 {
     SettingsStyle::apply(this);
     m_buildTimer = new QTimer(this);
@@ -452,7 +454,7 @@ QWidget* WidgetLibrary::makeCard(WidgetKind kind, QWidget* parent)
     header->addWidget(button, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    WidgetView* view = makePreview(ensurePreviewStore(), kind, card);
+    WidgetView* view = makePreview(ensurePreviewStore(), kind, card, m_services);
     layout->addWidget(view, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->addStretch(1);
 

@@ -9,6 +9,7 @@
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/WidgetKind.h"
+#include "widgets/WidgetServices.h"
 
 #include <QHash>
 #include <QList>
@@ -67,12 +68,15 @@ public:
     static double previewFrameWidth(WidgetKind kind);
     // The still preview of a kind: a fresh widget of that kind in a frame of
     // the preview width and height, drawn as a still picture in the dark
-    // scheme, blind to the pointer and hidden from accessibility.
-    static WidgetView* makePreview(DockStore& previewStore, WidgetKind kind, QWidget* parent = nullptr);
+    // scheme, blind to the pointer and hidden from accessibility; its face
+    // draws from `services`.
+    static WidgetView* makePreview(DockStore& previewStore, WidgetKind kind, QWidget* parent = nullptr,
+                                   const WidgetServices& services = {});
     // The add button's help text.
     static QString addHelp(WidgetKind kind);
 
-    explicit WidgetLibrary(DockStore& store, QWidget* parent = nullptr);
+    // The previews' faces draw from `services`.
+    explicit WidgetLibrary(DockStore& store, QWidget* parent = nullptr, WidgetServices services = {});
     ~WidgetLibrary() override;
 
     DockStore& store() const { return m_store; }
@@ -110,6 +114,7 @@ private:
     DockStore& ensurePreviewStore();
 
     DockStore& m_store;
+    WidgetServices m_services;
     std::unique_ptr<DockStore> m_previewStore;
     QString m_category = allCategory;
     QButtonGroup* m_picker = nullptr;

@@ -79,8 +79,16 @@ void takeSystemSettings(WidgetEnvironment& environment, const AppearanceSettings
 
 WidgetView::WidgetView(DockStore& store, const DockWidget& widget, double width, std::optional<double> previewHeight,
                        std::optional<WidgetAmbientTint> ambientTint, QWidget* parent)
+    : WidgetView(store, WidgetServices(), widget, width, previewHeight, ambientTint, parent)
+{
+}
+
+WidgetView::WidgetView(DockStore& store, const WidgetServices& services, const DockWidget& widget, double width,
+                       std::optional<double> previewHeight, std::optional<WidgetAmbientTint> ambientTint,
+                       QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_services(services)
     , m_widget(widget)
     , m_width(width)
     , m_previewHeight(previewHeight)
@@ -205,7 +213,7 @@ void WidgetView::buildFace()
     const WidgetKindRegistration& registration = widgetKindRegistration(m_widget.kind);
     if (registration.build) {
         const WidgetContent::Face current = face();
-        const WidgetFaceInputs inputs{m_store,       m_widget,      current,
+        const WidgetFaceInputs inputs{m_store,       m_services,    m_widget,      current,
                                       m_width,       widgetHeight(), metrics(),
                                       faceArea(),    m_environment, m_contentConfiguration,
                                       m_contentTarget, this};

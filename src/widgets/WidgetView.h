@@ -47,6 +47,12 @@ public:
     WidgetView(DockStore& store, const DockWidget& widget, double width,
                std::optional<double> previewHeight = std::nullopt, std::optional<WidgetAmbientTint> ambientTint = std::nullopt,
                QWidget* parent = nullptr);
+    // With the other areas' services its face draws from (the application
+    // root's); the constructor above hands none, so a face that needs one
+    // shows the stand-in.
+    WidgetView(DockStore& store, const WidgetServices& services, const DockWidget& widget, double width,
+               std::optional<double> previewHeight = std::nullopt, std::optional<WidgetAmbientTint> ambientTint = std::nullopt,
+               QWidget* parent = nullptr);
     ~WidgetView() override;
 
     const DockWidget& widget() const { return m_widget; }
@@ -191,6 +197,7 @@ private:
     bool plateCleared() const;
 
     DockStore& m_store;
+    WidgetServices m_services;
     DockWidget m_widget;
     double m_width;
     std::optional<double> m_previewHeight;

@@ -9,12 +9,14 @@
 
 #include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
+#include "clipboard/ClipboardManagerService.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
 #include "dock/apps/DockMotionTrace.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/view/ProfileSwitcherPanel.h"
+#include "widgets/utility/UtilityKit.h"
 #include "dock/visibility/DockVisibilityController.h"
 #include "platform/memory/MemoryGlobalHotKeys.h"
 #include "platform/memory/MemoryLoginItem.h"
@@ -697,6 +699,35 @@ TEST_F(AppDelegateTest, WithoutATrayTheStatusMenuOpensFromTheDock)
     QCoreApplication::sendEvent(delegate.dock(), &event);
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
+}
+
+TEST_F(AppDelegateTest, TheRootsClipboardHistoryKeepsTheStoresUtilityTickAliveWhileItRecords)
+{
+    AppDelegate& delegate = make();
+    ClipboardManagerService& history = m_application->root().clipboard();
+    ASSERT_EQ(&delegate.clipboard(), &history);
+    ASSERT_FALSE(history.watchesChanges());
+    DockStore& store = delegate.store();
+    history.setEnabled(false);
+    store.startServices(false);
+    store.setDockVisible(false);
+    store.syncServices();
+    ASSERT_FALSE(store.utilities()->isActive());
+
+    // Each switch of the history reaches the hidden dock's services on its
+    // own: the kit runs while the history polls on its tick unpaused.
+    struct Case {
+        bool enabled, paused, active;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{true, true, false}, Case{true, false, true},
+                          Case{false, false, false}}) {
+        history.setEnabled(c.enabled);
+        history.setPaused(c.paused);
+        EXPECT_TRUE(waitUntil([&] { return store.utilities()->isActive() == c.active; }))
+            << c.enabled << c.paused;
+        EXPECT_EQ(store.utilities()->clipboardPolling(), c.enabled) << c.enabled << c.paused;
+    }
+    store.stopServices();
 }
 
 TEST_F(AppDelegateTest, ClosingTheLastWindowNeverQuits)

@@ -9,6 +9,7 @@
 #include "settings/EditorView.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsPageContent.h"
+#include "widgets/WidgetServices.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -66,7 +67,7 @@ TEST(ShellWindows, SettingsWindowAsCreated)
     registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
     SettingsNavigation navigation;
     navigation.select(SettingsPage::connections, SettingsSurface::dock);
-    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation, pages);
+    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation, pages, WidgetServices());
 
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->isVisible());
@@ -120,7 +121,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     EXPECT_TRUE(window->findChildren<SettingsPageContent*>().isEmpty());
 
     const DockContentTarget work = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
-    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work, pages);
+    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work, pages, WidgetServices());
     QPointer<SettingsPageContent> first = window->findChild<SettingsPageContent*>();
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first->page(), SettingsPage::widgets);
@@ -128,7 +129,8 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     EXPECT_TRUE(first->showsSurfaceToggle());
 
     // Each showing builds a new page; the old one goes.
-    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::behavior, std::nullopt, pages);
+    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::behavior, std::nullopt, pages,
+                                       WidgetServices());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     const QList<SettingsPageContent*> contents = window->findChildren<SettingsPageContent*>();

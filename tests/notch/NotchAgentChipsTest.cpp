@@ -15,6 +15,7 @@
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "support/StoreRecorder.h"
+#include "clipboard/ClipboardManagerService.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -60,7 +61,7 @@ protected:
         presentation.setSize(QSizeF(480, 28));
         presentation.setActivity(NotchActivity::usage);
         surface = std::make_unique<NotchSurface>(
-            *store, *recorder, presentation, *preferences, privacy, [this] { ++expands; }, [this] { ++agentExpands; },
+            *store, *recorder, clipboard, presentation, *preferences, privacy, [this] { ++expands; }, [this] { ++agentExpands; },
             [] {});
         surface->setAppearance(&appearance);
         surface->resize(480, 228);
@@ -82,6 +83,8 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    // The clipboard tab's history: an inert one (off, nothing saved).
+    ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     NotchPresentation presentation;

@@ -18,6 +18,7 @@
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/kit/AccessibilityHiding.h"
 #include "support/StoreRecorder.h"
+#include "clipboard/ClipboardManagerService.h"
 
 #include <QWindow>
 
@@ -59,7 +60,7 @@ protected:
         presentation.setSize(QSizeF(180, 28));
         host = std::make_unique<QWidget>();
         host->resize(480, 228);
-        surface = std::make_unique<NotchSurface>(*store, *recorder, presentation, *preferences, privacy, [] {}, nullptr,
+        surface = std::make_unique<NotchSurface>(*store, *recorder, clipboard, presentation, *preferences, privacy, [] {}, nullptr,
                                                  [] {}, host.get());
         surface->setAppearance(&appearance);
         surface->resize(host->size());
@@ -74,6 +75,8 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    // The clipboard tab's history: an inert one (off, nothing saved).
+    ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     NotchPresentation presentation;

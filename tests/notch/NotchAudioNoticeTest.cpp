@@ -75,7 +75,7 @@ TEST_F(NotchAudioNoticeTest, TheOutputServicesNoticesShowInTheNotch)
     NotchPanelEnvironment given = environment();
     given.hardware.audio = audio;
     controller = std::make_unique<NotchPanelController>(
-        *store, *recorder, dock, *preferences, privacy, nullptr,
+        *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
         NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
         given);
     ASSERT_TRUE(controller->audioFeedback().isActive());

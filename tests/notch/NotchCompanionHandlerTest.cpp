@@ -5,6 +5,7 @@
 #include "notch/CompanionNotchPanel.h"
 #include "support/StoreRecorder.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "clipboard/ClipboardManagerService.h"
 
 #include <QWidget>
 
@@ -24,6 +25,8 @@ protected:
 
     OverlayPrivacyController privacy{defaults};
     std::unique_ptr<DockStore> store;
+    // The clipboard tab's history: an inert one (off, nothing saved).
+    ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
     QWidget dock;
     NotchPreferences preferences{&defaults};
@@ -33,7 +36,7 @@ TEST_F(NotchCompanionHandlerTest, InstallsTheCompanionHandlerAndRemovesItOnClose
 {
     CompanionNotchPanel panel(store->permissionHandoff());
     auto controller =
-        std::make_unique<NotchPanelController>(*store, *recorder, dock, preferences, privacy, &panel,
+        std::make_unique<NotchPanelController>(*store, *recorder, clipboard, dock, preferences, privacy, &panel,
                                                NotchFrameAnimator());
     ASSERT_TRUE(store->companionOpenHandler);
     EXPECT_EQ(controller->panel(), &panel);
@@ -57,7 +60,7 @@ TEST_F(NotchCompanionHandlerTest, InstallsTheCompanionHandlerAndRemovesItOnClose
 TEST_F(NotchCompanionHandlerTest, AHandlerLeftBehindByAControllerThatIsGoneDoesNothing)
 {
     auto controller =
-        std::make_unique<NotchPanelController>(*store, *recorder, dock, preferences, privacy, nullptr,
+        std::make_unique<NotchPanelController>(*store, *recorder, clipboard, dock, preferences, privacy, nullptr,
                                                NotchFrameAnimator());
     const auto handler = store->companionOpenHandler;
     controller.reset();

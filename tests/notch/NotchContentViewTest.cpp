@@ -55,13 +55,16 @@ protected:
         teleprompter = std::make_unique<TeleprompterModel>(defaults);
     }
 
-    std::unique_ptr<NotchContentView> make(NotchActivity activity, bool live, DockStore* on = nullptr)
+    std::unique_ptr<NotchContentView> make(NotchActivity activity, bool live, DockStore* on = nullptr,
+                                           ClipboardManagerService* clips = nullptr)
     {
-        return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, *preferences, activity, nullptr,
+        return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, clips ? *clips : clipboard, *preferences, activity, nullptr,
                                                   [this] { ++collapses; }, live, teleprompter.get(), nullptr);
     }
 
     std::unique_ptr<DockStore> store;
+    // The clipboard tab's history: an inert one (off, nothing saved).
+    ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     std::unique_ptr<TeleprompterModel> teleprompter;
@@ -208,13 +211,13 @@ TEST_F(NotchContentViewFixture, NoTabTimerRunsOnceTheNotchIsNoLongerLive)
     store->focus()->toggle();
 }
 
-TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheStoresHistoryAndOpensTheLibraryAfterCollapsing)
+TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheHistoryItIsHandedAndOpensTheLibraryAfterCollapsing)
 {
     testsupport::RecordingDeskTools tools;
     store->deskTools = &tools;
     QList<NotchActivity> selected;
     QStringList order;
-    NotchContentView view(*store, *recorder, *preferences, NotchActivity::clipboard,
+    NotchContentView view(*store, *recorder, clipboard, *preferences, NotchActivity::clipboard,
                           [&](NotchActivity tab) { selected.append(tab); },
                           [&] {
                               ++collapses;
@@ -225,7 +228,7 @@ TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheStoresHistoryAndOpensTh
     view.show();
     auto* tab = qobject_cast<NotchClipboardContent*>(view.tabView());
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(&tab->service(), &store->clipboard());
+    EXPECT_EQ(&tab->service(), &clipboard);
     EXPECT_FALSE(tab->preview());
     EXPECT_TRUE(tab->live());
     EXPECT_EQ(tab->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
@@ -259,9 +262,8 @@ TEST_F(NotchContentViewFixture, TheFilesTabShowsTheStoresShelfAndSwitchesTabsThr
 {
     store->setShelf({QUrl::fromLocalFile(QStringLiteral("/srv/shelf/a.png"))});
     QList<NotchActivity> selected;
-    NotchContentView view(*store, *recorder, *preferences, NotchActivity::files,
-                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, teleprompter.get(),
-                          nullptr);
+    NotchContentView view(*store, *recorder, clipboard, *preferences, NotchActivity::files,
+                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, teleprompter.get(), nullptr);
     view.resize(432, 196);
     view.show();
     auto* tab = qobject_cast<NotchFilesContent*>(view.tabView());
@@ -289,13 +291,11 @@ TEST_F(NotchContentViewFixture, AFileClipInTheClipboardTabShowsTheFilesDecodedPr
     picture.fill(QColor(200, 30, 30));
     ASSERT_TRUE(picture.save(path));
     testsupport::ClipboardViewsHarness clips({testsupport::fileClip({QUrl::fromLocalFile(path).toString()})});
-    DockStore::Environment withClips = environment();
-    withClips.clipboard = clips.service.get();
-    DockStore clipStore(false, std::nullopt, std::move(withClips));
+    DockStore clipStore(false, std::nullopt, environment());
     NotchFileThumbnailDecoder decoder;
     clipStore.fileThumbnails = &decoder;
 
-    auto view = make(NotchActivity::clipboard, true, &clipStore);
+    auto view = make(NotchActivity::clipboard, true, &clipStore, clips.service.get());
     view->resize(432, 196);
     view->show();
     auto* tab = qobject_cast<NotchClipboardContent*>(view->tabView());
@@ -502,8 +502,8 @@ TEST_F(NotchContentViewFixture, TheCollectionStripsButtonsFollowTheStoresIncreas
     for (NotchActivity activity : {NotchActivity::files, NotchActivity::clipboard}) {
         SCOPED_TRACE(NotchNavigation::displayTitle(activity).toStdString());
         appearance.set(AppearanceSettings{});
-        NotchContentView view(*store, *recorder, *preferences, activity, [](NotchActivity) {}, nullptr, true, teleprompter.get(),
-                              nullptr);
+        NotchContentView view(*store, *recorder, clipboard, *preferences, activity, [](NotchActivity) {}, nullptr, true,
+                              teleprompter.get(), nullptr);
         view.resize(432, 196);
         view.show();
         NotchCollectionStrip* strip = view.tabView()->findChild<NotchCollectionStrip*>();

@@ -9,6 +9,7 @@
 #include "support/TestEnvironment.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "support/StoreRecorder.h"
+#include "clipboard/ClipboardManagerService.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -143,6 +144,8 @@ protected:
     QTemporaryDir folder{pierlane::testsupport::privateRoot() + QStringLiteral("/hosting-XXXXXX")};
     OverlayPrivacyController privacy{defaults};
     std::unique_ptr<DockStore> store;
+    // The clipboard tab's history: an inert one (off, nothing saved).
+    ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
     NotchPreferences preferences{&defaults};
     NotchPresentation presentation;
@@ -158,7 +161,7 @@ protected:
         environment.systemDock = &systemDock;
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/c.json"), environment);
         recorder = pierlane::testsupport::storeRecorder(*store);
-        auto* surface = new NotchSurface(*store, *recorder, presentation, preferences, privacy, [] {}, [] {}, [] {});
+        auto* surface = new NotchSurface(*store, *recorder, clipboard, presentation, preferences, privacy, [] {}, [] {}, [] {});
         view = std::make_unique<NotchHostingView>(surface);
         view->resize(300, 100);
         view->acceptsPoint = [](const QPointF&) { return true; };

@@ -20,6 +20,7 @@
 #include "widgets/OverlayPrivacyController.h"
 #include "support/StoreRecorder.h"
 #include "support/TestEnvironment.h"
+#include "clipboard/ClipboardManagerService.h"
 #include "tools/script/TeleprompterModel.h"
 
 #include <QTemporaryDir>
@@ -136,6 +137,8 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    // The clipboard tab's history: an inert one (off, nothing saved).
+    ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     QWidget dock;
@@ -200,7 +203,7 @@ protected:
     NotchPanelController& make()
     {
         controller = std::make_unique<NotchPanelController>(
-            *store, *recorder, dock, *preferences, privacy, nullptr,
+            *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
             NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), environment());
         return *controller;
     }

@@ -486,7 +486,7 @@ TEST_F(NotchPanelControllerTest, SleepHidesTheOpenNotchAndWakeBringsItBackAtRest
     NotchPanelEnvironment env = environment();
     env.workspace = &workspace;
     controller = std::make_unique<NotchPanelController>(
-        *store, *recorder, dock, *preferences, privacy, nullptr,
+        *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
         NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)),
         env);
     controller->expand(true);
@@ -746,7 +746,7 @@ TEST_F(NotchPanelControllerTest, TheKeyboardIsTakenWithTheTimeOfTheUsersClickOrK
     };
     for (const Row& row : rows) {
         make();
-        store->clipboard().enableHistory(0);
+        clipboard.enableHistory(0);
         ASSERT_TRUE(controller->requestOpen(NotchActivity::clipboard, false));
         finishAnimation();
         ASSERT_TRUE(presentation().expanded()) << row.name;
@@ -951,7 +951,7 @@ TEST_F(NotchPanelControllerTest, ThePanelStandsBeneathOurActiveDialogOrToolWindo
         NotchPanelEnvironment given = environment();
         given.stacking = &stacking;
         controller = std::make_unique<NotchPanelController>(
-            *store, *recorder, dock, *preferences, privacy, nullptr,
+            *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
             NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
         ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
         finishAnimation();
@@ -979,7 +979,7 @@ TEST_F(NotchPanelControllerTest, ThePanelFollowsOurActiveWindowMovingUnderTheNot
     NotchPanelEnvironment given = environment();
     given.stacking = &stacking;
     controller = std::make_unique<NotchPanelController>(
-        *store, *recorder, dock, *preferences, privacy, nullptr,
+        *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
         NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
     ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
     finishAnimation();
@@ -1206,7 +1206,7 @@ TEST_F(NotchPanelControllerTest, WithFileDropsOffTheDropZoneStaysClosed)
 TEST_F(NotchPanelControllerTest, TheClipboardSearchHoldsTheKeyboardOnlyWhileAskedAndGivesItBackOnCollapse)
 {
     make();
-    store->clipboard().enableHistory(0);
+    clipboard.enableHistory(0);
     // Collapsed, the notch refuses the keyboard whoever asks.
     controller->takeKeyboard();
     EXPECT_TRUE(keyboardFocus.takes().isEmpty());

@@ -19,6 +19,7 @@
 #include "support/ProportionalDigits.h"
 #include "support/StagedFileCapture.h"
 #include "support/StoreRecorder.h"
+#include "clipboard/ClipboardManagerService.h"
 
 #include <QImage>
 #include <QFile>
@@ -71,7 +72,7 @@ protected:
         host = std::make_unique<QWidget>();
         host->resize(int(surfaceTestPanelWidth), int(surfaceTestHeader + surfaceTestContentHeight));
         surface = std::make_unique<NotchSurface>(
-            *store, *recorder, presentation, *preferences, privacy, [this] { ++expands; }, nullptr,
+            *store, *recorder, clipboard, presentation, *preferences, privacy, [this] { ++expands; }, nullptr,
             [this] { ++collapses; }, host.get());
         surface->setAppearance(&appearance);
         surface->resize(host->size());
@@ -112,6 +113,8 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    // The clipboard tab's history: an inert one (off, nothing saved).
+    ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
     std::unique_ptr<NotchPreferences> preferences;
     NotchPresentation presentation;

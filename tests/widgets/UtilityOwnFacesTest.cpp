@@ -3,6 +3,7 @@
 // clock and countdown readouts at an injected time with their stored settings,
 // the colour sampler's pick and cancel, the preview clipboard's menu, and every
 // such face drawn offscreen compact and full from live and preview kits.
+#include "widgets/ClipboardManagerWidget.h"
 #include "widgets/ColorDropFace.h"
 #include "widgets/ColorSamplerOverlay.h"
 #include "widgets/UtilityCalculatorFace.h"
@@ -11,6 +12,8 @@
 #include "widgets/UtilityUnitsFace.h"
 #include "widgets/UtilityWidgetFace.h"
 
+#include "clipboard/ClipboardManagerService.h"
+#include "clipboard/views/ClipboardViewsHarness.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/UserDefaults.h"
@@ -624,7 +627,13 @@ TEST_F(UtilityOwnFacesTest, EveryOwnFaceRendersCompactAndFullFromLiveAndPreviewK
     EXPECT_EQ(preview.clipCount(), 1);
 }
 
-using OwnUtilityFacesOnTheDock = DockStoreFixture;
+// A store beside the clipboard history the application hands every face
+// (an inert one: off, nothing saved).
+class OwnUtilityFacesOnTheDock : public DockStoreFixture {
+protected:
+    ClipboardManagerService clipboard;
+    WidgetServices services{&clipboard};
+};
 
 TEST_F(OwnUtilityFacesOnTheDock, TheFrameHoldsTheOwnFaceAndTheClipboardOnlyOnPreviewDocks)
 {
@@ -642,7 +651,7 @@ TEST_F(OwnUtilityFacesOnTheDock, TheFrameHoldsTheOwnFaceAndTheClipboardOnlyOnPre
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.kind).toStdString() + (c.preview ? " preview" : " live"));
         auto store = makeStore(c.preview);
-        WidgetView view(*store, DockWidget::create(c.kind), defaultWidth(c.kind), 88.0);
+        WidgetView view(*store, services, DockWidget::create(c.kind), defaultWidth(c.kind), 88.0);
         view.resize(view.sizeHint());
         if (!c.objectName) {
             EXPECT_EQ(view.faceView(), nullptr);
@@ -666,6 +675,23 @@ TEST_F(OwnUtilityFacesOnTheDock, TheFrameHoldsTheOwnFaceAndTheClipboardOnlyOnPre
             EXPECT_FALSE(standard->environment().widgetLive);
         }
     }
+}
+
+TEST_F(OwnUtilityFacesOnTheDock, TheLiveClipboardFaceShowsTheHistoryItIsHandedAndTheStandInWithoutOne)
+{
+    testsupport::ClipboardViewsHarness harness({testsupport::textClip(QStringLiteral("handed in"))});
+    WidgetServices handed;
+    handed.clipboard = harness.service.get();
+    auto store = makeStore();
+    const DockWidget widget = DockWidget::create(WidgetKind::clipboard);
+    WidgetView view(*store, handed, widget, defaultWidth(WidgetKind::clipboard), 88.0);
+    auto* face = qobject_cast<ClipboardManagerWidget*>(view.faceView());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->titleText(), QStringLiteral("handed in"));
+    EXPECT_EQ(face->subtitleText(), QStringLiteral("1 saved"));
+    // Without a history the frame draws the kind's symbol over its title.
+    WidgetView without(*store, widget, defaultWidth(WidgetKind::clipboard), 88.0);
+    EXPECT_EQ(without.faceView(), nullptr);
 }
 
 TEST_F(OwnUtilityFacesOnTheDock, AtTheDefaultDockHeightEveryCalculatorKeyIsInTheFace)

@@ -4,6 +4,7 @@
 // to faces, and every kind's frame drawn offscreen at three widths.
 #include "widgets/WidgetContent.h"
 
+#include "clipboard/ClipboardManagerService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchActivity.h"
@@ -33,7 +34,13 @@ DockWidget widgetOf(WidgetKind kind, bool compact = false)
     return widget;
 }
 
-using WidgetContentTest = DockStoreFixture;
+// A store beside the clipboard history the application hands every face
+// (an inert one: off, nothing saved).
+class WidgetContentTest : public DockStoreFixture {
+protected:
+    ClipboardManagerService clipboard;
+    WidgetServices services{&clipboard};
+};
 
 WidgetContent::Face contentFaceOf(WidgetKind kind, bool previewStore)
 {
@@ -171,7 +178,7 @@ TEST_F(WidgetContentTest, KindsWithAFaceOfTheirOwnDrawItAndNotTheStandIn)
         auto store = makeStore(preview);
         for (WidgetKind kind : kindsWithAFaceOfTheirOwn) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
-            WidgetView view(*store, widgetOf(kind), defaultWidth(kind), 88.0);
+            WidgetView view(*store, services, widgetOf(kind), defaultWidth(kind), 88.0);
             view.resize(view.sizeHint());
             const StandInMatch match = matchStandIn(view);
             ASSERT_GT(match.solid, 0) << "the stand-in leaves something to compare";
@@ -193,7 +200,7 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
             if (hasAFaceOfItsOwn(kind) || (preview && (kind == WidgetKind::clipboard || kind == WidgetKind::reminders)))
                 continue;
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
-            WidgetView view(*store, widgetOf(kind), defaultWidth(kind), 88.0);
+            WidgetView view(*store, services, widgetOf(kind), defaultWidth(kind), 88.0);
             view.resize(view.sizeHint());
             EXPECT_EQ(view.faceView(), nullptr);
             const StandInMatch match = matchStandIn(view);
@@ -354,7 +361,7 @@ TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)
         const WidthBounds range = bounds(kind);
         for (double width : {range.lower, defaultWidth(kind), range.upper}) {
             SCOPED_TRACE(rawValue(kind).toStdString() + " at " + std::to_string(width));
-            WidgetView view(*store, widgetOf(kind), width, 88.0);
+            WidgetView view(*store, services, widgetOf(kind), width, 88.0);
             view.resize(view.sizeHint());
 
             // The frame is as wide as the width the face is laid out at.

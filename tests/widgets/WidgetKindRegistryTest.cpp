@@ -3,6 +3,7 @@
 // names, on a live dock and in a preview store.
 #include "widgets/WidgetKindRegistry.h"
 
+#include "clipboard/ClipboardManagerService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "widgets/WidgetView.h"
@@ -17,7 +18,13 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-using WidgetKindRegistryTest = DockStoreFixture;
+// A store beside the clipboard history the application hands every face
+// (an inert one: off, nothing saved).
+class WidgetKindRegistryTest : public DockStoreFixture {
+protected:
+    ClipboardManagerService clipboard;
+    WidgetServices services{&clipboard};
+};
 
 // The class of the view a face is drawn by, without the namespace.
 QString classOf(const QWidget* view)
@@ -76,7 +83,7 @@ TEST_F(WidgetKindRegistryTest, TheFaceBuiltForEachKindIsTheOneItsContentNames)
         auto store = makeStore(preview);
         for (WidgetKind kind : allCases<WidgetKind>()) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " on a live dock"));
-            WidgetView view(*store, DockWidget::create(kind), defaultWidth(kind), 88);
+            WidgetView view(*store, services, DockWidget::create(kind), defaultWidth(kind), 88);
             ASSERT_NE(view.faceView(), nullptr);
             const QString name = view.face().name;
             const QString drawn = classOf(view.faceView());

@@ -11,6 +11,7 @@
 #include "notch/NotchSurface.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "clipboard/ClipboardManagerService.h"
 #include "recorder/capture/RecorderServices.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "widgets/kit/DeskToolParts.h"
@@ -102,6 +103,8 @@ struct StudyFixture {
     OverlayPrivacyController privacy{privacyDefaults};
     DockStore store;
     RecorderServices recorder{*store.defaults()};
+    // The clipboard tab over an inert history (off, nothing saved).
+    ClipboardManagerService clipboard;
     NotchPresentation presentation;
     MemorySystemAppearance appearance;
 };
@@ -126,7 +129,7 @@ std::unique_ptr<QWidget> sheet(StudyFixture& fixture)
                              NativeTypography::systemFont(10), WidgetStyle::secondary(true), root.get()));
     column->addLayout(captions);
 
-    auto* surface = new NotchSurface(fixture.store, fixture.recorder, fixture.presentation, fixture.preferences,
+    auto* surface = new NotchSurface(fixture.store, fixture.recorder, fixture.clipboard, fixture.presentation, fixture.preferences,
                                      fixture.privacy, [] {}, nullptr, [] {}, root.get());
     surface->setAppearance(&fixture.appearance);
     surface->setFixedSize(fixture.presentation.size().toSize());

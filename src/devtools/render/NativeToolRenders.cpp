@@ -19,6 +19,7 @@
 #include "platform/memory/MemoryPdfDocumentEngine.h"
 #include "platform/memory/MemoryPdfPageRenderer.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "clipboard/ClipboardManagerService.h"
 #include "recorder/capture/RecorderServices.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "recorder/capture/RecordingSession.h"
@@ -199,6 +200,8 @@ struct NotchFixture {
 
     DockStore store;
     RecorderServices recorder{*store.defaults()};
+    // The notch's clipboard tab over an inert history (off, nothing saved).
+    ClipboardManagerService clipboard;
     MemoryUserDefaults ownDefaults;
     NotchPreferences ownPreferences{&ownDefaults};
     NotchPreferences* preferences;
@@ -210,7 +213,7 @@ struct NotchFixture {
     void write(const QUrl& directory, const QString& name, bool expanded)
     {
         NativeToolsPreview::configure(presentation, expanded);
-        auto surface = std::make_unique<NotchSurface>(store, recorder, presentation, *preferences, privacy, [] {},
+        auto surface = std::make_unique<NotchSurface>(store, recorder, clipboard, presentation, *preferences, privacy, [] {},
                                                       nullptr, [] {});
         surface->setAppearance(appearance.get());
         // On the synthetic screen's housing, which the resting notch leaves

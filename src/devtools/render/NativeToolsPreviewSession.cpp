@@ -9,6 +9,7 @@
 #include "notch/NotchGeometry.h"
 #include "notch/NotchToolWindow.h"
 #include "platform/SystemAppearance.h"
+#include "clipboard/ClipboardManagerService.h"
 #include "recorder/capture/RecorderServices.h"
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/views/VideoEditFileDialogPanels.h"
@@ -67,6 +68,10 @@ NativeToolsPreviewSession::NativeToolsPreviewSession(QUrl directory, NativeTools
         m_ownRecorder = std::make_unique<RecorderServices>(*m_store->defaults());
         m_services.recorder = m_ownRecorder.get();
     }
+    if (!m_services.clipboard) {
+        m_ownClipboard = std::make_unique<ClipboardManagerService>();
+        m_services.clipboard = m_ownClipboard.get();
+    }
     if (!m_services.notchPreferences) {
         m_ownPreferences = std::make_unique<NotchPreferences>(&m_ownDefaults);
         m_services.notchPreferences = m_ownPreferences.get();
@@ -116,6 +121,7 @@ void NativeToolsPreviewSession::show()
     NativeToolsPreviewView::Companion companion;
     companion.store = m_store;
     companion.recorder = m_services.recorder;
+    companion.clipboard = m_services.clipboard;
     companion.presentation = &m_presentation;
     companion.preferences = m_services.notchPreferences;
     companion.privacy = &m_privacy;

@@ -43,6 +43,7 @@ class DockStore;
 class NotchPreferences;
 class RecordingOptions;
 class RecorderServices;
+class ClipboardManagerService;
 class RecordingSession;
 class SystemAppearance;
 class VideoEditFileDialogPanels;
@@ -73,6 +74,9 @@ struct NativeToolsPreviewServices {
     // The recording the fixture surface shows (the tool windows' own);
     // none: one of the session's own over the store's defaults.
     RecorderServices* recorder = nullptr;
+    // The clipboard history the fixture surface's clipboard tab shows (the
+    // application's); none: an inert one of the session's own.
+    ClipboardManagerService* clipboard = nullptr;
     // What "Save view bitmaps" draws with.
     NativeToolRenderServices renders;
 };
@@ -137,6 +141,7 @@ private:
     std::unique_ptr<DockStore> m_ownStore;
     DockStore* m_store = nullptr;
     std::unique_ptr<RecorderServices> m_ownRecorder;
+    std::unique_ptr<ClipboardManagerService> m_ownClipboard;
     std::unique_ptr<NotchPreferences> m_ownPreferences;
     MemoryUserDefaults m_ownDefaults;
     OverlayPrivacyController m_privacy{m_ownDefaults};

@@ -40,7 +40,7 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     : QWidget(parent)
     , m_presentation(companion.presentation)
 {
-    Q_ASSERT(companion.store && companion.recorder && companion.presentation && companion.preferences && companion.privacy);
+    Q_ASSERT(companion.store && companion.recorder && companion.clipboard && companion.presentation && companion.preferences && companion.privacy);
     setObjectName(QStringLiteral("nativeToolsPreview.view"));
     // Dark whatever the system's look: the window's background fills every
     // edge, and the controls take the dark palette.
@@ -93,7 +93,7 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     m_companion->installEventFilter(this);
     std::function<void()> expand = expandTo(true);
     std::function<void()> collapse = expandTo(false);
-    m_surface = new NotchSurface(*companion.store, *companion.recorder, *companion.presentation, *companion.preferences,
+    m_surface = new NotchSurface(*companion.store, *companion.recorder, *companion.clipboard, *companion.presentation, *companion.preferences,
                                  *companion.privacy, expand ? expand : [] {}, nullptr, collapse ? collapse : [] {},
                                  m_companion);
     if (companion.appearance)

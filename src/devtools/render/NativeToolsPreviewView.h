@@ -24,6 +24,7 @@ class NotchPresentation;
 class NotchSurface;
 class OverlayPrivacyController;
 class RecorderServices;
+class ClipboardManagerService;
 class SystemAppearance;
 
 class NativeToolsPreviewView : public QWidget {
@@ -59,6 +60,7 @@ public:
     struct Companion {
         DockStore* store = nullptr;
         RecorderServices* recorder = nullptr;
+        ClipboardManagerService* clipboard = nullptr;
         NotchPresentation* presentation = nullptr;
         NotchPreferences* preferences = nullptr;
         OverlayPrivacyController* privacy = nullptr;

@@ -9,6 +9,7 @@
 #include "notch/NotchPresentation.h"
 #include "notch/NotchSurface.h"
 #include "platform/SystemAppearance.h"
+#include "clipboard/ClipboardManagerService.h"
 #include "recorder/capture/RecorderServices.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ NativeNotchStressProbe::NativeNotchStressProbe(QString output, NativeStressEnvir
     , m_environment(std::move(environment))
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
     , m_recorder(std::make_unique<RecorderServices>(*m_store->defaults()))
+    , m_clipboard(std::make_unique<ClipboardManagerService>())
     , m_presentation(std::make_unique<NotchPresentation>())
     , m_animator(std::make_unique<NotchFrameAnimator>())
 {
@@ -63,7 +65,7 @@ void NativeNotchStressProbe::applicationDidFinishLaunching()
     window->setObjectName(QStringLiteral("PierLane.notchStress"));
     window->setScreen(target);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(120, 120), QSize(500, 270)));
-    auto* surface = new NotchSurface(*m_store, *m_recorder, *m_presentation, *m_environment.notchPreferences,
+    auto* surface = new NotchSurface(*m_store, *m_recorder, *m_clipboard, *m_presentation, *m_environment.notchPreferences,
                                      *m_environment.privacy, [] {}, nullptr, [] {});
     auto* host = new NotchHostingView(surface, window);
     host->setGeometry(window->rect());

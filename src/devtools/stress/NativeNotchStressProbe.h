@@ -38,6 +38,7 @@ namespace pierlane {
 class NotchFrameAnimator;
 class NotchPresentation;
 class RecorderServices;
+class ClipboardManagerService;
 
 class NativeNotchStressProbe : public NativeStressRun {
     Q_OBJECT
@@ -83,6 +84,8 @@ private:
     NativeStressEnvironment m_environment;
     std::unique_ptr<DockStore> m_store;
     std::unique_ptr<RecorderServices> m_recorder;
+    // The clipboard tab's history: an inert one (off, nothing saved).
+    std::unique_ptr<ClipboardManagerService> m_clipboard;
     std::unique_ptr<NotchPresentation> m_presentation;
     std::unique_ptr<NotchFrameAnimator> m_animator;
     NativeDockDisplaySampler m_sampler;

@@ -50,12 +50,14 @@ NativeDockPreviewContent::NativeDockPreviewContent(DockStore& store, RunningApps
                                                    const DockConfiguration& configuration, double availableWidth,
                                                    std::optional<double> availableHeight, double phase,
                                                    QWidget* parent, const DockMotionTrace* motionTrace,
-                                                   std::shared_ptr<NinePatchShadowCache> shadowCache)
+                                                   std::shared_ptr<NinePatchShadowCache> shadowCache,
+                                                   WidgetServices services)
     : QWidget(parent)
     , m_store(store)
     , m_running(running)
     , m_motionTrace(motionTrace)
     , m_shadowCache(std::move(shadowCache))
+    , m_services(services)
     , m_configuration(configuration)
     , m_availableWidth(availableWidth)
     , m_availableHeight(availableHeight)
@@ -169,7 +171,7 @@ void NativeDockPreviewContent::rebuild()
     widgetsLayout->setSpacing(points(gap));
     for (const DockWidget& widget : composition.widgets.visible) {
         const double width = composition.widgets.widths.value(widget.id, widget.width);
-        auto* view = new WidgetView(m_store, widget, width);
+        auto* view = new WidgetView(m_store, m_services, widget, width);
         view->setShadowCache(m_shadowCache);
         view->setContentConfiguration(configuration);
         view->setContentTarget(m_environment.target);

@@ -9,6 +9,7 @@
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/DockConfiguration.h"
 #include "dock/apps/DockIconMorph.h"
+#include "widgets/WidgetServices.h"
 
 #include <QWidget>
 
@@ -50,7 +51,7 @@ public:
     NativeDockPreviewContent(DockStore& store, RunningAppsService& running, const DockConfiguration& configuration,
                              double availableWidth, std::optional<double> availableHeight, double phase,
                              QWidget* parent = nullptr, const DockMotionTrace* motionTrace = nullptr,
-                             std::shared_ptr<NinePatchShadowCache> shadowCache = nullptr);
+                             std::shared_ptr<NinePatchShadowCache> shadowCache = nullptr, WidgetServices services = {});
 
     void setConfiguration(const DockConfiguration& configuration);
     void setAvailableSize(double width, std::optional<double> height);
@@ -84,6 +85,7 @@ private:
     const DockMotionTrace* m_motionTrace; // where the rails' icons trace their presses; none: not traced
     // What the widgets' shadows are painted from; none: each widget's own.
     std::shared_ptr<NinePatchShadowCache> m_shadowCache;
+    WidgetServices m_services;
     DockConfiguration m_configuration;
     double m_availableWidth;
     std::optional<double> m_availableHeight;

@@ -6,8 +6,6 @@
 #include "agents/AgentBotAvatarCache.h"
 #include "agents/AgentReplyService.h"
 #include "agents/TokenUsageService.h"
-#include "clipboard/ClipboardManagerCache.h"
-#include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NotchPreferences.h"
 #include "foundation/OwnIfAbsent.h"
 #include "widgets/personal/QuickNoteStore.h"
@@ -58,6 +56,8 @@ namespace {
 const QString musicModeTokenUsageKey = QStringLiteral("musicModeTokenUsage");
 // Imported lyrics, inside the data folder.
 const QString lyricsFolderName = QStringLiteral("Lyrics");
+// The clipboard history's store folder, inside the data folder.
+const QString clipboardHistoryFolderName = QStringLiteral("ClipboardHistory");
 const QString tokenUsageSourceKey = QStringLiteral("tokenUsageSource");
 const QString guidedOnboardingVersionKey = QStringLiteral("guidedOnboardingVersion");
 const QString defaultDockSmartOrderKey = QStringLiteral("defaultDockSmartOrder");
@@ -97,8 +97,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     ownIfAbsent<MemoryUserDefaults>(m_environment.defaults, m_ownDefaults);
     m_defaults = m_environment.defaults;
     ownIfAbsent<AppNotifications>(m_environment.notifications, m_ownNotifications);
-    ownIfAbsent<ClipboardManagerService>(m_environment.clipboard, m_ownClipboard);
-    m_clipboard = m_environment.clipboard;
     ownIfAbsent<AgentBotAvatarCache>(m_environment.agentAvatars, m_ownAgentAvatars);
     ownIfAbsent<NotchPreferences>(m_environment.notchPreferences, m_ownNotchPreferences, m_defaults);
     ownIfAbsent<PermissionSettingsHandoff>(m_environment.permissionHandoff, m_ownPermissionHandoff);
@@ -184,15 +182,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     // announcements polls on the utility tick and stops with it; one that
     // watches them needs neither.
     if (!m_preview) {
-        ClipboardManagerService* clipboard = m_clipboard;
-        m_utilities->clipboardPoll = [clipboard] {
-            if (!clipboard->watchesChanges())
-                clipboard->pollFromExistingTimer();
-        };
-        m_utilities->clipboardSuspend = [clipboard] {
-            if (!clipboard->watchesChanges())
-                clipboard->suspend();
-        };
+        m_utilities->clipboardPoll = m_environment.clipboardTick.poll;
+        m_utilities->clipboardSuspend = m_environment.clipboardTick.suspend;
     }
     m_folders = std::make_unique<FolderPins>(m_preview);
     m_folders->fileReveal = m_environment.fileReveal;
@@ -208,7 +199,7 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         // same way (those of the clipboard history hold clips); a file still
         // being written by a live process (its lock held) stays.
         if (!m_preview)
-            AtomicFile::removeStaleTemporaries(*folder, {ClipboardManagerCache::folderName, lyricsFolderName});
+            AtomicFile::removeStaleTemporaries(*folder, {clipboardHistoryFolderName, lyricsFolderName});
     }
 
     // The standard configuration, with the automatic width off, stands until a
@@ -321,13 +312,6 @@ void DockStore::installSubscriptions()
     connect(&m_shelfPersistence, &QTimer::timeout, this, [this] { save(); });
     connect(this, &DockStore::shelfChanged, &m_shelfPersistence, qOverload<>(&QTimer::start));
     connect(this, &DockStore::shelfIndicatorDismissedChanged, &m_shelfPersistence, qOverload<>(&QTimer::start));
-
-    // A polled clipboard history keeps the utility tick alive while it records.
-    ClipboardManagerService& clipboard = *m_clipboard;
-    connect(&clipboard, &ClipboardManagerService::enabledChanged, this, [this] { syncServices(); },
-            Qt::QueuedConnection);
-    connect(&clipboard, &ClipboardManagerService::pausedChanged, this, [this] { syncServices(); },
-            Qt::QueuedConnection);
 
     // Low Power Mode changes the metric sampling interval.
     connect(m_environment.notifications, &AppNotifications::posted, this,

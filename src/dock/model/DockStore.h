@@ -52,7 +52,6 @@ class AppNotifications;
 class NotchPreferences;
 class QuickNoteStore;
 class SystemAppearance;
-class ClipboardManagerService;
 class CalendarService;
 class CalendarStore;
 class DefaultAppUsageTracker;
@@ -121,6 +120,23 @@ struct OpenPanelRequest {
     QString prompt;                  // the confirm button's text, empty for the default
 };
 
+// What the utility tick asks of the application's clipboard history. The
+// root hands in its history's answers and calls DockStore::syncServices()
+// when the history is switched on or off or paused. Absent members: no
+// history asks anything of the tick.
+struct DockStoreClipboardTick {
+    // Whether the history wants the tick's polls: it is on and does not
+    // watch the pasteboard's own announcements of each change.
+    std::function<bool()> polled;
+    // Whether it is paused: a paused history still polls, but keeps no tick
+    // alive while the dock is hidden.
+    std::function<bool()> paused;
+    // The poll on each tick and the suspension when the tick stops (neither
+    // does anything while the history watches the pasteboard itself).
+    std::function<void()> poll;
+    std::function<void()> suspend;
+};
+
 // The system readers the store uses; absent members take the process's
 // standard instances. Tests pass in-memory ones. (Declared outside the store
 // so that it can serve as a default argument of the store's constructor.)
@@ -159,11 +175,9 @@ struct DockStoreEnvironment {
     std::shared_ptr<HttpTransport> http = nullptr;
     // The network path the Local utilities show; absent: it cannot be known.
     std::shared_ptr<NetworkPathMonitor> networkPaths = nullptr;
-    // The application's clipboard history, which the utility tick polls
-    // unless it watches the pasteboard itself, and whose switches re-decide
-    // the services; absent: the store keeps an inert
-    // one of its own (off, nothing saved, no pasteboard to watch).
-    ClipboardManagerService* clipboard = nullptr;
+    // The application's clipboard history as the utility tick sees it;
+    // absent: there is none (nothing polls on the tick).
+    DockStoreClipboardTick clipboardTick = {};
     // The application's cache of agent avatars; absent: the store keeps one
     // of its own.
     AgentBotAvatarCache* agentAvatars = nullptr;
@@ -527,8 +541,6 @@ public:
     GitHubService* github() const { return m_github.get(); }
     DownloadsService* downloads() const { return m_downloads.get(); }
     UtilityKit* utilities() const { return m_utilities.get(); }
-    // The clipboard history the store follows.
-    ClipboardManagerService& clipboard() const { return *m_clipboard; }
     FolderPins* folders() const { return m_folders.get(); }
     // The desktop's applications for its roles (the calendar the Events tab
     // opens); null without them.
@@ -685,14 +697,12 @@ private:
     std::unique_ptr<LyricsService> m_lyrics;
     std::unique_ptr<TokenUsageService> m_tokenUsage;
     // Kept when the environment hands in none.
-    std::unique_ptr<ClipboardManagerService> m_ownClipboard;
     std::unique_ptr<AgentBotAvatarCache> m_ownAgentAvatars;
     std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
     std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
-    ClipboardManagerService* m_clipboard = nullptr;
     std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<FileConversionModel> m_conversion;
     std::unique_ptr<NotchDocumentExport> m_documentExport;

@@ -6,7 +6,6 @@
 
 #include "agents/AgentActivityService.h"
 #include "agents/TokenUsageService.h"
-#include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
 #include "music/LyricsService.h"
@@ -107,15 +106,15 @@ void DockStore::syncServices()
 
     m_github->setActive(demand.demands(WidgetService::gitHub));
 
-    const ClipboardManagerService& clipboard = *m_clipboard;
+    const DockStoreClipboardTick& clipboard = m_environment.clipboardTick;
     m_utilities->setSurfaceVisible(m_dockVisible);
     // A history that is off asks nothing of the tick (a paused one still
     // polls: its polls forget the change count, so nothing copied during
     // the pause is taken up afterwards), nor does one that watches the
     // pasteboard's announcements of each change.
-    const bool polled = clipboard.enabled() && !clipboard.watchesChanges();
+    const bool polled = clipboard.polled && clipboard.polled();
     m_utilities->setClipboardPolling(polled);
-    m_utilities->setActive(m_dockVisible || (polled && !clipboard.paused()));
+    m_utilities->setActive(m_dockVisible || (polled && !(clipboard.paused && clipboard.paused())));
 
     m_folders->sync(demand.demands(WidgetService::folderPins) ? serviceWidgets() : QList<DockWidget>());
 

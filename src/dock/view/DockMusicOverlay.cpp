@@ -28,10 +28,12 @@ int rounded(double value) { return std::isfinite(value) ? int(std::lround(value)
 
 } // namespace
 
-DockMusicOverlay::DockMusicOverlay(DockStore& store, NowPlayingService* nowPlaying, QWidget* parent)
+DockMusicOverlay::DockMusicOverlay(DockStore& store, NowPlayingService* nowPlaying, QWidget* parent,
+                                   WidgetServices services)
     : QWidget(parent)
     , m_store(store)
     , m_nowPlaying(nowPlaying)
+    , m_services(services)
 {
     m_lyricsSlot = new QWidget(this);
     m_lyricsOpacity = new QGraphicsOpacityEffect(m_lyricsSlot);
@@ -139,7 +141,7 @@ void DockMusicOverlay::syncPlayer()
         m_player = nullptr;
     }
     if (!m_player) {
-        m_player = new WidgetView(m_store, m_layout.musicWidget, motion.width, std::nullopt, std::nullopt,
+        m_player = new WidgetView(m_store, m_services, m_layout.musicWidget, motion.width, std::nullopt, std::nullopt,
                                   m_playerSlot);
         m_player->setShadowCache(m_shadowCache);
         m_player->setContentConfiguration(m_contentConfiguration);

@@ -16,6 +16,7 @@
 #include "dock/view/DockMusicLayout.h"
 #include "widgets/kit/WidgetEnvironment.h"
 #include "widgets/kit/WidgetFaceFrames.h"
+#include "widgets/WidgetServices.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -40,7 +41,9 @@ class DockMusicOverlay : public QWidget, public DrawsOnlyItsChildren {
     Q_OBJECT
 
 public:
-    DockMusicOverlay(DockStore& store, NowPlayingService* nowPlaying, QWidget* parent = nullptr);
+    // `services`: what the player's face draws from.
+    DockMusicOverlay(DockStore& store, NowPlayingService* nowPlaying, QWidget* parent = nullptr,
+                     WidgetServices services = {});
 
     // One pass of the strip.
     void apply(const DockMusicLayout& layout, double drawingPhase, bool musicModePlaying, bool dockVisible);
@@ -98,6 +101,7 @@ private:
     QGraphicsOpacityEffect* m_playerOpacity = nullptr;
     WidgetView* m_player = nullptr;
     std::shared_ptr<NinePatchShadowCache> m_shadowCache;
+    WidgetServices m_services;
     QWidget* m_lyricsSlot = nullptr;
     QGraphicsOpacityEffect* m_lyricsOpacity = nullptr;
     InlineLyricsView* m_lyricsView = nullptr;

@@ -103,12 +103,14 @@ void DockStripRow::moveCell(QWidget* cell, const QPoint& to, const Motion& motio
 }
 
 DockStripRow::DockStripRow(DockStore& store, RunningAppsService& running, QWidget* parent,
-                           const DockMotionTrace* motionTrace, std::shared_ptr<NinePatchShadowCache> shadowCache)
+                           const DockMotionTrace* motionTrace, std::shared_ptr<NinePatchShadowCache> shadowCache,
+                           WidgetServices services)
     : QWidget(parent)
     , m_store(store)
     , m_running(running)
     , m_motionTrace(motionTrace)
     , m_shadowCache(std::move(shadowCache))
+    , m_services(services)
 {
     setObjectName(QStringLiteral("dock-row"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -173,7 +175,7 @@ void DockStripRow::syncCells()
             view->setAttribute(Qt::WA_TranslucentBackground);
             hideFromAccessibility(view);
         } else {
-            auto* widgetView = new WidgetView(m_store, widget, w, std::nullopt, std::nullopt, this);
+            auto* widgetView = new WidgetView(m_store, m_services, widget, w, std::nullopt, std::nullopt, this);
             widgetView->setShadowCache(m_shadowCache);
             view = widgetView;
         }

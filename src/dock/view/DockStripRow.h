@@ -11,6 +11,7 @@
 #include "dock/model/DockContentTarget.h"
 #include "widgets/WidgetAmbientWash.h"
 #include "widgets/kit/WidgetEnvironment.h"
+#include "widgets/WidgetServices.h"
 
 #include <QHash>
 #include <QList>
@@ -84,10 +85,10 @@ public:
 
     // `motionTrace`: where the icons trace their presses (none: not traced);
     // `shadowCache`: what every widget's shadow is painted from (none: each
-    // widget's own).
+    // widget's own); `services`: what the widgets' faces draw from.
     DockStripRow(DockStore& store, RunningAppsService& running, QWidget* parent = nullptr,
                  const DockMotionTrace* motionTrace = nullptr,
-                 std::shared_ptr<NinePatchShadowCache> shadowCache = nullptr);
+                 std::shared_ptr<NinePatchShadowCache> shadowCache = nullptr, WidgetServices services = {});
     ~DockStripRow() override;
 
     void setInputs(const Inputs& inputs);
@@ -118,6 +119,7 @@ private:
     RunningAppsService& m_running;
     const DockMotionTrace* m_motionTrace;
     std::shared_ptr<NinePatchShadowCache> m_shadowCache;
+    WidgetServices m_services;
     Inputs m_inputs;
     QList<Item> m_items;
     AppRailView* m_pinnedRail = nullptr;

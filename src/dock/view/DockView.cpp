@@ -308,7 +308,7 @@ QPalette darkNoticePalette(QPalette palette)
 DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObserver* themeObserver,
                    NowPlayingService* nowPlaying, double availableWidth, bool nativeSurface, QWidget* parent,
                    std::optional<QUuid> profileHold, std::optional<QUuid> converterHold,
-                   const DockMotionTrace* motionTrace)
+                   const DockMotionTrace* motionTrace, WidgetServices widgetServices)
     : QWidget(parent)
     , m_store(&store)
     , m_appearance(store.appearance())
@@ -323,6 +323,7 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     , m_converterHold(converterHold.value_or(QUuid::createUuid()))
     , m_terminate([] { QCoreApplication::quit(); })
 {
+    m_widgetServices = widgetServices;
     setObjectName(QStringLiteral("dock-view"));
     m_shadowCache = std::make_shared<NinePatchShadowCache>();
     setAccessibleName(accessibilityLabel);
@@ -344,11 +345,11 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     m_rowLayer = new QWidget(m_strip);
     m_rowLayer->setObjectName(QStringLiteral("dock-row-layer"));
     if (m_running) {
-        m_row = new DockStripRow(store, *m_running, m_rowLayer, m_motionTrace, m_shadowCache);
+        m_row = new DockStripRow(store, *m_running, m_rowLayer, m_motionTrace, m_shadowCache, m_widgetServices);
         m_row->profilesButton()->setTerminate(m_terminate);
         connect(m_row->profilesButton(), &QToolButton::clicked, this, [this] { setProfilesOpen(!m_profilesOpen); });
     }
-    m_musicOverlay = new DockMusicOverlay(store, m_nowPlaying, m_strip);
+    m_musicOverlay = new DockMusicOverlay(store, m_nowPlaying, m_strip, m_widgetServices);
     m_musicOverlay->setShadowCache(m_shadowCache);
     m_musicOverlay->setObjectName(QStringLiteral("dock-music-overlay"));
     m_musicPhase = new DockMusicPhase(this);
@@ -1009,7 +1010,7 @@ void DockView::syncPreview(const std::optional<double>& presentedHeight)
     const std::optional<double> height = presentedHeight ? presentedHeight : std::optional<double>(m_height);
     if (!m_preview) {
         m_preview = new NativeDockPreviewContent(*m_store, *m_running, content, m_composition.width, height, phase,
-                                                 m_strip, m_motionTrace, m_shadowCache);
+                                                 m_strip, m_motionTrace, m_shadowCache, m_widgetServices);
         m_previewShown = content;
         m_previewWidth = m_composition.width;
         m_previewHeight = height;

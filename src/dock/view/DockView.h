@@ -20,6 +20,7 @@
 #include "dock/view/DockMusicLayout.h"
 #include "dock/view/DockWidgetTint.h"
 #include "music/AlbumPalette.h"
+#include "widgets/WidgetServices.h"
 
 #include <QHash>
 #include <QPointer>
@@ -72,7 +73,7 @@ public:
     DockView(DockStore& store, RunningAppsService* running, DockThemeObserver* themeObserver,
              NowPlayingService* nowPlaying, double availableWidth, bool nativeSurface, QWidget* parent = nullptr,
              std::optional<QUuid> profileHold = std::nullopt, std::optional<QUuid> converterHold = std::nullopt,
-             const DockMotionTrace* motionTrace = nullptr);
+             const DockMotionTrace* motionTrace = nullptr, WidgetServices widgetServices = {});
     ~DockView() override;
 
     // Each is null once its object is gone.
@@ -286,6 +287,8 @@ private:
     QWidget* m_backdrop = nullptr;
     QWidget* m_rowLayer = nullptr;
     std::shared_ptr<NinePatchShadowCache> m_shadowCache;
+    // What the widgets' faces draw from.
+    WidgetServices m_widgetServices;
     DockStripRow* m_row = nullptr;
     DockMusicOverlay* m_musicOverlay = nullptr;
     NativeDockPreviewContent* m_preview = nullptr;

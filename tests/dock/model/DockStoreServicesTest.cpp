@@ -7,6 +7,7 @@
 #include "agents/AgentReplyConnector.h"
 #include "agents/AgentReplyService.h"
 #include "agents/TokenUsageService.h"
+#include "app/StoreClipboardTick.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
@@ -289,11 +290,14 @@ TEST_F(DockStoreFixture, ServiceWidgetsKeepTheFirstOfEachIdentifier)
 
 TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
 {
-    auto store = makeStore();
+    // The history beside the store, wired as the application wires its own.
+    ClipboardManagerService clipboard;
+    DockStore::Environment storeEnvironment = environment();
+    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
+    auto store = std::make_unique<DockStore>(false, documentPath(), std::move(storeEnvironment));
     store->setConfiguration(withWidgets(store->configuration(),
                                         {WidgetKind::github, WidgetKind::downloads, WidgetKind::cpu,
                                          WidgetKind::calendar, WidgetKind::weather, WidgetKind::recording}));
-    ClipboardManagerService& clipboard = store->clipboard();
     const bool wasEnabled = clipboard.enabled();
     const bool wasPaused = clipboard.paused();
     clipboard.setEnabled(false);
@@ -335,8 +339,10 @@ TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
 
 TEST_F(DockStoreFixture, AVisibleDockWithTheHistoryOffHasNoUtilityTick)
 {
-    auto store = makeStore();
-    ClipboardManagerService& clipboard = store->clipboard();
+    ClipboardManagerService clipboard;
+    DockStore::Environment storeEnvironment = environment();
+    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
+    auto store = std::make_unique<DockStore>(false, documentPath(), std::move(storeEnvironment));
     const bool wasEnabled = clipboard.enabled();
     const bool wasPaused = clipboard.paused();
     clipboard.setEnabled(false);
@@ -375,7 +381,7 @@ TEST_F(DockStoreFixture, AHistoryWatchingThePasteboardHasNoUtilityTickAndKeepsNo
     ASSERT_TRUE(clipboard.enabled());
     ASSERT_TRUE(clipboard.watchesChanges());
     DockStore::Environment storeEnvironment = environment();
-    storeEnvironment.clipboard = &clipboard;
+    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
     DockStore store(false, documentPath(), std::move(storeEnvironment));
     store.startServices(false);
 

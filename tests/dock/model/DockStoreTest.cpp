@@ -4,6 +4,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 
 #include "agents/TokenUsageService.h"
+#include "app/StoreClipboardTick.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DockSurfacePreferences.h"
@@ -292,10 +293,14 @@ TEST_F(DockStoreFixture, ShelfChangesSaveWithoutSync)
 
 TEST_F(DockStoreFixture, PowerAndClipboardChangesSyncWithoutSaving)
 {
-    auto store = makeStore();
+    // The history beside the store, wired as the application wires its own.
+    ClipboardManagerService clipboard;
+    DockStore::Environment storeEnvironment = environment();
+    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
+    auto store = std::make_unique<DockStore>(false, documentPath(), std::move(storeEnvironment));
+    followClipboardSwitches(*store, clipboard);
     store->startServices(false);
     QSignalSpy saved(store.get(), &DockStore::saved);
-    ClipboardManagerService& clipboard = store->clipboard();
     const bool wasPaused = clipboard.paused();
 
     const std::vector<std::function<void()>> triggers{

@@ -4,6 +4,7 @@
 // took its text colour from the light dock instead drew near-black text on
 // the near-black plate.
 
+#include "clipboard/ClipboardManagerService.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
@@ -41,6 +42,9 @@ constexpr int kindsPerDock = 8;
 // A panel on the panel's own surface, wired as the application shell wires
 // it, showing the given kinds each at its default width.
 struct FacePanel {
+    // The clipboard face's history, handed to the dock as the shell hands
+    // its own (an inert one: off, nothing saved).
+    ClipboardManagerService clipboard;
     MemorySystemAppearance appearance;
     StoreHarness harness;
     DockStore* store = nullptr;
@@ -74,7 +78,8 @@ struct FacePanel {
 
         panel.resize(panelWidth, int(configuration.height));
         panel.winId();
-        view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), panelWidth, true);
+        view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), panelWidth, true, nullptr,
+                            std::nullopt, std::nullopt, nullptr, WidgetServices{&clipboard});
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         const bool systemDark = store->theme() && store->theme()->systemIsDark();
         surface->update(DockTheme(configuration.appearance, systemDark).surfaceConfiguration(configuration),

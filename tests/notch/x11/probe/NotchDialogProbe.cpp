@@ -8,6 +8,7 @@
 //
 // --no-stacking gives the notch no stacking backend.
 
+#include "clipboard/ClipboardManagerService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/CompanionNotchPanel.h"
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
     if (stacking)
         environment.stacking = &x11Stacking;
     const std::unique_ptr<RecorderServices> recorder = pierlane::testsupport::storeRecorder(store);
-    NotchPanelController notch(store, *recorder, dock, preferences, privacy, nullptr, NotchFrameAnimator(),
+    ClipboardManagerService clipboard;
+    NotchPanelController notch(store, *recorder, clipboard, dock, preferences, privacy, nullptr, NotchFrameAnimator(),
                                std::move(environment));
 
     QTextStream out(stdout);

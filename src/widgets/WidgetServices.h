@@ -1,0 +1,17 @@
+#pragma once
+
+// The services of other areas that widget faces draw from, which the
+// application root hands to every view that builds faces. None is owned
+// here; each outlives the views. An absent one: the faces that need it show
+// the frame's stand-in.
+
+namespace pierlane {
+
+class ClipboardManagerService;
+
+struct WidgetServices {
+    // The clipboard history the clipboard face shows.
+    ClipboardManagerService* clipboard = nullptr;
+};
+
+} // namespace pierlane
