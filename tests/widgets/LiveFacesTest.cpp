@@ -278,6 +278,8 @@ TEST(ClockWidget, WithinAMinuteATickRedrawsOnlyWhereTheSecondsHandWasAndGoes)
     ASSERT_TRUE(waitUntil([&] { return clock.shownDate() == now && !recorder.painted.empty(); }));
     EXPECT_EQ(recorder.painted.back(), QRect(0, 0, 180, 52));
     EXPECT_EQ(clock.faceRenders(), rendersBefore + 1);
+    // The disc and marks stay as they were drawn first.
+    EXPECT_EQ(clock.dialRenders(), 1);
     clock.removeEventFilter(&recorder);
 }
 
