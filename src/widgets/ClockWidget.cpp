@@ -575,7 +575,7 @@ void ClockWidget::paintPicture(QPainter& painter) const
         // threads, which a dock at rest would otherwise start again each
         // minute, after they ended from idleness. Drawn first onto the clear
         // picture, at the same place within a device pixel, the kept disc
-        // gives the same pixels as one drawn straight.
+        // gives the pixels of one drawn straight, up to rounding.
         const QTransform world = painter.transform();
         if (world.type() <= QTransform::TxTranslate) {
             painter.save();
