@@ -408,7 +408,7 @@ AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& de
         environment.utilityScreenCapture = environment.screenCapture;
     environment.directoryWatchers = InotifyDirectoryWatcher::factory();
     // The media helper is this program in its helper mode.
-    environment.mediaHelper = &MediaHelper::executablePath;
+    environment.mediaHelper = &MediaHelper::sessionExecutablePath;
     environment.quitAnyway = quitAnywayAlert;
     return environment;
 }

@@ -1,5 +1,7 @@
 #include "music/MediaHelper.h"
 
+#include "platform/SessionBusAddress.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -25,6 +27,15 @@ QString MediaHelper::executablePath()
             return fallback;
     }
     return {};
+}
+
+QString MediaHelper::sessionExecutablePath()
+{
+    // The process marked a session without a bus at its start; what it
+    // runs has no bus either (nothing starts one).
+    if (SessionBusAddress::isPlaceholder(qEnvironmentVariable(SessionBusAddress::variable)))
+        return {};
+    return executablePath();
 }
 
 QStringList MediaHelper::arguments(const QStringList& words)

@@ -30,6 +30,11 @@ struct MediaHelper {
     // The running program's own executable, as the kernel knows it; never a
     // path relative to the working directory. Empty when it cannot be told.
     static QString executablePath();
+    // The helper to run in this session: executablePath(), but none in a
+    // session without a bus, where the helper (which reads the players over
+    // the session bus) could only exit at once, and be started again a
+    // second later, for as long as the dock runs.
+    static QString sessionExecutablePath();
 
     // The full argument list of one run: the mode flag, then `words`.
     static QStringList arguments(const QStringList& words);

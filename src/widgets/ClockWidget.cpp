@@ -569,8 +569,24 @@ void ClockWidget::paintPicture(QPainter& painter) const
     double x = shape.leading ? 0 : (width() - rowWidth) / 2;
     if (shape.dialSide > 0) {
         const QRectF dial = dialSquare();
-        // The hands are drawn over the kept picture, on every paint.
-        paintDialFace(painter, dial, dark);
+        // The hands are drawn over the kept picture, on every paint. The
+        // disc and marks are kept apart from the digits: the disc's
+        // antialiased fill is spread by the raster engine over its worker
+        // threads, which a dock at rest would otherwise start again each
+        // minute, after they ended from idleness. Drawn first onto the clear
+        // picture, at the same place within a device pixel, the kept disc
+        // gives the pixels of one drawn straight, up to rounding.
+        const QTransform world = painter.transform();
+        if (world.type() <= QTransform::TxTranslate) {
+            painter.save();
+            painter.resetTransform();
+            m_dialCache.paint(painter, world.mapRect(dial), dark, [dark](QPainter& face, const QRectF& area) {
+                paintDialFace(face, area, dark);
+            });
+            painter.restore();
+        } else {
+            paintDialFace(painter, dial, dark);
+        }
         x += shape.dialSide + 10;
     }
     const double top = (height() - columnHeight) / 2;

@@ -138,6 +138,8 @@ public:
     };
     // How often the face was drawn afresh.
     int faceRenders() const { return m_faceCache.renders(); }
+    // How often the dial's disc and marks were drawn afresh.
+    int dialRenders() const { return m_dialCache.renders(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -179,6 +181,9 @@ private:
     QString m_dateText;
     AlignedTimeline* m_timeline = nullptr;
     KeyedFaceCache<Look> m_faceCache;
+    // The dial's disc and marks, which hold still while the digits change
+    // every minute; keyed by the appearance.
+    mutable KeyedFaceCache<bool> m_dialCache;
     bool m_drawsTicksInPlace = false;
     int m_ticksDrawnInPlace = 0;
     // What the window composed under the seconds hand, over the dial's

@@ -3,6 +3,7 @@
 #include "music/MediaHelper.h"
 #include "music/MediaHelperMpris.h"
 #include "platform/memory/MemoryMediaPlayerBus.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,6 +24,26 @@ TEST(MediaHelper, IsTheRunningProgramItself)
     EXPECT_EQ(MediaHelper::arguments(MediaHelper::sendWords(4)), (QStringList{"--media-helper", "send", "4"}));
     EXPECT_EQ(MediaHelper::seekWords(12500000), (QStringList{"seek", "12500000"}));
     EXPECT_EQ(MediaHelper::preflightWords(), (QStringList{"get", "--no-artwork"}));
+}
+
+// A session without a bus has no helper to run: it could only exit at once.
+TEST(MediaHelper, ASessionWithoutABusHasNoHelper)
+{
+    const struct {
+        std::optional<QByteArray> address;
+        bool helper;
+    } cases[] = {
+        {QByteArray("disabled:owner=pierlane"), false},
+        {QByteArray("unix:path=/run/user/1000/bus"), true},
+        // Unset: the per-user bus, which the process found at its start.
+        {std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        testsupport::ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", c.address);
+        EXPECT_EQ(MediaHelper::sessionExecutablePath().isEmpty(), !c.helper) << c.address.value_or("unset").constData();
+        if (c.helper)
+            EXPECT_EQ(MediaHelper::sessionExecutablePath(), MediaHelper::executablePath());
+    }
 }
 
 TEST(MediaHelper, CommandNumbersMapToPlayerMethods)

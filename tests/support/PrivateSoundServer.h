@@ -23,18 +23,29 @@ public:
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
     PrivateSoundServer()
+        : PrivateSoundServer(QString())
+    {
+    }
+    // A server whose socket is where a client whose XDG_RUNTIME_DIR is
+    // `runtime` looks by default: "pulse/native" in it, the "pulse" folder
+    // made as the server starts.
+    explicit PrivateSoundServer(const QString& runtime)
     {
         if (!m_dir.isValid())
             return;
-        const QString socket = m_dir.filePath(QStringLiteral("native"));
         for (const char* folder : {"home", "config", "runtime"})
             QDir().mkpath(m_dir.filePath(QString::fromLatin1(folder)));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString runtimeFolder = runtime.isEmpty() ? m_dir.filePath(QStringLiteral("runtime")) : runtime;
+        const QString socket = runtime.isEmpty() ? m_dir.filePath(QStringLiteral("native"))
+                                                 : runtime + QStringLiteral("/pulse/native");
+        if (!runtime.isEmpty())
+            QDir().mkpath(runtime + QStringLiteral("/pulse"));
+        for (const QString& folder : {runtimeFolder, QFileInfo(socket).absolutePath()})
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
         m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
         for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "PULSE_SERVER", "PULSE_RUNTIME_PATH"})
             m_environment.remove(QString::fromLatin1(name));
         m_daemon.setProcessEnvironment(m_environment);

@@ -278,6 +278,8 @@ TEST(ClockWidget, WithinAMinuteATickRedrawsOnlyWhereTheSecondsHandWasAndGoes)
     ASSERT_TRUE(waitUntil([&] { return clock.shownDate() == now && !recorder.painted.empty(); }));
     EXPECT_EQ(recorder.painted.back(), QRect(0, 0, 180, 52));
     EXPECT_EQ(clock.faceRenders(), rendersBefore + 1);
+    // The disc and marks stay as they were drawn first.
+    EXPECT_EQ(clock.dialRenders(), 1);
     clock.removeEventFilter(&recorder);
 }
 
@@ -552,6 +554,51 @@ TEST(ClockWidget, TheDialInItsTwoLayersLooksLikeTheDialDrawnAtOnce)
         }
         // Rounding of the blended colours only.
         EXPECT_LE(worst, 2) << "dark " << dark;
+    }
+}
+
+TEST(ClockWidget, TheFaceFromItsKeptPicturesLooksLikeTheFaceDrawnStraight)
+{
+    // The digits' picture holds the kept disc: the whole face, drawn
+    // through both, must look like the face drawn straight, at whole and
+    // half points (a 51-point height puts the dial at 11.5) and at both
+    // ratios.
+    const QDateTime now = QDateTime(QDate(2026, 9, 26), QTime(8, 15, 30), Qt::UTC);
+    for (const double height : {52.0, 51.0}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            for (const bool dark : {false, true}) {
+                ClockWidget clock(179.5, height);
+                clock.setClock([&now] { return now; });
+                WidgetEnvironment environment;
+                environment.darkAppearance = dark;
+                clock.setEnvironment(environment);
+                clock.resize(180, int(height));
+                const auto render = [&] {
+                    QImage image(QSize(180, int(height)) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Qt::transparent);
+                    clock.render(&image);
+                    return image;
+                };
+                WidgetFaceCache::setCaching(false);
+                const QImage straight = render();
+                WidgetFaceCache::setCaching(true);
+                const QImage kept = render();
+                // Premultiplied, as the pictures hold them: a faint mark's
+                // colour read back unpremultiplied would magnify rounding.
+                int worst = 0;
+                for (int y = 0; y < kept.height(); ++y) {
+                    for (int x = 0; x < kept.width(); ++x) {
+                        const QRgb a = kept.pixel(x, y);
+                        const QRgb b = straight.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                    }
+                }
+                // Rounding of the blended colours only.
+                EXPECT_LE(worst, 2) << "height " << height << " ratio " << ratio << " dark " << dark;
+            }
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/linux/PulseAudioDevices.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPointer>
@@ -18,7 +21,39 @@ namespace pierlane {
 
 namespace {
 
+// A server we cannot see arrive (one over the network) is tried again
+// every few seconds.
 constexpr int pulseRetryMicroseconds = 3 * 1000 * 1000;
+// A socket that is there but refuses (a server still starting, or one that
+// died and left its socket) is tried again a few times, then left until the
+// folder changes.
+constexpr int pulseSocketRetryMicroseconds = 1000 * 1000;
+constexpr int pulseSocketRetries = 3;
+
+// The local socket libpulse reaches for `server`, as it picks one: the
+// address given, else $PULSE_SERVER, else "native" in $PULSE_RUNTIME_PATH
+// or in "pulse" of $XDG_RUNTIME_DIR. Empty when the server is not one
+// local socket (a network address, a list of addresses, no runtime folder).
+QString pulseSocketPath(const QByteArray& server)
+{
+    QByteArray address = server;
+    if (address.isEmpty())
+        address = qgetenv("PULSE_SERVER").trimmed();
+    if (!address.isEmpty()) {
+        if (address.contains(' '))
+            return {};
+        if (address.startsWith("unix:"))
+            address = address.mid(5);
+        return address.startsWith('/') ? QString::fromLocal8Bit(address) : QString();
+    }
+    const QByteArray runtime = qgetenv("PULSE_RUNTIME_PATH");
+    if (runtime.startsWith('/'))
+        return QString::fromLocal8Bit(runtime) + QStringLiteral("/native");
+    const QByteArray user = qgetenv("XDG_RUNTIME_DIR");
+    if (user.startsWith('/'))
+        return QString::fromLocal8Bit(user) + QStringLiteral("/pulse/native");
+    return {};
+}
 
 double pulseLevel(pa_volume_t volume)
 {
@@ -60,9 +95,13 @@ bool pulseHeadphonePort(const pa_sink_port_info* port)
 struct PulseAudioDevices::Loop {
     PulseAudioDevices* owner = nullptr;
     QByteArray server;
+    // The server's socket when it is a local one: its arrival in its folder
+    // is what starts the next connection, no timer.
+    QString socket;
     pa_threaded_mainloop* mainloop = nullptr;
     pa_context* context = nullptr;
     pa_time_event* retry = nullptr;
+    int socketRetries = 0;
     bool ready = false;
 
     mutable QMutex mutex;
@@ -122,9 +161,17 @@ struct PulseAudioDevices::Loop {
     {
         if (retry)
             return;
+        int wait = pulseRetryMicroseconds;
+        if (!socket.isEmpty()) {
+            // No socket: the folder's watch sees one made.
+            if (socketRetries >= pulseSocketRetries || !QFileInfo::exists(socket))
+                return;
+            ++socketRetries;
+            wait = pulseSocketRetryMicroseconds;
+        }
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop);
         timeval when{};
-        pa_timeval_add(pa_gettimeofday(&when), pulseRetryMicroseconds);
+        pa_timeval_add(pa_gettimeofday(&when), wait);
         retry = api->time_new(api, &when, &Loop::retryNow, this);
     }
 
@@ -143,6 +190,7 @@ struct PulseAudioDevices::Loop {
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             loop->ready = true;
+            loop->socketRetries = 0;
             const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
             if (pa_operation* operation = pa_context_subscribe(context, mask, nullptr, nullptr))
                 pa_operation_unref(operation);
@@ -220,9 +268,18 @@ PulseAudioDevices::PulseAudioDevices(const QString& server, QObject* parent)
 {
     m_loop->owner = this;
     m_loop->server = server.toUtf8();
+    m_loop->socket = pulseSocketPath(m_loop->server);
     m_loop->mainloop = pa_threaded_mainloop_new();
     if (!m_loop->mainloop)
         return;
+    if (!m_loop->socket.isEmpty()) {
+        m_watch = new QFileSystemWatcher(this);
+        connect(m_watch, &QFileSystemWatcher::directoryChanged, this, [this] {
+            watchSocketFolder();
+            socketFolderChanged();
+        });
+        watchSocketFolder();
+    }
     pa_threaded_mainloop_set_name(m_loop->mainloop, "pierlane-audio");
     pa_threaded_mainloop_lock(m_loop->mainloop);
     if (pa_threaded_mainloop_start(m_loop->mainloop) == 0)
@@ -232,6 +289,8 @@ PulseAudioDevices::PulseAudioDevices(const QString& server, QObject* parent)
 
 PulseAudioDevices::~PulseAudioDevices()
 {
+    delete m_watch;
+    m_watch = nullptr;
     if (!m_loop->mainloop)
         return;
     pa_threaded_mainloop_lock(m_loop->mainloop);
@@ -244,6 +303,61 @@ PulseAudioDevices::~PulseAudioDevices()
     pa_threaded_mainloop_unlock(m_loop->mainloop);
     pa_threaded_mainloop_stop(m_loop->mainloop);
     pa_threaded_mainloop_free(m_loop->mainloop);
+}
+
+void PulseAudioDevices::watchSocketFolder()
+{
+    // The socket's folder, or while that is missing (no server has run in
+    // this session yet) the nearest folder above it that is there.
+    QString folder = QFileInfo(m_loop->socket).absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return;
+        folder = parent;
+    }
+    const QStringList watched = m_watch->directories();
+    if (watched == QStringList{folder})
+        return;
+    if (!watched.isEmpty())
+        m_watch->removePaths(watched);
+    m_watch->addPath(folder);
+}
+
+void PulseAudioDevices::socketFolderChanged()
+{
+    if (!QFileInfo::exists(m_loop->socket))
+        return;
+    pa_threaded_mainloop_lock(m_loop->mainloop);
+    const pa_context_state_t state = m_loop->context ? pa_context_get_state(m_loop->context) : PA_CONTEXT_FAILED;
+    // A connection that is up or under way stays; a failed one starts anew
+    // at once, with its retries for a socket that still refuses.
+    if (!m_loop->ready && (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)) {
+        if (m_loop->retry) {
+            pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop->mainloop);
+            api->time_free(m_loop->retry);
+            m_loop->retry = nullptr;
+        }
+        m_loop->socketRetries = 0;
+        m_loop->disconnect();
+        m_loop->connect();
+    }
+    pa_threaded_mainloop_unlock(m_loop->mainloop);
+}
+
+bool PulseAudioDevices::retryScheduled() const
+{
+    if (!m_loop->mainloop)
+        return false;
+    pa_threaded_mainloop_lock(m_loop->mainloop);
+    const bool scheduled = m_loop->retry != nullptr;
+    pa_threaded_mainloop_unlock(m_loop->mainloop);
+    return scheduled;
+}
+
+QStringList PulseAudioDevices::watchedFolders() const
+{
+    return m_watch ? m_watch->directories() : QStringList();
 }
 
 bool PulseAudioDevices::ready() const

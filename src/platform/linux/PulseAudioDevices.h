@@ -11,14 +11,20 @@
 // replaces it when it comes.
 //
 // The server is never started on our behalf. When it goes away the output
-// reads as absent; the connection is tried again every few seconds.
+// reads as absent. A local server's coming is seen as its socket appearing
+// in its watched folder, and only then is the connection tried again (no
+// timer runs while there is no server); a server over the network is tried
+// again every few seconds.
 
 #include "platform/AudioDevices.h"
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+
+class QFileSystemWatcher;
 
 namespace pierlane {
 
@@ -39,11 +45,19 @@ public:
 
     // Whether the connection to the server is up.
     bool connected() const;
+    // Whether a timer is set to try the connection again.
+    bool retryScheduled() const;
+    // The folders watched for the server's socket.
+    QStringList watchedFolders() const;
 
     struct Loop;
 
 private:
+    void watchSocketFolder();
+    void socketFolderChanged();
+
     std::unique_ptr<Loop> m_loop;
+    QFileSystemWatcher* m_watch = nullptr;
 };
 
 } // namespace pierlane

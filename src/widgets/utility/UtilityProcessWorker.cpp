@@ -11,9 +11,10 @@ UtilityProcessWorker::UtilityProcessWorker(int limit, QObject* parent)
     , m_limit(std::max(1, limit))
 {
     m_pool.setMaxThreadCount(m_limit);
-    // A command waits on its child; idle threads need not linger, but they
-    // outlast the pause between two Trash readings, so that a visible Trash
-    // reuses one thread instead of starting and ending one every few seconds.
+    // A command waits on its child; idle threads outlast the pause between
+    // two Trash readings (a few seconds, or a minute once the Trash is
+    // watched), so that a visible Trash reuses one thread instead of
+    // starting and ending one for each reading.
     m_pool.setExpiryTimeout(threadExpiryMilliseconds);
     m_pool.setObjectName(QStringLiteral("PierLane.utility-commands"));
 }

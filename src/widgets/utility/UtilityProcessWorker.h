@@ -37,7 +37,7 @@ public:
 
     // How long an idle thread of the worker waits for the next job before
     // it ends.
-    static constexpr int threadExpiryMilliseconds = 30000;
+    static constexpr int threadExpiryMilliseconds = 90000;
 
     int limit() const { return m_limit; }
     int threadExpiry() const { return m_pool.expiryTimeout(); }

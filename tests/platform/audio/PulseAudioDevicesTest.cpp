@@ -5,6 +5,8 @@
 #include "support/PrivateSoundServer.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -13,6 +15,7 @@
 
 using namespace pierlane;
 using SoundServer = pierlane::testsupport::PrivateSoundServer;
+using pierlane::testsupport::ScopedEnvironment;
 using pierlane::testsupport::waitUntil;
 
 namespace {
@@ -146,4 +149,82 @@ TEST(PulseAudioDevices, AServerThatGoesAwayLeavesNoOutput)
     QSignalSpy changed(&audio, &AudioDevices::changed);
     server->stop();
     ASSERT_TRUE(waitUntil([&] { return audio.defaultOutput().device == 0 && !changed.isEmpty(); }, 10000));
+}
+
+namespace {
+
+// The variables libpulse picks its server by, for one test: the runtime
+// folder given, nothing else.
+struct PulseAddressEnvironment {
+    explicit PulseAddressEnvironment(const QString& runtime)
+        : runtimeFolder("XDG_RUNTIME_DIR", runtime.toLocal8Bit())
+    {
+    }
+    ScopedEnvironment runtimeFolder;
+    ScopedEnvironment server {"PULSE_SERVER", std::nullopt};
+    ScopedEnvironment runtimePath {"PULSE_RUNTIME_PATH", std::nullopt};
+};
+
+} // namespace
+
+// While no sound server runs, nothing is tried again on a timer: the watch
+// of the socket's folder (or of the nearest folder above it that is there)
+// is what waits for one.
+TEST(PulseAudioDevices, NoServerSetsNoTimerAndWatchesWhereTheSocketWouldAppear)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString runtime = folder.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime + QStringLiteral("/pulse")));
+    PulseAddressEnvironment environment(folder.path());
+    struct Case {
+        QString server;
+        QString watched;
+    };
+    const Case cases[] = {
+        // A socket of its own, in a folder that is there.
+        {QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"), runtime + QStringLiteral("/pulse")},
+        // A socket path without "unix:", in a folder not made yet.
+        {runtime + QStringLiteral("/later/native"), runtime},
+        // The usual server: "pulse/native" in the runtime folder, which has
+        // no "pulse" folder yet.
+        {QString(), folder.path()},
+    };
+    for (const Case& c : cases) {
+        PulseAudioDevices audio(c.server);
+        ASSERT_TRUE(waitUntil([&] { return audio.ready(); }, 10000)) << c.server.toStdString();
+        EXPECT_FALSE(audio.connected()) << c.server.toStdString();
+        EXPECT_FALSE(audio.retryScheduled()) << c.server.toStdString();
+        EXPECT_EQ(audio.watchedFolders().join(QLatin1Char('|')).toStdString(), c.watched.toStdString()) << c.server.toStdString();
+    }
+}
+
+// A server that starts after the devices, in the runtime folder where a
+// client looks by default, is reached as its socket appears; once it is
+// killed (its socket left behind) the devices try a few times, then wait
+// for the next server without a timer, and reach it as well.
+TEST(PulseAudioDevices, ReachesAServerThatStartsLaterInTheRuntimeFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString runtime = folder.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    PulseAddressEnvironment environment(runtime);
+
+    PulseAudioDevices audio;
+    ASSERT_TRUE(waitUntil([&] { return audio.ready(); }, 10000));
+    EXPECT_FALSE(audio.connected());
+    EXPECT_FALSE(audio.retryScheduled());
+
+    for (int start = 0; start < 2; ++start) {
+        auto server = std::make_unique<SoundServer>(runtime);
+        ASSERT_TRUE(server->ready()) << "start " << start;
+        ASSERT_TRUE(waitUntil([&] { return audio.connected() && audio.defaultOutput().device != 0; }, 10000))
+            << "start " << start;
+        server->stop();
+        ASSERT_TRUE(waitUntil([&] { return !audio.connected() && audio.defaultOutput().device == 0; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !audio.retryScheduled(); }, 10000)) << "start " << start;
+        EXPECT_EQ(audio.watchedFolders().join(QLatin1Char('|')).toStdString(), (runtime + QStringLiteral("/pulse")).toStdString());
+    }
 }

@@ -448,11 +448,14 @@ TEST(UtilityKitTrashTest, aShownTrashClearsTheFailureAndAnOpenerThatStaysCountsA
     EXPECT_EQ(told.size(), 0);
 }
 
-// A visible Trash is read every few seconds on the kit's worker: its idle
-// thread waits longer than that, so the readings reuse one thread rather than
-// starting and ending one each time.
+// A visible Trash is read every few seconds on the kit's worker, and once it
+// is watched, every minute: its idle thread waits longer than either, so the
+// readings reuse one thread rather than starting and ending one each time (a
+// dock at rest would otherwise start a thread a minute).
 TEST(UtilityKitTrashTest, workerThreadsOutlastThePauseBetweenTwoReadings)
 {
     UtilityProcessWorker worker;
     EXPECT_GT(worker.threadExpiry(), UtilityKit::trashPollIntervalMs);
+    EXPECT_GT(worker.threadExpiry(), UtilityKit::trashWatchedPollIntervalMs);
+    EXPECT_GT(worker.threadExpiry(), 60000);
 }
