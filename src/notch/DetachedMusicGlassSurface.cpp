@@ -196,8 +196,11 @@ void DetachedMusicGlassSurface::applyShape()
     WindowCompositing& compositing = m_compositing ? *m_compositing : *m_ownCompositing;
     top->setProperty(UncompositedWindows::shapesItselfProperty, true);
     const bool composited = compositing.compositorRunning();
-    const std::optional<QRegion> shape =
-        composited ? std::nullopt : std::optional<QRegion>(windowShape(size(), top->devicePixelRatioF()));
+    // Cut to its outline with a compositor too, with the edge's blended
+    // pixels: the compositor casts its shadow from the shape, not the square
+    // window.
+    const QRegion outline = windowShape(size(), top->devicePixelRatioF());
+    const std::optional<QRegion> shape = composited ? WindowCompositing::withEdgePixels(outline) : outline;
     // The lens blurs what lies behind where the compositor offers it.
     const bool blur = !m_reduceTransparency && composited && compositing.blurOffered();
     // A new window or compositor starts from what it reports.

@@ -250,7 +250,9 @@ void NotchActionItemsController::shapePanel(CompanionNotchPanel* panel)
     const QRect device(0, 0, int(std::lround(itemSize * scale)), int(std::lround(itemSize * scale)));
     const QRegion round(device, QRegion::Ellipse);
     windows.setInputShape(id, round);
-    windows.setShape(id, windows.compositorRunning() ? std::nullopt : std::optional<QRegion>(round));
+    // Cut round with a compositor too, with the edge's blended pixels: it
+    // casts its shadow from the shape, not the square window.
+    windows.setShape(id, windows.compositorRunning() ? WindowCompositing::withEdgePixels(round) : round);
 }
 
 CompanionNotchPanel* NotchActionItemsController::makePanel(NotchActionItem item)

@@ -29,6 +29,18 @@ QRegion WindowCompositing::roundedShape(QSize size, double radius)
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
+QRegion WindowCompositing::withEdgePixels(const QRegion& shape)
+{
+    QRegion grown = shape;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx != 0 || dy != 0)
+                grown += shape.translated(dx, dy);
+        }
+    }
+    return grown;
+}
+
 QRegion WindowCompositing::roundedShape(QSize size, double radius, double ratio)
 {
     const double scale = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;

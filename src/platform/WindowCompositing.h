@@ -55,6 +55,12 @@ public:
     // on a screen of `ratio` device pixels per point: window shapes are in
     // device pixels. A ratio of 0 or one that is not finite counts as 1.
     static QRegion roundedShape(QSize size, double radius, double ratio);
+    // `shape` with the pixels next to it, across its edges and corners: what
+    // an antialiased outline inside `shape` partly covers. A compositor blends
+    // those pixels and casts its shadow from the window's shape, so a window
+    // that cuts itself to its outline keeps its smooth edge this way, and no
+    // square shadow of the whole window shows around it.
+    static QRegion withEdgePixels(const QRegion& shape);
 
 signals:
     // A compositing manager started (`running`) or stopped on the display's

@@ -483,7 +483,7 @@ TEST_F(DetachedMusicPanelControllerTest, ReducedTransparencyHidesTheGlass)
     EXPECT_EQ(surface->backgroundColor().alpha(), 255);
 }
 
-TEST_F(DetachedMusicPanelControllerTest, WithoutACompositorTheWindowIsCutToItsRoundedOutline)
+TEST_F(DetachedMusicPanelControllerTest, TheWindowIsCutToItsRoundedOutlineWithOrWithoutACompositor)
 {
     const struct {
         const char* name;
@@ -494,9 +494,11 @@ TEST_F(DetachedMusicPanelControllerTest, WithoutACompositorTheWindowIsCutToItsRo
         bool blur;
     } cases[] = {
         {"noCompositor", false, false, false, true, false},
-        {"compositorWithoutBlur", true, false, false, false, false},
-        {"compositorWithBlur", true, true, false, false, true},
-        {"blurButReducedTransparency", true, true, true, false, false},
+        // A compositor casts its shadow from the shape: uncut, the square
+        // window would show a square shadow around the rounded glass.
+        {"compositorWithoutBlur", true, false, false, true, false},
+        {"compositorWithBlur", true, true, false, true, true},
+        {"blurButReducedTransparency", true, true, true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,9 +523,10 @@ TEST_F(DetachedMusicPanelControllerTest, WithoutACompositorTheWindowIsCutToItsRo
             EXPECT_FALSE(shape->contains(QPoint(size.width() - 2, size.height() - 2)));
         }
         EXPECT_EQ(compositing.blurBehind(id), c.blur);
-        // A compositor starting later lifts the cut.
+        // A compositor starting later keeps the corners cut.
         compositing.setRunning(true);
-        EXPECT_FALSE(compositing.shape(id).has_value());
+        ASSERT_TRUE(compositing.shape(id).has_value());
+        EXPECT_FALSE(compositing.shape(id)->contains(QPoint(1, 1)));
         player.reset();
     }
 }
@@ -565,19 +568,15 @@ TEST_F(DetachedMusicPanelControllerTest, AResizeSendsTheWindowOnlyWhatChanged)
         const WId id = player->panel()->internalWinId();
         ASSERT_NE(id, WId(0));
         const int afterShow = compositing.shapeWrites(id);
-        // Without a compositor the shown window is cut; with one it was never
-        // cut, so nothing is taken back.
-        EXPECT_EQ(compositing.shape(id).has_value(), !running);
-        if (running) {
-            EXPECT_EQ(afterShow, 0);
-        }
+        // The shown window is cut, with a compositor or without.
+        EXPECT_TRUE(compositing.shape(id).has_value());
         // Settings read again at the same size send nothing new.
         player->surface()->refreshAccessibility();
         EXPECT_EQ(compositing.shapeWrites(id), afterShow);
-        // A new size re-cuts only a cut window.
+        // A new size re-cuts it once.
         player->panel()->resize(player->panel()->size() + QSize(0, 40));
-        EXPECT_EQ(compositing.shapeWrites(id), running ? 0 : afterShow + 1);
-        EXPECT_EQ(compositing.shape(id).has_value(), !running);
+        EXPECT_EQ(compositing.shapeWrites(id), afterShow + 1);
+        EXPECT_TRUE(compositing.shape(id).has_value());
         EXPECT_EQ(compositing.blurBehind(id), running);
         // Blur withdrawn by the settings is withdrawn once and stays off.
         appearance.set({false, false, true, false});
