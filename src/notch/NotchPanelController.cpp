@@ -1053,12 +1053,16 @@ void NotchPanelController::focusWindowChanged(QWindow* window)
         m_focusedOwnWindow = window;
         // Moved under the notch, or closed (which often hands the focus to
         // no window of ours that Qt would report), it is looked at again.
+        // So are the windows it was opened from, which the panel may stand
+        // beneath.
         const auto again = [this] { updateStacking(); };
-        m_focusedWatch = {connect(window, &QWindow::xChanged, this, again),
-                          connect(window, &QWindow::yChanged, this, again),
-                          connect(window, &QWindow::widthChanged, this, again),
-                          connect(window, &QWindow::heightChanged, this, again),
-                          connect(window, &QWindow::visibleChanged, this, again)};
+        for (QWindow* watched = window; watched; watched = watched->transientParent()) {
+            m_focusedWatch += {connect(watched, &QWindow::xChanged, this, again),
+                               connect(watched, &QWindow::yChanged, this, again),
+                               connect(watched, &QWindow::widthChanged, this, again),
+                               connect(watched, &QWindow::heightChanged, this, again),
+                               connect(watched, &QWindow::visibleChanged, this, again)};
+        }
     }
     updateStacking();
 }
@@ -1074,13 +1078,21 @@ void NotchPanelController::updateStacking()
     // change for a window it does not manage: while the user works in a
     // window of ours that the open notch would cover, the panel stands
     // beneath it, and the rest of the screen keeps it on top.
-    QWindow* active = m_focusedOwnWindow;
     QRectF notch = m_panel->geometry();
     if (m_expandedGeometry)
         notch = m_expandedGeometry->frame;
-    if (active && active->isVisible() && QRectF(active->frameGeometry()).intersects(notch)) {
-        m_steppedBackFor = active;
-        m_environment.stacking->placeBeneath(*own, *active);
+    // The window worked in stands above the windows it was opened from (a
+    // file panel over its dialog): the panel steps back beneath the lowest of
+    // them it would cover, so that dialog's title stays uncovered as well.
+    QWindow* beneath = nullptr;
+    for (QWindow* window = m_focusedOwnWindow; window; window = window->transientParent()) {
+        if (window->isVisible() && notchstacking::standsOverNotch(*window)
+            && QRectF(window->frameGeometry()).intersects(notch))
+            beneath = window;
+    }
+    if (beneath) {
+        m_steppedBackFor = beneath;
+        m_environment.stacking->placeBeneath(*own, *beneath);
         return;
     }
     if (!m_steppedBackFor)

@@ -998,6 +998,40 @@ TEST_F(NotchPanelControllerTest, ThePanelFollowsOurActiveWindowMovingUnderTheNot
     EXPECT_TRUE(waitUntil([&] { return stacking.beneath(*panel) == nullptr; }));
 }
 
+TEST_F(NotchPanelControllerTest, APanelOpenedFromADialogUnderTheNotchKeepsThatDialogUncovered)
+{
+    MemoryWindowStacking stacking;
+    NotchPanelEnvironment given = environment();
+    given.stacking = &stacking;
+    controller = std::make_unique<NotchPanelController>(
+        *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
+        NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
+    ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
+    finishAnimation();
+    QWindow* panel = controller->panel()->windowHandle();
+    ASSERT_NE(panel, nullptr);
+
+    // A dialog whose title lies under the notch, and the file panel it opens
+    // away from the notch, which takes the focus.
+    QWidget dialog(nullptr, Qt::Dialog);
+    dialog.setGeometry(int(screenWidth) / 2 - 150, 20, 300, 200);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return stacking.beneath(*panel) == dialog.windowHandle(); }));
+    QWidget filePanel(&dialog, Qt::Dialog);
+    filePanel.setGeometry(20, 500, 300, 200);
+    filePanel.show();
+    ASSERT_EQ(filePanel.windowHandle()->transientParent(), dialog.windowHandle());
+    filePanel.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == filePanel.windowHandle(); }));
+    EXPECT_EQ(stacking.beneath(*panel), dialog.windowHandle());
+
+    // Both closed: the panel is back on top.
+    filePanel.hide();
+    dialog.hide();
+    EXPECT_TRUE(waitUntil([&] { return stacking.beneath(*panel) == nullptr; }));
+}
+
 TEST_F(NotchPanelControllerTest, APressOnTheCanvasCountsAsAClickOnlyOnTheOutline)
 {
     make();
