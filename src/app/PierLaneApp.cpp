@@ -1,5 +1,7 @@
 #include "app/PierLaneApp.h"
 
+#include "widgets/kit/ApplicationAccessibility.h"
+
 #include "app/AppDelegate.h"
 #include "app/ApplicationRoot.h"
 #include "clipboard/ClipboardManagerCaptureHelper.h"
@@ -226,6 +228,8 @@ int normalLaunch(int argc, char* argv[])
     // Outside a desktop that names its icon theme, Qt offers only hicolor,
     // which lacks the generic file and folder icons the dock shows.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // Before a screen reader first asks: our popovers are in its tree too.
+    ApplicationAccessibility::install();
     preparation.prepareDrawing();
 
     // The session's backends and process-wide services, for as long as the
