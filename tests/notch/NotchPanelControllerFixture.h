@@ -15,6 +15,7 @@
 #include "platform/memory/MemoryPointerMonitor.h"
 #include "platform/memory/MemorySystemDock.h"
 #include "platform/memory/MemoryUserDefaults.h"
+#include "platform/memory/MemoryWindowStacking.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "widgets/OverlayPrivacyController.h"
@@ -25,6 +26,7 @@
 
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,21 @@ protected:
             *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
             NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), environment());
         return *controller;
+    }
+
+    // The controller over `stacking`, open on its home tab: the panel's
+    // window, which the stacking tests look at; none when it did not open.
+    QWindow* openOver(MemoryWindowStacking& stacking)
+    {
+        NotchPanelEnvironment given = environment();
+        given.stacking = &stacking;
+        controller = std::make_unique<NotchPanelController>(
+            *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
+            NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
+        if (!controller->requestOpen(NotchActivity::home, false))
+            return nullptr;
+        finishAnimation();
+        return controller->panel()->windowHandle();
     }
 
     NotchPresentation& presentation() { return controller->presentation(); }

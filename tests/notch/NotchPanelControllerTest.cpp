@@ -948,14 +948,7 @@ TEST_F(NotchPanelControllerTest, ThePanelStandsBeneathOurActiveDialogOrToolWindo
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         MemoryWindowStacking stacking;
-        NotchPanelEnvironment given = environment();
-        given.stacking = &stacking;
-        controller = std::make_unique<NotchPanelController>(
-            *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
-            NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
-        ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
-        finishAnimation();
-        QWindow* panel = controller->panel()->windowHandle();
+        QWindow* panel = openOver(stacking);
         ASSERT_NE(panel, nullptr);
 
         QWidget window(nullptr, row.flags);
@@ -976,14 +969,7 @@ TEST_F(NotchPanelControllerTest, ThePanelStandsBeneathOurActiveDialogOrToolWindo
 TEST_F(NotchPanelControllerTest, ThePanelFollowsOurActiveWindowMovingUnderTheNotchAndAway)
 {
     MemoryWindowStacking stacking;
-    NotchPanelEnvironment given = environment();
-    given.stacking = &stacking;
-    controller = std::make_unique<NotchPanelController>(
-        *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
-        NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
-    ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
-    finishAnimation();
-    QWindow* panel = controller->panel()->windowHandle();
+    QWindow* panel = openOver(stacking);
     ASSERT_NE(panel, nullptr);
 
     QWidget window(nullptr, Qt::Dialog);
@@ -1001,14 +987,7 @@ TEST_F(NotchPanelControllerTest, ThePanelFollowsOurActiveWindowMovingUnderTheNot
 TEST_F(NotchPanelControllerTest, APanelOpenedFromADialogUnderTheNotchKeepsThatDialogUncovered)
 {
     MemoryWindowStacking stacking;
-    NotchPanelEnvironment given = environment();
-    given.stacking = &stacking;
-    controller = std::make_unique<NotchPanelController>(
-        *store, *recorder, clipboard, dock, *preferences, privacy, nullptr,
-        NotchFrameAnimator(std::make_unique<NotchScriptedFrameClock>(frames)), std::move(given));
-    ASSERT_TRUE(controller->requestOpen(NotchActivity::home, false));
-    finishAnimation();
-    QWindow* panel = controller->panel()->windowHandle();
+    QWindow* panel = openOver(stacking);
     ASSERT_NE(panel, nullptr);
 
     // A dialog whose title lies under the notch, and the file panel it opens
