@@ -23,8 +23,9 @@ QList<QObject*> childrenOf(QAccessibleInterface& node)
     for (int i = 0; i < node.childCount(); ++i) {
         QAccessibleInterface* child = node.child(i);
         objects.append(child ? child->object() : nullptr);
-        if (child)
+        if (child) {
             EXPECT_EQ(node.indexOfChild(child), i);
+        }
     }
     return objects;
 }
