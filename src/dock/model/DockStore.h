@@ -9,6 +9,7 @@
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
+#include "dock/model/DockServiceState.h"
 #include "dock/model/FileShelfPolicy.h"
 #include "dock/model/NotchFileAction.h"
 #include "dock/model/SavedPreset.h"
@@ -419,6 +420,8 @@ public:
     const std::optional<QSet<QUuid>>& renderedWidgetIDs() const { return m_renderedWidgetIDs; }
     void setRenderedWidgetIDs(const std::optional<QSet<QUuid>>& ids) { m_renderedWidgetIDs = ids; }
     bool servicesRunning() const { return m_servicesRunning; }
+    // What the services are asked for now (see servicesSynced).
+    DockServiceState serviceState() const;
 
     void setNotchUsageVisible(bool visible) { m_notchUsageVisible = visible; }
     void setNotchAgendaVisible(bool visible) { m_notchAgendaVisible = visible; }
@@ -603,6 +606,13 @@ signals:
     void remindersChanged();
     void photoImportingChanged();
     void layoutContextChanged();
+    // The services' turns, for whoever owns an area's services: all start
+    // together (personal timers too when asked), then each sync re-decides
+    // from serviceState() which run; all stop together before sleep and at
+    // quit. A preview store announces none.
+    void servicesStarted(bool includingPersonalTimers);
+    void servicesSynced();
+    void servicesStopped();
     // After each write of the document (success or failure); for observers and tests.
     void saved(bool success);
 

@@ -59,6 +59,7 @@ void DockStore::startServices(bool includingPersonalTimers)
     m_servicesRunning = true;
     lyrics()->observePlayback(m_nowPlaying.get());
     m_runningApps->start();
+    emit servicesStarted(includingPersonalTimers);
     syncServices();
 }
 
@@ -95,6 +96,8 @@ void DockStore::stopServices()
     m_agentActivity->setActive(false);
     if (m_documentExport->hasPanel() || m_documentExport->hasTask())
         m_documentExport->cancel();
+    if (!m_preview)
+        emit servicesStopped();
 }
 
 void DockStore::syncServices()
@@ -165,6 +168,24 @@ void DockStore::syncServices()
         else
             weather()->stop();
     }
+    emit servicesSynced();
+}
+
+DockServiceState DockStore::serviceState() const
+{
+    DockServiceState state;
+    state.demand = widgetServiceDemand();
+    state.widgets = serviceWidgets();
+    state.dockVisible = m_dockVisible;
+    state.notchVisible = m_notchVisible;
+    state.notchUsageVisible = m_notchUsageVisible;
+    state.notchAgendaVisible = m_notchAgendaVisible;
+    state.compactAgentsVisible = m_compactAgentsVisible;
+    state.usageHeld = !m_usageVisibility.isEmpty();
+    state.musicMode = m_musicMode;
+    state.musicModeTokenUsage = m_musicModeTokenUsage;
+    state.canUseCompanion = canUseCompanion();
+    return state;
 }
 
 QList<DockWidget> DockStore::serviceWidgets() const

@@ -711,3 +711,56 @@ TEST_F(DockStoreFixture, ACallerMayHandTheStoreItsOwnLyricsServiceBeforeTheFirst
     EXPECT_FALSE(other->replaceLyrics(std::make_unique<LyricsService>()));
     EXPECT_EQ(other->lyrics(), made);
 }
+
+// Whoever owns an area's services follows the store's turns: told of the
+// start with its personal timers, of each re-decision with what the dock
+// then asks for, and of the stop.
+TEST_F(DockStoreFixture, OwnersOfServicesAreToldEachTurnWithWhatTheDockAsks)
+{
+    auto store = makeStore();
+    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::weather, WidgetKind::cpu}));
+    QSignalSpy started(store.get(), &DockStore::servicesStarted);
+    QSignalSpy synced(store.get(), &DockStore::servicesSynced);
+    QSignalSpy stopped(store.get(), &DockStore::servicesStopped);
+
+    store->syncServices();
+    EXPECT_EQ(synced.count(), 0) << "nothing is re-decided before the start";
+
+    store->startServices(false);
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_FALSE(started.at(0).at(0).toBool());
+    EXPECT_EQ(synced.count(), 1) << "the start is followed by the first decision";
+
+    store->setDockVisible(true);
+    store->setNotchVisible(true);
+    store->setNotchAgendaVisible(true);
+    const int before = synced.count();
+    store->syncServices();
+    EXPECT_EQ(synced.count(), before + 1);
+    const DockServiceState state = store->serviceState();
+    EXPECT_TRUE(state.dockVisible);
+    EXPECT_TRUE(state.notchVisible);
+    EXPECT_TRUE(state.notchAgendaVisible);
+    EXPECT_FALSE(state.notchUsageVisible);
+    EXPECT_TRUE(state.demand.demands(WidgetService::weather));
+    EXPECT_TRUE(state.demand.contains(WidgetKind::cpu));
+    EXPECT_EQ(servicesKindsOf(state.widgets), (QSet<WidgetKind>{WidgetKind::weather, WidgetKind::cpu}));
+
+    store->setDockVisible(false);
+    EXPECT_FALSE(store->serviceState().demand.demands(WidgetService::weather)) << "a hidden dock demands nothing";
+
+    store->stopServices();
+    EXPECT_EQ(stopped.count(), 1);
+}
+
+TEST_F(DockStoreFixture, APreviewStoreAnnouncesNoTurn)
+{
+    auto store = makeStore(true);
+    QSignalSpy started(store.get(), &DockStore::servicesStarted);
+    QSignalSpy synced(store.get(), &DockStore::servicesSynced);
+    QSignalSpy stopped(store.get(), &DockStore::servicesStopped);
+    store->startServices(true);
+    store->syncServices();
+    store->stopServices();
+    EXPECT_EQ(started.count() + synced.count() + stopped.count(), 0);
+}
