@@ -421,6 +421,8 @@ NotchPanelController* AppDelegate::makeNotch()
     notchEnvironment.scriptModels = m_environment.voiceModels;
     // The open notch steps back beneath our own dialogs and tool windows.
     notchEnvironment.stacking = m_environment.windowStacking.get();
+    // The other areas' services its views show.
+    notchEnvironment.services = m_widgetServices;
     // The controller takes the store's open handler over from the stand-in.
     m_notch = std::make_unique<NotchPanelController>(*m_store, *m_recorder, clipboard(), *m_dock, m_store->notchPreferences(),
                                                      overlayPrivacy(), nullptr, NotchFrameAnimator(),

@@ -54,7 +54,7 @@ NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder,
                                    NotchPreferences& preferences,
                                    NotchActivity activity, std::function<void(NotchActivity)> select,
                                    std::function<void()> collapse, bool live, TeleprompterModel* teleprompter,
-                                   ScriptModelStore* scriptModels,
+                                   ScriptModelStore* scriptModels, WidgetServices services,
                                    QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -67,6 +67,7 @@ NotchContentView::NotchContentView(DockStore& store, RecorderServices& recorder,
     , m_live(live)
     , m_teleprompter(teleprompter)
     , m_scriptModels(scriptModels)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("PierLane.Notch.Content"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -8,6 +8,7 @@
 // the application yet (files, the script reader) shows one centred line
 // saying so.
 
+#include "widgets/WidgetServices.h"
 #include "dock/model/NotchActivity.h"
 #include "widgets/kit/WidgetEnvironment.h"
 
@@ -46,7 +47,7 @@ public:
     NotchContentView(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard,
                      NotchPreferences& preferences, NotchActivity activity, std::function<void(NotchActivity)> select,
                      std::function<void()> collapse, bool live, TeleprompterModel* teleprompter,
-                     ScriptModelStore* scriptModels, QWidget* parent = nullptr);
+                     ScriptModelStore* scriptModels, WidgetServices services, QWidget* parent = nullptr);
     // The view disappearing: clears the demands it holds and pauses the
     // script reader (not for a preview store).
     ~NotchContentView() override;
@@ -105,6 +106,8 @@ private:
     bool m_live = false;
     TeleprompterModel* m_teleprompter = nullptr;
     ScriptModelStore* m_scriptModels = nullptr;
+    // The other areas' services the tabs show.
+    WidgetServices m_services;
     QPointer<QWidget> m_tab;
     // The voice models the script tab shows when the store names none.
     std::unique_ptr<ScriptModelStore> m_ownScriptModels;

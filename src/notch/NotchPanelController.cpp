@@ -301,6 +301,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     // A text field of a tab asks for the keyboard: the open notch takes it
     // from the window in front, which gets it back when the notch closes.
     m_surface->setScriptReader(m_environment.scriptReader, m_environment.scriptModels);
+    m_surface->setServices(m_environment.services);
     m_surface->hideOverlays = [self] {
         if (self)
             self->m_privacy.setPresentationMode(true);

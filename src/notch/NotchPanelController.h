@@ -29,6 +29,7 @@
 // that the hover and dismiss machine runs in tests on a scripted clock.
 // Main thread only.
 
+#include "widgets/WidgetServices.h"
 #include "dock/model/NotchActivity.h"
 #include "music/NotchHardware.h"
 #include "music/PlayingItem.h"
@@ -165,6 +166,9 @@ struct NotchPanelEnvironment {
     // The sound output, media keys, backlight and Bluetooth behind the
     // output notices; none: no notices and the keys stay with the desktop.
     NotchHardwareEnvironment hardware;
+    // The other areas' services the notch's views show; an absent one: the
+    // view that needs it shows its stand-in.
+    WidgetServices services;
 };
 
 class NotchPanelController : public QObject {

@@ -699,7 +699,7 @@ void NotchSurface::syncContent(double p, bool reduce)
                 if (m_collapse)
                     m_collapse();
             },
-            live, m_scriptReader, m_scriptModels, this);
+            live, m_scriptReader, m_scriptModels, m_services, this);
         m_content->hideOverlays = [this] {
             if (hideOverlays)
                 hideOverlays();

@@ -8,6 +8,7 @@
 // inputs change, never on a frame that moves only the size or the progress.
 // Everything outside the outline is neither drawn nor clickable.
 
+#include "widgets/WidgetServices.h"
 #include "dock/model/NotchActivity.h"
 
 #include <QGraphicsEffect>
@@ -110,6 +111,11 @@ public:
     // handed by the controller before the content first mounts; none: the
     // script tab has no reader.
     void setScriptReader(TeleprompterModel* reader, ScriptModelStore* models);
+    // The other areas' services the tabs and the compact views show, handed
+    // by the controller before the content first mounts; an absent one:
+    // the view that needs it shows its stand-in.
+    void setServices(const WidgetServices& services) { m_services = services; }
+    const WidgetServices& services() const { return m_services; }
     // Hands the keyboard to the notch's window while a tab's text field asks
     // for it; none: Qt activates the window.
     std::function<void(QWidget* window)> takeKeyboard;
@@ -183,6 +189,7 @@ private:
     std::function<bool()> m_activeAgentSessions;
     TeleprompterModel* m_scriptReader = nullptr;
     ScriptModelStore* m_scriptModels = nullptr;
+    WidgetServices m_services;
 
     NotchGlassBackdrop* m_backdrop = nullptr;
     NotchAlbumTint* m_albumTint = nullptr;

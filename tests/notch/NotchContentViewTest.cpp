@@ -59,7 +59,7 @@ protected:
                                            ClipboardManagerService* clips = nullptr)
     {
         return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, clips ? *clips : clipboard, *preferences, activity, nullptr,
-                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr);
+                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr, WidgetServices{});
     }
 
     std::unique_ptr<DockStore> store;
@@ -223,7 +223,7 @@ TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheHistoryItIsHandedAndOpe
                               ++collapses;
                               order.append(QStringLiteral("collapse"));
                           },
-                          true, teleprompter.get(), nullptr);
+                          true, teleprompter.get(), nullptr, WidgetServices{});
     view.resize(432, 196);
     view.show();
     auto* tab = qobject_cast<NotchClipboardContent*>(view.tabView());
@@ -263,7 +263,7 @@ TEST_F(NotchContentViewFixture, TheFilesTabShowsTheStoresShelfAndSwitchesTabsThr
     store->setShelf({QUrl::fromLocalFile(QStringLiteral("/srv/shelf/a.png"))});
     QList<NotchActivity> selected;
     NotchContentView view(*store, *recorder, clipboard, *preferences, NotchActivity::files,
-                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, teleprompter.get(), nullptr);
+                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, teleprompter.get(), nullptr, WidgetServices{});
     view.resize(432, 196);
     view.show();
     auto* tab = qobject_cast<NotchFilesContent*>(view.tabView());
@@ -503,7 +503,7 @@ TEST_F(NotchContentViewFixture, TheCollectionStripsButtonsFollowTheStoresIncreas
         SCOPED_TRACE(NotchNavigation::displayTitle(activity).toStdString());
         appearance.set(AppearanceSettings{});
         NotchContentView view(*store, *recorder, clipboard, *preferences, activity, [](NotchActivity) {}, nullptr, true,
-                              teleprompter.get(), nullptr);
+                              teleprompter.get(), nullptr, WidgetServices{});
         view.resize(432, 196);
         view.show();
         NotchCollectionStrip* strip = view.tabView()->findChild<NotchCollectionStrip*>();
