@@ -29,6 +29,8 @@ struct DockServiceState {
     bool usageHeld = false;
     bool musicMode = false;
     bool musicModeTokenUsage = false;
+    // Music mode is on and its player plays.
+    bool musicModePlaying = false;
     // No permission flow, presentation or preview holds the companions back.
     bool canUseCompanion = false;
 };

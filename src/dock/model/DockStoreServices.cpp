@@ -184,6 +184,7 @@ DockServiceState DockStore::serviceState() const
     state.usageHeld = !m_usageVisibility.isEmpty();
     state.musicMode = m_musicMode;
     state.musicModeTokenUsage = m_musicModeTokenUsage;
+    state.musicModePlaying = musicModePlaying();
     state.canUseCompanion = canUseCompanion();
     return state;
 }
