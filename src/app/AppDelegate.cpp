@@ -100,12 +100,9 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.locationProvider = environment.locationProvider;
     storeEnvironment.hostStatistics = environment.hostStatistics;
     storeEnvironment.powerSources = environment.powerSources;
-    storeEnvironment.thermalSensors = environment.thermalSensors;
-    storeEnvironment.windowOcclusion = environment.windowOcclusion.get();
     storeEnvironment.lyricsTransport = environment.lyricsTransport;
     if (environment.clipboard)
         storeEnvironment.clipboardTick = storeClipboardTick(*environment.clipboard);
-    storeEnvironment.agentAvatars = environment.agentAvatars;
     storeEnvironment.notchPreferences = environment.notchPreferences;
     storeEnvironment.quickNotes = environment.quickNotes;
     storeEnvironment.notifications = environment.notifications;
@@ -125,15 +122,24 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.appearance = environment.appearance;
     storeEnvironment.systemDock = environment.systemDockDomain.get();
     storeEnvironment.defaultApplications = environment.defaultApplications;
-    storeEnvironment.tokenUsageDiscovery = environment.tokenUsageDiscovery;
-    storeEnvironment.agentActivityReader = environment.agentActivityReader;
-    storeEnvironment.agentReplyConnector = environment.agentReplyConnector;
     storeEnvironment.conversionService = environment.conversionService;
     storeEnvironment.imageCodecs = environment.imageCodecs;
     storeEnvironment.conversionPanels = environment.conversionPanels;
     storeEnvironment.presentationWord = environment.presentationWord;
     storeEnvironment.documentExportPanels = environment.documentExportPanels;
     return storeEnvironment;
+}
+
+DockAgentServicesEnvironment AppDelegate::agentServicesEnvironment(const AppDelegateEnvironment& environment)
+{
+    DockAgentServicesEnvironment agents;
+    agents.tokenUsageDiscovery = environment.tokenUsageDiscovery;
+    agents.agentActivityReader = environment.agentActivityReader;
+    agents.agentReplyConnector = environment.agentReplyConnector;
+    agents.agentAvatars = environment.agentAvatars;
+    agents.thermalSensors = environment.thermalSensors;
+    agents.windowOcclusion = environment.windowOcclusion.get();
+    return agents;
 }
 
 RecorderServices::Backends AppDelegate::recorderBackends(const AppDelegateEnvironment& environment, DockStore& store)
@@ -203,6 +209,11 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     const DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     followClipboardSwitches(*m_store, *m_environment.clipboard);
+    m_agents = std::make_unique<DockAgentServices>(*m_store, agentServicesEnvironment(m_environment));
+    m_widgetServices.tokenUsage = m_agents->tokenUsage();
+    m_widgetServices.agentActivity = m_agents->agentActivity();
+    m_widgetServices.thermalSensors = m_agents->thermalSensors();
+    m_widgetServices.windowOcclusion = m_agents->windowOcclusion();
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
     if (PermissionMonitor* permissions = m_store->permissions())

@@ -4,6 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/SystemMetricsService.h"
 #include "dock/model/WidgetServiceDemand.h"
+#include "dock/services/DockAgentServices.h"
 #include "dock/view/DockView.h"
 #include "foundation/AtomicFile.h"
 #include "music/NowPlayingService.h"
@@ -277,6 +278,10 @@ int run(const QString& directory, const Output& output, int settleMs)
     WidgetServices services;
     services.clipboard = &clipboard;
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
+    // The tokens faces draw over the agents' services, which read nothing here.
+    DockAgentServices agents(*store);
+    services.tokenUsage = agents.tokenUsage();
+    services.agentActivity = agents.agentActivity();
 
     // Only what the picture draws runs: the shown metrics.
     store->metrics()->start(shownMetricKinds(store->configuration()));

@@ -241,9 +241,9 @@ QWidget* NotchContentView::buildOwnTab()
     }
     case NotchActivity::camera: return new NotchCameraContent(m_store, m_recorder, preview, m_live, nullptr, this);
     case NotchActivity::usage:
-        if (!m_store.tokenUsage())
+        if (!m_services.tokenUsage)
             return nullptr;
-        return new NotchUsageContent(*m_store.tokenUsage(), m_store.showConnections, m_store.agentActivity(),
+        return new NotchUsageContent(*m_services.tokenUsage, m_store.showConnections, m_services.agentActivity,
                                      appearance, m_store.fileReveal(), this);
     case NotchActivity::home:
     case NotchActivity::buddy:

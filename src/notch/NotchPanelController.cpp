@@ -401,7 +401,7 @@ void NotchPanelController::subscribe()
                                        }));
     }
     // The resting notch widens for the agent chips while sessions are active.
-    if (AgentActivityService* activity = m_store.agentActivity()) {
+    if (AgentActivityService* activity = m_environment.services.agentActivity) {
         m_subscriptions.append(connect(activity, &AgentActivityService::snapshotChanged, this, [this] {
             const bool agents = compactAgents();
             if (agents == m_lastCompactAgents)
@@ -557,7 +557,7 @@ bool NotchPanelController::recordingBusy() const
 
 bool NotchPanelController::compactAgents() const
 {
-    AgentActivityService* activity = m_store.agentActivity();
+    AgentActivityService* activity = m_environment.services.agentActivity;
     return activity && !AgentActivityPresentation::sessions(activity->snapshot(), std::nullopt, true).empty();
 }
 

@@ -15,7 +15,7 @@
 
 namespace pierlane {
 
-ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
+ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent, const WidgetServices& services)
     : QScrollArea(parent)
     , m_store(store)
 {
@@ -40,11 +40,14 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
     stack->addWidget(m_calendar);
 
     auto* usage = new SettingsSection(QStringLiteral("Local AI usage"), content);
-    m_tokenUsage = new TokenUsageConnection(store->tokenUsage(), store->isPreview(), store->agentActivity(),
-                                            [this] { openUsageInNotch(); }, usage);
-    usage->addContent(m_tokenUsage);
+    // Without the agents' services the section has no pane.
+    if (services.tokenUsage) {
+        m_tokenUsage = new TokenUsageConnection(services.tokenUsage, store->isPreview(), services.agentActivity,
+                                                [this] { openUsageInNotch(); }, usage);
+        usage->addContent(m_tokenUsage);
+    }
     // Holds the store's usage visibility while the section is on screen.
-    m_usageVisibility = new AgentUsageVisibilityView(store, usage);
+    m_usageVisibility = new AgentUsageVisibilityView(store, usage, services.windowOcclusion);
     usage->addContent(m_usageVisibility);
     stack->addWidget(usage);
 
@@ -68,7 +71,7 @@ void ConnectionSettings::openUsageInNotch()
 void ConnectionSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::connections, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new ConnectionSettings(&request.store, parent);
+        return new ConnectionSettings(&request.store, parent, request.services);
     });
 }
 

@@ -5,6 +5,7 @@
 // and a note on the system readings.
 
 #include "dock/model/DockStore.h"
+#include "widgets/WidgetServices.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -26,7 +27,7 @@ public:
     // Contributes the Connections page to the settings window.
     static void registerPage(SettingsPageRegistry& pages);
 
-    explicit ConnectionSettings(DockStore* store, QWidget* parent = nullptr);
+    explicit ConnectionSettings(DockStore* store, QWidget* parent = nullptr, const WidgetServices& services = {});
 
     DockStore* store() const { return m_store; }
     GitHubConnection* gitHub() const { return m_gitHub; }

@@ -7,11 +7,26 @@
 
 namespace pierlane {
 
+class AgentActivityService;
 class ClipboardManagerService;
+class ThermalSensors;
+class TokenUsageService;
+class WindowOcclusion;
 
 struct WidgetServices {
     // The clipboard history the clipboard face shows.
     ClipboardManagerService* clipboard = nullptr;
+    // The coding agents' token usage and activity, which the tokens face,
+    // the usage tab and panes, music mode's usage chip and the notch's agent
+    // chips show.
+    TokenUsageService* tokenUsage = nullptr;
+    AgentActivityService* agentActivity = nullptr;
+    // How hot the machine runs, which stills the agent chips' pulse; absent:
+    // nominal.
+    ThermalSensors* thermalSensors = nullptr;
+    // Whether other windows cover a window of ours, which the usage panes
+    // ask before they read; absent: a shown, exposed window counts as seen.
+    WindowOcclusion* windowOcclusion = nullptr;
 };
 
 } // namespace pierlane

@@ -1,3 +1,4 @@
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
 
@@ -50,6 +51,7 @@ protected:
     void SetUp() override
     {
         store = makeStore();
+        agents = std::make_unique<DockAgentServices>(*store);
         recorder = pierlane::testsupport::storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         teleprompter = std::make_unique<TeleprompterModel>(defaults);
@@ -59,10 +61,13 @@ protected:
                                            ClipboardManagerService* clips = nullptr)
     {
         return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, clips ? *clips : clipboard, *preferences, activity, nullptr,
-                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr, WidgetServices{});
+                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr,
+                                                  pierlane::testsupport::agentWidgetServices(*agents));
     }
 
     std::unique_ptr<DockStore> store;
+    // The agents' services the usage tab shows.
+    std::unique_ptr<DockAgentServices> agents;
     // The clipboard tab's history: an inert one (off, nothing saved).
     ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;

@@ -5,6 +5,7 @@
 // button watch, and a scripted clock that drives every timer of the
 // controller and of its frame animator.
 
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/CompanionNotchPanel.h"
@@ -139,6 +140,8 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    // The agents' services over the store, which the notch's views show.
+    std::unique_ptr<DockAgentServices> agents;
     // The clipboard tab's history: an inert one (off, nothing saved).
     ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
@@ -169,6 +172,7 @@ protected:
         environment.notifications = &notifications;
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/PierLane/configuration.json"),
                                             environment);
+        agents = std::make_unique<DockAgentServices>(*store);
         recorder = storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         preferences->setEnabled(true);
@@ -199,6 +203,7 @@ protected:
         environment.registerWindow = [](QWidget*) {};
         environment.trace = [this](const QString& line) { traceLines.append(line); };
         environment.scriptReader = reader.get();
+        environment.services = agentWidgetServices(*agents);
         return environment;
     }
 

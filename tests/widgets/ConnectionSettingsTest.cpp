@@ -1,3 +1,4 @@
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "settings/SettingsTestSupport.h"
 #include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -30,7 +31,8 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    ConnectionSettings page(&store);
+    DockAgentServices agents(store);
+    ConnectionSettings page(&store, nullptr, agentWidgetServices(agents));
     page.resize(560, page.widget()->sizeHint().height());
     page.show();
     const QImage image = page.grab().toImage();
@@ -52,8 +54,8 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     EXPECT_TRUE(page.gitHub()->tokenField()->text().isEmpty());
     EXPECT_EQ(page.gitHub()->tokenField()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(page.gitHub()->service(), store.github());
-    EXPECT_EQ(page.tokenUsage()->service(), store.tokenUsage());
-    EXPECT_EQ(page.tokenUsage()->activity(), store.agentActivity());
+    EXPECT_EQ(page.tokenUsage()->service(), agents.tokenUsage());
+    EXPECT_EQ(page.tokenUsage()->activity(), agents.agentActivity());
     EXPECT_TRUE(store.hasCalendar());
 
     // Top to bottom: web search, GitHub, calendar, usage, readings.
@@ -87,7 +89,8 @@ TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
                 return true;
             };
         }
-        ConnectionSettings page(&store);
+        DockAgentServices agents(store);
+        ConnectionSettings page(&store, nullptr, agentWidgetServices(agents));
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -113,7 +116,8 @@ TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
     };
     QStackedWidget window;
     auto* other = new QWidget;
-    auto* page = new ConnectionSettings(&store);
+    DockAgentServices agents(store);
+    auto* page = new ConnectionSettings(&store, nullptr, agentWidgetServices(agents));
     window.addWidget(other);
     window.addWidget(page);
     settle();

@@ -1,6 +1,7 @@
 // The details panel of a widget: the items of each kind, what their buttons
 // do, the file shelf, the progress stepper, the edit target and the panel's
 // dark look.
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "widgets/WidgetDetails.h"
 
 #include "agents/views/TokenUsageConnection.h"
@@ -541,11 +542,15 @@ TEST_F(WidgetDetailsTest, FocusAndTokenViewsUseTheStoresServices)
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->focus(), store->focus());
 
-    const auto tokensPanel = panel(context(WidgetKind::tokens));
+    // The token views are the agents' services the panel is handed.
+    DockAgentServices agents(*store);
+    WidgetDetailsContext tokensDetails = context(WidgetKind::tokens);
+    tokensDetails.services = agentWidgetServices(agents);
+    const auto tokensPanel = panel(tokensDetails);
     auto* tokens = tokensPanel->findChild<TokenUsageConnection*>();
     ASSERT_NE(tokens, nullptr);
-    EXPECT_EQ(tokens->service(), store->tokenUsage());
-    EXPECT_EQ(tokens->activity(), store->agentActivity());
+    EXPECT_EQ(tokens->service(), agents.tokenUsage());
+    EXPECT_EQ(tokens->activity(), agents.agentActivity());
     EXPECT_FALSE(tokens->isPreview());
     ASSERT_NE(tokens->openInNotchButton(), nullptr);
 
@@ -565,7 +570,9 @@ TEST_F(WidgetDetailsTest, FocusAndTokenViewsUseTheStoresServices)
     // A preview store cannot use the companion: the action does nothing.
     auto preview = makeStore(true);
     preview->companionOpenHandler = store->companionOpenHandler;
-    const auto previewPanel = panel(context(WidgetKind::tokens, preview.get()));
+    WidgetDetailsContext previewDetails = context(WidgetKind::tokens, preview.get());
+    previewDetails.services = tokensDetails.services;
+    const auto previewPanel = panel(previewDetails);
     auto* previewTokens = previewPanel->findChild<TokenUsageConnection*>();
     ASSERT_NE(previewTokens, nullptr);
     EXPECT_FALSE(previewTokens->isPreview());

@@ -1,6 +1,7 @@
 // The catalog of face families: every kind is registered by exactly one
 // family, and the face a kind's registration builds is the face its content
 // names, on a live dock and in a preview store.
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "widgets/WidgetKindRegistry.h"
 
 #include "clipboard/ClipboardManagerService.h"
@@ -81,9 +82,11 @@ TEST_F(WidgetKindRegistryTest, TheFaceBuiltForEachKindIsTheOneItsContentNames)
                                      QStringLiteral("UtilityClockFace"),      QStringLiteral("UtilityVolumeFace")};
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
+        DockAgentServices agents(*store);
+        const WidgetServices handed = agentWidgetServices(agents, services);
         for (WidgetKind kind : allCases<WidgetKind>()) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " on a live dock"));
-            WidgetView view(*store, services, DockWidget::create(kind), defaultWidth(kind), 88);
+            WidgetView view(*store, handed, DockWidget::create(kind), defaultWidth(kind), 88);
             ASSERT_NE(view.faceView(), nullptr);
             const QString name = view.face().name;
             const QString drawn = classOf(view.faceView());

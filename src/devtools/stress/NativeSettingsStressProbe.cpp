@@ -36,6 +36,7 @@ NativeSettingsStressProbe::NativeSettingsStressProbe(QString output, NativeStres
     , m_suiteName(QStringLiteral("PierLane.SettingsStress.")
                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
+    , m_agents(std::make_unique<DockAgentServices>(*m_store, m_environment.agents))
 {
     m_suiteFile = QDir::tempPath() + QLatin1Char('/') + m_suiteName + QStringLiteral(".ini");
 }
@@ -91,8 +92,14 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     window->setScreen(target);
     window->setMinimumSize(720, 560);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(100, 100), QSize(1060, 720)));
-    NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages),
-                             window, m_store->appearance());
+    WidgetServices services;
+    services.tokenUsage = m_agents->tokenUsage();
+    services.agentActivity = m_agents->agentActivity();
+    services.thermalSensors = m_agents->thermalSensors();
+    services.windowOcclusion = m_agents->windowOcclusion();
+    NotchToolWindow::install(
+        new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages, nullptr, services),
+        window, m_store->appearance());
     m_window = window;
     // Shown and active.
     window->show();
@@ -303,8 +310,8 @@ void NativeSettingsStressProbe::checkReaders()
 {
     if (!m_readersStayedInactive)
         return;
-    const bool tokens = m_store->tokenUsage() && m_store->tokenUsage()->isActive();
-    const bool agents = m_store->agentActivity() && m_store->agentActivity()->isActive();
+    const bool tokens = m_agents->tokenUsage()->isActive();
+    const bool agents = m_agents->agentActivity()->isActive();
     if (tokens || agents)
         m_readersStayedInactive = false;
 }
@@ -367,8 +374,8 @@ QJsonObject NativeSettingsStressProbe::buildReport(const std::optional<QString>&
     QJsonObject latency;
     for (auto it = m_latencies.cbegin(); it != m_latencies.cend(); ++it)
         latency.insert(it.key(), NativeNotchResponseMetrics::distribution(it.value()));
-    const bool tokensAfter = m_store->tokenUsage() && m_store->tokenUsage()->isActive();
-    const bool agentsAfter = m_store->agentActivity() && m_store->agentActivity()->isActive();
+    const bool tokensAfter = m_agents->tokenUsage()->isActive();
+    const bool agentsAfter = m_agents->agentActivity()->isActive();
     QJsonObject report;
     report.insert(QStringLiteral("harnessRevision"), revision);
     addOutcome(report, failure);

@@ -90,6 +90,8 @@ private:
     QString m_suiteName;
     QString m_suiteFile;
     std::unique_ptr<DockStore> m_store;
+    // The agents' services over the probe's store.
+    std::unique_ptr<DockAgentServices> m_agents;
     SettingsNavigation m_navigation;
     std::unique_ptr<UserDefaults> m_defaults;
     QPointer<QWidget> m_window;

@@ -8,6 +8,7 @@
 // composition root fills it in; a test hands in-memory ones.
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockAgentServices.h"
 
 #include <QString>
 
@@ -31,6 +32,8 @@ class WindowCompositing;
 
 struct NativeStressEnvironment {
     DockStoreEnvironment store;
+    // What the probes' agents' services read (the session's readers).
+    DockAgentServicesEnvironment agents;
     AppNotifications* notifications = nullptr; // required
     WindowCompositing* compositing = nullptr;
     // Which desktop the window manager keeps the probe's panel on, and which

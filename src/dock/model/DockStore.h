@@ -17,7 +17,6 @@
 #include "dock/model/NativeDockSnapshot.h"
 #include "dock/model/DockLayout.h"
 #include "dock/model/NotchActivity.h"
-#include "agents/TokenUsageSnapshot.h"
 #include "music/ArtworkLoader.h"
 #include "music/LyricsService.h"
 #include "platform/Keychain.h"
@@ -37,9 +36,6 @@
 
 namespace pierlane {
 
-class AgentActivityReading;
-class AgentReplyConnector;
-class AgentActivityService;
 class AppWindowAccess;
 class ClientWindowTitles;
 class FileReveal;
@@ -48,7 +44,6 @@ class NetworkPathMonitor;
 class MemoryFileReveal;
 class MemoryWorkspace;
 class Workspace;
-class AgentBotAvatarCache;
 class AppNotifications;
 class NotchPreferences;
 class QuickNoteStore;
@@ -80,15 +75,12 @@ class PermissionMonitor;
 class PermissionProvider;
 class PermissionSettingsHandoff;
 class PowerSources;
-class ThermalSensors;
-class WindowOcclusion;
 class ProductivityService;
 class RunningAppsService;
 class SerialWorker;
 class SystemDock;
 class DefaultApplications;
 class SystemMetricsService;
-class TokenUsageService;
 class UserDefaults;
 class UtilityKit;
 class WeatherService;
@@ -161,13 +153,6 @@ struct DockStoreEnvironment {
     // figures stay absent.
     std::shared_ptr<HostStatistics> hostStatistics = nullptr;
     std::shared_ptr<PowerSources> powerSources = nullptr;
-    // How hot the machine runs, which stills the agent chips' pulse; absent:
-    // nominal.
-    std::shared_ptr<ThermalSensors> thermalSensors = nullptr;
-    // Whether other windows cover a window of ours (the display's, outliving
-    // the store), which the usage panes ask before they read; absent: a
-    // window that is shown and exposed counts as seen.
-    WindowOcclusion* windowOcclusion = nullptr;
     // How lyrics lookups reach the network; absent: every lookup fails
     // without a request, so tests never go online.
     LyricsTransport lyricsTransport = nullptr;
@@ -179,9 +164,6 @@ struct DockStoreEnvironment {
     // The application's clipboard history as the utility tick sees it;
     // absent: there is none (nothing polls on the tick).
     DockStoreClipboardTick clipboardTick = {};
-    // The application's cache of agent avatars; absent: the store keeps one
-    // of its own.
-    AgentBotAvatarCache* agentAvatars = nullptr;
     // The application's notch preferences; absent: the store keeps its own
     // over its user defaults.
     NotchPreferences* notchPreferences = nullptr;
@@ -229,19 +211,6 @@ struct DockStoreEnvironment {
     // something new is made or the system dock is read, never for a dock
     // loaded from its document. Absent: the GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
-    // The search for the agents' recent session logs that token usage runs
-    // off the main thread (the user's home folder); absent: nothing is found,
-    // so that no test reads a real home folder.
-    std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>* cancelled)> tokenUsageDiscovery =
-        nullptr;
-    // Where agent activity reads its sessions (the user's agent logs and
-    // agent host), polled on the service's worker; absent: no session is
-    // ever found, so that no test reads a real home folder.
-    std::shared_ptr<AgentActivityReading> agentActivityReader = nullptr;
-    // The local agent host's connector the agent replies go through, its
-    // saved pairing restored when agent activity first turns on; absent: no
-    // session takes a reply, so that no test reaches a real host or keyring.
-    std::shared_ptr<AgentReplyConnector> agentReplyConnector = nullptr;
     // The converter's service, the image front whose formats it offers and
     // the file panels it asks through (the application root's, outliving
     // the store); absent: every conversion fails as an unavailable encoder
@@ -502,8 +471,6 @@ public:
     SystemMetricsService* metrics() const { return m_metrics.get(); }
     // The power supplies the environment gave; null without them.
     PowerSources* powerSources() const { return m_environment.powerSources.get(); }
-    ThermalSensors* thermalSensors() const { return m_environment.thermalSensors.get(); }
-    WindowOcclusion* windowOcclusion() const { return m_environment.windowOcclusion; }
     // The session backends the store was handed (or its in-memory stand-ins),
     // for the views that show its applications, windows and files.
     Workspace* workspace() const { return m_environment.workspace; }
@@ -519,8 +486,6 @@ public:
     bool hasCalendar() const { return m_calendar != nullptr; }
     bool hasWeather() const { return m_weather != nullptr; }
     bool hasLyrics() const { return m_lyrics != nullptr; }
-    TokenUsageService* tokenUsage() const { return m_tokenUsage.get(); }
-    AgentActivityService* agentActivity() const { return m_agentActivity.get(); }
     FileConversionModel* conversion() const { return m_conversion.get(); }
     NotchDocumentExport* documentExport() const { return m_documentExport.get(); }
     WebSearchService* webSearch() const { return m_webSearch.get(); }
@@ -705,15 +670,12 @@ private:
     std::unique_ptr<WeatherService> m_weather;
     std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the service that reads it
     std::unique_ptr<LyricsService> m_lyrics;
-    std::unique_ptr<TokenUsageService> m_tokenUsage;
     // Kept when the environment hands in none.
-    std::unique_ptr<AgentBotAvatarCache> m_ownAgentAvatars;
     std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
     std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
-    std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<FileConversionModel> m_conversion;
     std::unique_ptr<NotchDocumentExport> m_documentExport;
     std::unique_ptr<WebSearchService> m_webSearch;

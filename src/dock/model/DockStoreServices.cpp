@@ -4,8 +4,6 @@
 
 #include "dock/model/DockStore.h"
 
-#include "agents/AgentActivityService.h"
-#include "agents/TokenUsageService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
 #include "music/LyricsService.h"
@@ -89,11 +87,6 @@ void DockStore::stopServices()
 
     m_folders->releaseAll();
 
-    if (m_tokenUsage->isActive()) {
-        m_tokenUsage->setActive(false);
-        m_tokenUsage->cancel();
-    }
-    m_agentActivity->setActive(false);
     if (m_documentExport->hasPanel() || m_documentExport->hasTask())
         m_documentExport->cancel();
     if (!m_preview)
@@ -120,15 +113,6 @@ void DockStore::syncServices()
     m_utilities->setActive(m_dockVisible || (polled && !(clipboard.paused && clipboard.paused())));
 
     m_folders->sync(demand.demands(WidgetService::folderPins) ? serviceWidgets() : QList<DockWidget>());
-
-    const bool tokenUsage = demand.demands(WidgetService::tokenUsage) || (m_notchVisible && m_notchUsageVisible)
-                            || !m_usageVisibility.isEmpty();
-    m_tokenUsage->setActive(tokenUsage);
-
-    const auto& item = m_nowPlaying->item();
-    const bool musicWithUsage = m_dockVisible && m_musicMode && m_musicModeTokenUsage && item && item->isPlaying();
-    const bool agentChips = m_notchVisible && m_compactAgentsVisible && canUseCompanion();
-    m_agentActivity->setActive(tokenUsage || musicWithUsage || agentChips);
 
     const bool downloads = demand.demands(WidgetService::downloads);
     if (downloads != m_downloads->active()) {

@@ -2,11 +2,6 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 
-#include "agents/AgentActivityService.h"
-#include "agents/AgentActivityTestReader.h"
-#include "agents/AgentReplyConnector.h"
-#include "agents/AgentReplyService.h"
-#include "agents/TokenUsageService.h"
 #include "app/StoreClipboardTick.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
@@ -195,11 +190,8 @@ TEST_F(DockStoreFixture, StopServicesStopsEverything)
     store->nowPlaying()->setItem(playing(true));
     store->startServices(true);
     ASSERT_TRUE(store->calendar()->isActive());
-    ASSERT_TRUE(store->tokenUsage()->isActive());
-    ASSERT_TRUE(store->agentActivity()->isActive());
     const int calendarResumes = store->calendar()->resumeCount();
     const int weatherStarts = store->weather()->startCount();
-    const int tokenCancels = store->tokenUsage()->cancelCount();
 
     store->stopServices();
     EXPECT_FALSE(store->servicesRunning());
@@ -220,9 +212,6 @@ TEST_F(DockStoreFixture, StopServicesStopsEverything)
     EXPECT_EQ(store->utilities()->stopCount(), 1);
     EXPECT_FALSE(store->utilities()->isActive());
     EXPECT_TRUE(store->folders()->urls().isEmpty());
-    EXPECT_FALSE(store->tokenUsage()->isActive());
-    EXPECT_GT(store->tokenUsage()->cancelCount(), tokenCancels);
-    EXPECT_FALSE(store->agentActivity()->isActive());
     EXPECT_EQ(store->documentExport()->cancelCount(), 0); // nothing was open
 
     // The next start sends the calendar and weather demand afresh.
@@ -409,27 +398,6 @@ TEST_F(DockStoreFixture, AHistoryWatchingThePasteboardHasNoUtilityTickAndKeepsNo
     EXPECT_EQ(clipboard.observedCount(), pasteboard.changeCount());
 }
 
-TEST_F(DockStoreFixture, OnlyRenderedWidgetsCount)
-{
-    auto store = makeStore();
-    const DockConfiguration live = withWidgets(store->configuration(), {WidgetKind::clock, WidgetKind::tokens});
-    store->setConfiguration(live);
-    store->startServices(false);
-    EXPECT_TRUE(store->tokenUsage()->isActive()); // all rendered while nothing was recorded
-
-    store->setRenderedWidgetIDs(QSet<QUuid>{live.widgets[0].id}); // the tokens widget overflowed
-    store->syncServices();
-    EXPECT_FALSE(store->tokenUsage()->isActive());
-    EXPECT_FALSE(store->agentActivity()->isActive());
-
-    store->setNotchUsageVisible(true); // shown in a hidden notch: no
-    store->syncServices();
-    EXPECT_FALSE(store->tokenUsage()->isActive());
-    store->setNotchVisible(true);
-    EXPECT_TRUE(store->tokenUsage()->isActive());
-    EXPECT_TRUE(store->agentActivity()->isActive());
-}
-
 TEST_F(DockStoreFixture, NotchAgendaResumesAndStopsTheCalendar)
 {
     auto store = makeStore();
@@ -448,47 +416,6 @@ TEST_F(DockStoreFixture, NotchAgendaResumesAndStopsTheCalendar)
     store->setNotchVisible(false);
     EXPECT_FALSE(store->calendar()->isActive());
     EXPECT_EQ(store->calendar()->stopCount(), stops + 1);
-}
-
-TEST_F(DockStoreFixture, MusicWithTokenUsageRunsAgentsOnlyWhilePlaying)
-{
-    auto store = makeStore();
-    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::music}));
-    store->startServices(false);
-    store->setMusicModeTokenUsage(true);
-    store->setMusicMode(true);
-    EXPECT_FALSE(store->agentActivity()->isActive()); // no item
-
-    store->nowPlaying()->setItem(playing(true));
-    store->syncServices();
-    EXPECT_TRUE(store->agentActivity()->isActive());
-    EXPECT_FALSE(store->tokenUsage()->isActive());
-
-    store->nowPlaying()->setItem(playing(false));
-    store->syncServices();
-    EXPECT_FALSE(store->agentActivity()->isActive());
-
-    store->nowPlaying()->setItem(playing(true));
-    store->setMusicModeTokenUsage(false);
-    EXPECT_FALSE(store->agentActivity()->isActive());
-    store->setMusicModeTokenUsage(true);
-    EXPECT_TRUE(store->agentActivity()->isActive());
-    store->setDockVisible(false);
-    store->syncServices();
-    EXPECT_FALSE(store->agentActivity()->isActive());
-}
-
-TEST_F(DockStoreFixture, CompactAgentChipsNeedTheCompanion)
-{
-    auto store = makeStore();
-    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::clock}));
-    store->startServices(false);
-    store->setCompactAgentsVisible(true);
-    store->syncServices();
-    EXPECT_FALSE(store->agentActivity()->isActive()); // notch hidden
-    store->setNotchVisible(true);
-    EXPECT_TRUE(store->agentActivity()->isActive());
-    EXPECT_FALSE(store->tokenUsage()->isActive());
 }
 
 TEST_F(DockStoreFixture, SwitchedServicesAreToldOnlyAboutChanges)
@@ -609,85 +536,6 @@ TEST_F(DockStoreFixture, PreviewStoreRunsNoService)
     EXPECT_FALSE(store->nowPlaying()->isRunning());
     EXPECT_FALSE(store->hasCalendar());
     EXPECT_FALSE(store->hasLyrics());
-}
-
-TEST_F(DockStoreFixture, AgentActivityReadsTheReaderItIsGivenWhileAPaneIsShown)
-{
-    AgentActivitySession session;
-    session.id = QStringLiteral("row");
-    session.provider = TokenUsageProvider::claude;
-    session.status = AgentActivityStatus::running;
-    AgentActivitySnapshot read;
-    read.sessions = {session};
-    read.checkedAt = QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00Z"), Qt::ISODate);
-    const auto reader = std::make_shared<agentActivityTest::ScriptedActivityReader>();
-    reader->answer({read});
-
-    DockStore::Environment given = environment();
-    given.agentActivityReader = reader;
-    DockStore store(false, documentPath(), given);
-    store.startServices(false);
-    EXPECT_FALSE(store.agentActivity()->isActive());
-    EXPECT_EQ(reader->polls(), 0);
-
-    const QUuid pane = QUuid::createUuid();
-    store.holdUsageVisibility(pane, true);
-    ASSERT_TRUE(store.agentActivity()->isActive());
-    QElapsedTimer timer;
-    timer.start();
-    while (store.agentActivity()->loading() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(reader->polls(), 1);
-    EXPECT_EQ(store.agentActivity()->snapshot(), read);
-
-    store.holdUsageVisibility(pane, false);
-    EXPECT_FALSE(store.agentActivity()->isActive());
-    EXPECT_EQ(store.agentActivity()->snapshot(), read);
-}
-
-TEST_F(DockStoreFixture, AgentRepliesGoThroughTheConnectorItIsGivenWhichRestoresOnceWhenAPaneFirstShows)
-{
-    class CountingConnector final : public AgentReplyConnector {
-    public:
-        bool isConnected() const override { return false; }
-        std::shared_ptr<AgentReplyTransport> transport(const AgentReplyDestination&) override { return nullptr; }
-        void restore() override { ++restores; }
-        int restores = 0;
-    };
-    const auto settle = [] {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
-
-    // Without one (as every store a test builds), no session takes a reply.
-    {
-        DockStore store(false, documentPath(), environment());
-        EXPECT_EQ(store.agentActivity()->replies()->t3(), nullptr);
-    }
-
-    const auto reader = std::make_shared<agentActivityTest::ScriptedActivityReader>();
-    reader->answer({AgentActivitySnapshot{}});
-    const auto connector = std::make_shared<CountingConnector>();
-    DockStore::Environment given = environment();
-    given.agentActivityReader = reader;
-    given.agentReplyConnector = connector;
-    DockStore store(false, documentPath(), given);
-    store.startServices(false);
-    EXPECT_EQ(store.agentActivity()->replies()->t3(), connector.get());
-    settle();
-    EXPECT_EQ(connector->restores, 0) << "restored before any pane showed agent activity";
-
-    const QUuid pane = QUuid::createUuid();
-    store.holdUsageVisibility(pane, true);
-    settle();
-    EXPECT_EQ(connector->restores, 1);
-    store.holdUsageVisibility(pane, false);
-    store.holdUsageVisibility(pane, true);
-    settle();
-    EXPECT_EQ(connector->restores, 1) << "restored again when the pane came back";
-    store.holdUsageVisibility(pane, false);
 }
 
 TEST_F(DockStoreFixture, ACallerMayHandTheStoreItsOwnLyricsServiceBeforeTheFirstUse)

@@ -90,12 +90,7 @@ public:
         environment.notifications = &notifications;
         environment.appearance = appearance;
         environment.defaultApplications = defaultApplications;
-        if (tokenUsageDiscovery)
-            environment.tokenUsageDiscovery = tokenUsageDiscovery;
-        if (agentActivityReader)
-            environment.agentActivityReader = agentActivityReader;
         environment.conversionPanels = conversionPanels;
-        environment.windowOcclusion = windowOcclusion;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -135,17 +130,9 @@ public:
     // The desktop's default applications (outlives the store); absent: the
     // GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
-    // Where token usage looks for the agents' logs; absent: the store's own
-    // (nothing is found).
-    std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>*)> tokenUsageDiscovery;
-    // What agent activity reads; absent: the store's own (nothing is found).
-    std::shared_ptr<AgentActivityReading> agentActivityReader;
     // The file panels the converter asks through (outlive the store);
     // absent: none is shown.
     FileConversionPanels* conversionPanels = nullptr;
-    // Whether other windows cover ours (outlives the store); absent: none
-    // is ever covered.
-    WindowOcclusion* windowOcclusion = nullptr;
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };

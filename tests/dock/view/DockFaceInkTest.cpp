@@ -4,6 +4,7 @@
 // took its text colour from the light dock instead drew near-black text on
 // the near-black plate.
 
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/view/DockHostingView.h"
@@ -48,6 +49,9 @@ struct FacePanel {
     MemorySystemAppearance appearance;
     StoreHarness harness;
     DockStore* store = nullptr;
+    // The agents' services the tokens face shows, handed as the shell hands
+    // its own.
+    std::unique_ptr<DockAgentServices> agents;
     MemoryWindowCompositing compositing;
     QWidget panel;
     QPointer<DockView> view;
@@ -60,6 +64,7 @@ struct FacePanel {
         harness.appearance = &appearance;
         compositing.setRunning(compositor);
         store = &harness.make();
+        agents = std::make_unique<DockAgentServices>(*store);
         store->setOnboardingVisible(false);
         DockConfiguration configuration = store->configuration();
         configuration.appearance = look;
@@ -79,7 +84,8 @@ struct FacePanel {
         panel.resize(panelWidth, int(configuration.height));
         panel.winId();
         view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), panelWidth, true, nullptr,
-                            std::nullopt, std::nullopt, nullptr, WidgetServices{&clipboard});
+                            std::nullopt, std::nullopt, nullptr,
+                            agentWidgetServices(*agents, WidgetServices{&clipboard}));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         const bool systemDark = store->theme() && store->theme()->systemIsDark();
         surface->update(DockTheme(configuration.appearance, systemDark).surfaceConfiguration(configuration),

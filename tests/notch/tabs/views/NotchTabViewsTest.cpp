@@ -356,7 +356,7 @@ TEST_F(NotchTabViewsFixture, TheAgentReplyFieldAndItsOpenHostSetupOutliveTheTabs
     const QDateTime now = agentViewTest::at("2026-12-19T12:00:00Z");
     AgentActivitySession thread = agentViewTest::session("t3:thread-1", AgentActivityStatus::waiting, now.addSecs(-3));
     activity.publish({thread}, now);
-    TokenUsageService& service = *store->tokenUsage();
+    TokenUsageService service; // finds nothing, as the session's own does in a test
     NotchUsageContent tab(service, nullptr, activity.service.get(), store->appearance(), store->fileReveal());
     tab.show();
     QCoreApplication::processEvents();
@@ -407,7 +407,7 @@ TEST_F(NotchTabViewsFixture, TheAgentReplyFieldAndItsOpenHostSetupOutliveTheTabs
 
 TEST_F(NotchTabViewsFixture, UsageCardsWaitForTheTabToShow)
 {
-    TokenUsageService& service = *store->tokenUsage();
+    TokenUsageService service; // finds nothing, as the session's own does in a test
     NotchUsageContent tab(service, nullptr, nullptr, store->appearance(), store->fileReveal());
     QCoreApplication::processEvents();
     auto cards = [&] {
@@ -633,7 +633,7 @@ TEST_F(NotchTabViewsFixture, RecordingIdleOffersRecordAndChooseSource)
 
 TEST_F(NotchTabViewsFixture, UsageInManualModeOffersOnlyTheChosenApplication)
 {
-    TokenUsageService& service = *store->tokenUsage();
+    TokenUsageService service; // finds nothing, as the session's own does in a test
     const QString log = folder.path() + QStringLiteral("/codex-session.jsonl");
     TokenUsageSource source;
     source.url = QUrl::fromLocalFile(log);
