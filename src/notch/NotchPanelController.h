@@ -7,8 +7,14 @@
 // which tab is in front; it publishes all of that into the NotchPresentation
 // the views draw from, and into the store's notch state.
 //
-// The panel's frame is a fixed canvas large enough for the open notch; the
-// outline moves inside it, following the frame animator. Clicks reach the
+// The panel's window is sized to what the notch shows: the resting outline
+// while closed, the open notch while open, and while the outline moves,
+// everything on its way (it grows as a move starts and shrinks once it has
+// ended). A compositor casts its shadow from the window's whole rectangle,
+// so a window larger than the outline would show a square box of shadow
+// around it. The outline moves inside the window, following the frame
+// animator; hover, dismissal and the drop zone are worked out from the
+// display's geometry, never from the window's size. Clicks reach the
 // panel only inside the drawn outline: the window's input shape follows the
 // outline on every animation frame, and everything else passes through to
 // the windows below. While the left button drags (a drag from another
@@ -190,6 +196,9 @@ public:
     static constexpr double levelessAudioFeedbackDuration = 2.0;
     static constexpr double handoffDuration = 3.0;
     static constexpr double canvasMargin = 12;
+    // Pixels of the window beyond the outline's bounds on its sides and
+    // below: the partly covered pixels of its smooth edge.
+    static constexpr double windowEdge = 1;
     static constexpr double spaceRecoveryWindow = 1.2;
     static constexpr double spaceRecoveryTick = 0.16;
     static constexpr double spaceRecoverySpacing = 0.4;
@@ -344,6 +353,10 @@ private:
     void cancelHoverAndDismiss();
 
     void applyFrame(const QRectF& frame, double headerHeight, double cutoutWidth);
+    // The window's rectangle for what it holds now (m_windowHolds, and the
+    // drop zone while it takes part), and the window placed there.
+    QRect windowRect() const;
+    void placeWindow();
     void applyInputShape();
     void updateMouseAcceptance();
     void updateDragTarget();
@@ -443,6 +456,13 @@ private:
     bool m_leftButtonDragging = false;
     NotchDisplayMetrics m_displayMetrics;
     std::optional<NotchDisplayReading> m_display;
+    // The room of the open notch on its display, last laid out: when it
+    // changes (another display, size or adjustment) the outline jumps.
+    std::optional<QRect> m_canvas;
+    // The frames (global) the window holds: the one shown at rest, and
+    // while the outline moves everything from where it started to where it
+    // heads.
+    std::optional<QRectF> m_windowHolds;
     std::optional<QRegion> m_appliedInputShape;
     bool m_ignoresMouse = false;
     bool m_syncQueued = false;
