@@ -919,11 +919,11 @@ QRect NotchPanelController::windowRect() const
     // window's middle, and hanging from the display's top edge.
     const QRectF screen = m_display->frame;
     const double centre = screen.center().x();
-    const double half = std::max(centre - holds.left(), holds.right() - centre) + windowEdge;
+    const double half = std::max(centre - holds.left(), holds.right() - centre);
     const int left = int(std::floor(centre - half));
     const int right = int(std::ceil(centre + half));
     const int top = int(std::floor(screen.top()));
-    const int bottom = int(std::ceil(holds.bottom() + windowEdge));
+    const int bottom = int(std::ceil(holds.bottom()));
     return QRect(left, top, std::max(1, right - left), std::max(1, bottom - top));
 }
 
@@ -966,9 +966,11 @@ void NotchPanelController::applyInputShape()
     const double scale = m_panel->devicePixelRatioF();
     const QRegion device = scale == 1 ? region : QTransform::fromScale(scale, scale).map(region);
     compositing.setInputShape(id, device);
-    // Without a compositor the transparent canvas would show: the window is
-    // cut to the outline as well.
-    compositing.setShape(id, compositing.compositorRunning() ? std::nullopt : std::optional<QRegion>(device));
+    // The window is cut to the outline as well: without a compositor its
+    // transparent corners would show black, and a compositor clears its
+    // shadow only beneath the shape, which would leave the corners beside
+    // the rounded outline bare inside the shadow.
+    compositing.setShape(id, std::optional<QRegion>(device));
 }
 
 // ---- Open and close ----

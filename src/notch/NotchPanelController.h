@@ -10,18 +10,20 @@
 // The panel's window is sized to what the notch shows: the resting outline
 // while closed, the open notch while open, and while the outline moves,
 // everything on its way (it grows as a move starts and shrinks once it has
-// ended). A compositor casts its shadow from the window's whole rectangle,
-// so a window larger than the outline would show a square box of shadow
-// around it. The outline moves inside the window, following the frame
-// animator; hover, dismissal and the drop zone are worked out from the
-// display's geometry, never from the window's size. Clicks reach the
-// panel only inside the drawn outline: the window's input shape follows the
-// outline on every animation frame, and everything else passes through to
-// the windows below. While the left button drags (a drag from another
-// application may be under way) the drop zone around the resting outline
-// joins the shape, so that the drag's own drop protocol tells the notch
-// whether files approach; the drop target then widens the outline before the
-// pointer touches it.
+// ended). A compositor casts its shadow from the window's whole rectangle
+// and clears it only beneath the window's shape, so a window larger than
+// the outline would show a square box of shadow around it. The outline
+// moves inside the window, following the frame animator; hover, dismissal
+// and the drop zone are worked out from the display's geometry, never from
+// the window's size. Clicks reach the panel only inside the drawn outline:
+// the window's input shape and its shape follow the outline on every
+// animation frame (the outline is drawn with a hard edge, so the shape
+// takes every pixel it draws, with a compositor or without), and
+// everything else passes through to the windows below. While the left
+// button drags (a drag from another application may be under way) the drop
+// zone around the resting outline joins the window and its shapes, so that
+// the drag's own drop protocol tells the notch whether files approach; the
+// drop target then widens the outline before the pointer touches it.
 //
 // The pointer is followed without polling while it rests: motion comes from
 // the desktop's pointer monitor (no grab), presses from the keyboard
@@ -196,9 +198,6 @@ public:
     static constexpr double levelessAudioFeedbackDuration = 2.0;
     static constexpr double handoffDuration = 3.0;
     static constexpr double canvasMargin = 12;
-    // Pixels of the window beyond the outline's bounds on its sides and
-    // below: the partly covered pixels of its smooth edge.
-    static constexpr double windowEdge = 1;
     static constexpr double spaceRecoveryWindow = 1.2;
     static constexpr double spaceRecoveryTick = 0.16;
     static constexpr double spaceRecoverySpacing = 0.4;

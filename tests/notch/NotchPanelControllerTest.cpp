@@ -273,10 +273,10 @@ TEST_F(NotchPanelControllerTest, SyncPlacesTheRestingNotchAndReportsItToTheStore
     EXPECT_EQ(presentation().compactWidth(), resting.frame.width());
     EXPECT_EQ(presentation().cutoutWidth(), 0);
 
-    // The window: the resting outline (84 x 28 at the top centre) and the
-    // pixel of its edge beside and below, flush with the top; not the room
-    // of the open notch, which a compositor's shadow would show as a box.
-    EXPECT_EQ(controller->panel()->geometry(), QRect(677, 0, 86, 29));
+    // The window: the resting outline (84 x 28 at the top centre), flush
+    // with the top; not the room of the open notch, which a compositor's
+    // shadow would show as a box.
+    EXPECT_EQ(controller->panel()->geometry(), QRect(678, 0, 84, 28));
 
     EXPECT_TRUE(controller->panel()->isVisible());
     EXPECT_TRUE(store->notchVisible());
@@ -370,8 +370,8 @@ TEST_F(NotchPanelControllerTest, ChangingTheWidthResizesTheCanvasAndJumpsTheOutl
 struct NotchWindowCase {
     const char* name;
     QRectF display;
-    // The window at rest (the 84 x 28 outline with the pixel of its edge)
-    // and open (the 432 x 224 notch with it), at the display's top centre.
+    // The window at rest (the 84 x 28 outline) and open (the 432 x 224
+    // notch), at the display's top centre.
     QRect resting;
     QRect open;
 };
@@ -404,6 +404,12 @@ TEST_P(NotchWindowSize, GrowsAsTheNotchOpensAndShrinksOnceItHasClosed)
     make();
     CompanionNotchPanel& panel = *controller->panel();
     EXPECT_EQ(panel.geometry(), c.resting);
+    // With a compositor too, the window is cut to the outline: the
+    // compositor clears its shadow only beneath the shape.
+    const WId id = panel.internalWinId();
+    ASSERT_TRUE(compositing.compositorRunning());
+    ASSERT_TRUE(compositing.inputShape(id).has_value());
+    EXPECT_EQ(compositing.shape(id), compositing.inputShape(id));
 
     // Before its first step the window holds the whole open notch, and it
     // holds the outline at every step.
@@ -418,6 +424,7 @@ TEST_P(NotchWindowSize, GrowsAsTheNotchOpensAndShrinksOnceItHasClosed)
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(panel.geometry(), c.open);
     EXPECT_EQ(controller->geometry()->frame, controller->expandedGeometry()->frame);
+    EXPECT_EQ(compositing.shape(id), compositing.inputShape(id));
 
     // Closing keeps the open window until the outline is back at rest.
     controller->collapse();
@@ -435,11 +442,11 @@ TEST_P(NotchWindowSize, GrowsAsTheNotchOpensAndShrinksOnceItHasClosed)
 INSTANTIATE_TEST_SUITE_P(
     Table, NotchWindowSize,
     ::testing::Values(
-        NotchWindowCase{"primary", QRectF(0, 0, 1440, 900), QRect(677, 0, 86, 29), QRect(503, 0, 434, 225)},
-        NotchWindowCase{"rightOfThePrimary", QRectF(1440, 0, 1920, 1080), QRect(2357, 0, 86, 29),
-                        QRect(2183, 0, 434, 225)},
-        NotchWindowCase{"leftOfAndAboveThePrimary", QRectF(-1280, -200, 1280, 1024), QRect(-683, -200, 86, 29),
-                        QRect(-857, -200, 434, 225)}),
+        NotchWindowCase{"primary", QRectF(0, 0, 1440, 900), QRect(678, 0, 84, 28), QRect(504, 0, 432, 224)},
+        NotchWindowCase{"rightOfThePrimary", QRectF(1440, 0, 1920, 1080), QRect(2358, 0, 84, 28),
+                        QRect(2184, 0, 432, 224)},
+        NotchWindowCase{"leftOfAndAboveThePrimary", QRectF(-1280, -200, 1280, 1024), QRect(-682, -200, 84, 28),
+                        QRect(-856, -200, 432, 224)}),
     [](const ::testing::TestParamInfo<NotchWindowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NotchPanelControllerTest, ThePointerBesideTheSmallWindowStillOpensTheNotch)

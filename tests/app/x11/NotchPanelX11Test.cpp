@@ -229,11 +229,10 @@ TEST_F(NotchPanelX11Test, HoveringTheTopCentreOpensTheNotchLeavingClosesItAndCli
     startWithNotch();
     ASSERT_TRUE(waitUntil([&] { return resting(); }, 30000)) << appOutput();
     const NotchWindowReading atRest = *notchWindow();
-    // The window at rest is the resting outline (84 x 28) with the pixel of
-    // its edge, not the room of the open notch, whose square a compositor's
-    // shadow would show; only the outline takes input.
-    EXPECT_LE(atRest.frame.width(), 84 + 4);
-    EXPECT_LE(atRest.frame.height(), 28 + 2);
+    // The window at rest is the resting outline (84 x 28), not the room of
+    // the open notch, whose square a compositor's shadow would show; only
+    // the outline takes input.
+    EXPECT_EQ(atRest.frame, QRect(470, 0, 84, 28));
     EXPECT_TRUE(atRest.input.contains(QPoint(notchScreenWidth / 2, 10) - atRest.frame.topLeft()));
 
     // The pointer resting at the top centre opens the notch: the input

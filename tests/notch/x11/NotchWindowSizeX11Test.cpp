@@ -27,16 +27,11 @@ namespace notchwindowsizex11 {
 // 84 x 28 at the top centre, and the open notch, 432 x 224.
 const QRect restingOutline(470, 0, 84, 28);
 const QRect openOutline(296, 0, 432, 224);
-// Beside and below the outline the window may take the pixels of its
-// smooth edge, no more.
-constexpr int edgeAllowance = 2;
-
-// The window holds `outline` and takes at most the edge beside and below it.
+// The outline is drawn with a hard edge: the window takes its bounds, no
+// pixel more.
 bool fits(const QRect& window, const QRect& outline)
 {
-    return window.contains(outline) && window.top() == outline.top()
-        && window.left() >= outline.left() - edgeAllowance && window.right() <= outline.right() + edgeAllowance
-        && window.bottom() <= outline.bottom() + edgeAllowance;
+    return window == outline;
 }
 
 // The probe process, driven through its input.
