@@ -15,7 +15,7 @@
 
 namespace pierlane {
 
-ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
+ConnectionSettings::ConnectionSettings(DockStore* store, CalendarService* calendar, QWidget* parent)
     : QScrollArea(parent)
     , m_store(store)
 {
@@ -30,14 +30,18 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
     m_gitHub = new GitHubConnection(store->github(), store->isPreview(), content);
     stack->addWidget(m_gitHub);
 
-    PermissionMonitor* permissions = store->permissions();
-    m_calendar = new CalendarConnection(
-        store->calendar(),
-        [permissions] { return permissions ? permissions->snapshot().calendar : AccessState::notRequested; },
-        content);
-    if (permissions)
-        connect(permissions, &PermissionMonitor::snapshotChanged, m_calendar, &CalendarConnection::refresh);
-    stack->addWidget(m_calendar);
+    // Without a calendar service (a page drawn apart from the session) there
+    // is nothing to connect.
+    if (calendar) {
+        PermissionMonitor* permissions = store->permissions();
+        m_calendar = new CalendarConnection(
+            calendar,
+            [permissions] { return permissions ? permissions->snapshot().calendar : AccessState::notRequested; },
+            content);
+        if (permissions)
+            connect(permissions, &PermissionMonitor::snapshotChanged, m_calendar, &CalendarConnection::refresh);
+        stack->addWidget(m_calendar);
+    }
 
     auto* usage = new SettingsSection(QStringLiteral("Local AI usage"), content);
     m_tokenUsage = new TokenUsageConnection(store->tokenUsage(), store->isPreview(), store->agentActivity(),
@@ -68,7 +72,7 @@ void ConnectionSettings::openUsageInNotch()
 void ConnectionSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::connections, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new ConnectionSettings(&request.store, parent);
+        return new ConnectionSettings(&request.store, request.services.calendar, parent);
     });
 }
 

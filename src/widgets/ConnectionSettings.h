@@ -15,6 +15,7 @@ class SettingsPageRegistry;
 
 class AgentUsageVisibilityView;
 class CalendarConnection;
+class CalendarService;
 class GitHubConnection;
 class TokenUsageConnection;
 class WebSearchSettings;
@@ -26,7 +27,9 @@ public:
     // Contributes the Connections page to the settings window.
     static void registerPage(SettingsPageRegistry& pages);
 
-    explicit ConnectionSettings(DockStore* store, QWidget* parent = nullptr);
+    // `calendar`: the service the calendar connection shows; none: no
+    // calendar connection.
+    ConnectionSettings(DockStore* store, CalendarService* calendar, QWidget* parent = nullptr);
 
     DockStore* store() const { return m_store; }
     GitHubConnection* gitHub() const { return m_gitHub; }

@@ -6,6 +6,7 @@
 // each feature's pages once at start-up, and a test registers what it shows.
 
 #include "dock/model/DockContentTarget.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/kit/SettingsPage.h"
 
 #include <functional>
@@ -29,6 +30,8 @@ struct SettingsPageRequest {
     bool showsSurfaceToggle = false;
     // The user defaults the page reads and writes; none: the store's.
     UserDefaults* defaults = nullptr;
+    // The other areas' services the page shows and connects.
+    WidgetServices services = {};
 };
 
 class SettingsPageRegistry {

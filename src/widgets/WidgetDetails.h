@@ -8,6 +8,7 @@
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
+#include "widgets/WidgetServices.h"
 
 #include <QString>
 #include <QUrl>
@@ -64,6 +65,8 @@ using WidgetDetailsContent = std::vector<WidgetDetailsItem>;
 struct WidgetDetailsContext {
     DockStore* store = nullptr;
     DockWidget widget;
+    // The other areas' services the items read and act on.
+    WidgetServices services;
     // The profile an edit made from this widget applies to; absent: the
     // store's displayed one.
     std::optional<DockContentTarget> dockContentTarget;

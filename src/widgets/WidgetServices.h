@@ -7,11 +7,24 @@
 
 namespace pierlane {
 
+class CalendarService;
 class ClipboardManagerService;
+class FocusService;
+class ProductivityService;
+class SystemMetricsService;
+class WeatherService;
 
 struct WidgetServices {
     // The clipboard history the clipboard face shows.
     ClipboardManagerService* clipboard = nullptr;
+    // The live and personal-timer services: the metric faces' readings, the
+    // event and reminder faces' and the notch agenda's calendar, the weather
+    // face's forecast, the focus timer and the productivity faces' tools.
+    SystemMetricsService* metrics = nullptr;
+    CalendarService* calendar = nullptr;
+    WeatherService* weather = nullptr;
+    FocusService* focus = nullptr;
+    ProductivityService* tools = nullptr;
 };
 
 } // namespace pierlane

@@ -24,6 +24,7 @@
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "recorder/capture/RecordingSession.h"
+#include "support/LiveWidgetServices.h"
 #include "support/StoreRecorder.h"
 
 #include <QAbstractButton>
@@ -50,6 +51,7 @@ protected:
     void SetUp() override
     {
         store = makeStore();
+        liveServices = std::make_unique<DockLiveServices>(*store);
         recorder = pierlane::testsupport::storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         teleprompter = std::make_unique<TeleprompterModel>(defaults);
@@ -59,10 +61,14 @@ protected:
                                            ClipboardManagerService* clips = nullptr)
     {
         return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, clips ? *clips : clipboard, *preferences, activity, nullptr,
-                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr, WidgetServices{});
+                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr,
+                                                  on ? WidgetServices{} : testsupport::withLiveServices(*liveServices));
     }
 
     std::unique_ptr<DockStore> store;
+    // The fixture store's live and personal-timer services, which the
+    // views over it draw from.
+    std::unique_ptr<DockLiveServices> liveServices;
     // The clipboard tab's history: an inert one (off, nothing saved).
     ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
@@ -182,7 +188,7 @@ TEST_F(NotchContentViewFixture, PresentationModeTurnsTheMirrorOff)
 
 TEST_F(NotchContentViewFixture, NoTabTimerRunsOnceTheNotchIsNoLongerLive)
 {
-    store->focus()->toggle(); // a running countdown refreshes its readout
+    liveServices->focus()->toggle(); // a running countdown refreshes its readout
     auto activeTimers = [](QWidget* root) {
         int active = 0;
         for (QTimer* timer : root->findChildren<QTimer*>())
@@ -208,7 +214,7 @@ TEST_F(NotchContentViewFixture, NoTabTimerRunsOnceTheNotchIsNoLongerLive)
         view->setLive(false);
         EXPECT_EQ(activeTimers(view->tabView()), 0) << rawValue(activity).toStdString();
     }
-    store->focus()->toggle();
+    liveServices->focus()->toggle();
 }
 
 TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheHistoryItIsHandedAndOpensTheLibraryAfterCollapsing)

@@ -10,6 +10,7 @@
 #include "dock/model/PermissionMonitor.h"
 #include "widgets/CalendarConnection.h"
 #include "widgets/ConnectionSettings.h"
+#include "dock/services/DockLiveServices.h"
 #include "platform/LocationProvider.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/live/CalendarService.h"
@@ -30,7 +31,8 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    ConnectionSettings page(&store);
+    DockLiveServices live(store);
+    ConnectionSettings page(&store, live.calendar());
     page.resize(560, page.widget()->sizeHint().height());
     page.show();
     const QImage image = page.grab().toImage();
@@ -54,7 +56,7 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     EXPECT_EQ(page.gitHub()->service(), store.github());
     EXPECT_EQ(page.tokenUsage()->service(), store.tokenUsage());
     EXPECT_EQ(page.tokenUsage()->activity(), store.agentActivity());
-    EXPECT_TRUE(store.hasCalendar());
+    ASSERT_NE(page.calendar(), nullptr);
 
     // Top to bottom: web search, GitHub, calendar, usage, readings.
     ASSERT_NE(page.webSearch(), nullptr);
@@ -87,7 +89,8 @@ TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
                 return true;
             };
         }
-        ConnectionSettings page(&store);
+        DockLiveServices live(store);
+        ConnectionSettings page(&store, live.calendar());
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -105,6 +108,7 @@ TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    DockLiveServices live(store);
     // The window's exposure arrives as a window-system event, and the probe
     // tells the store one event-loop turn after it changes.
     const auto settle = [] {
@@ -113,7 +117,7 @@ TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
     };
     QStackedWidget window;
     auto* other = new QWidget;
-    auto* page = new ConnectionSettings(&store);
+    auto* page = new ConnectionSettings(&store, live.calendar());
     window.addWidget(other);
     window.addWidget(page);
     settle();
@@ -193,11 +197,12 @@ TEST(CalendarConnection, ConnectionPageReadsTheStoresCalendarAccess)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    ConnectionSettings page(&store);
+    DockLiveServices live(store);
+    ConnectionSettings page(&store, live.calendar());
     EXPECT_EQ(page.calendar()->button()->text(), "Connect");
     harness.permissions->setCalendar(PermissionProvider::Status::authorized);
     store.permissions()->refresh(false);
     EXPECT_TRUE(waitUntil([&] { return page.calendar()->button()->text() == "Refresh"; }));
     page.calendar()->button()->click();
-    EXPECT_EQ(store.calendar()->refreshCount(), 1);
+    EXPECT_EQ(live.calendar()->refreshCount(), 1);
 }

@@ -5,6 +5,7 @@
 #include "agents/TokenUsageService.h"
 #include "notch/NotchToolWindow.h"
 #include "platform/UserDefaults.h"
+#include "dock/services/DockLiveServices.h"
 #include "settings/EditorView.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,7 @@ NativeSettingsStressProbe::NativeSettingsStressProbe(QString output, NativeStres
     , m_suiteName(QStringLiteral("PierLane.SettingsStress.")
                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
+    , m_live(std::make_unique<DockLiveServices>(*m_store))
 {
     m_suiteFile = QDir::tempPath() + QLatin1Char('/') + m_suiteName + QStringLiteral(".ini");
 }
@@ -91,7 +93,14 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     window->setScreen(target);
     window->setMinimumSize(720, 560);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(100, 100), QSize(1060, 720)));
-    NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages),
+    WidgetServices services;
+    services.metrics = m_live->metrics();
+    services.calendar = m_live->calendar();
+    services.weather = m_live->weather();
+    services.focus = m_live->focus();
+    services.tools = m_live->tools();
+    NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages,
+                                            nullptr, services),
                              window, m_store->appearance());
     m_window = window;
     // Shown and active.

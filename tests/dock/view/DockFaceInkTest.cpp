@@ -16,6 +16,7 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "support/InkContrast.h"
 #include "support/TestEnvironment.h"
+#include "support/LiveWidgetServices.h"
 #include "widgets/WidgetView.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,9 @@ struct FacePanel {
     MemorySystemAppearance appearance;
     StoreHarness harness;
     DockStore* store = nullptr;
+    // The store's live and personal-timer services, handed as the shell
+    // hands its own.
+    std::unique_ptr<DockLiveServices> live;
     MemoryWindowCompositing compositing;
     QWidget panel;
     QPointer<DockView> view;
@@ -60,6 +64,7 @@ struct FacePanel {
         harness.appearance = &appearance;
         compositing.setRunning(compositor);
         store = &harness.make();
+        live = std::make_unique<DockLiveServices>(*store);
         store->setOnboardingVisible(false);
         DockConfiguration configuration = store->configuration();
         configuration.appearance = look;
@@ -79,7 +84,8 @@ struct FacePanel {
         panel.resize(panelWidth, int(configuration.height));
         panel.winId();
         view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), panelWidth, true, nullptr,
-                            std::nullopt, std::nullopt, nullptr, WidgetServices{&clipboard});
+                            std::nullopt, std::nullopt, nullptr,
+                            withLiveServices(*live, WidgetServices{&clipboard}));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         const bool systemDark = store->theme() && store->theme()->systemIsDark();
         surface->update(DockTheme(configuration.appearance, systemDark).surfaceConfiguration(configuration),

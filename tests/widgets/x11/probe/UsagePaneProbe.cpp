@@ -19,6 +19,7 @@
 #include "platform/linux/SqliteReadOnlyDatabases.h"
 #include "platform/linux/X11WindowOcclusion.h"
 #include "widgets/ConnectionSettings.h"
+#include "dock/services/DockLiveServices.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -43,9 +44,10 @@ int main(int argc, char** argv)
                                                  std::make_shared<SqliteReadOnlyDatabases>());
     }
     DockStore& store = harness.make();
+    DockLiveServices live(store);
     store.startServices(false);
 
-    ConnectionSettings page(&store);
+    ConnectionSettings page(&store, live.calendar());
     page.setWindowTitle(QStringLiteral("PierLane Settings"));
     page.resize(560, 480);
     page.show();
