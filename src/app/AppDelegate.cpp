@@ -23,6 +23,7 @@
 #include "dock/apps/NativeDockMirror.h"
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockLiveServices.h"
 #include "widgets/utility/DownloadsService.h"
 #include "dock/apps/DockMotionTrace.h"
 #include "dock/model/DockSurfacePreferences.h"
@@ -96,9 +97,6 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.defaults = environment.defaults;
     storeEnvironment.permissionProvider = environment.permissions;
-    storeEnvironment.calendarStore = environment.calendarStore;
-    storeEnvironment.locationProvider = environment.locationProvider;
-    storeEnvironment.hostStatistics = environment.hostStatistics;
     storeEnvironment.powerSources = environment.powerSources;
     storeEnvironment.lyricsTransport = environment.lyricsTransport;
     if (environment.clipboard)
@@ -140,6 +138,17 @@ DockAgentServicesEnvironment AppDelegate::agentServicesEnvironment(const AppDele
     agents.thermalSensors = environment.thermalSensors;
     agents.windowOcclusion = environment.windowOcclusion.get();
     return agents;
+}
+
+DockLiveServicesEnvironment AppDelegate::liveServicesEnvironment(const AppDelegateEnvironment& environment)
+{
+    DockLiveServicesEnvironment live;
+    live.calendarStore = environment.calendarStore;
+    live.locationProvider = environment.locationProvider;
+    live.hostStatistics = environment.hostStatistics;
+    live.powerSources = environment.powerSources;
+    live.http = environment.http;
+    return live;
 }
 
 RecorderServices::Backends AppDelegate::recorderBackends(const AppDelegateEnvironment& environment, DockStore& store)
@@ -208,6 +217,12 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 });
     const DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    m_liveServices = std::make_unique<DockLiveServices>(*m_store, liveServicesEnvironment(m_environment));
+    m_widgetServices.metrics = m_liveServices->metrics();
+    m_widgetServices.calendar = m_liveServices->calendar();
+    m_widgetServices.weather = m_liveServices->weather();
+    m_widgetServices.focus = m_liveServices->focus();
+    m_widgetServices.tools = m_liveServices->tools();
     followClipboardSwitches(*m_store, *m_environment.clipboard);
     m_agents = std::make_unique<DockAgentServices>(*m_store, agentServicesEnvironment(m_environment));
     m_widgetServices.tokenUsage = m_agents->tokenUsage();
@@ -268,13 +283,13 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         });
     // The focus timer's end notice and the water reminder's notices go to
     // the root's notification services.
-    if (FocusService* focus = m_store->focus())
+    if (FocusService* focus = m_liveServices->focus())
         focus->setNotifications(m_environment.focusNotifications.get(), m_environment.focusNotificationsInstalled);
-    if (ProductivityService* tools = m_store->tools())
+    if (ProductivityService* tools = m_liveServices->tools())
         tools->setNotifications(m_environment.reminderNotifications.get());
     // Voice memos come from the root's capture; a take stops when the
     // microphone's access is lost.
-    if (ProductivityService* tools = m_store->tools()) {
+    if (ProductivityService* tools = m_liveServices->tools()) {
         tools->setAudioCapture(m_environment.voiceMemoCapture,
                                m_store->permissions() ? m_store->permissions()->provider() : nullptr);
         connect(m_environment.notifications, &AppNotifications::posted, tools,

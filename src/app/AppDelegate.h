@@ -89,6 +89,8 @@ class DockMenuTracker;
 class DockMotionTrace;
 class DockStore;
 struct DockStoreEnvironment;
+class DockLiveServices;
+struct DockLiveServicesEnvironment;
 class AudioOutput;
 class MediaAssetReader;
 class MediaAudioTimeStretch;
@@ -427,6 +429,10 @@ public:
     static DockStoreEnvironment storeEnvironment(const AppDelegateEnvironment& environment);
     // The backends the agents' services take from the delegate's environment.
     static DockAgentServicesEnvironment agentServicesEnvironment(const AppDelegateEnvironment& environment);
+    // What the live and personal-timer services are made over from
+    // `environment`: the calendar store, the location, the machine's
+    // readings and the network.
+    static DockLiveServicesEnvironment liveServicesEnvironment(const AppDelegateEnvironment& environment);
     // What the recorder is made over from `environment`: the takes' capture
     // backends, with the screen access and the permissions of `store`.
     static RecorderServices::Backends recorderBackends(const AppDelegateEnvironment& environment, DockStore& store);
@@ -490,6 +496,7 @@ public:
     // ---- State, for the shell's own views and for tests ----
     DockStore& store() const { return *m_store; }
     DockAgentServices& agents() const { return *m_agents; }
+    DockLiveServices& liveServices() const { return *m_liveServices; }
     // The recorder's session, options, webcam and capture.
     RecorderServices& recorder() const { return *m_recorder; }
     // The clipboard history (the root's, or the delegate's inert one).
@@ -598,6 +605,9 @@ private:
     std::shared_ptr<OpenPanel> m_openPanel;
     // Reads the store's permission checker: goes before the store.
     std::unique_ptr<RecorderServices> m_recorder;
+    // The live and personal-timer services over the store's turns; they go
+    // before the store, whose defaults and notices they use.
+    std::unique_ptr<DockLiveServices> m_liveServices;
     QPointer<FloatingDockPanel> m_dock;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_customizer;

@@ -235,7 +235,9 @@ QWidget* NotchContentView::buildOwnTab()
         environment.defaultApplications = m_store.defaultApplications();
         if (m_store.openURL)
             environment.openURL = m_store.openURL;
-        auto* agenda = new NotchAgendaContent(*m_store.calendar(), preview, appearance, std::move(environment), this);
+        if (!m_services.calendar)
+            return nullptr;
+        auto* agenda = new NotchAgendaContent(*m_services.calendar, preview, appearance, std::move(environment), this);
         agenda->setLive(m_live);
         return agenda;
     }
@@ -247,12 +249,12 @@ QWidget* NotchContentView::buildOwnTab()
                                      appearance, m_store.fileReveal(), this);
     case NotchActivity::home:
     case NotchActivity::buddy:
-    case NotchActivity::routines: return new NotchHomeContent(m_store, m_select, m_live, this);
+    case NotchActivity::routines: return new NotchHomeContent(m_store, m_services.calendar, m_select, m_live, this);
     case NotchActivity::recording: return new NotchRecordingContent(m_store, m_recorder, preview, this);
     case NotchActivity::focus:
-        if (!m_store.focus())
+        if (!m_services.focus)
             return nullptr;
-        return new NotchFocusContent(*m_store.focus(), appearance, m_live, false, this);
+        return new NotchFocusContent(*m_services.focus, appearance, m_live, false, this);
     default: return nullptr;
     }
 }

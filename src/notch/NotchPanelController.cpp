@@ -329,7 +329,8 @@ void NotchPanelController::construct(QWidget* givenPanel)
     m_hostingView->show();
 
     // The side action items, beside the resting notch.
-    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_recorder.session(), m_preferences, m_privacy);
+    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_recorder.session(), m_preferences, m_privacy,
+                                                                 m_environment.services.focus);
     m_actionItems->registerWindow = m_environment.registerWindow;
     m_actionItems->compositing = m_environment.compositing;
     m_actionItems->recordingActive = m_environment.recordingBusy;

@@ -30,14 +30,18 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent, const 
     m_gitHub = new GitHubConnection(store->github(), store->isPreview(), content);
     stack->addWidget(m_gitHub);
 
-    PermissionMonitor* permissions = store->permissions();
-    m_calendar = new CalendarConnection(
-        store->calendar(),
-        [permissions] { return permissions ? permissions->snapshot().calendar : AccessState::notRequested; },
-        content);
-    if (permissions)
-        connect(permissions, &PermissionMonitor::snapshotChanged, m_calendar, &CalendarConnection::refresh);
-    stack->addWidget(m_calendar);
+    // Without a calendar service (a page drawn apart from the session) there
+    // is nothing to connect.
+    if (CalendarService* calendar = services.calendar) {
+        PermissionMonitor* permissions = store->permissions();
+        m_calendar = new CalendarConnection(
+            calendar,
+            [permissions] { return permissions ? permissions->snapshot().calendar : AccessState::notRequested; },
+            content);
+        if (permissions)
+            connect(permissions, &PermissionMonitor::snapshotChanged, m_calendar, &CalendarConnection::refresh);
+        stack->addWidget(m_calendar);
+    }
 
     auto* usage = new SettingsSection(QStringLiteral("Local AI usage"), content);
     // Without the agents' services the section has no pane.

@@ -16,6 +16,7 @@ class SettingsPageRegistry;
 
 class AgentUsageVisibilityView;
 class CalendarConnection;
+class CalendarService;
 class GitHubConnection;
 class TokenUsageConnection;
 class WebSearchSettings;

@@ -30,7 +30,7 @@ struct SettingsPageRequest {
     bool showsSurfaceToggle = false;
     // The user defaults the page reads and writes; none: the store's.
     UserDefaults* defaults = nullptr;
-    // The other areas' services the page shows.
+    // The other areas' services the page shows and connects.
     WidgetServices services = {};
 };
 

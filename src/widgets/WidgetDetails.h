@@ -70,7 +70,8 @@ struct WidgetDetailsContext {
     std::optional<DockContentTarget> dockContentTarget;
     // The backdrop turns fully opaque.
     bool reduceTransparency = false;
-    // The other areas' services the panel's settings show.
+    // The other areas' services the items and the panel's settings read and
+    // act on.
     WidgetServices services;
 };
 

@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace pierlane {
 
 class CompanionButton;
+class DockLiveServices;
 class DockStore;
 class WidgetView;
 
@@ -116,6 +117,11 @@ private:
     DockStore& m_store;
     WidgetServices m_services;
     std::unique_ptr<DockStore> m_previewStore;
+    // The previews' own live and personal-timer services, over the preview
+    // store, so that no preview shows or keeps the user's timers; the
+    // previews draw from m_services with these in place of the live ones.
+    std::unique_ptr<DockLiveServices> m_previewLive;
+    WidgetServices m_previewServices;
     QString m_category = allCategory;
     QButtonGroup* m_picker = nullptr;
     QHash<QString, QAbstractButton*> m_categoryButtons;

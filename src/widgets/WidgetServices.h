@@ -8,9 +8,14 @@
 namespace pierlane {
 
 class AgentActivityService;
+class CalendarService;
 class ClipboardManagerService;
+class FocusService;
+class ProductivityService;
+class SystemMetricsService;
 class ThermalSensors;
 class TokenUsageService;
+class WeatherService;
 class WindowOcclusion;
 
 struct WidgetServices {
@@ -27,6 +32,14 @@ struct WidgetServices {
     // Whether other windows cover a window of ours, which the usage panes
     // ask before they read; absent: a shown, exposed window counts as seen.
     WindowOcclusion* windowOcclusion = nullptr;
+    // The live and personal-timer services: the metric faces' readings, the
+    // event and reminder faces' and the notch agenda's calendar, the weather
+    // face's forecast, the focus timer and the productivity faces' tools.
+    SystemMetricsService* metrics = nullptr;
+    CalendarService* calendar = nullptr;
+    WeatherService* weather = nullptr;
+    FocusService* focus = nullptr;
+    ProductivityService* tools = nullptr;
 };
 
 } // namespace pierlane

@@ -1,4 +1,5 @@
 #include "widgets/AgentWidgetServicesSupport.h"
+#include "support/LiveWidgetServices.h"
 #include "settings/SettingsTestSupport.h"
 #include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -11,6 +12,7 @@
 #include "dock/model/PermissionMonitor.h"
 #include "widgets/CalendarConnection.h"
 #include "widgets/ConnectionSettings.h"
+#include "dock/services/DockLiveServices.h"
 #include "platform/LocationProvider.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/live/CalendarService.h"
@@ -32,7 +34,8 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     StoreHarness harness;
     DockStore& store = harness.make();
     DockAgentServices agents(store);
-    ConnectionSettings page(&store, nullptr, agentWidgetServices(agents));
+    DockLiveServices live(store);
+    ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live, agentWidgetServices(agents)));
     page.resize(560, page.widget()->sizeHint().height());
     page.show();
     const QImage image = page.grab().toImage();
@@ -56,7 +59,7 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     EXPECT_EQ(page.gitHub()->service(), store.github());
     EXPECT_EQ(page.tokenUsage()->service(), agents.tokenUsage());
     EXPECT_EQ(page.tokenUsage()->activity(), agents.agentActivity());
-    EXPECT_TRUE(store.hasCalendar());
+    ASSERT_NE(page.calendar(), nullptr);
 
     // Top to bottom: web search, GitHub, calendar, usage, readings.
     ASSERT_NE(page.webSearch(), nullptr);
@@ -90,7 +93,8 @@ TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
             };
         }
         DockAgentServices agents(store);
-        ConnectionSettings page(&store, nullptr, agentWidgetServices(agents));
+        DockLiveServices live(store);
+        ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live, agentWidgetServices(agents)));
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -108,6 +112,7 @@ TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    DockLiveServices live(store);
     // The window's exposure arrives as a window-system event, and the probe
     // tells the store one event-loop turn after it changes.
     const auto settle = [] {
@@ -117,7 +122,7 @@ TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
     QStackedWidget window;
     auto* other = new QWidget;
     DockAgentServices agents(store);
-    auto* page = new ConnectionSettings(&store, nullptr, agentWidgetServices(agents));
+    auto* page = new ConnectionSettings(&store, nullptr, testsupport::withLiveServices(live, agentWidgetServices(agents)));
     window.addWidget(other);
     window.addWidget(page);
     settle();
@@ -197,11 +202,12 @@ TEST(CalendarConnection, ConnectionPageReadsTheStoresCalendarAccess)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    ConnectionSettings page(&store);
+    DockLiveServices live(store);
+    ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live));
     EXPECT_EQ(page.calendar()->button()->text(), "Connect");
     harness.permissions->setCalendar(PermissionProvider::Status::authorized);
     store.permissions()->refresh(false);
     EXPECT_TRUE(waitUntil([&] { return page.calendar()->button()->text() == "Refresh"; }));
     page.calendar()->button()->click();
-    EXPECT_EQ(store.calendar()->refreshCount(), 1);
+    EXPECT_EQ(live.calendar()->refreshCount(), 1);
 }

@@ -13,6 +13,7 @@
 #include "widgets/kit/Readout.h"
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"
+#include "support/LiveWidgetServices.h"
 
 #include <QHash>
 #include <QImage>
@@ -178,7 +179,8 @@ TEST_F(WidgetContentTest, KindsWithAFaceOfTheirOwnDrawItAndNotTheStandIn)
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         DockAgentServices agents(*store);
-        const WidgetServices handed = agentWidgetServices(agents, services);
+        DockLiveServices live(*store);
+        const WidgetServices handed = testsupport::withLiveServices(live, agentWidgetServices(agents, services));
         for (WidgetKind kind : kindsWithAFaceOfTheirOwn) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
             WidgetView view(*store, handed, widgetOf(kind), defaultWidth(kind), 88.0);
@@ -198,7 +200,8 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         DockAgentServices agents(*store);
-        const WidgetServices handed = agentWidgetServices(agents, services);
+        DockLiveServices live(*store);
+        const WidgetServices handed = testsupport::withLiveServices(live, agentWidgetServices(agents, services));
         for (WidgetKind kind : allCases<WidgetKind>()) {
             // A preview store draws the clipboard kind's utility face and
             // the sample reminders face.
@@ -363,7 +366,8 @@ TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)
 {
     auto store = makeStore();
     DockAgentServices agents(*store);
-    const WidgetServices handed = agentWidgetServices(agents, services);
+    DockLiveServices live(*store);
+    const WidgetServices handed = testsupport::withLiveServices(live, agentWidgetServices(agents, services));
     for (WidgetKind kind : allCases<WidgetKind>()) {
         const WidthBounds range = bounds(kind);
         for (double width : {range.lower, defaultWidth(kind), range.upper}) {

@@ -9,6 +9,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "music/NowPlayingService.h"
+#include "support/LiveWidgetServices.h"
 #include "support/RecordingDeskTools.h"
 #include "tools/views/FileShelfWindowController.h"
 #include "widgets/DeskToolLaunchWidget.h"
@@ -106,12 +107,14 @@ const QString shelfFooter = QStringLiteral(
 class WidgetDetailsTest : public DockStoreFixture {
 protected:
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<DockLiveServices> live;
     QTemporaryDir files{privateRoot() + QStringLiteral("/shelf-XXXXXX")};
     QList<QUrl> opened;
 
     void SetUp() override
     {
         store = makeStore();
+        live = std::make_unique<DockLiveServices>(*store);
         store->openURL = [this](const QUrl& url) {
             opened.append(url);
             return true;
@@ -123,6 +126,7 @@ protected:
         WidgetDetailsContext result;
         result.store = on ? on : store.get();
         result.widget = DockWidget::create(kind);
+        result.services = withLiveServices(*live);
         return result;
     }
 
@@ -221,8 +225,8 @@ TEST_F(WidgetDetailsTest, StatusTextsAreShownUnchanged)
 {
     const QString odd = QStringLiteral("  Access denied \u2014 try again ");
     store->nowPlaying()->setStatus(odd);
-    store->calendar()->setCalendarStatus(odd + QStringLiteral("calendar"));
-    store->calendar()->setReminderStatus(odd + QStringLiteral("reminders"));
+    live->calendar()->setCalendarStatus(odd + QStringLiteral("calendar"));
+    live->calendar()->setReminderStatus(odd + QStringLiteral("reminders"));
     store->github()->setStatus(odd + QStringLiteral("github"));
 
     EXPECT_EQ(shown(content(WidgetKind::music)),
@@ -246,14 +250,15 @@ TEST_F(WidgetDetailsTest, ButtonsCallTheirServices)
         QString button;
         std::function<int()> calls;
     };
-    DockStore& s = *store;
+    DockLiveServices& s = *live;
+    DockStore& dock = *store;
     const std::vector<Case> cases = {
         {WidgetKind::weather, "Connect / refresh weather", [&] { return s.weather()->connectCount(); }},
         {WidgetKind::calendar, "Connect Calendar", [&] { return s.calendar()->connectCount(); }},
         {WidgetKind::reminders, "Connect Apple Reminders", [&] { return s.calendar()->connectRemindersCount(); }},
         {WidgetKind::water, "Stop reminders", [&] { return s.tools()->cancelWaterCount(); }},
         {WidgetKind::downloads, QStringLiteral("Choose Downloads folder\u2026"),
-         [&] { return s.downloads()->chooseFolderCount(); }},
+         [&] { return dock.downloads()->chooseFolderCount(); }},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.button.toStdString());
@@ -322,7 +327,7 @@ TEST_F(WidgetDetailsTest, RecordingAndWaterShowTheSharedStatusOnlyWhenItHasAValu
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(rawValue(entry.kind).toStdString() + " " + entry.status.value_or("<none>").toStdString());
-        store->tools()->setStatus(entry.status);
+        live->tools()->setStatus(entry.status);
         EXPECT_EQ(shown(content(entry.kind)), entry.expected);
     }
 }
@@ -540,7 +545,7 @@ TEST_F(WidgetDetailsTest, FocusAndTokenViewsUseTheStoresServices)
     const auto focusPanel = panel(context(WidgetKind::focus));
     auto* focus = focusPanel->findChild<FocusDetails*>();
     ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->focus(), store->focus());
+    EXPECT_EQ(focus->focus(), live->focus());
 
     // The token views are the agents' services the panel is handed.
     DockAgentServices agents(*store);

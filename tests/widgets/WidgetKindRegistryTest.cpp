@@ -8,6 +8,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "widgets/WidgetView.h"
+#include "support/LiveWidgetServices.h"
 
 #include <QHash>
 #include <QSet>
@@ -83,7 +84,8 @@ TEST_F(WidgetKindRegistryTest, TheFaceBuiltForEachKindIsTheOneItsContentNames)
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         DockAgentServices agents(*store);
-        const WidgetServices handed = agentWidgetServices(agents, services);
+        DockLiveServices live(*store);
+        const WidgetServices handed = testsupport::withLiveServices(live, agentWidgetServices(agents, services));
         for (WidgetKind kind : allCases<WidgetKind>()) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " on a live dock"));
             WidgetView view(*store, handed, DockWidget::create(kind), defaultWidth(kind), 88);

@@ -1,6 +1,7 @@
 #include "devtools/diagnostics/GlassProbe.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockLiveServices.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockView.h"
@@ -313,6 +314,15 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     // A preview store: it reads and saves no configuration and starts no
     // service. It outlives the panel, whose dock view draws from it.
     DockStore store(true, std::nullopt);
+    // The faces' live and personal-timer services over it, which outlive
+    // the panel too.
+    DockLiveServices live(store);
+    WidgetServices faces;
+    faces.metrics = live.metrics();
+    faces.calendar = live.calendar();
+    faces.weather = live.weather();
+    faces.focus = live.focus();
+    faces.tools = live.tools();
     // The panel: never shown, never made key.
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     panel.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -330,7 +340,8 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     changed.glassSettings = storeGlass;
     store.setConfiguration(changed);
 
-    auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true);
+    auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true, nullptr,
+                              std::nullopt, std::nullopt, nullptr, faces);
     auto* hosting = new DockHostingView(dock);
     auto* surface = new DockSurfaceView(notifications, hosting, compositing, &panel);
 

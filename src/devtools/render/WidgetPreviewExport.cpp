@@ -5,6 +5,7 @@
 #include "devtools/render/WidgetShowcaseSheets.h"
 #include "devtools/render/WidgetSoulSheet.h"
 #include "dock/model/DockConfiguration.h"
+#include "dock/services/DockLiveServices.h"
 #include "dock/view/DockProfilesPopover.h"
 #include "dock/view/DockView.h"
 #include "foundation/AtomicFile.h"
@@ -96,12 +97,25 @@ DockConfiguration personalLayout()
     return configuration;
 }
 
+// What the faces over a preview store draw from: the store's own live and
+// personal-timer services.
+WidgetServices previewExportFaceServices(DockLiveServices& live)
+{
+    WidgetServices services;
+    services.metrics = live.metrics();
+    services.calendar = live.calendar();
+    services.weather = live.weather();
+    services.focus = live.focus();
+    services.tools = live.tools();
+    return services;
+}
+
 // Store B's sample activity around the sample moment.
-void seed(DockStore& store)
+void seed(DockStore& store, DockLiveServices& live)
 {
     const QDateTime& moment = WidgetSampleData::date();
     store.setMediaPlaying(true);
-    if (ProductivityService* tools = store.tools()) {
+    if (ProductivityService* tools = live.tools()) {
         tools->setStopwatchElapsed(83.4);
         tools->setWaterDeadline(moment.addSecs(1080));
         for (int day : {0, -1, -2, -4, -6}) {
@@ -110,7 +124,7 @@ void seed(DockStore& store)
                 tools->toggleHabit(at);
         }
     }
-    if (FocusService* focus = store.focus()) {
+    if (FocusService* focus = live.focus()) {
         focus->toggle(moment.addSecs(-450));
         focus->toggle(moment);
     }
@@ -173,34 +187,39 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     const SettingsPageRegistry& pages = services.pages ? *services.pages : ownPages;
     {
         DockStore store(true, std::nullopt, services.store);
+        DockLiveServices live(store);
+        const WidgetServices faces = previewExportFaceServices(live);
         SettingsNavigation navigation;
-        put(framed(new EditorView(store, navigation, true, defaults, pages), QSize(1040, 720)), 0);
-        put(std::make_unique<WidgetContactSheet>(store), 1);
+        put(framed(new EditorView(store, navigation, true, defaults, pages, nullptr, faces), QSize(1040, 720)), 0);
+        put(std::make_unique<WidgetContactSheet>(store, nullptr, faces), 1);
         DockWidget clock = DockWidget::create(WidgetKind::clock);
         clock.width = 90;
-        auto surface = std::make_unique<WidgetView>(store, clock, 110, 88);
+        auto surface = std::make_unique<WidgetView>(store, faces, clock, 110, 88);
         surface->setFixedSize(110, 88);
         put(std::move(surface), 2);
-        put(std::make_unique<DockPreviewStrip>(store), 3);
+        put(std::make_unique<DockPreviewStrip>(store, nullptr, faces), 3);
         DockConfiguration compact = DockConfiguration::compact();
         compact.normalize();
         store.setConfiguration(compact);
-        put(std::make_unique<DockPreviewStrip>(store), 4);
-        put(std::make_unique<WidgetDensitySheet>(store), 5);
+        put(std::make_unique<DockPreviewStrip>(store, nullptr, faces), 4);
+        put(std::make_unique<WidgetDensitySheet>(store, nullptr, faces), 5);
         put(std::make_unique<DockProfilesPopover>(&store, [] {}), 6);
-        put(std::make_unique<NewWidgetSheet>(store), 7);
-        put(std::make_unique<WidgetCraftSheet>(store), 8, false);
+        put(std::make_unique<NewWidgetSheet>(store, nullptr, faces), 7);
+        put(std::make_unique<WidgetCraftSheet>(store, nullptr, faces), 8, false);
     }
     {
         DockStore store(true, std::nullopt, services.store);
-        seed(store);
-        put(std::make_unique<WidgetSoulSheet>(store), 9, false);
+        DockLiveServices live(store);
+        seed(store, live);
+        put(std::make_unique<WidgetSoulSheet>(store, nullptr, previewExportFaceServices(live)), 9, false);
     }
     {
         DockStore store(true, std::nullopt, services.store);
+        DockLiveServices live(store);
         store.setConfiguration(personalLayout());
-        put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1419, false), 10,
-            false);
+        put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1419, false,
+                                       nullptr, std::nullopt, std::nullopt, nullptr, previewExportFaceServices(live)),
+            10, false);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "agents/TokenUsageService.h"
 #include "notch/NotchToolWindow.h"
 #include "platform/UserDefaults.h"
+#include "dock/services/DockLiveServices.h"
 #include "settings/EditorView.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ NativeSettingsStressProbe::NativeSettingsStressProbe(QString output, NativeStres
                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
     , m_agents(std::make_unique<DockAgentServices>(*m_store, m_environment.agents))
+    , m_live(std::make_unique<DockLiveServices>(*m_store))
 {
     m_suiteFile = QDir::tempPath() + QLatin1Char('/') + m_suiteName + QStringLiteral(".ini");
 }
@@ -97,9 +99,14 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     services.agentActivity = m_agents->agentActivity();
     services.thermalSensors = m_agents->thermalSensors();
     services.windowOcclusion = m_agents->windowOcclusion();
-    NotchToolWindow::install(
-        new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages, nullptr, services),
-        window, m_store->appearance());
+    services.metrics = m_live->metrics();
+    services.calendar = m_live->calendar();
+    services.weather = m_live->weather();
+    services.focus = m_live->focus();
+    services.tools = m_live->tools();
+    NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages,
+                                            nullptr, services),
+                             window, m_store->appearance());
     m_window = window;
     // Shown and active.
     window->show();

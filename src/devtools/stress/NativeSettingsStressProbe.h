@@ -34,6 +34,8 @@ class QWidget;
 
 namespace pierlane {
 
+class DockLiveServices;
+
 class NativeSettingsStressProbe : public NativeStressRun {
     Q_OBJECT
 
@@ -92,6 +94,8 @@ private:
     std::unique_ptr<DockStore> m_store;
     // The agents' services over the probe's store.
     std::unique_ptr<DockAgentServices> m_agents;
+    // The pages' live and personal-timer services over the store.
+    std::unique_ptr<DockLiveServices> m_live;
     SettingsNavigation m_navigation;
     std::unique_ptr<UserDefaults> m_defaults;
     QPointer<QWidget> m_window;

@@ -30,13 +30,8 @@
 #include "platform/memory/MemoryWorkspace.h"
 #include "tools/conversion/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
-#include "widgets/live/CalendarService.h"
-#include "widgets/live/FocusService.h"
 #include "dock/model/FolderPins.h"
-#include "dock/model/SystemMetricsService.h"
-#include "widgets/live/WeatherService.h"
 #include "widgets/personal/GitHubService.h"
-#include "widgets/personal/ProductivityService.h"
 #include "widgets/utility/DownloadsService.h"
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/WebSearchService.h"
@@ -107,8 +102,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     if (!m_preview)
         m_nowPlaying->setWorkspace(m_environment.workspace);
     m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
-    m_metrics = std::make_unique<SystemMetricsService>(*m_environment.notifications, m_environment.hostStatistics,
-                                                       m_environment.powerSources);
     m_conversion = std::make_unique<FileConversionModel>(FileConversionModel::Services{
         m_environment.conversionService, m_environment.imageCodecs, m_environment.conversionPanels,
         m_environment.fileReveal});
@@ -125,8 +118,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     runningEnvironment.workspace = m_environment.workspace;
     runningEnvironment.defaults = m_defaults;
     m_runningApps = std::make_unique<RunningAppsService>(std::move(runningEnvironment), m_appUsage.get());
-    m_tools = std::make_unique<ProductivityService>(m_preview, m_defaults, ProductivityService::Environment{});
-    m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
     m_permissions = std::make_unique<PermissionMonitor>(*m_environment.permissionHandoff, *m_environment.notifications,
                                                         m_preview, m_environment.permissionProvider, nullptr,
                                                         m_environment.workspace);
@@ -226,7 +217,6 @@ DockStore::~DockStore()
 {
     // Services are released below; none of them may reach back into a store
     // that is going away.
-    disconnect(m_calendarLayout);
     m_persistence.stop();
     m_shelfPersistence.stop();
 }
@@ -663,29 +653,6 @@ void DockStore::searchWeb()
 }
 
 // ---- Services created on first use ----
-
-CalendarService* DockStore::calendar()
-{
-    if (!m_calendar)
-        m_calendar = m_environment.calendarStore
-                         ? std::make_unique<CalendarService>(*m_environment.permissionHandoff,
-                                                             *m_environment.notifications, m_environment.calendarStore)
-                         : std::make_unique<CalendarService>(*m_environment.permissionHandoff,
-                                                             *m_environment.notifications,
-                                                             m_permissions ? m_permissions->provider() : nullptr);
-    return m_calendar.get();
-}
-
-WeatherService* DockStore::weather()
-{
-    if (!m_weather) {
-        WeatherServiceOptions options;
-        options.transport = m_environment.http;
-        m_weather = std::make_unique<WeatherService>(*m_environment.permissionHandoff, *m_environment.notifications,
-                                                     m_environment.locationProvider, std::move(options));
-    }
-    return m_weather.get();
-}
 
 bool DockStore::replaceLyrics(std::unique_ptr<LyricsService> lyrics)
 {

@@ -48,8 +48,6 @@ class AppNotifications;
 class NotchPreferences;
 class QuickNoteStore;
 class SystemAppearance;
-class CalendarService;
-class CalendarStore;
 class DefaultAppUsageTracker;
 class DockSurfacePreferences;
 class DockThemeObserver;
@@ -58,13 +56,10 @@ class FileConversionModel;
 class FileConversionPanels;
 class FileConversionService;
 class ImageCodecs;
-class FocusService;
 class DeskTools;
 class ClipboardManagerThumbnailDecoder;
 class FolderPins;
 class GitHubService;
-class LocationProvider;
-class HostStatistics;
 class LyricsService;
 class LocalLyrics;
 class NotchDocumentExport;
@@ -75,15 +70,12 @@ class PermissionMonitor;
 class PermissionProvider;
 class PermissionSettingsHandoff;
 class PowerSources;
-class ProductivityService;
 class RunningAppsService;
 class SerialWorker;
 class SystemDock;
 class DefaultApplications;
-class SystemMetricsService;
 class UserDefaults;
 class UtilityKit;
-class WeatherService;
 class WebSearchService;
 class WidgetServiceDemand;
 enum class SettingsPage;
@@ -144,19 +136,13 @@ struct DockStoreEnvironment {
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissionProvider;
-    // The calendar store the calendar service reads; absent: the service
-    // reads nothing and takes its access from the permission provider.
-    std::shared_ptr<CalendarStore> calendarStore = nullptr;
-    // Where the user is, for the weather; absent: no location is available.
-    std::shared_ptr<LocationProvider> locationProvider = nullptr;
-    // Where the system metrics come from; absent: nothing is read and the
-    // figures stay absent.
-    std::shared_ptr<HostStatistics> hostStatistics = nullptr;
+    // The machine's power supplies, which the music overlay and the notch
+    // read; absent: none.
     std::shared_ptr<PowerSources> powerSources = nullptr;
     // How lyrics lookups reach the network; absent: every lookup fails
     // without a request, so tests never go online.
     LyricsTransport lyricsTransport = nullptr;
-    // What the GitHub feed and the weather fetch through; absent: every
+    // What the GitHub feed fetches through; absent: every
     // exchange fails as one that reached no host.
     std::shared_ptr<HttpTransport> http = nullptr;
     // The network path the Local utilities show; absent: it cannot be known.
@@ -468,7 +454,6 @@ public:
     // ---- Services ----
     NowPlayingService* nowPlaying() const { return m_nowPlaying.get(); }
     DockThemeObserver* theme() const { return m_theme.get(); }
-    SystemMetricsService* metrics() const { return m_metrics.get(); }
     // The power supplies the environment gave; null without them.
     PowerSources* powerSources() const { return m_environment.powerSources.get(); }
     // The session backends the store was handed (or its in-memory stand-ins),
@@ -476,15 +461,11 @@ public:
     Workspace* workspace() const { return m_environment.workspace; }
     FileReveal& fileReveal() const { return *m_environment.fileReveal; }
     const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_environment.windowAccess; }
-    CalendarService* calendar();   // created on first access
-    WeatherService* weather();     // created on first access
     LyricsService* lyrics();       // created on first access
     // Hands the store a lyrics service of the caller's own (its local store
     // and transport) before the first use; refused, answering false, once
     // the store has made or been given one.
     bool replaceLyrics(std::unique_ptr<LyricsService> lyrics);
-    bool hasCalendar() const { return m_calendar != nullptr; }
-    bool hasWeather() const { return m_weather != nullptr; }
     bool hasLyrics() const { return m_lyrics != nullptr; }
     FileConversionModel* conversion() const { return m_conversion.get(); }
     NotchDocumentExport* documentExport() const { return m_documentExport.get(); }
@@ -500,8 +481,6 @@ public:
     // The notification centre the store's services and views post on.
     AppNotifications& notifications() const { return *m_environment.notifications; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
-    ProductivityService* tools() const { return m_tools.get(); }
-    FocusService* focus() const { return m_focus.get(); }
     PermissionMonitor* permissions() const { return m_permissions.get(); }
     // The user defaults the store reads and writes (the environment's, or
     // the store's own in memory); never null.
@@ -639,9 +618,6 @@ private:
     // Private bookkeeping.
     bool m_preservingSharedPresentation = false;
     bool m_servicesRunning = false;
-    bool m_personalTimersRunning = false;
-    bool m_calendarNeeded = false;
-    bool m_weatherNeeded = false;
     std::optional<QSet<QUuid>> m_renderedWidgetIDs;
     QSet<QUuid> m_interactions;
     QSet<QUuid> m_usageVisibility;
@@ -656,8 +632,6 @@ private:
     QTimer m_persistence;        // 400 ms after the last configuration change
     QTimer m_shelfPersistence;   // 250 ms after the last shelf change
     bool m_subscribed = false;
-    QMetaObject::Connection m_calendarLayout;
-    bool m_calendarLayoutInstalled = false;
 
     // Kept when the environment hands in none; outlives every service and
     // view that holds back for or opens the settings trip.
@@ -665,9 +639,6 @@ private:
     // Services, in construction order.
     std::unique_ptr<NowPlayingService> m_nowPlaying;
     std::unique_ptr<DockThemeObserver> m_theme;
-    std::unique_ptr<SystemMetricsService> m_metrics;
-    std::unique_ptr<CalendarService> m_calendar;
-    std::unique_ptr<WeatherService> m_weather;
     std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the service that reads it
     std::unique_ptr<LyricsService> m_lyrics;
     // Kept when the environment hands in none.
@@ -682,8 +653,6 @@ private:
     std::unique_ptr<DockSurfacePreferences> m_surfacePreferences;
     std::unique_ptr<DefaultAppUsageTracker> m_appUsage;
     std::unique_ptr<RunningAppsService> m_runningApps;
-    std::unique_ptr<ProductivityService> m_tools;
-    std::unique_ptr<FocusService> m_focus;
     std::unique_ptr<PermissionMonitor> m_permissions;
     std::unique_ptr<GitHubService> m_github;
     std::unique_ptr<DownloadsService> m_downloads;

@@ -11,13 +11,8 @@
 #include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
-#include "widgets/live/CalendarService.h"
-#include "widgets/live/FocusService.h"
 #include "dock/model/FolderPins.h"
-#include "dock/model/SystemMetricsService.h"
-#include "widgets/live/WeatherService.h"
 #include "widgets/personal/GitHubService.h"
-#include "widgets/personal/ProductivityService.h"
 #include "widgets/utility/DownloadsService.h"
 #include "widgets/utility/UtilityKit.h"
 
@@ -36,24 +31,8 @@ void DockStore::startServices(bool includingPersonalTimers)
 {
     if (m_preview)
         return;
-    if (includingPersonalTimers) {
+    if (includingPersonalTimers)
         m_permissions->start();
-        m_focus->resume();
-        m_personalTimersRunning = true;
-    }
-    if (!m_calendarLayoutInstalled) {
-        m_calendarLayoutInstalled = true;
-        CalendarService* service = calendar();
-        const auto follow = [this](bool dateOnly) {
-            if (dateOnly == m_layoutContext.calendarDateOnly)
-                return;
-            DockLayoutContext context = m_layoutContext;
-            context.calendarDateOnly = dateOnly;
-            setLayoutContext(context);
-        };
-        m_calendarLayout = connect(service, &CalendarService::dateOnlyChanged, this, follow);
-        follow(service->dateOnly());
-    }
     m_servicesRunning = true;
     lyrics()->observePlayback(m_nowPlaying.get());
     m_runningApps->start();
@@ -64,22 +43,12 @@ void DockStore::startServices(bool includingPersonalTimers)
 void DockStore::stopServices()
 {
     m_permissions->stop();
-    if (m_personalTimersRunning) {
-        m_focus->suspend();
-        m_personalTimersRunning = false;
-    }
     lyrics()->stopObservingPlayback();
     lyrics()->clear();
     m_servicesRunning = false;
-    m_calendarNeeded = false;
-    m_weatherNeeded = false;
 
     m_runningApps->stop();
     m_nowPlaying->stop(false);
-    m_metrics->stop();
-    calendar()->stop();
-    weather()->stop();
-    m_tools->stopRecording();
     m_github->stop();
     m_downloads->setActive(false);
     m_downloads->stopWatching();
@@ -125,33 +94,7 @@ void DockStore::syncServices()
         }
     }
 
-    const bool meters = demand.demands(WidgetService::recordingMeters);
-    if (meters != m_tools->metersVisible()) {
-        m_tools->setMetersVisible(meters);
-        m_tools->updateMeterTimer();
-    }
-
     m_nowPlaying->start();
-
-    m_metrics->start(demand.intersection(WidgetServiceDemand::metricKinds()));
-
-    const bool calendarNeeded = (m_notchVisible && m_notchAgendaVisible) || demand.demands(WidgetService::calendar);
-    if (calendarNeeded != m_calendarNeeded) {
-        m_calendarNeeded = calendarNeeded;
-        if (calendarNeeded)
-            calendar()->resume();
-        else
-            calendar()->stop();
-    }
-
-    const bool weatherNeeded = demand.demands(WidgetService::weather);
-    if (weatherNeeded != m_weatherNeeded) {
-        m_weatherNeeded = weatherNeeded;
-        if (weatherNeeded)
-            weather()->start();
-        else
-            weather()->stop();
-    }
     emit servicesSynced();
 }
 

@@ -11,13 +11,8 @@
 #include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
-#include "widgets/live/CalendarService.h"
-#include "widgets/live/FocusService.h"
 #include "dock/model/FolderPins.h"
-#include "dock/model/SystemMetricsService.h"
-#include "widgets/live/WeatherService.h"
 #include "widgets/personal/GitHubService.h"
-#include "widgets/personal/ProductivityService.h"
 #include "widgets/utility/DownloadsService.h"
 #include "widgets/utility/UtilityKit.h"
 #include "platform/AppNotifications.h"
@@ -72,14 +67,10 @@ TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
     store->setConfiguration(withWidgets(store->configuration(), demanding));
     store->syncServices();
     EXPECT_FALSE(store->github()->isActive());
-    EXPECT_FALSE(store->metrics()->isRunning());
-    EXPECT_FALSE(store->hasWeather());
     EXPECT_EQ(store->folders()->syncCount(), 0);
 
     store->startServices(true);
     EXPECT_TRUE(store->github()->isActive());
-    EXPECT_TRUE(store->metrics()->isRunning());
-    EXPECT_TRUE(store->weather()->isEnabled());
     EXPECT_TRUE(store->downloads()->isWatching());
 
     store->stopServices();
@@ -88,8 +79,6 @@ TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
     store->syncServices();
     spinFor(DockStore::saveDebounceMs + 150); // the debounced save also tries to synchronise
     EXPECT_EQ(store->folders()->syncCount(), syncsAfterStop);
-    EXPECT_FALSE(store->metrics()->isRunning());
-    EXPECT_FALSE(store->weather()->isEnabled());
     EXPECT_FALSE(store->downloads()->isWatching());
 }
 
@@ -100,20 +89,17 @@ TEST_F(DockStoreFixture, StartServicesStartsEverything)
     store->startServices(true);
     EXPECT_TRUE(store->servicesRunning());
     EXPECT_TRUE(store->permissions()->isStarted());
-    EXPECT_FALSE(store->focus()->isSuspended());
     EXPECT_TRUE(store->runningApps()->isStarted());
     EXPECT_TRUE(store->nowPlaying()->isRunning());
     ASSERT_TRUE(store->hasLyrics());
     EXPECT_TRUE(store->lyrics()->playback());
     EXPECT_EQ(store->lyrics()->track(), std::optional<PlayingItem>(playing(true)));
-    EXPECT_TRUE(store->hasCalendar());
 
-    // Without personal timers the permission monitor and focus stay as they were.
+    // Without personal timers the permission monitor stays as it was.
     auto plain = makeStore();
     plain->startServices(false);
     EXPECT_TRUE(plain->servicesRunning());
     EXPECT_FALSE(plain->permissions()->isStarted());
-    EXPECT_EQ(plain->focus()->resumeCount(), 0);
 }
 
 TEST_F(DockStoreFixture, LyricsServiceReadsTheDataFolderLyrics)
@@ -161,26 +147,6 @@ TEST_F(DockStoreFixture, LyricsImportsLandInTheDataFolderOnFirstUse)
     DataFolder::clearOverride();
 }
 
-TEST_F(DockStoreFixture, CalendarDateOnlyFeedsTheLayoutContext)
-{
-    auto store = makeStore();
-    store->calendar()->setDateOnly(true); // the current value arrives at once
-    store->startServices(true);
-    EXPECT_TRUE(store->layoutContext().calendarDateOnly);
-
-    store->startServices(true); // a second start keeps one subscription
-    QSignalSpy spy(store.get(), &DockStore::layoutContextChanged);
-    store->calendar()->setDateOnly(false);
-    EXPECT_FALSE(store->layoutContext().calendarDateOnly);
-    store->calendar()->setDateOnly(true);
-    EXPECT_TRUE(store->layoutContext().calendarDateOnly);
-    EXPECT_EQ(spy.count(), 2);
-
-    store->stopServices();
-    store->calendar()->setDateOnly(false); // followed also while stopped
-    EXPECT_FALSE(store->layoutContext().calendarDateOnly);
-}
-
 TEST_F(DockStoreFixture, StopServicesStopsEverything)
 {
     auto store = makeStore();
@@ -189,23 +155,15 @@ TEST_F(DockStoreFixture, StopServicesStopsEverything)
                                          WidgetKind::weather, WidgetKind::downloads, WidgetKind::tokens}));
     store->nowPlaying()->setItem(playing(true));
     store->startServices(true);
-    ASSERT_TRUE(store->calendar()->isActive());
-    const int calendarResumes = store->calendar()->resumeCount();
-    const int weatherStarts = store->weather()->startCount();
 
     store->stopServices();
     EXPECT_FALSE(store->servicesRunning());
     EXPECT_FALSE(store->permissions()->isStarted());
-    EXPECT_TRUE(store->focus()->isSuspended());
     EXPECT_FALSE(store->lyrics()->playback());
     EXPECT_GE(store->lyrics()->clearCount(), 1);
     EXPECT_FALSE(store->runningApps()->isStarted());
     EXPECT_FALSE(store->nowPlaying()->isRunning());
     EXPECT_FALSE(store->nowPlaying()->item().has_value()); // display not kept
-    EXPECT_FALSE(store->metrics()->isRunning());
-    EXPECT_FALSE(store->calendar()->isActive());
-    EXPECT_FALSE(store->weather()->isEnabled());
-    EXPECT_EQ(store->tools()->stopRecordingCount(), 1);
     EXPECT_EQ(store->github()->stopCount(), 1);
     EXPECT_FALSE(store->downloads()->active());
     EXPECT_FALSE(store->downloads()->isWatching());
@@ -213,21 +171,6 @@ TEST_F(DockStoreFixture, StopServicesStopsEverything)
     EXPECT_FALSE(store->utilities()->isActive());
     EXPECT_TRUE(store->folders()->urls().isEmpty());
     EXPECT_EQ(store->documentExport()->cancelCount(), 0); // nothing was open
-
-    // The next start sends the calendar and weather demand afresh.
-    store->nowPlaying()->setItem(playing(true));
-    store->startServices(true);
-    EXPECT_EQ(store->calendar()->resumeCount(), calendarResumes + 1);
-    EXPECT_EQ(store->weather()->startCount(), weatherStarts + 1);
-}
-
-TEST_F(DockStoreFixture, StopServicesWithoutPersonalTimersLeavesFocusAlone)
-{
-    auto store = makeStore();
-    store->startServices(false);
-    store->stopServices();
-    EXPECT_EQ(store->focus()->suspendCount(), 0);
-    EXPECT_TRUE(store->hasWeather()); // stopping creates what it stops
 }
 
 TEST_F(DockStoreFixture, AppLayoutNeedsNoWidgetServices)
@@ -292,7 +235,6 @@ TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
     clipboard.setEnabled(false);
     store->startServices(false);
     ASSERT_TRUE(store->downloads()->isWatching());
-    ASSERT_TRUE(store->tools()->metersVisible());
     ASSERT_TRUE(store->utilities()->isActive());
 
     store->setDockVisible(false);
@@ -300,10 +242,6 @@ TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
     EXPECT_TRUE(store->widgetServiceDemand().kinds().isEmpty());
     EXPECT_FALSE(store->github()->isActive());
     EXPECT_FALSE(store->downloads()->isWatching());
-    EXPECT_FALSE(store->metrics()->isRunning());
-    EXPECT_FALSE(store->calendar()->isActive());
-    EXPECT_FALSE(store->weather()->isEnabled());
-    EXPECT_FALSE(store->tools()->metersVisible());
     EXPECT_FALSE(store->utilities()->surfaceVisible());
     EXPECT_FALSE(store->utilities()->isActive());
 
@@ -317,11 +255,6 @@ TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
         store->syncServices();
         EXPECT_EQ(store->utilities()->isActive(), c.active);
     }
-
-    // The notch's agenda keeps the calendar without any dock widget.
-    store->setNotchAgendaVisible(true);
-    store->setNotchVisible(true);
-    EXPECT_TRUE(store->calendar()->isActive());
     clipboard.setEnabled(wasEnabled);
     clipboard.setPaused(wasPaused);
 }
@@ -398,26 +331,6 @@ TEST_F(DockStoreFixture, AHistoryWatchingThePasteboardHasNoUtilityTickAndKeepsNo
     EXPECT_EQ(clipboard.observedCount(), pasteboard.changeCount());
 }
 
-TEST_F(DockStoreFixture, NotchAgendaResumesAndStopsTheCalendar)
-{
-    auto store = makeStore();
-    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::clock}));
-    store->startServices(false);
-    const int resumes = store->calendar()->resumeCount();
-    const int stops = store->calendar()->stopCount();
-
-    store->setNotchAgendaVisible(true);
-    store->setNotchVisible(true);
-    EXPECT_TRUE(store->calendar()->isActive());
-    EXPECT_EQ(store->calendar()->resumeCount(), resumes + 1);
-    store->syncServices(); // unchanged demand: no further call
-    EXPECT_EQ(store->calendar()->resumeCount(), resumes + 1);
-
-    store->setNotchVisible(false);
-    EXPECT_FALSE(store->calendar()->isActive());
-    EXPECT_EQ(store->calendar()->stopCount(), stops + 1);
-}
-
 TEST_F(DockStoreFixture, SwitchedServicesAreToldOnlyAboutChanges)
 {
     auto store = makeStore();
@@ -426,46 +339,15 @@ TEST_F(DockStoreFixture, SwitchedServicesAreToldOnlyAboutChanges)
     store->startServices(false);
     ASSERT_TRUE(store->downloads()->isWatching());
     EXPECT_EQ(store->downloads()->startCount(), 1);
-    // The meters start visible, so a shown recording widget changes nothing.
-    EXPECT_TRUE(store->tools()->metersVisible());
-    EXPECT_EQ(store->tools()->meterUpdates(), 0);
 
     store->syncServices();
     store->syncServices();
     EXPECT_EQ(store->downloads()->startCount(), 1);
-    EXPECT_EQ(store->tools()->meterUpdates(), 0);
 
     store->setConfiguration(withWidgets(base, {WidgetKind::clock}));
     store->syncServices();
     EXPECT_FALSE(store->downloads()->isWatching());
     EXPECT_EQ(store->downloads()->stopCount(), 1);
-    EXPECT_FALSE(store->tools()->metersVisible());
-    EXPECT_EQ(store->tools()->meterUpdates(), 1);
-
-    store->setConfiguration(base);
-    store->syncServices();
-    EXPECT_TRUE(store->tools()->metersVisible());
-    EXPECT_EQ(store->tools()->meterUpdates(), 2);
-}
-
-TEST_F(DockStoreFixture, MetricsRunForTheMetricKindsOnly)
-{
-    auto store = makeStore();
-    store->setConfiguration(withWidgets(store->configuration(),
-                                        {WidgetKind::cpu, WidgetKind::storage, WidgetKind::clock, WidgetKind::github}));
-    store->startServices(false);
-    EXPECT_EQ(store->metrics()->kinds(), (QSet<WidgetKind>{WidgetKind::cpu, WidgetKind::storage}));
-    EXPECT_FALSE(store->hasWeather()); // not needed, not created by a synchronisation
-
-    // Low Power Mode reaches the metrics through the power-state notice.
-    bool lowPower = false;
-    store->metrics()->lowPowerMode = [&] { return lowPower; };
-    store->syncServices();
-    const double normal = store->metrics()->interval();
-    lowPower = true;
-    notifications.post(NotificationName::powerStateChanged);
-    ASSERT_TRUE(waitUntil([&] { return store->metrics()->interval() != normal; }));
-    EXPECT_DOUBLE_EQ(store->metrics()->interval(), SystemMetricsService::samplingInterval(store->metrics()->kinds(), true));
 }
 
 TEST_F(DockStoreFixture, RenderedContentInMusicModeIsTheMusicWidget)
@@ -532,9 +414,7 @@ TEST_F(DockStoreFixture, PreviewStoreRunsNoService)
     store->startServices(true);
     store->syncServices();
     EXPECT_FALSE(store->servicesRunning());
-    EXPECT_FALSE(store->metrics()->isRunning());
     EXPECT_FALSE(store->nowPlaying()->isRunning());
-    EXPECT_FALSE(store->hasCalendar());
     EXPECT_FALSE(store->hasLyrics());
 }
 

@@ -17,6 +17,7 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "support/InkContrast.h"
 #include "support/TestEnvironment.h"
+#include "support/LiveWidgetServices.h"
 #include "widgets/WidgetView.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,9 @@ struct FacePanel {
     // The agents' services the tokens face shows, handed as the shell hands
     // its own.
     std::unique_ptr<DockAgentServices> agents;
+    // The store's live and personal-timer services, handed as the shell
+    // hands its own.
+    std::unique_ptr<DockLiveServices> live;
     MemoryWindowCompositing compositing;
     QWidget panel;
     QPointer<DockView> view;
@@ -65,6 +69,7 @@ struct FacePanel {
         compositing.setRunning(compositor);
         store = &harness.make();
         agents = std::make_unique<DockAgentServices>(*store);
+        live = std::make_unique<DockLiveServices>(*store);
         store->setOnboardingVisible(false);
         DockConfiguration configuration = store->configuration();
         configuration.appearance = look;
@@ -85,7 +90,7 @@ struct FacePanel {
         panel.winId();
         view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), panelWidth, true, nullptr,
                             std::nullopt, std::nullopt, nullptr,
-                            agentWidgetServices(*agents, WidgetServices{&clipboard}));
+                            withLiveServices(*live, agentWidgetServices(*agents, WidgetServices{&clipboard})));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         const bool systemDark = store->theme() && store->theme()->systemIsDark();
         surface->update(DockTheme(configuration.appearance, systemDark).surfaceConfiguration(configuration),

@@ -19,7 +19,9 @@
 #include "platform/linux/SqliteReadOnlyDatabases.h"
 #include "platform/linux/X11WindowOcclusion.h"
 #include "widgets/AgentWidgetServicesSupport.h"
+#include "support/LiveWidgetServices.h"
 #include "widgets/ConnectionSettings.h"
+#include "dock/services/DockLiveServices.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -46,9 +48,10 @@ int main(int argc, char** argv)
     }
     DockStore& store = harness.make();
     DockAgentServices agents(store, given);
+    DockLiveServices live(store);
     store.startServices(false);
 
-    ConnectionSettings page(&store, nullptr, testsupport::agentWidgetServices(agents));
+    ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live, testsupport::agentWidgetServices(agents)));
     page.setWindowTitle(QStringLiteral("PierLane Settings"));
     page.resize(560, 480);
     page.show();
