@@ -202,6 +202,8 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 });
     const DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    m_widgetServices.nowPlaying = m_store->nowPlaying();
+    m_widgetServices.lyrics = m_store->lyrics();
     followClipboardSwitches(*m_store, *m_environment.clipboard);
     // Screen recording is checked on this session's display, before anything
     // reads the permission.

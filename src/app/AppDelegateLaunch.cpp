@@ -204,7 +204,7 @@ void AppDelegate::applicationDidFinishLaunching()
     };
 
     step(QStringLiteral("launch profile switcher"));
-    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, *m_environment.pointerMonitor,
+    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, m_widgetServices.nowPlaying, *m_environment.pointerMonitor,
                                                                overlayPrivacy(), m_environment.desktop.get());
 
     step(QStringLiteral("launch visibility controller"));

@@ -277,6 +277,7 @@ int run(const QString& directory, const Output& output, int settleMs)
     WidgetServices services;
     services.clipboard = &clipboard;
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
+    services.nowPlaying = store->nowPlaying();
 
     // Only what the picture draws runs: the shown metrics.
     store->metrics()->start(shownMetricKinds(store->configuration()));

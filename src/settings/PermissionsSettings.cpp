@@ -23,7 +23,7 @@
 
 namespace pierlane {
 
-PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
+PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent, WidgetServices services)
     : QScrollArea(parent)
     , m_store(&store)
 {
@@ -59,7 +59,7 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
     stack->addWidget(m_optional);
     m_weather = new WeatherConnection(store.weather(), content, store.defaults());
     stack->addWidget(m_weather);
-    m_browserMusic = new BrowserMusicSettings(store.permissionHandoff(), store.nowPlaying(), store.notifications(),
+    m_browserMusic = new BrowserMusicSettings(store.permissionHandoff(), services.nowPlaying, store.notifications(),
                                               preview, content);
     stack->addWidget(m_browserMusic);
     m_identity = new PermissionIdentitySection(monitor, preview, &store.fileReveal(), content);
@@ -131,7 +131,7 @@ void PermissionsSettings::closeGuide()
 void PermissionsSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::permissions, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new PermissionsSettings(request.store, parent);
+        return new PermissionsSettings(request.store, parent, request.services);
     });
 }
 

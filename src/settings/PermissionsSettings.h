@@ -8,6 +8,8 @@
 // a sheet over the settings window. Every card gets the store's preview flag
 // (the weather card has no preview form).
 
+#include "widgets/WidgetServices.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QScrollArea>
@@ -36,7 +38,7 @@ public:
 
     static constexpr int guideSheetWidth = 520;
 
-    explicit PermissionsSettings(DockStore& store, QWidget* parent = nullptr);
+    explicit PermissionsSettings(DockStore& store, QWidget* parent = nullptr, WidgetServices services = {});
     ~PermissionsSettings() override;
 
     DockStore* store() const;

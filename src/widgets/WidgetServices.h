@@ -8,10 +8,17 @@
 namespace pierlane {
 
 class ClipboardManagerService;
+class LyricsService;
+class NowPlayingService;
 
 struct WidgetServices {
     // The clipboard history the clipboard face shows.
     ClipboardManagerService* clipboard = nullptr;
+    // What plays now, which the music faces, the album glow and the music
+    // views show and control.
+    NowPlayingService* nowPlaying = nullptr;
+    // The lyrics the music views show for what plays.
+    LyricsService* lyrics = nullptr;
 };
 
 } // namespace pierlane

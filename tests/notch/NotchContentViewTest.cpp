@@ -59,8 +59,11 @@ protected:
                                            ClipboardManagerService* clips = nullptr)
     {
         return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, clips ? *clips : clipboard, *preferences, activity, nullptr,
-                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr, WidgetServices{});
+                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr, WidgetServices{nullptr, &nowPlaying});
     }
+
+    // What plays, handed to the views as the application hands it.
+    NowPlayingService nowPlaying;
 
     std::unique_ptr<DockStore> store;
     // The clipboard tab's history: an inert one (off, nothing saved).
@@ -452,7 +455,7 @@ TEST_F(NotchContentViewFixture, TheMusicActivityShowsTheMusicTab)
     view->show();
     auto* music = qobject_cast<NotchMusicContent*>(view->tabView());
     ASSERT_NE(music, nullptr);
-    EXPECT_EQ(music->service(), store->nowPlaying());
+    EXPECT_EQ(music->service(), &nowPlaying);
     EXPECT_FALSE(music->isPreview());
     EXPECT_TRUE(music->environment().widgetLive);
     EXPECT_EQ(music->geometry(), QRect(24, 12, 432 - 48, 196 - 32));

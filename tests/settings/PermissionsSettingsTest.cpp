@@ -4,6 +4,7 @@
 
 #include "permissions/ScreenCaptureConnection.h"
 #include "music/views/BrowserMusicSettings.h"
+#include "music/NowPlayingService.h"
 #include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "permissions/PermissionGuide.h"
@@ -51,7 +52,8 @@ TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
     DockStore& store = harness.make();
     EXPECT_FALSE(store.hasCalendar());
     EXPECT_FALSE(store.hasWeather());
-    PermissionsSettings page(store);
+    NowPlayingService nowPlaying;
+    PermissionsSettings page(store, nullptr, WidgetServices{nullptr, &nowPlaying});
     page.resize(600, 900);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.identity()->y() > page.overview()->y(); }));
@@ -63,7 +65,7 @@ TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
               (QStringList{"Access on this computer", "Screen Recording", "Set up only what you use", "Local weather",
                            "Browser Automation", "This copy of PierLane"}));
     EXPECT_EQ(page.screenRecording()->permission(), store.permissions()->screenCapture());
-    EXPECT_EQ(page.browserMusic()->service(), store.nowPlaying());
+    EXPECT_EQ(page.browserMusic()->service(), &nowPlaying);
     EXPECT_EQ(page.showGuideButton()->text(), "Show guide");
     EXPECT_TRUE(page.showGuideButton()->style().scalesOnPress);
     EXPECT_LT(page.showGuideButton()->y(), page.overview()->y());

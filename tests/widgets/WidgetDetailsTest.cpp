@@ -104,6 +104,8 @@ const QString shelfFooter = QStringLiteral(
 
 class WidgetDetailsTest : public DockStoreFixture {
 protected:
+    // What plays, handed to the details as the application hands it.
+    std::unique_ptr<NowPlayingService> nowPlaying = std::make_unique<NowPlayingService>();
     std::unique_ptr<DockStore> store;
     QTemporaryDir files{privateRoot() + QStringLiteral("/shelf-XXXXXX")};
     QList<QUrl> opened;
@@ -122,6 +124,7 @@ protected:
         WidgetDetailsContext result;
         result.store = on ? on : store.get();
         result.widget = DockWidget::create(kind);
+        result.services.nowPlaying = nowPlaying.get();
         return result;
     }
 
@@ -219,7 +222,7 @@ TEST_F(WidgetDetailsTest, FixedTextsOfEachKind)
 TEST_F(WidgetDetailsTest, StatusTextsAreShownUnchanged)
 {
     const QString odd = QStringLiteral("  Access denied \u2014 try again ");
-    store->nowPlaying()->setStatus(odd);
+    nowPlaying->setStatus(odd);
     store->calendar()->setCalendarStatus(odd + QStringLiteral("calendar"));
     store->calendar()->setReminderStatus(odd + QStringLiteral("reminders"));
     store->github()->setStatus(odd + QStringLiteral("github"));
@@ -234,7 +237,7 @@ TEST_F(WidgetDetailsTest, StatusTextsAreShownUnchanged)
               (std::vector<Shown>{{Role::status, odd + "github"}, {Role::button, QStringLiteral("Manage connection\u2026")}}));
 
     // The panel reads the value at the moment it is built.
-    store->nowPlaying()->setStatus(QStringLiteral("Playing"));
+    nowPlaying->setStatus(QStringLiteral("Playing"));
     EXPECT_EQ(content(WidgetKind::music).front().text, QStringLiteral("Playing"));
 }
 
@@ -273,7 +276,7 @@ TEST_F(WidgetDetailsTest, ButtonsCallTheirServices)
 
 TEST_F(WidgetDetailsTest, ReconnectStopsWithoutKeepingTheItemThenStarts)
 {
-    NowPlayingService& playing = *store->nowPlaying();
+    NowPlayingService& playing = *nowPlaying;
     PlayingItem item;
     item.title = QStringLiteral("Song");
     playing.setItem(item);
@@ -282,7 +285,7 @@ TEST_F(WidgetDetailsTest, ReconnectStopsWithoutKeepingTheItemThenStarts)
     const int stops = playing.stopCount();
     findButton(content(WidgetKind::music), QStringLiteral("Reconnect"))->action();
     EXPECT_EQ(playing.stopCount(), stops + 1);
-    // Started again: the test store has no media helper, which the new start
+    // Started again: the test's service has no media helper, which the new start
     // says, where the stop alone would leave the service stopped.
     EXPECT_TRUE(playing.isRunning());
     EXPECT_EQ(playing.status(), NowPlayingService::helperUnavailableText());

@@ -130,7 +130,8 @@ std::unique_ptr<QWidget> sheet(StudyFixture& fixture)
     column->addLayout(captions);
 
     auto* surface = new NotchSurface(fixture.store, fixture.recorder, fixture.clipboard, fixture.presentation, fixture.preferences,
-                                     fixture.privacy, [] {}, nullptr, [] {}, root.get());
+                                     fixture.privacy, [] {}, nullptr, [] {}, root.get(),
+                                     WidgetServices{nullptr, fixture.store.nowPlaying()});
     surface->setAppearance(&fixture.appearance);
     surface->setFixedSize(fixture.presentation.size().toSize());
     column->addWidget(surface, 0, Qt::AlignHCenter);

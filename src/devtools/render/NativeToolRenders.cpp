@@ -214,7 +214,7 @@ struct NotchFixture {
     {
         NativeToolsPreview::configure(presentation, expanded);
         auto surface = std::make_unique<NotchSurface>(store, recorder, clipboard, presentation, *preferences, privacy, [] {},
-                                                      nullptr, [] {});
+                                                      nullptr, [] {}, nullptr, WidgetServices{nullptr, store.nowPlaying()});
         surface->setAppearance(appearance.get());
         // On the synthetic screen's housing, which the resting notch leaves
         // its body to.

@@ -116,8 +116,11 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     m_panel = panel;
 
     // The production dock inside its surface.
+    WidgetServices services;
+    services.nowPlaying = m_store->nowPlaying();
+    services.lyrics = m_store->lyrics();
     auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
-                              true);
+                              true, nullptr, std::nullopt, std::nullopt, nullptr, services);
     m_host = new DockHostingView(view);
     m_surface = new DockSurfaceView(*m_environment.notifications, m_host, m_environment.compositing);
     view->setPanelSurface(m_surface);

@@ -66,7 +66,8 @@ void NativeNotchStressProbe::applicationDidFinishLaunching()
     window->setScreen(target);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(120, 120), QSize(500, 270)));
     auto* surface = new NotchSurface(*m_store, *m_recorder, *m_clipboard, *m_presentation, *m_environment.notchPreferences,
-                                     *m_environment.privacy, [] {}, nullptr, [] {});
+                                     *m_environment.privacy, [] {}, nullptr, [] {}, nullptr,
+                                     WidgetServices{nullptr, m_store->nowPlaying()});
     auto* host = new NotchHostingView(surface, window);
     host->setGeometry(window->rect());
     m_window = window;

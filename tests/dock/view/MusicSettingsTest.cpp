@@ -396,25 +396,27 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
+    NowPlayingService nowPlaying;
+    const WidgetServices services{nullptr, &nowPlaying};
 
-    // The page switch builds it over the store's service and the given defaults.
+    // The page switch builds it over the service handed in and the given defaults.
     SystemDockManager systemDock;
     SettingsPageRegistry pages;
     BehaviorSettings::registerPage(pages, systemDock);
     ConnectionSettings::registerPage(pages);
     MusicSettings::registerPage(pages);
     PermissionsSettings::registerPage(pages);
-    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, pages, &defaults);
+    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, pages, &defaults, nullptr, services);
     auto* direct = qobject_cast<MusicSettings*>(content.pageView());
     ASSERT_NE(direct, nullptr);
     EXPECT_EQ(direct->store(), &store);
-    EXPECT_EQ(direct->service(), store.nowPlaying());
+    EXPECT_EQ(direct->service(), &nowPlaying);
     direct->ambientSwitch()->click();
     EXPECT_EQ(defaults.boolValue(MusicSettings::ambientKey), false);
 
     // The sidebar lists "Music" and choosing it shows the page.
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults, pages);
+    EditorView view(store, navigation, true, defaults, pages, nullptr, services);
     view.resize(1040, 760);
     view.show();
     settleSettingsWindow();

@@ -34,7 +34,7 @@ protected:
         harness.appearance = &appearance;
         store = &harness.make();
         store->showSettings = [this](SettingsPage page) { pages.append(page); };
-        view = std::make_unique<ProfileSwitcherView>(*store, presentation, &harness.defaults);
+        view = std::make_unique<ProfileSwitcherView>(*store, store->nowPlaying(), presentation, &harness.defaults);
     }
 
     void TearDown() override

@@ -18,6 +18,7 @@ namespace pierlane {
 
 class DockStore;
 class NotchRebuild;
+class NowPlayingService;
 
 class NotchHomeContent : public QWidget {
     Q_OBJECT
@@ -27,9 +28,10 @@ public:
     static constexpr int nextCommand = 4;
     static constexpr int previousCommand = 5;
 
-    // `live` is false in previews and still renders.
+    // `live` is false in previews and still renders; `nowPlaying` is what
+    // the music card shows and controls (none: nothing plays).
     NotchHomeContent(DockStore& store, std::function<void(NotchActivity)> select, bool live,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, NowPlayingService* nowPlaying = nullptr);
     void setLive(bool live);
 
 private:
@@ -38,6 +40,7 @@ private:
     QWidget* buildCalendar();
 
     DockStore& m_store;
+    NowPlayingService* m_nowPlaying = nullptr;
     std::function<void(NotchActivity)> m_select;
     bool m_live;
     NotchRebuild* m_rebuild;
