@@ -68,6 +68,8 @@ struct StripBench {
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
     MemoryWorkspace workspace;
+    // The playing track, handed to the strip as the shell hands its player.
+    NowPlayingService nowPlaying;
     std::unique_ptr<DockStore> store;
     std::unique_ptr<RunningAppsService> running;
     std::unique_ptr<DockView> view;
@@ -100,9 +102,9 @@ struct StripBench {
         running = std::make_unique<RunningAppsService>(apps, nullptr);
         running->start();
 
-        store->nowPlaying()->setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
-        store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
-        view = std::make_unique<DockView>(*store, running.get(), store->theme(), store->nowPlaying(), width, false);
+        nowPlaying.setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
+        nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
+        view = std::make_unique<DockView>(*store, running.get(), store->theme(), &nowPlaying, width, false);
         view->setDefaults(&defaults);
         view->show();
     }

@@ -91,6 +91,18 @@ QList<quint32> applicationNativeWindows()
 
 } // namespace
 
+DockMusicServices::Environment AppDelegate::musicEnvironment(const AppDelegateEnvironment& environment)
+{
+    DockMusicServices::Environment musicEnvironment;
+    musicEnvironment.mediaHelper = environment.mediaHelper;
+    // Covers on the web come over a network session of their own per
+    // request: no cookies, no cache, no redirections followed.
+    musicEnvironment.artworkFetch = ArtworkLoader::fetchOver(environment.http);
+    musicEnvironment.browserWindowTitles = environment.browserWindowTitles;
+    musicEnvironment.lyricsTransport = environment.lyricsTransport;
+    return musicEnvironment;
+}
+
 DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment& environment)
 {
     DockStoreEnvironment storeEnvironment;
@@ -102,7 +114,6 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.powerSources = environment.powerSources;
     storeEnvironment.thermalSensors = environment.thermalSensors;
     storeEnvironment.windowOcclusion = environment.windowOcclusion.get();
-    storeEnvironment.lyricsTransport = environment.lyricsTransport;
     if (environment.clipboard)
         storeEnvironment.clipboardTick = storeClipboardTick(*environment.clipboard);
     storeEnvironment.agentAvatars = environment.agentAvatars;
@@ -112,13 +123,8 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.workspace = environment.workspace;
     storeEnvironment.fileReveal = environment.fileReveal;
     storeEnvironment.windowAccess = environment.windowAccess;
-    storeEnvironment.mediaHelper = environment.mediaHelper;
-    // Covers on the web come over a network session of their own per
-    // request: no cookies, no cache, no redirections followed.
-    storeEnvironment.artworkFetch = ArtworkLoader::fetchOver(environment.http);
     storeEnvironment.http = environment.http;
     storeEnvironment.networkPaths = environment.networkPaths;
-    storeEnvironment.browserWindowTitles = environment.browserWindowTitles;
     storeEnvironment.keychain = environment.keychain;
     storeEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
     storeEnvironment.permissionHandoff = environment.permissionHandoff;
@@ -200,10 +206,13 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 [notifications = m_environment.notifications] {
                     notifications->post(NotificationName::powerStateChanged);
                 });
-    const DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
+    DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
+    // The store asks the music services what plays.
+    storeEnvironment.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
-    m_widgetServices.nowPlaying = m_store->nowPlaying();
-    m_widgetServices.lyrics = m_store->lyrics();
+    m_music = std::make_unique<DockMusicServices>(*m_store, musicEnvironment(m_environment));
+    m_widgetServices.nowPlaying = m_music->nowPlaying();
+    m_widgetServices.lyrics = m_music->lyrics();
     followClipboardSwitches(*m_store, *m_environment.clipboard);
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
@@ -534,7 +543,7 @@ void AppDelegate::applicationWillTerminate()
     m_store->save();
     // 12. Now-playing helpers end at once.
     step(QStringLiteral("shutdown now playing"));
-    if (NowPlayingService* nowPlaying = m_store->nowPlaying())
+    if (NowPlayingService* nowPlaying = m_music->nowPlaying())
         nowPlaying->finishShutdown();
 }
 

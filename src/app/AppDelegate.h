@@ -10,6 +10,7 @@
 #include "agents/TokenUsageSnapshot.h"
 #include "app/FloatingDockPanel.h"
 #include "dock/model/DockContentTarget.h"
+#include "dock/services/DockMusicServices.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
 #include "music/LyricsService.h"
@@ -424,6 +425,9 @@ public:
     // What a store is made over from `environment`: its backends and the
     // root's services, the takes' capture backends among them.
     static DockStoreEnvironment storeEnvironment(const AppDelegateEnvironment& environment);
+    // What the music services are made over from `environment`: the media
+    // helper, the covers' and the lyrics' network and the browsers' titles.
+    static DockMusicServices::Environment musicEnvironment(const AppDelegateEnvironment& environment);
     // What the recorder is made over from `environment`: the takes' capture
     // backends, with the screen access and the permissions of `store`.
     static RecorderServices::Backends recorderBackends(const AppDelegateEnvironment& environment, DockStore& store);
@@ -587,6 +591,9 @@ private:
     // Fields in the order the delegate builds them. The desk tools' windows
     // outlive the store that opens them.
     std::unique_ptr<DeskToolsHost> m_deskTools;
+    // Made right after the store, whose turns they follow; they outlive it,
+    // as the store asks them what plays until it goes.
+    std::unique_ptr<DockMusicServices> m_music;
     std::unique_ptr<DockStore> m_store;
     // One open panel at a time for the session: the store's runner holds it too.
     std::shared_ptr<OpenPanel> m_openPanel;

@@ -6,6 +6,7 @@
 // controller and of its frame animator.
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockMusicServices.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/CompanionNotchPanel.h"
 #include "notch/NotchPanelController.h"
@@ -138,6 +139,10 @@ protected:
     QTemporaryDir folder{privateRoot() + QStringLiteral("/notch-XXXXXX")};
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
+    // The music services over the store, handed to the notch as the
+    // application hands them; they outlive the store, which asks them what
+    // plays.
+    std::unique_ptr<DockMusicServices> music;
     std::unique_ptr<DockStore> store;
     // The clipboard tab's history: an inert one (off, nothing saved).
     ClipboardManagerService clipboard;
@@ -167,8 +172,10 @@ protected:
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
         environment.notifications = &notifications;
+        environment.musicPlayback = [this] { return music ? music->playback() : DockMusicPlayback(); };
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/PierLane/configuration.json"),
                                             environment);
+        music = std::make_unique<DockMusicServices>(*store, DockMusicServices::Environment{});
         recorder = storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         preferences->setEnabled(true);
@@ -199,6 +206,8 @@ protected:
         environment.registerWindow = [](QWidget*) {};
         environment.trace = [this](const QString& line) { traceLines.append(line); };
         environment.scriptReader = reader.get();
+        environment.services.nowPlaying = music->nowPlaying();
+        environment.services.lyrics = music->lyrics();
         return environment;
     }
 

@@ -330,7 +330,7 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     changed.glassSettings = storeGlass;
     store.setConfiguration(changed);
 
-    auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true);
+    auto* dock = new DockView(store, store.runningApps(), store.theme(), nullptr, 900, true);
     auto* hosting = new DockHostingView(dock);
     auto* surface = new DockSurfaceView(notifications, hosting, compositing, &panel);
 

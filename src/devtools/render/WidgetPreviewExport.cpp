@@ -199,7 +199,7 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     {
         DockStore store(true, std::nullopt, services.store);
         store.setConfiguration(personalLayout());
-        put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1419, false), 10,
+        put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), nullptr, 1419, false), 10,
             false);
     }
 }

@@ -61,13 +61,17 @@ NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnviron
     , m_scratch(QDir::tempPath() + QStringLiteral("/PierLane-DockStress-")
                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
-    // The store's lyric lookups never reach the network: every request fails
-    // as an offline one would.
-    m_environment.store.lyricsTransport = [](const HttpRequest&,
-                                             std::function<void(std::optional<LyricsTransportReply>)> done) {
+    // The lyric lookups never reach the network: every request fails as an
+    // offline one would.
+    m_lyricsTransport = [](const HttpRequest&, std::function<void(std::optional<LyricsTransportReply>)> done) {
         done(std::nullopt);
     };
+    // The store asks the music services what plays.
+    m_environment.store.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(true, std::nullopt, m_environment.store);
+    DockMusicServices::Environment music;
+    music.lyricsTransport = m_lyricsTransport;
+    m_music = std::make_unique<DockMusicServices>(*m_store, std::move(music));
 }
 
 NativeDockStressProbe::~NativeDockStressProbe()
@@ -117,9 +121,9 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
 
     // The production dock inside its surface.
     WidgetServices services;
-    services.nowPlaying = m_store->nowPlaying();
-    services.lyrics = m_store->lyrics();
-    auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
+    services.nowPlaying = m_music->nowPlaying();
+    services.lyrics = m_music->lyrics();
+    auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_music->nowPlaying(), available,
                               true, nullptr, std::nullopt, std::nullopt, nullptr, services);
     m_host = new DockHostingView(view);
     m_surface = new DockSurfaceView(*m_environment.notifications, m_host, m_environment.compositing);
@@ -205,7 +209,7 @@ void NativeDockStressProbe::seed()
     // No token usage in music mode.
     m_store->setMusicModeTokenUsage(false);
     // The synthetic track.
-    NowPlayingService& nowPlaying = *m_store->nowPlaying();
+    NowPlayingService& nowPlaying = *m_music->nowPlaying();
     NativeNotchPreviewSeed::apply(nowPlaying, true);
     // It must be accepted and have a lyric key.
     const std::optional<PlayingItem> item = nowPlaying.item();
@@ -221,12 +225,12 @@ void NativeDockStressProbe::seed()
     const LyricsLocalStore::Imported imported = m_localLyrics->importFile(fixture, *query);
     if (!imported.result)
         throw NativeStressTask::Failure(imported.error);
-    // The store's lyrics come from there, and never from the network.
+    // The lyrics come from there, and never from the network.
     LyricsService::Options options;
     options.cacheLimit = 32;
     options.local = m_localLyrics.get();
-    options.transport = m_environment.store.lyricsTransport;
-    m_store->replaceLyrics(std::make_unique<LyricsService>(std::move(options), m_localLyrics->directory()));
+    options.transport = m_lyricsTransport;
+    m_music->replaceLyrics(std::make_unique<LyricsService>(std::move(options), m_localLyrics->directory()));
     // The track starts now, at its beginning.
     PlayingItem candidate = *item;
     candidate.elapsedTime = 0;
@@ -234,7 +238,7 @@ void NativeDockStressProbe::seed()
     candidate.playbackRate = 1;
     nowPlaying.receiveCandidate(candidate, nowPlaying.generation());
     // Its lyrics.
-    m_store->lyrics()->load(candidate, false);
+    m_music->lyrics()->load(candidate, false);
 }
 
 void NativeDockStressProbe::updateSurface()
@@ -460,11 +464,11 @@ void NativeDockStressProbe::finish(const std::optional<QString>& error)
         disconnect(connection);
     m_subscriptions.clear();
     // The services.
-    if (m_store->hasLyrics()) {
-        m_store->lyrics()->stopObservingPlayback();
-        m_store->lyrics()->clear();
+    if (m_music->hasLyrics()) {
+        m_music->lyrics()->stopObservingPlayback();
+        m_music->lyrics()->clear();
     }
-    m_store->nowPlaying()->stop(false);
+    m_music->nowPlaying()->stop(false);
     m_store->stopServices();
     // The failure text, the report and its line.
     const std::optional<QString> failure = error ? error : NativeDockProbeCoverage::failure(m_rows);

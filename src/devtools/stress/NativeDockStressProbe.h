@@ -16,6 +16,7 @@
 #include "devtools/stress/NativeDockStressContention.h"
 #include "devtools/stress/NativeStressEnvironment.h"
 #include "devtools/stress/NativeStressRun.h"
+#include "dock/services/DockMusicServices.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -81,7 +82,13 @@ private:
 
     NativeStressEnvironment m_environment;
     QString m_scratch;
-    std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the store's lyrics service
+    std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the music services' lyrics service
+    // How the lyric lookups reach the network: never (every request fails as
+    // an offline one would).
+    LyricsTransport m_lyricsTransport;
+    // What plays and its lyrics; they outlive the store, which asks them what
+    // plays.
+    std::unique_ptr<DockMusicServices> m_music;
     std::unique_ptr<DockStore> m_store;
     NativeDockDisplaySampler m_sampler;
     QPointer<QWidget> m_panel;

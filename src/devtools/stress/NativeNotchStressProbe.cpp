@@ -26,12 +26,18 @@ namespace pierlane {
 NativeNotchStressProbe::NativeNotchStressProbe(QString output, NativeStressEnvironment environment, QObject* parent)
     : NativeStressRun(std::move(output), QStringLiteral("Notch stress"), watchdogSeconds, deadlineExceeded, parent)
     , m_environment(std::move(environment))
-    , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
+    , m_store(std::make_unique<DockStore>(true, std::nullopt, [this] {
+        // The store asks the music services what plays.
+        DockStoreEnvironment store = m_environment.store;
+        store.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
+        return store;
+    }()))
     , m_recorder(std::make_unique<RecorderServices>(*m_store->defaults()))
     , m_clipboard(std::make_unique<ClipboardManagerService>())
     , m_presentation(std::make_unique<NotchPresentation>())
     , m_animator(std::make_unique<NotchFrameAnimator>())
 {
+    m_music = std::make_unique<DockMusicServices>(*m_store, DockMusicServices::Environment{});
 }
 
 NativeNotchStressProbe::~NativeNotchStressProbe()
@@ -67,7 +73,7 @@ void NativeNotchStressProbe::applicationDidFinishLaunching()
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(120, 120), QSize(500, 270)));
     auto* surface = new NotchSurface(*m_store, *m_recorder, *m_clipboard, *m_presentation, *m_environment.notchPreferences,
                                      *m_environment.privacy, [] {}, nullptr, [] {}, nullptr,
-                                     WidgetServices{nullptr, m_store->nowPlaying()});
+                                     WidgetServices{nullptr, m_music->nowPlaying()});
     auto* host = new NotchHostingView(surface, window);
     host->setGeometry(window->rect());
     m_window = window;
@@ -112,7 +118,7 @@ void NativeNotchStressProbe::measure()
         runCondition(QStringLiteral("contention"));
         // Playback seeded without animation: the resting notch with side
         // activity.
-        NativeNotchPreviewSeed::apply(*m_store->nowPlaying(), true);
+        NativeNotchPreviewSeed::apply(*m_music->nowPlaying(), true);
         m_presentation->setShowsActivity(true);
         m_presentation->setCompactWidth(playbackSize.width());
         m_presentation->setSize(playbackSize);
@@ -256,7 +262,7 @@ void NativeNotchStressProbe::setPlayback(bool playing)
     const QSizeF target = playing ? playbackSize : restingSize;
     request(target, playing ? QStringLiteral("playbackStart") : QStringLiteral("playbackStop"),
             [this, playing, target] {
-                NativeNotchPreviewSeed::apply(*m_store->nowPlaying(), playing);
+                NativeNotchPreviewSeed::apply(*m_music->nowPlaying(), playing);
                 m_presentation->setShowsActivity(playing);
                 m_presentation->setCompactWidth(target.width());
             });
@@ -397,7 +403,7 @@ void NativeNotchStressProbe::finish(const std::optional<QString>& error)
     if (!failure)
         failure = NativeNotchProbeCoverage::failure(m_measurements);
     // The services.
-    m_store->nowPlaying()->stop(false);
+    m_music->nowPlaying()->stop(false);
     m_store->stopServices();
     // The report and its line.
     endRun(buildReport(failure, stoppedBefore, unmountedBefore, workersFinished));

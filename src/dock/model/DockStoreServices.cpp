@@ -8,8 +8,6 @@
 #include "agents/TokenUsageService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
-#include "music/LyricsService.h"
-#include "music/NowPlayingService.h"
 #include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
@@ -57,7 +55,6 @@ void DockStore::startServices(bool includingPersonalTimers)
         follow(service->dateOnly());
     }
     m_servicesRunning = true;
-    lyrics()->observePlayback(m_nowPlaying.get());
     m_runningApps->start();
     emit servicesStarted(includingPersonalTimers);
     syncServices();
@@ -70,14 +67,11 @@ void DockStore::stopServices()
         m_focus->suspend();
         m_personalTimersRunning = false;
     }
-    lyrics()->stopObservingPlayback();
-    lyrics()->clear();
     m_servicesRunning = false;
     m_calendarNeeded = false;
     m_weatherNeeded = false;
 
     m_runningApps->stop();
-    m_nowPlaying->stop(false);
     m_metrics->stop();
     calendar()->stop();
     weather()->stop();
@@ -125,8 +119,7 @@ void DockStore::syncServices()
                             || !m_usageVisibility.isEmpty();
     m_tokenUsage->setActive(tokenUsage);
 
-    const auto& item = m_nowPlaying->item();
-    const bool musicWithUsage = m_dockVisible && m_musicMode && m_musicModeTokenUsage && item && item->isPlaying();
+    const bool musicWithUsage = m_dockVisible && m_musicModeTokenUsage && musicModePlaying();
     const bool agentChips = m_notchVisible && m_compactAgentsVisible && canUseCompanion();
     m_agentActivity->setActive(tokenUsage || musicWithUsage || agentChips);
 
@@ -146,8 +139,6 @@ void DockStore::syncServices()
         m_tools->setMetersVisible(meters);
         m_tools->updateMeterTimer();
     }
-
-    m_nowPlaying->start();
 
     m_metrics->start(demand.intersection(WidgetServiceDemand::metricKinds()));
 

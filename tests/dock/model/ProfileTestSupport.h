@@ -96,6 +96,7 @@ public:
             environment.agentActivityReader = agentActivityReader;
         environment.conversionPanels = conversionPanels;
         environment.windowOcclusion = windowOcclusion;
+        environment.musicPlayback = [this] { return musicPlayback ? musicPlayback() : DockMusicPlayback(); };
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -140,6 +141,8 @@ public:
     std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>*)> tokenUsageDiscovery;
     // What agent activity reads; absent: the store's own (nothing is found).
     std::shared_ptr<AgentActivityReading> agentActivityReader;
+    // What the store is told plays; absent: nothing plays.
+    std::function<DockMusicPlayback()> musicPlayback;
     // The file panels the converter asks through (outlive the store);
     // absent: none is shown.
     FileConversionPanels* conversionPanels = nullptr;

@@ -3,6 +3,7 @@
 #include "agents/AgentActivityService.h"
 #include "dock/view/DockMusicLayout.h"
 #include "dock/view/DockMusicPhase.h"
+#include "dock/services/DockMusicServices.h"
 #include "music/NowPlayingService.h"
 
 #include <QSignalSpy>
@@ -305,8 +306,10 @@ TEST_F(DockStoreFixture, MusicControlsActOnlyWhenTheyMay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        NowPlayingService nowPlaying;
+        musicPlayback = [&] { return DockMusicServices::playbackOf(nowPlaying.item()); };
         auto store = makeStore(c.preview);
-        store->nowPlaying()->setItem(c.item);
+        nowPlaying.setItem(c.item);
         QList<std::pair<NotchActivity, bool>> calls;
         if (c.handler) {
             store->companionOpenHandler = [&calls](NotchActivity activity, bool transfer) {
@@ -336,9 +339,11 @@ TEST_F(DockStoreFixture, MusicControlsActOnlyWhenTheyMay)
 
 TEST_F(DockStoreFixture, ExitLeavesMusicModeAndResynchronisesServices)
 {
+    NowPlayingService nowPlaying;
+    musicPlayback = [&] { return DockMusicServices::playbackOf(nowPlaying.item()); };
     auto store = makeStore();
     store->startServices(false);
-    store->nowPlaying()->setItem(musicItem(true));
+    nowPlaying.setItem(musicItem(true));
     store->setMusicModeTokenUsage(true);
     store->setMusicMode(true);
     ASSERT_TRUE(store->agentActivity()->isActive()); // the usage chip's service runs in music mode

@@ -1,4 +1,5 @@
 #include "dock/model/DockStoreTestFixture.h"
+#include "dock/services/DockMusicServices.h"
 
 #include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/view/DockMusicOverlay.h"
@@ -27,6 +28,9 @@ class DockMusicOverlayTest : public DockStoreFixture {
 protected:
     void SetUp() override
     {
+        // The store asks the overlay's player what plays, as the application
+        // wires it.
+        musicPlayback = [this] { return DockMusicServices::playbackOf(nowPlaying.item()); };
         store = makeStore();
         DockConfiguration configuration = store->configuration();
         configuration.height = 56;
@@ -47,7 +51,7 @@ protected:
         host.resize(800, 64);
         row = new QWidget(&host);
         row->setGeometry(0, 0, 800, 64);
-        overlay = new DockMusicOverlay(*store, store->nowPlaying(), &host);
+        overlay = new DockMusicOverlay(*store, &nowPlaying, &host);
         host.show();
     }
 
@@ -70,6 +74,7 @@ protected:
         return hit && (hit == container || container->isAncestorOf(hit));
     }
 
+    NowPlayingService nowPlaying;
     std::unique_ptr<DockStore> store;
     DockWidget music;
     DockWidget other;
@@ -217,7 +222,7 @@ TEST_F(DockMusicOverlayTest, DrivesThePlayerLyricsAndHitsFromPhaseZeroToOne)
     }
 
     // In music mode the exit control leaves it.
-    store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Track"), true});
+    nowPlaying.setItem(PlayingItem{QStringLiteral("Track"), true});
     store->setMusicMode(true);
     QTest::mouseClick(overlay->exitControl(), Qt::LeftButton);
     EXPECT_FALSE(store->musicMode());
@@ -290,7 +295,7 @@ TEST_F(DockMusicOverlayTest, MoveToNotchFollowsTheCompanionAndHandsTheMusicOver)
         calls.append({activity, transfer});
         return true;
     };
-    store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Track"), true});
+    nowPlaying.setItem(PlayingItem{QStringLiteral("Track"), true});
     apply(layout(true), 1, true);
     EXPECT_TRUE(overlay->moveToNotchControl()->isEnabled());
     QTest::mouseClick(overlay->moveToNotchControl(), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockTheme.h"
 #include "dock/view/DockView.h"
+#include "dock/services/DockMusicServices.h"
 #include "music/NowPlayingService.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryWindowCompositing.h"
@@ -90,8 +91,10 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
 {
     MemorySystemAppearance appearance;
     appearance.set({true, true, false, false}); // dark, motion reduced
+    NowPlayingService nowPlaying;
     StoreHarness harness;
     harness.appearance = &appearance;
+    harness.musicPlayback = [&] { return DockMusicServices::playbackOf(nowPlaying.item()); };
     DockStore& store = harness.make();
     store.setOnboardingVisible(false);
     DockConfiguration configuration = store.configuration();
@@ -103,7 +106,7 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
     configuration.autoWidth = false;
     configuration.widthLimit = 900;
     store.setConfiguration(configuration);
-    auto view = std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1000, false);
+    auto view = std::make_unique<DockView>(store, store.runningApps(), store.theme(), &nowPlaying, 1000, false);
     view->setDefaults(&harness.defaults);
     view->show();
     const QList<WidgetView*> widgets = view->row()->widgetViews();
@@ -152,8 +155,10 @@ TEST(DockViewPaintTest, TheStillGlowDrawnFromItsKeptGradientLooksTheSameAsFilled
 {
     MemorySystemAppearance appearance;
     appearance.set({true, true, false, false}); // dark, motion reduced
+    NowPlayingService nowPlaying;
     StoreHarness harness;
     harness.appearance = &appearance;
+    harness.musicPlayback = [&] { return DockMusicServices::playbackOf(nowPlaying.item()); };
     DockStore& store = harness.make();
     store.setOnboardingVisible(false);
     DockConfiguration configuration = store.configuration();
@@ -163,16 +168,16 @@ TEST(DockViewPaintTest, TheStillGlowDrawnFromItsKeptGradientLooksTheSameAsFilled
     configuration.autoWidth = false;
     configuration.widthLimit = 900;
     store.setConfiguration(configuration);
-    auto view = std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1000, false);
+    auto view = std::make_unique<DockView>(store, store.runningApps(), store.theme(), &nowPlaying, 1000, false);
     view->setDefaults(&harness.defaults);
     view->show();
 
     for (const qreal ratio : {2.0, 1.0}) {
         SCOPED_TRACE(ratio);
-        store.nowPlaying()->setPalette(std::nullopt);
+        nowPlaying.setPalette(std::nullopt);
         const QImage unlit = paintedStrip(*view, ratio);
-        store.nowPlaying()->setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
-        store.nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+        nowPlaying.setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
+        nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
 
         const QImage first = paintedStrip(*view, ratio);
         ASSERT_GT(largestPixelDifference(first, unlit), 0) << "the glow shows";
@@ -192,6 +197,8 @@ TEST(DockViewPaintTest, TheStillGlowDrawnFromItsKeptGradientLooksTheSameAsFilled
 // utility face, a photo tile and the music widget on a segmented strip.
 struct ChangingStrip {
     MemorySystemAppearance appearance;
+    // What plays, handed to the dock as the shell hands its own.
+    NowPlayingService nowPlaying;
     StoreHarness harness;
     QTemporaryDir entries;
     MemoryWorkspace workspace;
@@ -220,6 +227,7 @@ struct ChangingStrip {
     {
         appearance.set({true, true, false, false}); // dark, motion reduced: every change lands at once
         harness.appearance = &appearance;
+        harness.musicPlayback = [this] { return DockMusicServices::playbackOf(nowPlaying.item()); };
         DockStore& store = harness.make();
         store.setOnboardingVisible(false);
         DockConfiguration configuration = store.configuration();
@@ -231,7 +239,7 @@ struct ChangingStrip {
         configuration.autoWidth = false;
         configuration.widthLimit = 1300;
         store.setConfiguration(configuration);
-        store.nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+        nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
 
         workspace.applications = {
             MemoryWorkspaceApplication::make(20, QStringLiteral("Mail"), entry(QStringLiteral("Mail")),
@@ -246,7 +254,7 @@ struct ChangingStrip {
         environment.ownPID = 1;
         running = std::make_unique<RunningAppsService>(environment, nullptr);
         running->start();
-        view = std::make_unique<DockView>(store, running.get(), store.theme(), store.nowPlaying(), 1400, false);
+        view = std::make_unique<DockView>(store, running.get(), store.theme(), &nowPlaying, 1400, false);
         view->setDefaults(&harness.defaults);
         view->show();
     }
@@ -300,7 +308,7 @@ void expectEachChangeShows(qreal ratio)
          },
          [&] { return strip.view->row()->widgetViews().first()->height() == clockHeight + 8; }},
         {"another track",
-         [&] { strip.harness.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Another Song"), true}); },
+         [&] { strip.nowPlaying.setItem(PlayingItem{QStringLiteral("Another Song"), true}); },
          [] { return true; }},
         {"a launched application", [&] { launched = strip.launch(22, QStringLiteral("Notes")); },
          [&] { return strip.runningSlots() == 3; }},
@@ -400,7 +408,7 @@ struct SolidStripDock {
         panel.resize(width, int(configuration.height));
         if (!translucent)
             panel.winId();
-        view = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), width, true);
+        view = new DockView(store, store.runningApps(), store.theme(), nullptr, width, true);
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         surface->update(DockTheme(configuration.appearance, true).surfaceConfiguration(configuration), false, false);
         surface->mount(panel);

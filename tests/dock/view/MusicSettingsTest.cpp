@@ -68,8 +68,9 @@ TEST(MusicSettings, ShowsItsFourSectionsWithTheirTexts)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, &nowPlaying, &defaults);
     page.resize(560, 760);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.browserSection()->y() > page.playbackSection()->y(); }));
@@ -94,7 +95,7 @@ TEST(MusicSettings, ShowsItsFourSectionsWithTheirTexts)
              "Manage optional browser music in Permissions.", "Open Permissions",
          })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(page.statusLabel()->text(), store.nowPlaying()->status());
+    EXPECT_EQ(page.statusLabel()->text(), nowPlaying.status());
 
     // Inside the music-mode section, in order: the two switches, the note,
     // the usage pane and the two lyric notes.
@@ -144,8 +145,9 @@ TEST(MusicSettings, EachControlWritesItsKey)
         SCOPED_TRACE(c.name);
         StoreHarness harness;
         DockStore& store = harness.make();
+        NowPlayingService nowPlaying;
         MemoryUserDefaults defaults;
-        MusicSettings page(store, store.nowPlaying(), &defaults);
+        MusicSettings page(store, &nowPlaying, &defaults);
         // Nothing is written by merely showing the page.
         EXPECT_FALSE(defaults.contains(QString::fromUtf8(c.key)));
         EXPECT_FALSE(harness.defaults.contains(QString::fromUtf8(c.key)));
@@ -163,8 +165,9 @@ TEST(MusicSettings, EachControlWritesItsKey)
     // The agent activity reaches the store's published value as well.
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, &nowPlaying, &defaults);
     page.tokenUsageSwitch()->click();
     EXPECT_TRUE(store.musicModeTokenUsage());
     page.tokenUsageSwitch()->click();
@@ -198,8 +201,9 @@ TEST(MusicSettings, AlbumColoursFollowTheStoredValues)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, &nowPlaying, &defaults);
     // Absent keys read as on and 0.22.
     EXPECT_TRUE(page.ambientSwitch()->isChecked());
     EXPECT_EQ(page.strengthSlider()->value(), 22);
@@ -243,11 +247,12 @@ TEST(MusicSettings, MusicModeNeedsANowPlayingWidget)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     DockConfiguration configuration = store.configuration();
     configuration.widgets = musicTestWidgetsWithout(configuration.widgets, WidgetKind::music);
     store.setConfiguration(configuration);
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, &nowPlaying, &defaults);
 
     EXPECT_TRUE(page.musicModeSwitch()->isVisibleTo(&page));
     EXPECT_FALSE(page.musicModeSwitch()->isEnabled());
@@ -300,11 +305,12 @@ TEST(MusicSettings, StatusLineFollowsTheService)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, &nowPlaying, &defaults);
     for (const QString& status : {NowPlayingService::connectedText(), NowPlayingService::reconnectingText(),
                                   NowPlayingService::helperUnavailableText()}) {
-        store.nowPlaying()->setStatus(status);
+        nowPlaying.setStatus(status);
         EXPECT_EQ(page.statusLabel()->text(), status);
     }
 }
@@ -315,11 +321,12 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
     for (bool installed : {true, false}) {
         StoreHarness harness;
         DockStore& store = harness.make();
+        NowPlayingService nowPlaying;
         QList<SettingsPage> shown;
         if (installed)
             store.showSettings = [&shown](SettingsPage page) { shown.append(page); };
         MemoryUserDefaults defaults;
-        MusicSettings page(store, store.nowPlaying(), &defaults);
+        MusicSettings page(store, &nowPlaying, &defaults);
         page.openPermissionsButton()->click();
         EXPECT_EQ(shown, installed ? QList<SettingsPage>{SettingsPage::permissions} : QList<SettingsPage>{});
     }
@@ -339,6 +346,7 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
         SCOPED_TRACE(c.label);
         StoreHarness harness;
         DockStore& store = harness.make();
+        NowPlayingService nowPlaying;
         QList<std::pair<NotchActivity, bool>> calls;
         if (c.handler) {
             store.companionOpenHandler = [&calls](NotchActivity activity, bool transferMusic) {
@@ -347,7 +355,7 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
             };
         }
         MemoryUserDefaults defaults;
-        MusicSettings page(store, store.nowPlaying(), &defaults);
+        MusicSettings page(store, &nowPlaying, &defaults);
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -364,6 +372,7 @@ TEST(MusicSettings, HoldsUsageVisibilityOnlyWhileOnScreen)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     // The window's exposure arrives as a window-system event, and the probe
     // tells the store one event-loop turn after it changes.
     const auto settle = [] {
@@ -373,7 +382,7 @@ TEST(MusicSettings, HoldsUsageVisibilityOnlyWhileOnScreen)
     MemoryUserDefaults defaults;
     QStackedWidget window;
     auto* other = new QWidget;
-    auto* page = new MusicSettings(store, store.nowPlaying(), &defaults);
+    auto* page = new MusicSettings(store, &nowPlaying, &defaults);
     window.addWidget(other);
     window.addWidget(page);
     window.show();
