@@ -69,6 +69,8 @@ struct StripBench {
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
     MemoryWorkspace workspace;
+    // The playing track, handed to the strip as the shell hands its player.
+    NowPlayingService nowPlaying;
     std::unique_ptr<DockStore> store;
     // The faces' live and personal-timer services over the store.
     std::unique_ptr<DockLiveServices> live;
@@ -104,15 +106,16 @@ struct StripBench {
         running = std::make_unique<RunningAppsService>(apps, nullptr);
         running->start();
 
-        store->nowPlaying()->setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
-        store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+        nowPlaying.setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
+        nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
         WidgetServices faces;
+        faces.nowPlaying = &nowPlaying;
         faces.metrics = live->metrics();
         faces.calendar = live->calendar();
         faces.weather = live->weather();
         faces.focus = live->focus();
         faces.tools = live->tools();
-        view = std::make_unique<DockView>(*store, running.get(), store->theme(), store->nowPlaying(), width, false,
+        view = std::make_unique<DockView>(*store, running.get(), store->theme(), &nowPlaying, width, false,
                                           nullptr, std::nullopt, std::nullopt, nullptr, faces);
         view->setDefaults(&defaults);
         view->show();

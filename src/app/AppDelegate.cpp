@@ -92,13 +92,24 @@ QList<quint32> applicationNativeWindows()
 
 } // namespace
 
+DockMusicServices::Environment AppDelegate::musicEnvironment(const AppDelegateEnvironment& environment)
+{
+    DockMusicServices::Environment musicEnvironment;
+    musicEnvironment.mediaHelper = environment.mediaHelper;
+    // Covers on the web come over a network session of their own per
+    // request: no cookies, no cache, no redirections followed.
+    musicEnvironment.artworkFetch = ArtworkLoader::fetchOver(environment.http);
+    musicEnvironment.browserWindowTitles = environment.browserWindowTitles;
+    musicEnvironment.lyricsTransport = environment.lyricsTransport;
+    return musicEnvironment;
+}
+
 DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment& environment)
 {
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.defaults = environment.defaults;
     storeEnvironment.permissionProvider = environment.permissions;
     storeEnvironment.powerSources = environment.powerSources;
-    storeEnvironment.lyricsTransport = environment.lyricsTransport;
     if (environment.clipboard)
         storeEnvironment.clipboardTick = storeClipboardTick(*environment.clipboard);
     storeEnvironment.notchPreferences = environment.notchPreferences;
@@ -107,13 +118,8 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.workspace = environment.workspace;
     storeEnvironment.fileReveal = environment.fileReveal;
     storeEnvironment.windowAccess = environment.windowAccess;
-    storeEnvironment.mediaHelper = environment.mediaHelper;
-    // Covers on the web come over a network session of their own per
-    // request: no cookies, no cache, no redirections followed.
-    storeEnvironment.artworkFetch = ArtworkLoader::fetchOver(environment.http);
     storeEnvironment.http = environment.http;
     storeEnvironment.networkPaths = environment.networkPaths;
-    storeEnvironment.browserWindowTitles = environment.browserWindowTitles;
     storeEnvironment.keychain = environment.keychain;
     storeEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
     storeEnvironment.permissionHandoff = environment.permissionHandoff;
@@ -215,8 +221,13 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 [notifications = m_environment.notifications] {
                     notifications->post(NotificationName::powerStateChanged);
                 });
-    const DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
+    DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
+    // The store asks the music services what plays.
+    storeEnvironment.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    m_music = std::make_unique<DockMusicServices>(*m_store, musicEnvironment(m_environment));
+    m_widgetServices.nowPlaying = m_music->nowPlaying();
+    m_widgetServices.lyrics = m_music->lyrics();
     m_liveServices = std::make_unique<DockLiveServices>(*m_store, liveServicesEnvironment(m_environment));
     m_widgetServices.metrics = m_liveServices->metrics();
     m_widgetServices.calendar = m_liveServices->calendar();
@@ -558,7 +569,7 @@ void AppDelegate::applicationWillTerminate()
     m_store->save();
     // 12. Now-playing helpers end at once.
     step(QStringLiteral("shutdown now playing"));
-    if (NowPlayingService* nowPlaying = m_store->nowPlaying())
+    if (NowPlayingService* nowPlaying = m_music->nowPlaying())
         nowPlaying->finishShutdown();
 }
 

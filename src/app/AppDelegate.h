@@ -11,6 +11,7 @@
 #include "app/FloatingDockPanel.h"
 #include "dock/model/DockContentTarget.h"
 #include "dock/services/DockAgentServices.h"
+#include "dock/services/DockMusicServices.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
 #include "music/LyricsService.h"
@@ -433,6 +434,9 @@ public:
     // `environment`: the calendar store, the location, the machine's
     // readings and the network.
     static DockLiveServicesEnvironment liveServicesEnvironment(const AppDelegateEnvironment& environment);
+    // What the music services are made over from `environment`: the media
+    // helper, the covers' and the lyrics' network and the browsers' titles.
+    static DockMusicServices::Environment musicEnvironment(const AppDelegateEnvironment& environment);
     // What the recorder is made over from `environment`: the takes' capture
     // backends, with the screen access and the permissions of `store`.
     static RecorderServices::Backends recorderBackends(const AppDelegateEnvironment& environment, DockStore& store);
@@ -598,6 +602,9 @@ private:
     // Fields in the order the delegate builds them. The desk tools' windows
     // outlive the store that opens them.
     std::unique_ptr<DeskToolsHost> m_deskTools;
+    // Made right after the store, whose turns they follow; they outlive it,
+    // as the store asks them what plays until it goes.
+    std::unique_ptr<DockMusicServices> m_music;
     std::unique_ptr<DockStore> m_store;
     // The coding agents' services over the store's turns.
     std::unique_ptr<DockAgentServices> m_agents;

@@ -204,7 +204,7 @@ void AppDelegate::applicationDidFinishLaunching()
     };
 
     step(QStringLiteral("launch profile switcher"));
-    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, *m_environment.pointerMonitor,
+    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, m_widgetServices.nowPlaying, *m_environment.pointerMonitor,
                                                                overlayPrivacy(), m_environment.desktop.get());
 
     step(QStringLiteral("launch visibility controller"));
@@ -554,7 +554,7 @@ void AppDelegate::makeSubscriptions(int from, int to)
                 subscribe(connect(m_store.get(), signal, this, [this] { animatedLayout(); }, Qt::QueuedConnection));
             break;
         case 9:
-            if (NowPlayingService* nowPlaying = m_store->nowPlaying()) {
+            if (NowPlayingService* nowPlaying = m_music->nowPlaying()) {
                 auto playing = [](const std::optional<PlayingItem>& item) { return item && item->isPlaying(); };
                 m_lastNowPlaying = playing(nowPlaying->item());
                 subscribe(connect(nowPlaying, &NowPlayingService::itemChanged, this,
@@ -661,6 +661,8 @@ bool AppDelegate::startLiveExercise(const QString& output)
         return false;
     LiveExerciseRun::Scene scene;
     scene.store = m_store.get();
+    scene.nowPlaying = m_widgetServices.nowPlaying;
+    scene.lyrics = m_widgetServices.lyrics;
     scene.preferences = &m_store->notchPreferences();
     NotchPanelController* notch = m_notch.get();
     scene.open = [notch](NotchActivity activity) { return notch->requestOpen(activity, false); };

@@ -73,7 +73,7 @@ void AppDelegate::updatePanel(QScreen* preferred, bool animatedResize, bool live
 
     // The hosted dock view is rebuilt only when the available width changes.
     auto makeView = [this, available] {
-        return new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
+        return new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_music->nowPlaying(), available,
                             true, nullptr, std::nullopt, std::nullopt, m_environment.motionTrace, m_widgetServices);
     };
     if (!m_hosting) {

@@ -214,7 +214,7 @@ QWidget* currentConfigurationView(DockStore& store, const WidgetServices& servic
     auto* backing = new RenderDockBacking(configuration.radius, configuration.appearance == DockAppearance::dark, root);
     auto* backingLayout = new QVBoxLayout(backing);
     backingLayout->setContentsMargins(0, 0, 0, 0);
-    auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), width, true, backing,
+    auto* dock = new DockView(store, store.runningApps(), store.theme(), services.nowPlaying, width, true, backing,
                               std::nullopt, std::nullopt, nullptr, services);
     // On the native surface the view takes the size it is given, as the
     // dock panel gives it: the composition's width at the dock's height.
@@ -274,8 +274,11 @@ int run(const QString& directory, const Output& output, int settleMs)
     environment.powerSources = std::make_shared<SysfsPowerSources>();
     // A clipboard face draws over a history that is off and saves nothing.
     ClipboardManagerService clipboard;
+    // A music face draws over a player that never starts: nothing plays.
+    NowPlayingService nowPlaying;
     WidgetServices services;
     services.clipboard = &clipboard;
+    services.nowPlaying = &nowPlaying;
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
     // The tokens faces draw over the agents' services, which read nothing here.
     DockAgentServices agents(*store);
@@ -297,7 +300,7 @@ int run(const QString& directory, const Output& output, int settleMs)
 
     auto finish = [&](const QString& failure) {
         live->metrics()->stop();
-        store->nowPlaying()->stop(false);
+        nowPlaying.stop(false);
         if (failure.isEmpty()) {
             output.out(successMessage);
             return 0;

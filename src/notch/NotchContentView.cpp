@@ -166,9 +166,9 @@ void NotchContentView::buildTab()
 {
     delete m_tab;
     if (m_activity == NotchActivity::music) {
-        // The music tab of the store's now-playing service.
+        // The music tab of the session's now-playing service.
         auto* music = new NotchMusicContent(
-            m_store.nowPlaying(), m_store.isPreview(), std::nullopt, QImage(), [this] { showLyrics(); },
+            m_services.nowPlaying, m_store.isPreview(), std::nullopt, QImage(), [this] { showLyrics(); },
             [this] { detachMusic(); }, this);
         music->setEnvironment(musicEnvironment());
         // Reduce Motion and Reduce Transparency are followed while it shows.
@@ -249,7 +249,8 @@ QWidget* NotchContentView::buildOwnTab()
                                      appearance, m_store.fileReveal(), this);
     case NotchActivity::home:
     case NotchActivity::buddy:
-    case NotchActivity::routines: return new NotchHomeContent(m_store, m_services.calendar, m_select, m_live, this);
+    case NotchActivity::routines:
+        return new NotchHomeContent(m_store, m_services.calendar, m_select, m_live, this, m_services.nowPlaying);
     case NotchActivity::recording: return new NotchRecordingContent(m_store, m_recorder, preview, this);
     case NotchActivity::focus:
         if (!m_services.focus)

@@ -297,7 +297,8 @@ void NotchPanelController::construct(QWidget* givenPanel)
         [self] {
             if (self)
                 self->collapse();
-        });
+        },
+        nullptr, m_environment.services);
     // A text field of a tab asks for the keyboard: the open notch takes it
     // from the window in front, which gets it back when the notch closes.
     m_surface->setScriptReader(m_environment.scriptReader, m_environment.scriptModels);
@@ -390,7 +391,7 @@ void NotchPanelController::subscribe()
                     << connect(preferences, &NotchPreferences::actionSidesChanged, this, preferenceChanged);
     m_subscriptions.append(connect(&m_privacy, &OverlayPrivacyController::presentationModeChanged, this,
                                    [this](bool) { requestSync(); }));
-    if (NowPlayingService* nowPlaying = m_store.nowPlaying()) {
+    if (NowPlayingService* nowPlaying = m_environment.services.nowPlaying) {
         m_lastPlayingTitled = nowPlaying->item() && nowPlaying->item()->isPlaying() && nowPlaying->item()->hasTitle();
         m_subscriptions.append(connect(nowPlaying, &NowPlayingService::itemChanged, this,
                                        [this](const std::optional<PlayingItem>& item) {
@@ -564,7 +565,7 @@ bool NotchPanelController::compactAgents() const
 
 std::optional<PlayingItem> NotchPanelController::nowPlaying() const
 {
-    if (NowPlayingService* service = m_store.nowPlaying())
+    if (NowPlayingService* service = m_environment.services.nowPlaying)
         return service->item();
     return std::nullopt;
 }
@@ -1786,7 +1787,7 @@ bool NotchPanelController::detachMusic()
     if (!m_detachedMusic) {
         QPointer<NotchPanelController> self(this);
         m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
-            m_store.appearance(), m_store.nowPlaying(), m_store.lyrics(), m_store.notifications(), m_store.isPreview(),
+            m_store.appearance(), m_environment.services.nowPlaying, m_environment.services.lyrics, m_store.notifications(), m_store.isPreview(),
             m_privacy, m_store.permissionHandoff(),
             [self] { return self && self->canShow(); },
             [self] { return self && self->requestOpen(NotchActivity::music, false); });

@@ -280,7 +280,7 @@ NotchSurface::NotchSurface(DockStore& store, RecorderServices& recorder, Clipboa
                            NotchPresentation& presentation,
                            NotchPreferences& preferences, OverlayPrivacyController& privacy,
                            std::function<void()> expand, std::function<void()> expandAgents,
-                           std::function<void()> collapse, QWidget* parent)
+                           std::function<void()> collapse, QWidget* parent, WidgetServices services)
     : QWidget(parent)
     , m_store(store)
     , m_recorder(recorder)
@@ -306,9 +306,10 @@ NotchSurface::NotchSurface(DockStore& store, RecorderServices& recorder, Clipboa
 
     m_backdrop = new NotchGlassBackdrop(this);
     // Right above the backdrop, beneath everything else.
-    m_albumTint = new NotchAlbumTint(m_store.nowPlaying(), this);
+    m_services = services;
+    m_albumTint = new NotchAlbumTint(m_services.nowPlaying, this);
     hideFromAccessibility(m_albumTint);
-    m_compact = new NotchCompactContent(m_store.nowPlaying(), m_recorder.session(), m_presentation.cutoutWidth(),
+    m_compact = new NotchCompactContent(m_services.nowPlaying, m_recorder.session(), m_presentation.cutoutWidth(),
                                         m_presentation.playbackProgress(), false,
                                         [this] {
                                             if (m_expand)
@@ -343,8 +344,8 @@ NotchSurface::NotchSurface(DockStore& store, RecorderServices& recorder, Clipboa
     // The shelf indicator follows the shelf and its dismissal.
     connect(&m_store, &DockStore::shelfChanged, this, &NotchSurface::sync);
     connect(&m_store, &DockStore::shelfIndicatorDismissedChanged, this, &NotchSurface::sync);
-    if (m_store.nowPlaying())
-        connect(m_store.nowPlaying(), &NowPlayingService::itemChanged, this, &NotchSurface::sync);
+    if (m_services.nowPlaying)
+        connect(m_services.nowPlaying, &NowPlayingService::itemChanged, this, &NotchSurface::sync);
     connect(&m_recorder.session(), &RecordingSession::phaseChanged, this, &NotchSurface::sync);
     // The resting notch shows the session's countdown and the take's time as
     // the session publishes them; it keeps no clock of its own.

@@ -72,10 +72,12 @@ public:
     // agent view; `collapse` closes it. `privacy` is the registry whose
     // presentation mode the surface and its tab row follow; `recorder` is the
     // recording the compact view, the tab row and the tabs show; `clipboard`
-    // the history the clipboard tab shows.
+    // the history the clipboard tab shows; `services` the other areas'
+    // services (the album tint and the compact player take what plays from
+    // these, as the surface is made).
     NotchSurface(DockStore& store, RecorderServices& recorder, ClipboardManagerService& clipboard, NotchPresentation& presentation, NotchPreferences& preferences,
                  OverlayPrivacyController& privacy, std::function<void()> expand, std::function<void()> expandAgents,
-                 std::function<void()> collapse, QWidget* parent = nullptr);
+                 std::function<void()> collapse, QWidget* parent = nullptr, WidgetServices services = {});
     ~NotchSurface() override;
 
     DockStore& store() const { return m_store; }

@@ -23,10 +23,10 @@
 
 namespace pierlane {
 
-PermissionsSettings::PermissionsSettings(DockStore& store, DockPermissionServices services, QWidget* parent)
+PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent, WidgetServices services)
     : QScrollArea(parent)
     , m_store(&store)
-    , m_services(services)
+    , m_services{services.calendar, services.weather}
 {
     setObjectName(QStringLiteral("PermissionsSettings"));
     QVBoxLayout* stack = prepareSettingsPage(this, QStringLiteral("PermissionsSettings.content"));
@@ -64,7 +64,7 @@ PermissionsSettings::PermissionsSettings(DockStore& store, DockPermissionService
         m_weather = new WeatherConnection(services.weather, content, store.defaults());
         stack->addWidget(m_weather);
     }
-    m_browserMusic = new BrowserMusicSettings(store.permissionHandoff(), store.nowPlaying(), store.notifications(),
+    m_browserMusic = new BrowserMusicSettings(store.permissionHandoff(), services.nowPlaying, store.notifications(),
                                               preview, content);
     stack->addWidget(m_browserMusic);
     m_identity = new PermissionIdentitySection(monitor, preview, &store.fileReveal(), content);
@@ -136,9 +136,7 @@ void PermissionsSettings::closeGuide()
 void PermissionsSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::permissions, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new PermissionsSettings(request.store,
-                                       DockPermissionServices{request.services.calendar, request.services.weather},
-                                       parent);
+        return new PermissionsSettings(request.store, parent, request.services);
     });
 }
 

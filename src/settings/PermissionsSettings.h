@@ -9,6 +9,7 @@
 // (the weather card has no preview form).
 
 #include "onboarding/DockPermissionGuide.h"
+#include "widgets/WidgetServices.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -39,8 +40,9 @@ public:
     static constexpr int guideSheetWidth = 520;
 
     // `services`: the calendar the overview reads, the weather whose location
-    // is connected here, and both for the guide sheet.
-    explicit PermissionsSettings(DockStore& store, DockPermissionServices services = {}, QWidget* parent = nullptr);
+    // is connected here (both also for the guide sheet) and what plays, for
+    // the browsers' music.
+    explicit PermissionsSettings(DockStore& store, QWidget* parent = nullptr, WidgetServices services = {});
     ~PermissionsSettings() override;
 
     DockStore* store() const;

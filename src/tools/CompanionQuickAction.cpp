@@ -3,7 +3,6 @@
 #include "clipboard/ClipboardManagerSearch.h"
 #include "dock/model/DeskTools.h"
 #include "dock/model/DockStore.h"
-#include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 
 #include <QVariant>
@@ -182,8 +181,7 @@ bool perform(CompanionQuickAction action, DockStore& store, CompanionQuickAction
         return false;
     if (const std::optional<NotchActivity> tab = activity(action)) {
         if (origin == CompanionQuickActionsOrigin::dock && action == CompanionQuickAction::music && store.musicMode()) {
-            const auto& item = store.nowPlaying()->item();
-            if (item && item->hasTitle())
+            if (store.musicPlayback().titled)
                 return store.presentMusicInNotch();
         }
         if (!store.canUseCompanion() || !store.companionOpenHandler)

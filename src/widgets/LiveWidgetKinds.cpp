@@ -94,7 +94,11 @@ WidgetFaceView music(const WidgetFaceInputs& in)
         sample->setEnvironment(in.environment);
         return faceFollowingEnvironment(sample);
     }
-    auto* media = new LiveMediaWidget(in.store.nowPlaying(), in.store.notifications(), *in.face.metrics, in.width,
+    // Without the now-playing service there is nothing to show but the
+    // stand-in.
+    if (!in.services.nowPlaying)
+        return WidgetFaceView();
+    auto* media = new LiveMediaWidget(in.services.nowPlaying, in.store.notifications(), *in.face.metrics, in.width,
                                       // By value: the face may let go while the frame is
                                       // being torn down.
                                       [&store = in.store, id = in.widget.id](bool active) {
@@ -109,12 +113,14 @@ WidgetFaceView music(const WidgetFaceInputs& in)
 
 WidgetDetailsContent musicDetails(const WidgetDetailsContext& context)
 {
-    const QPointer<DockStore> store(context.store);
-    return {statusItem(context.store->nowPlaying()->status()), buttonItem(QStringLiteral("Reconnect"), [store] {
-                if (!store)
+    const QPointer<NowPlayingService> service(context.services.nowPlaying);
+    if (!service)
+        return {};
+    return {statusItem(service->status()), buttonItem(QStringLiteral("Reconnect"), [service] {
+                if (!service)
                     return;
-                store->nowPlaying()->stop(false);
-                store->nowPlaying()->start();
+                service->stop(false);
+                service->start();
             })};
 }
 

@@ -8,6 +8,7 @@
 #include "dock/model/DockContentTarget.h"
 #include "widgets/WidgetServices.h"
 #include "widgets/kit/SettingsPage.h"
+#include "widgets/WidgetServices.h"
 
 #include <functional>
 #include <map>
@@ -30,7 +31,7 @@ struct SettingsPageRequest {
     bool showsSurfaceToggle = false;
     // The user defaults the page reads and writes; none: the store's.
     UserDefaults* defaults = nullptr;
-    // The other areas' services the page shows and connects.
+    // The other areas' services the page reads, shows and connects.
     WidgetServices services = {};
 };
 

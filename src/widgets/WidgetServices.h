@@ -11,6 +11,8 @@ class AgentActivityService;
 class CalendarService;
 class ClipboardManagerService;
 class FocusService;
+class LyricsService;
+class NowPlayingService;
 class ProductivityService;
 class SystemMetricsService;
 class ThermalSensors;
@@ -21,6 +23,11 @@ class WindowOcclusion;
 struct WidgetServices {
     // The clipboard history the clipboard face shows.
     ClipboardManagerService* clipboard = nullptr;
+    // What plays now, which the music faces, the album glow and the music
+    // views show and control.
+    NowPlayingService* nowPlaying = nullptr;
+    // The lyrics the music views show for what plays.
+    LyricsService* lyrics = nullptr;
     // The coding agents' token usage and activity, which the tokens face,
     // the usage tab and panes, music mode's usage chip and the notch's agent
     // chips show.

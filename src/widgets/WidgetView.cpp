@@ -120,7 +120,7 @@ WidgetView::WidgetView(DockStore& store, const WidgetServices& services, const D
     if (widgetKindRegistration(m_widget.kind).albumGlow) {
         // Made before the face so that it lies beneath it: a flat wash of the
         // album colours over the backing.
-        m_albumGlow = new AlbumAmbientView(m_store.nowPlaying(), *m_store.defaults(), std::nullopt,
+        m_albumGlow = new AlbumAmbientView(m_services.nowPlaying, *m_store.defaults(), std::nullopt,
                                            albumGlowIntensity(m_store.musicMode()), 1, this);
         hideFromAccessibility(m_albumGlow);
         connect(&m_store, &DockStore::musicModeChanged, m_albumGlow,

@@ -64,10 +64,14 @@ protected:
     {
         return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, clips ? *clips : clipboard, *preferences, activity, nullptr,
                                                   [this] { ++collapses; }, live, teleprompter.get(), nullptr,
-                                                  on ? pierlane::testsupport::agentWidgetServices(*agents)
+                                                  on ? pierlane::testsupport::agentWidgetServices(*agents, WidgetServices{nullptr, &nowPlaying})
                                                      : testsupport::withLiveServices(
-                                                           *liveServices, pierlane::testsupport::agentWidgetServices(*agents)));
+                                                           *liveServices, pierlane::testsupport::agentWidgetServices(
+                                                                              *agents, WidgetServices{nullptr, &nowPlaying})));
     }
+
+    // What plays, handed to the views as the application hands it.
+    NowPlayingService nowPlaying;
 
     std::unique_ptr<DockStore> store;
     // The agents' services the usage tab shows.
@@ -464,7 +468,7 @@ TEST_F(NotchContentViewFixture, TheMusicActivityShowsTheMusicTab)
     view->show();
     auto* music = qobject_cast<NotchMusicContent*>(view->tabView());
     ASSERT_NE(music, nullptr);
-    EXPECT_EQ(music->service(), store->nowPlaying());
+    EXPECT_EQ(music->service(), &nowPlaying);
     EXPECT_FALSE(music->isPreview());
     EXPECT_TRUE(music->environment().widgetLive);
     EXPECT_EQ(music->geometry(), QRect(24, 12, 432 - 48, 196 - 32));

@@ -7,6 +7,7 @@
 
 #include "widgets/AgentWidgetServicesSupport.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockMusicServices.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/CompanionNotchPanel.h"
 #include "notch/NotchPanelController.h"
@@ -140,6 +141,10 @@ protected:
     QTemporaryDir folder{privateRoot() + QStringLiteral("/notch-XXXXXX")};
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
+    // The music services over the store, handed to the notch as the
+    // application hands them; they outlive the store, which asks them what
+    // plays.
+    std::unique_ptr<DockMusicServices> music;
     std::unique_ptr<DockStore> store;
     // The agents' services over the store, which the notch's views show.
     std::unique_ptr<DockAgentServices> agents;
@@ -174,10 +179,12 @@ protected:
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
         environment.notifications = &notifications;
+        environment.musicPlayback = [this] { return music ? music->playback() : DockMusicPlayback(); };
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/PierLane/configuration.json"),
                                             environment);
         agents = std::make_unique<DockAgentServices>(*store);
         live = std::make_unique<DockLiveServices>(*store);
+        music = std::make_unique<DockMusicServices>(*store, DockMusicServices::Environment{});
         recorder = storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         preferences->setEnabled(true);
@@ -209,6 +216,8 @@ protected:
         environment.trace = [this](const QString& line) { traceLines.append(line); };
         environment.scriptReader = reader.get();
         environment.services = withLiveServices(*live, agentWidgetServices(*agents));
+        environment.services.nowPlaying = music->nowPlaying();
+        environment.services.lyrics = music->lyrics();
         return environment;
     }
 

@@ -1162,7 +1162,7 @@ TEST_P(NotchOpeningTab, HoverOpensOnTheTabTheStateCallsFor)
         ASSERT_TRUE(store->retainSharedFiles({QUrl::fromLocalFile(file.fileName())}));
     }
     recordingBusy = c.recording;
-    store->nowPlaying()->setItem(c.playing);
+    music->nowPlaying()->setItem(c.playing);
     make();
     moveTo(notchCentre());
     advance(0.1);

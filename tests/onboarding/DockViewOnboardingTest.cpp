@@ -40,7 +40,7 @@ struct StripHarness : OnboardingHarness {
         configuration.autoWidth = false;
         configuration.widthLimit = 900;
         store->setConfiguration(configuration);
-        view = std::make_unique<DockView>(*store, store->runningApps(), store->theme(), store->nowPlaying(), 900,
+        view = std::make_unique<DockView>(*store, store->runningApps(), store->theme(), nullptr, 900,
                                           false);
         view->setDefaults(&harness.defaults);
         view->show();

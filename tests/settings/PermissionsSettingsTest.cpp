@@ -1,9 +1,11 @@
 #include "permissions/PermissionViewTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "support/LiveWidgetServices.h"
 #include "dock/model/ProfileTestSupport.h"
 
 #include "permissions/ScreenCaptureConnection.h"
 #include "music/views/BrowserMusicSettings.h"
+#include "music/NowPlayingService.h"
 #include "widgets/kit/SettingsPressStyle.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "permissions/PermissionGuide.h"
@@ -45,9 +47,9 @@ QStringList sectionTitles(const PermissionsSettings& page)
 }
 
 // The calendar and weather the page connects, as the application hands them.
-DockPermissionServices permissionsPageServices(DockLiveServices& live)
+WidgetServices permissionsPageServices(DockLiveServices& live)
 {
-    return {live.calendar(), live.weather()};
+    return testsupport::withLiveServices(live);
 }
 
 } // namespace
@@ -57,7 +59,10 @@ TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
     StoreHarness harness;
     DockStore& store = harness.make();
     DockLiveServices live(store);
-    PermissionsSettings page(store, permissionsPageServices(live));
+    NowPlayingService nowPlaying;
+    WidgetServices services = testsupport::withLiveServices(live);
+    services.nowPlaying = &nowPlaying;
+    PermissionsSettings page(store, nullptr, services);
     page.resize(600, 900);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.identity()->y() > page.overview()->y(); }));
@@ -67,7 +72,7 @@ TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
               (QStringList{"Access on this computer", "Screen Recording", "Set up only what you use", "Local weather",
                            "Browser Automation", "This copy of PierLane"}));
     EXPECT_EQ(page.screenRecording()->permission(), store.permissions()->screenCapture());
-    EXPECT_EQ(page.browserMusic()->service(), store.nowPlaying());
+    EXPECT_EQ(page.browserMusic()->service(), &nowPlaying);
     EXPECT_EQ(page.showGuideButton()->text(), "Show guide");
     EXPECT_TRUE(page.showGuideButton()->style().scalesOnPress);
     EXPECT_LT(page.showGuideButton()->y(), page.overview()->y());
@@ -92,7 +97,7 @@ TEST(PermissionsSettings, TallContentScrollsAndKeepsItsOrder)
     StoreHarness harness;
     DockStore& store = harness.make();
     DockLiveServices live(store);
-    PermissionsSettings page(store, permissionsPageServices(live));
+    PermissionsSettings page(store, nullptr, permissionsPageServices(live));
     page.resize(520, 300);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.verticalScrollBar()->maximum() > 0; }));
@@ -108,7 +113,7 @@ TEST(PermissionsSettings, EveryCardWithAPreviewFormGetsTheStoresFlag)
         StoreHarness harness;
         DockStore& store = harness.make(preview);
         DockLiveServices live(store);
-        PermissionsSettings page(store, permissionsPageServices(live));
+        PermissionsSettings page(store, nullptr, permissionsPageServices(live));
         EXPECT_EQ(page.overview()->isPreview(), preview);
         EXPECT_EQ(page.screenRecording()->isPreview(), preview);
         EXPECT_EQ(page.optionalPermissions()->isPreview(), preview);
@@ -125,7 +130,7 @@ TEST(PermissionsSettings, ShowGuideOpensTheSheetAndDoneClosesIt)
     DockStore& store = harness.make();
     DockLiveServices live(store);
     QWidget window;
-    auto* page = new PermissionsSettings(store, permissionsPageServices(live), &window);
+    auto* page = new PermissionsSettings(store, &window, permissionsPageServices(live));
     window.resize(640, 700);
     page->resize(640, 700);
     window.show();

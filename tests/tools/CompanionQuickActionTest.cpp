@@ -2,7 +2,6 @@
 
 #include "clipboard/ClipboardManagerSearch.h"
 #include "dock/model/ProfileTestSupport.h"
-#include "music/NowPlayingService.h"
 #include "platform/PermissionFocusSession.h"
 #include "support/RecordingDeskTools.h"
 
@@ -248,15 +247,17 @@ TEST(CompanionQuickAction, RefusalsHaveNoEffect)
 
 TEST(CompanionQuickAction, MusicFromTheDockHandsTheMusicSurfaceOver)
 {
-    PlayingItem titled;
-    titled.title = QStringLiteral("Song");
+    // A titled track that plays.
+    DockMusicPlayback titled;
+    titled.present = true;
+    titled.titled = true;
     titled.playing = true;
     // From the dock with its music surface and a titled track: the hand-over,
     // whose answer is the result.
     for (bool answer : {true, false}) {
         CatalogueHarness h;
         h.handlerAnswer = answer;
-        h.store->nowPlaying()->setItem(titled);
+        h.harness.musicPlayback = [titled] { return titled; };
         h.store->setMusicMode(true);
         EXPECT_EQ(perform(A::music, *h.store, Origin::dock), answer);
         EXPECT_EQ(h.opened, QStringList{"Music+music"});
@@ -264,7 +265,7 @@ TEST(CompanionQuickAction, MusicFromTheDockHandsTheMusicSurfaceOver)
     // From the notch the tab opens without a hand-over.
     {
         CatalogueHarness h;
-        h.store->nowPlaying()->setItem(titled);
+        h.harness.musicPlayback = [titled] { return titled; };
         h.store->setMusicMode(true);
         EXPECT_TRUE(perform(A::music, *h.store, Origin::notch));
         EXPECT_EQ(h.opened, QStringList{"Music"});
@@ -272,9 +273,9 @@ TEST(CompanionQuickAction, MusicFromTheDockHandsTheMusicSurfaceOver)
     // A track without a title: the tab opens.
     {
         CatalogueHarness h;
-        PlayingItem untitled = titled;
-        untitled.title = QStringLiteral("  ");
-        h.store->nowPlaying()->setItem(untitled);
+        DockMusicPlayback untitled = titled;
+        untitled.titled = false;
+        h.harness.musicPlayback = [untitled] { return untitled; };
         h.store->setMusicMode(true);
         EXPECT_TRUE(perform(A::music, *h.store, Origin::dock));
         EXPECT_EQ(h.opened, QStringList{"Music"});

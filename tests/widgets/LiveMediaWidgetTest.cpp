@@ -40,6 +40,9 @@ PlayingItem mediaTestItem(std::optional<QString> title, std::optional<QString> a
 
 class LiveMediaWidgetTest : public DockStoreFixture {
 protected:
+    // What plays, handed to the frames as the application hands it.
+    NowPlayingService nowPlaying;
+    WidgetServices services{nullptr, &nowPlaying};
     std::unique_ptr<DockStore> store;
     void SetUp() override { store = makeStore(); }
 };
@@ -222,9 +225,9 @@ TEST(LiveMediaWidget, ScrubberTimes)
 
 TEST_F(LiveMediaWidgetTest, FrameBuildsTheLiveFaceAndRoutesItsHoldToTheStore)
 {
-    store->nowPlaying()->setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
+    nowPlaying.setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
     DockWidget widget = DockWidget::create(WidgetKind::music);
-    WidgetView view(*store, widget, 300, 80.0);
+    WidgetView view(*store, services, widget, 300, 80.0);
     view.resize(view.sizeHint());
     view.show();
     auto* face = qobject_cast<LiveMediaWidget*>(view.faceView());
@@ -238,9 +241,9 @@ TEST_F(LiveMediaWidgetTest, FrameBuildsTheLiveFaceAndRoutesItsHoldToTheStore)
     QTest::mouseRelease(face->scrubber(), Qt::LeftButton);
     EXPECT_FALSE(store->hasDockInteraction());
 
-    // Taps on the face's buttons reach the store's one service.
+    // Taps on the face's buttons reach the one service handed in.
     face->transport()->nextControl()->click();
-    EXPECT_EQ(store->nowPlaying()->requestedCommands(), QList<int>{NowPlayingService::nextTrack});
+    EXPECT_EQ(nowPlaying.requestedCommands(), QList<int>{NowPlayingService::nextTrack});
 }
 
 TEST_F(LiveMediaWidgetTest, AHeldPositionLineLetsGoWhenItGoesAway)
@@ -250,16 +253,16 @@ TEST_F(LiveMediaWidgetTest, AHeldPositionLineLetsGoWhenItGoesAway)
         std::function<void(std::unique_ptr<WidgetView>&)> removeIt;
     };
     const Case cases[] = {
-        {"the item ends", [this](std::unique_ptr<WidgetView>&) { store->nowPlaying()->setItem(std::nullopt); }},
+        {"the item ends", [this](std::unique_ptr<WidgetView>&) { nowPlaying.setItem(std::nullopt); }},
         {"the duration goes",
          [this](std::unique_ptr<WidgetView>&) {
-             store->nowPlaying()->setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 0));
+             nowPlaying.setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 0));
          }},
         {"the frame is removed", [](std::unique_ptr<WidgetView>& view) { view.reset(); }},
     };
     for (const Case& c : cases) {
-        store->nowPlaying()->setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
-        auto view = std::make_unique<WidgetView>(*store, DockWidget::create(WidgetKind::music), 300, 80.0);
+        nowPlaying.setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
+        auto view = std::make_unique<WidgetView>(*store, services, DockWidget::create(WidgetKind::music), 300, 80.0);
         // Laid out, so that the press lands on the slider's track.
         view->resize(view->sizeHint());
         view->show();
@@ -277,8 +280,8 @@ TEST_F(LiveMediaWidgetTest, PreviewStoreGetsTheSampleFaceThatFlipsOnlyItsFlag)
 {
     std::unique_ptr<DockStore> preview = makeStore(true);
     DockWidget widget = DockWidget::create(WidgetKind::music);
-    WidgetView first(*preview, widget, 300, 70.0);
-    WidgetView second(*preview, widget, 300, 70.0);
+    WidgetView first(*preview, services, widget, 300, 70.0);
+    WidgetView second(*preview, services, widget, 300, 70.0);
     auto* face = qobject_cast<MediaWidget*>(first.faceView());
     auto* other = qobject_cast<MediaWidget*>(second.faceView());
     ASSERT_NE(face, nullptr);
@@ -292,7 +295,8 @@ TEST_F(LiveMediaWidgetTest, PreviewStoreGetsTheSampleFaceThatFlipsOnlyItsFlag)
     // Every sample face of the same store follows.
     EXPECT_EQ(face->control()->symbol(), QStringLiteral("pause.fill"));
     EXPECT_EQ(other->control()->symbol(), QStringLiteral("pause.fill"));
-    EXPECT_TRUE(preview->nowPlaying()->requestedCommands().isEmpty());
+    // The sample asks nothing of the player, even when one is handed in.
+    EXPECT_TRUE(nowPlaying.requestedCommands().isEmpty());
     other->control()->click();
     EXPECT_FALSE(preview->mediaPlaying());
     EXPECT_EQ(face->control()->symbol(), QStringLiteral("play.fill"));
@@ -341,7 +345,7 @@ TEST(MediaWidget, SampleArtworkColours)
 TEST_F(LiveMediaWidgetTest, FacesDrawOffscreenCompactAndFull)
 {
     std::unique_ptr<DockStore> preview = makeStore(true);
-    store->nowPlaying()->setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
+    nowPlaying.setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
     struct Case {
         const char* name;
         DockStore* store;
@@ -355,7 +359,7 @@ TEST_F(LiveMediaWidgetTest, FacesDrawOffscreenCompactAndFull)
         {"sample full", preview.get(), 300, 80},
     };
     for (const Case& c : cases) {
-        WidgetView view(*c.store, DockWidget::create(WidgetKind::music), c.width, c.height);
+        WidgetView view(*c.store, services, DockWidget::create(WidgetKind::music), c.width, c.height);
         view.resize(int(c.width), int(c.height));
         ASSERT_NE(view.faceView(), nullptr) << c.name;
         const QImage picture = view.faceView()->grab().toImage();

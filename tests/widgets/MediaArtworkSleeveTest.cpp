@@ -32,9 +32,9 @@ struct SleeveGrab {
 };
 
 template <typename Face>
-std::optional<SleeveGrab> grabSleeve(DockStore& store, double width, double height)
+std::optional<SleeveGrab> grabSleeve(DockStore& store, NowPlayingService& nowPlaying, double width, double height)
 {
-    WidgetView view(store, DockWidget::create(WidgetKind::music), width, height);
+    WidgetView view(store, WidgetServices{nullptr, &nowPlaying}, DockWidget::create(WidgetKind::music), width, height);
     view.resize(int(width), int(height));
     auto* face = qobject_cast<Face*>(view.faceView());
     if (!face)
@@ -99,13 +99,14 @@ TEST_F(MediaArtworkSleeveTest, EachFaceShowsWhatItsSleeveHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<DockStore> store = makeStore(c.preview);
+        NowPlayingService nowPlaying;
         std::optional<SleeveGrab> grab;
         if (c.preview) {
-            grab = grabSleeve<MediaWidget>(*store, 300, c.height);
+            grab = grabSleeve<MediaWidget>(*store, nowPlaying, 300, c.height);
         } else {
-            store->nowPlaying()->setItem(sleeveTestItem());
-            store->nowPlaying()->setArtwork(c.withArtwork ? artwork : QImage());
-            grab = grabSleeve<LiveMediaWidget>(*store, 300, c.height);
+            nowPlaying.setItem(sleeveTestItem());
+            nowPlaying.setArtwork(c.withArtwork ? artwork : QImage());
+            grab = grabSleeve<LiveMediaWidget>(*store, nowPlaying, 300, c.height);
         }
         ASSERT_TRUE(grab.has_value());
         EXPECT_EQ(sleevePixel(*grab, 0.2, 0.2), c.nearCorner);

@@ -16,6 +16,9 @@ namespace {
 
 class WidgetAlbumGlowTest : public DockStoreFixture {
 protected:
+    // What plays, handed to the frames as the application hands it.
+    NowPlayingService nowPlaying;
+    WidgetServices services{nullptr, &nowPlaying};
     std::unique_ptr<DockStore> store;
     void SetUp() override { store = makeStore(); }
 };
@@ -32,7 +35,7 @@ TEST_F(WidgetAlbumGlowTest, OnlyAMusicWidgetHasTheGlow)
 
 TEST_F(WidgetAlbumGlowTest, LiesBeneathTheFaceOverTheWholeWidget)
 {
-    WidgetView view(*store, DockWidget::create(WidgetKind::music), 240);
+    WidgetView view(*store, services, DockWidget::create(WidgetKind::music), 240);
     AlbumAmbientView* glow = view.albumGlow();
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(glow->geometry(), QRectF(0, 0, 240, view.widgetHeight()).toAlignedRect());
@@ -52,7 +55,7 @@ TEST_F(WidgetAlbumGlowTest, LiesBeneathTheFaceOverTheWholeWidget)
 TEST_F(WidgetAlbumGlowTest, StrongerWhileTheDockIsInMusicMode)
 {
     store->setMusicMode(false);
-    WidgetView view(*store, DockWidget::create(WidgetKind::music), 240);
+    WidgetView view(*store, services, DockWidget::create(WidgetKind::music), 240);
     ASSERT_NE(view.albumGlow(), nullptr);
     EXPECT_EQ(view.albumGlow()->intensity(), 1);
     store->setMusicMode(true);
@@ -63,7 +66,7 @@ TEST_F(WidgetAlbumGlowTest, StrongerWhileTheDockIsInMusicMode)
 
 TEST_F(WidgetAlbumGlowTest, ReadsTheFramesPreferencesAndMotionSetting)
 {
-    WidgetView view(*store, DockWidget::create(WidgetKind::music), 240);
+    WidgetView view(*store, services, DockWidget::create(WidgetKind::music), 240);
     view.setDefaults(&defaults);
     defaults.setValue(AlbumAmbientSettings::strengthKey, 0.5);
     EXPECT_EQ(view.albumGlow()->strength(), 0.5);

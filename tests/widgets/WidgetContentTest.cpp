@@ -9,6 +9,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchActivity.h"
+#include "music/NowPlayingService.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/kit/Readout.h"
 #include "widgets/WidgetFrame.h"
@@ -36,12 +37,14 @@ DockWidget widgetOf(WidgetKind kind, bool compact = false)
     return widget;
 }
 
-// A store beside the clipboard history the application hands every face
-// (an inert one: off, nothing saved).
+// A store beside the clipboard history and the now-playing service the
+// application hands every face (inert ones: off, nothing saved, nothing
+// playing).
 class WidgetContentTest : public DockStoreFixture {
 protected:
     ClipboardManagerService clipboard;
-    WidgetServices services{&clipboard};
+    NowPlayingService nowPlaying;
+    WidgetServices services{&clipboard, &nowPlaying};
 };
 
 WidgetContent::Face contentFaceOf(WidgetKind kind, bool previewStore)

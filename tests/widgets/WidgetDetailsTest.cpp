@@ -106,6 +106,8 @@ const QString shelfFooter = QStringLiteral(
 
 class WidgetDetailsTest : public DockStoreFixture {
 protected:
+    // What plays, handed to the details as the application hands it.
+    std::unique_ptr<NowPlayingService> nowPlaying = std::make_unique<NowPlayingService>();
     std::unique_ptr<DockStore> store;
     std::unique_ptr<DockLiveServices> live;
     QTemporaryDir files{privateRoot() + QStringLiteral("/shelf-XXXXXX")};
@@ -127,6 +129,7 @@ protected:
         result.store = on ? on : store.get();
         result.widget = DockWidget::create(kind);
         result.services = withLiveServices(*live);
+        result.services.nowPlaying = nowPlaying.get();
         return result;
     }
 
@@ -224,7 +227,7 @@ TEST_F(WidgetDetailsTest, FixedTextsOfEachKind)
 TEST_F(WidgetDetailsTest, StatusTextsAreShownUnchanged)
 {
     const QString odd = QStringLiteral("  Access denied \u2014 try again ");
-    store->nowPlaying()->setStatus(odd);
+    nowPlaying->setStatus(odd);
     live->calendar()->setCalendarStatus(odd + QStringLiteral("calendar"));
     live->calendar()->setReminderStatus(odd + QStringLiteral("reminders"));
     store->github()->setStatus(odd + QStringLiteral("github"));
@@ -239,7 +242,7 @@ TEST_F(WidgetDetailsTest, StatusTextsAreShownUnchanged)
               (std::vector<Shown>{{Role::status, odd + "github"}, {Role::button, QStringLiteral("Manage connection\u2026")}}));
 
     // The panel reads the value at the moment it is built.
-    store->nowPlaying()->setStatus(QStringLiteral("Playing"));
+    nowPlaying->setStatus(QStringLiteral("Playing"));
     EXPECT_EQ(content(WidgetKind::music).front().text, QStringLiteral("Playing"));
 }
 
@@ -279,7 +282,7 @@ TEST_F(WidgetDetailsTest, ButtonsCallTheirServices)
 
 TEST_F(WidgetDetailsTest, ReconnectStopsWithoutKeepingTheItemThenStarts)
 {
-    NowPlayingService& playing = *store->nowPlaying();
+    NowPlayingService& playing = *nowPlaying;
     PlayingItem item;
     item.title = QStringLiteral("Song");
     playing.setItem(item);
@@ -288,7 +291,7 @@ TEST_F(WidgetDetailsTest, ReconnectStopsWithoutKeepingTheItemThenStarts)
     const int stops = playing.stopCount();
     findButton(content(WidgetKind::music), QStringLiteral("Reconnect"))->action();
     EXPECT_EQ(playing.stopCount(), stops + 1);
-    // Started again: the test store has no media helper, which the new start
+    // Started again: the test's service has no media helper, which the new start
     // says, where the stop alone would leave the service stopped.
     EXPECT_TRUE(playing.isRunning());
     EXPECT_EQ(playing.status(), NowPlayingService::helperUnavailableText());

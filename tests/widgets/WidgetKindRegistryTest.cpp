@@ -7,6 +7,7 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "music/NowPlayingService.h"
 #include "widgets/WidgetView.h"
 #include "support/LiveWidgetServices.h"
 
@@ -20,12 +21,14 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-// A store beside the clipboard history the application hands every face
-// (an inert one: off, nothing saved).
+// A store beside the clipboard history and the now-playing service the
+// application hands every face (inert ones: off, nothing saved, nothing
+// playing).
 class WidgetKindRegistryTest : public DockStoreFixture {
 protected:
     ClipboardManagerService clipboard;
-    WidgetServices services{&clipboard};
+    NowPlayingService nowPlaying;
+    WidgetServices services{&clipboard, &nowPlaying};
 };
 
 // The class of the view a face is drawn by, without the namespace.

@@ -340,7 +340,7 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     changed.glassSettings = storeGlass;
     store.setConfiguration(changed);
 
-    auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true, nullptr,
+    auto* dock = new DockView(store, store.runningApps(), store.theme(), nullptr, 900, true, nullptr,
                               std::nullopt, std::nullopt, nullptr, faces);
     auto* hosting = new DockHostingView(dock);
     auto* surface = new DockSurfaceView(notifications, hosting, compositing, &panel);

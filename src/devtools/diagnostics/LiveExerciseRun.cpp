@@ -185,12 +185,10 @@ void LiveExerciseRun::endPhase()
     sample.insert(QStringLiteral("dockVisible"), dock && dock->isVisible());
     sample.insert(QStringLiteral("dockOnActiveSpace"),
                   dock && dock->isVisible() && (!m_scene.dockOnActiveSpace || m_scene.dockOnActiveSpace()));
-    NowPlayingService* nowPlaying = m_scene.store->nowPlaying();
+    NowPlayingService* nowPlaying = m_scene.nowPlaying;
     sample.insert(QStringLiteral("playing"), nowPlaying && nowPlaying->item().has_value());
-    // The lyrics service is not made for the question.
-    DockStore& store = *m_scene.store;
-    sample.insert(QStringLiteral("timedLyrics"),
-                  store.hasLyrics() && store.lyrics()->state().kind() == LyricsState::Case::synced);
+    LyricsService* lyrics = m_scene.lyrics;
+    sample.insert(QStringLiteral("timedLyrics"), lyrics && lyrics->state().kind() == LyricsState::Case::synced);
     sample.insert(QStringLiteral("realConfiguration"), true);
     m_samples.append(sample);
     m_phaseSampled = true;

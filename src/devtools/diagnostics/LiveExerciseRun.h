@@ -33,8 +33,10 @@ class QWidget;
 namespace pierlane {
 
 class DockStore;
+class LyricsService;
 class NativeDockDisplaySampler;
 class NotchPreferences;
+class NowPlayingService;
 
 // The live exercise's rhythm, in milliseconds (the defaults are the
 // exercise's own).
@@ -86,6 +88,9 @@ public:
     struct Scene {
         DockStore* store = nullptr;
         NotchPreferences* preferences = nullptr;
+        // What plays and its lyrics (none: nothing plays, no lyrics).
+        NowPlayingService* nowPlaying = nullptr;
+        LyricsService* lyrics = nullptr;
         // The notch controller's requestOpen (transfer off), collapse and sync.
         std::function<bool(NotchActivity)> open;
         std::function<void()> collapse;

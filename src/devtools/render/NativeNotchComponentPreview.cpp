@@ -2,6 +2,7 @@
 
 #include "devtools/render/NativeViewBitmap.h"
 #include "devtools/stress/NativeToolsPreviewConfigure.h"
+#include "music/NowPlayingService.h"
 #include "dock/model/NotchPreferences.h"
 #include "foundation/AtomicFile.h"
 #include "music/NotchAudioFeedback.h"
@@ -105,6 +106,8 @@ struct StudyFixture {
     RecorderServices recorder{*store.defaults()};
     // The clipboard tab over an inert history (off, nothing saved).
     ClipboardManagerService clipboard;
+    // Nothing plays.
+    NowPlayingService nowPlaying;
     NotchPresentation presentation;
     MemorySystemAppearance appearance;
 };
@@ -130,7 +133,8 @@ std::unique_ptr<QWidget> sheet(StudyFixture& fixture)
     column->addLayout(captions);
 
     auto* surface = new NotchSurface(fixture.store, fixture.recorder, fixture.clipboard, fixture.presentation, fixture.preferences,
-                                     fixture.privacy, [] {}, nullptr, [] {}, root.get());
+                                     fixture.privacy, [] {}, nullptr, [] {}, root.get(),
+                                     WidgetServices{nullptr, &fixture.nowPlaying});
     surface->setAppearance(&fixture.appearance);
     surface->setFixedSize(fixture.presentation.size().toSize());
     column->addWidget(surface, 0, Qt::AlignHCenter);

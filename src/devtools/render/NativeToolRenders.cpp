@@ -7,6 +7,7 @@
 #include "devtools/render/NativeNotchComponentPreview.h"
 #include "devtools/render/NativeNotchHousing.h"
 #include "devtools/stress/NativeToolsPreviewConfigure.h"
+#include "music/NowPlayingService.h"
 #include "dock/model/NotchPreferences.h"
 #include "tools/script/TeleprompterModel.h"
 #include "notch/NotchPresentation.h"
@@ -202,6 +203,8 @@ struct NotchFixture {
     RecorderServices recorder{*store.defaults()};
     // The notch's clipboard tab over an inert history (off, nothing saved).
     ClipboardManagerService clipboard;
+    // Nothing plays.
+    NowPlayingService nowPlaying;
     MemoryUserDefaults ownDefaults;
     NotchPreferences ownPreferences{&ownDefaults};
     NotchPreferences* preferences;
@@ -214,7 +217,7 @@ struct NotchFixture {
     {
         NativeToolsPreview::configure(presentation, expanded);
         auto surface = std::make_unique<NotchSurface>(store, recorder, clipboard, presentation, *preferences, privacy, [] {},
-                                                      nullptr, [] {});
+                                                      nullptr, [] {}, nullptr, WidgetServices{nullptr, &nowPlaying});
         surface->setAppearance(appearance.get());
         // On the synthetic screen's housing, which the resting notch leaves
         // its body to.

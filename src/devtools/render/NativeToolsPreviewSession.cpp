@@ -72,6 +72,10 @@ NativeToolsPreviewSession::NativeToolsPreviewSession(QUrl directory, NativeTools
         m_ownClipboard = std::make_unique<ClipboardManagerService>();
         m_services.clipboard = m_ownClipboard.get();
     }
+    if (!m_services.nowPlaying) {
+        m_ownNowPlaying = std::make_unique<NowPlayingService>();
+        m_services.nowPlaying = m_ownNowPlaying.get();
+    }
     if (!m_services.notchPreferences) {
         m_ownPreferences = std::make_unique<NotchPreferences>(&m_ownDefaults);
         m_services.notchPreferences = m_ownPreferences.get();
@@ -108,8 +112,7 @@ void NativeToolsPreviewSession::show()
         if (weak)
             weak->m_presentation.setIsAnimating(animating);
     };
-    if (NowPlayingService* nowPlaying = m_store->nowPlaying())
-        NativeNotchPreviewSeed::apply(*nowPlaying, false);
+    NativeNotchPreviewSeed::apply(*m_services.nowPlaying, false);
     // An ordinary window: titled, closable, minimisable, not resizable.
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                             | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
@@ -122,6 +125,7 @@ void NativeToolsPreviewSession::show()
     companion.store = m_store;
     companion.recorder = m_services.recorder;
     companion.clipboard = m_services.clipboard;
+    companion.nowPlaying = m_services.nowPlaying;
     companion.presentation = &m_presentation;
     companion.preferences = m_services.notchPreferences;
     companion.privacy = &m_privacy;

@@ -41,6 +41,7 @@ namespace pierlane {
 class DeskTools;
 class DockStore;
 class NotchPreferences;
+class NowPlayingService;
 class RecordingOptions;
 class RecorderServices;
 class ClipboardManagerService;
@@ -77,6 +78,9 @@ struct NativeToolsPreviewServices {
     // The clipboard history the fixture surface's clipboard tab shows (the
     // application's); none: an inert one of the session's own.
     ClipboardManagerService* clipboard = nullptr;
+    // What the fixture surface shows playing (the sample track goes in);
+    // none: an idle one of the session's own.
+    NowPlayingService* nowPlaying = nullptr;
     // What "Save view bitmaps" draws with.
     NativeToolRenderServices renders;
 };
@@ -116,6 +120,7 @@ public:
     QWidget* window() const { return m_window; }
     QWidget* editorWindow() const { return m_editorWindow; }
     DockStore& store() const { return *m_store; }
+    NowPlayingService& nowPlaying() const { return *m_services.nowPlaying; }
     NotchPresentation& presentation() { return m_presentation; }
     NotchFrameAnimator& animator() { return m_animator; }
     // Whether the editor demo is being built.
@@ -142,6 +147,7 @@ private:
     DockStore* m_store = nullptr;
     std::unique_ptr<RecorderServices> m_ownRecorder;
     std::unique_ptr<ClipboardManagerService> m_ownClipboard;
+    std::unique_ptr<NowPlayingService> m_ownNowPlaying;
     std::unique_ptr<NotchPreferences> m_ownPreferences;
     MemoryUserDefaults m_ownDefaults;
     OverlayPrivacyController m_privacy{m_ownDefaults};

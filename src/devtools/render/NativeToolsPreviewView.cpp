@@ -95,7 +95,7 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     std::function<void()> collapse = expandTo(false);
     m_surface = new NotchSurface(*companion.store, *companion.recorder, *companion.clipboard, *companion.presentation, *companion.preferences,
                                  *companion.privacy, expand ? expand : [] {}, nullptr, collapse ? collapse : [] {},
-                                 m_companion);
+                                 m_companion, WidgetServices{nullptr, companion.nowPlaying});
     if (companion.appearance)
         m_surface->setAppearance(companion.appearance);
     column->addWidget(m_companion);

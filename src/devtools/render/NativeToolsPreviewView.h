@@ -20,6 +20,7 @@ namespace pierlane {
 class DeskTools;
 class DockStore;
 class NotchPreferences;
+class NowPlayingService;
 class NotchPresentation;
 class NotchSurface;
 class OverlayPrivacyController;
@@ -61,6 +62,7 @@ public:
         DockStore* store = nullptr;
         RecorderServices* recorder = nullptr;
         ClipboardManagerService* clipboard = nullptr;
+        NowPlayingService* nowPlaying = nullptr; // none: nothing plays
         NotchPresentation* presentation = nullptr;
         NotchPreferences* preferences = nullptr;
         OverlayPrivacyController* privacy = nullptr;

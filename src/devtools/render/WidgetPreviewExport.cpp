@@ -217,7 +217,7 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
         DockStore store(true, std::nullopt, services.store);
         DockLiveServices live(store);
         store.setConfiguration(personalLayout());
-        put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1419, false,
+        put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), nullptr, 1419, false,
                                        nullptr, std::nullopt, std::nullopt, nullptr, previewExportFaceServices(live)),
             10, false);
     }

@@ -215,7 +215,7 @@ DockPreviewStrip::DockPreviewStrip(DockStore& store, QWidget* parent, const Widg
     WidgetShowcase::fillGround(this, QColor(232, 232, 232));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
-    column->addWidget(new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), stripWidth, false,
+    column->addWidget(new DockView(store, store.runningApps(), store.theme(), nullptr, stripWidth, false,
                                    this, std::nullopt, std::nullopt, nullptr, services));
 }
 

@@ -62,14 +62,18 @@ NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnviron
     , m_scratch(QDir::tempPath() + QStringLiteral("/PierLane-DockStress-")
                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
-    // The store's lyric lookups never reach the network: every request fails
-    // as an offline one would.
-    m_environment.store.lyricsTransport = [](const HttpRequest&,
-                                             std::function<void(std::optional<LyricsTransportReply>)> done) {
+    // The lyric lookups never reach the network: every request fails as an
+    // offline one would.
+    m_lyricsTransport = [](const HttpRequest&, std::function<void(std::optional<LyricsTransportReply>)> done) {
         done(std::nullopt);
     };
+    // The store asks the music services what plays.
+    m_environment.store.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(true, std::nullopt, m_environment.store);
     m_live = std::make_unique<DockLiveServices>(*m_store);
+    DockMusicServices::Environment music;
+    music.lyricsTransport = m_lyricsTransport;
+    m_music = std::make_unique<DockMusicServices>(*m_store, std::move(music));
 }
 
 NativeDockStressProbe::~NativeDockStressProbe()
@@ -119,12 +123,14 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
 
     // The production dock inside its surface.
     WidgetServices faces;
+    faces.nowPlaying = m_music->nowPlaying();
+    faces.lyrics = m_music->lyrics();
     faces.metrics = m_live->metrics();
     faces.calendar = m_live->calendar();
     faces.weather = m_live->weather();
     faces.focus = m_live->focus();
     faces.tools = m_live->tools();
-    auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
+    auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_music->nowPlaying(), available,
                               true, nullptr, std::nullopt, std::nullopt, nullptr, faces);
     m_host = new DockHostingView(view);
     m_surface = new DockSurfaceView(*m_environment.notifications, m_host, m_environment.compositing);
@@ -210,7 +216,7 @@ void NativeDockStressProbe::seed()
     // No token usage in music mode.
     m_store->setMusicModeTokenUsage(false);
     // The synthetic track.
-    NowPlayingService& nowPlaying = *m_store->nowPlaying();
+    NowPlayingService& nowPlaying = *m_music->nowPlaying();
     NativeNotchPreviewSeed::apply(nowPlaying, true);
     // It must be accepted and have a lyric key.
     const std::optional<PlayingItem> item = nowPlaying.item();
@@ -226,12 +232,12 @@ void NativeDockStressProbe::seed()
     const LyricsLocalStore::Imported imported = m_localLyrics->importFile(fixture, *query);
     if (!imported.result)
         throw NativeStressTask::Failure(imported.error);
-    // The store's lyrics come from there, and never from the network.
+    // The lyrics come from there, and never from the network.
     LyricsService::Options options;
     options.cacheLimit = 32;
     options.local = m_localLyrics.get();
-    options.transport = m_environment.store.lyricsTransport;
-    m_store->replaceLyrics(std::make_unique<LyricsService>(std::move(options), m_localLyrics->directory()));
+    options.transport = m_lyricsTransport;
+    m_music->replaceLyrics(std::make_unique<LyricsService>(std::move(options), m_localLyrics->directory()));
     // The track starts now, at its beginning.
     PlayingItem candidate = *item;
     candidate.elapsedTime = 0;
@@ -239,7 +245,7 @@ void NativeDockStressProbe::seed()
     candidate.playbackRate = 1;
     nowPlaying.receiveCandidate(candidate, nowPlaying.generation());
     // Its lyrics.
-    m_store->lyrics()->load(candidate, false);
+    m_music->lyrics()->load(candidate, false);
 }
 
 void NativeDockStressProbe::updateSurface()
@@ -465,11 +471,11 @@ void NativeDockStressProbe::finish(const std::optional<QString>& error)
         disconnect(connection);
     m_subscriptions.clear();
     // The services.
-    if (m_store->hasLyrics()) {
-        m_store->lyrics()->stopObservingPlayback();
-        m_store->lyrics()->clear();
+    if (m_music->hasLyrics()) {
+        m_music->lyrics()->stopObservingPlayback();
+        m_music->lyrics()->clear();
     }
-    m_store->nowPlaying()->stop(false);
+    m_music->nowPlaying()->stop(false);
     m_store->stopServices();
     // The failure text, the report and its line.
     const std::optional<QString> failure = error ? error : NativeDockProbeCoverage::failure(m_rows);

@@ -16,6 +16,7 @@
 #include "devtools/stress/NativeDockStressContention.h"
 #include "devtools/stress/NativeStressEnvironment.h"
 #include "devtools/stress/NativeStressRun.h"
+#include "dock/services/DockMusicServices.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -82,7 +83,13 @@ private:
 
     NativeStressEnvironment m_environment;
     QString m_scratch;
-    std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the store's lyrics service
+    std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the music services' lyrics service
+    // How the lyric lookups reach the network: never (every request fails as
+    // an offline one would).
+    LyricsTransport m_lyricsTransport;
+    // What plays and its lyrics; they outlive the store, which asks them what
+    // plays.
+    std::unique_ptr<DockMusicServices> m_music;
     std::unique_ptr<DockStore> m_store;
     // The faces' live and personal-timer services over the store.
     std::unique_ptr<DockLiveServices> m_live;

@@ -26,13 +26,19 @@ namespace pierlane {
 NativeNotchStressProbe::NativeNotchStressProbe(QString output, NativeStressEnvironment environment, QObject* parent)
     : NativeStressRun(std::move(output), QStringLiteral("Notch stress"), watchdogSeconds, deadlineExceeded, parent)
     , m_environment(std::move(environment))
-    , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
+    , m_store(std::make_unique<DockStore>(true, std::nullopt, [this] {
+        // The store asks the music services what plays.
+        DockStoreEnvironment store = m_environment.store;
+        store.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
+        return store;
+    }()))
     , m_agents(std::make_unique<DockAgentServices>(*m_store, m_environment.agents))
     , m_recorder(std::make_unique<RecorderServices>(*m_store->defaults()))
     , m_clipboard(std::make_unique<ClipboardManagerService>())
     , m_presentation(std::make_unique<NotchPresentation>())
     , m_animator(std::make_unique<NotchFrameAnimator>())
 {
+    m_music = std::make_unique<DockMusicServices>(*m_store, DockMusicServices::Environment{});
 }
 
 NativeNotchStressProbe::~NativeNotchStressProbe()
@@ -69,6 +75,7 @@ void NativeNotchStressProbe::applicationDidFinishLaunching()
     auto* surface = new NotchSurface(*m_store, *m_recorder, *m_clipboard, *m_presentation, *m_environment.notchPreferences,
                                      *m_environment.privacy, [] {}, nullptr, [] {});
     WidgetServices services;
+    services.nowPlaying = m_music->nowPlaying();
     services.tokenUsage = m_agents->tokenUsage();
     services.agentActivity = m_agents->agentActivity();
     services.thermalSensors = m_agents->thermalSensors();
@@ -118,7 +125,7 @@ void NativeNotchStressProbe::measure()
         runCondition(QStringLiteral("contention"));
         // Playback seeded without animation: the resting notch with side
         // activity.
-        NativeNotchPreviewSeed::apply(*m_store->nowPlaying(), true);
+        NativeNotchPreviewSeed::apply(*m_music->nowPlaying(), true);
         m_presentation->setShowsActivity(true);
         m_presentation->setCompactWidth(playbackSize.width());
         m_presentation->setSize(playbackSize);
@@ -262,7 +269,7 @@ void NativeNotchStressProbe::setPlayback(bool playing)
     const QSizeF target = playing ? playbackSize : restingSize;
     request(target, playing ? QStringLiteral("playbackStart") : QStringLiteral("playbackStop"),
             [this, playing, target] {
-                NativeNotchPreviewSeed::apply(*m_store->nowPlaying(), playing);
+                NativeNotchPreviewSeed::apply(*m_music->nowPlaying(), playing);
                 m_presentation->setShowsActivity(playing);
                 m_presentation->setCompactWidth(target.width());
             });
@@ -403,7 +410,7 @@ void NativeNotchStressProbe::finish(const std::optional<QString>& error)
     if (!failure)
         failure = NativeNotchProbeCoverage::failure(m_measurements);
     // The services.
-    m_store->nowPlaying()->stop(false);
+    m_music->nowPlaying()->stop(false);
     m_store->stopServices();
     // The report and its line.
     endRun(buildReport(failure, stoppedBefore, unmountedBefore, workersFinished));

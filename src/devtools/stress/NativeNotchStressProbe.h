@@ -16,6 +16,7 @@
 #include "devtools/stress/NativeNotchResponseMetrics.h"
 #include "devtools/stress/NativeStressEnvironment.h"
 #include "devtools/stress/NativeStressRun.h"
+#include "dock/services/DockMusicServices.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -82,6 +83,8 @@ private:
                             bool workersFinished) const;
 
     NativeStressEnvironment m_environment;
+    // What plays; it outlives the store, which asks it what plays.
+    std::unique_ptr<DockMusicServices> m_music;
     std::unique_ptr<DockStore> m_store;
     // The agents' services over the probe's store.
     std::unique_ptr<DockAgentServices> m_agents;

@@ -10,9 +10,6 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/model/DockThemeObserver.h"
 #include "foundation/AtomicFile.h"
-#include "music/LocalLyrics.h"
-#include "music/LyricsService.h"
-#include "music/NowPlayingService.h"
 #include "dock/model/DeskTools.h"
 #include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
@@ -90,17 +87,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_fallbackMusicWidget.compact = false;
     m_fallbackMusicWidget.heightFraction = 1;
 
-    m_nowPlaying = std::make_unique<NowPlayingService>(m_environment.mediaHelper, &NowPlayingProcessStream::launch);
-    m_nowPlaying->setWindowTitles(m_environment.browserWindowTitles);
-    m_nowPlaying->setArtworkFetch(m_environment.artworkFetch);
-    // A browser's player is shown once the browser confirms its track; the
-    // confirmation holds for a minute, and an unconfirmed source is asked
-    // again at most every five seconds. The watchdog looks for running
-    // browsers in the session's workspace.
-    m_nowPlaying->setBrowserLeaseDuration(60);
-    m_nowPlaying->setBrowserRecheckInterval(5);
-    if (!m_preview)
-        m_nowPlaying->setWorkspace(m_environment.workspace);
     m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
     m_conversion = std::make_unique<FileConversionModel>(FileConversionModel::Services{
         m_environment.conversionService, m_environment.imageCodecs, m_environment.conversionPanels,
@@ -459,8 +445,12 @@ NotchFileActionContext DockStore::fileActionContext()
 
 bool DockStore::musicModePlaying() const
 {
-    const auto& item = m_nowPlaying->item();
-    return m_musicMode && item && item->isPlaying();
+    return m_musicMode && musicPlayback().playing;
+}
+
+DockMusicPlayback DockStore::musicPlayback() const
+{
+    return m_environment.musicPlayback ? m_environment.musicPlayback() : DockMusicPlayback();
 }
 
 bool DockStore::musicModeVisible() const
@@ -481,8 +471,8 @@ bool DockStore::presentMusicInNotch()
 {
     if (!canUseCompanion())
         return false;
-    const auto& item = m_nowPlaying->item();
-    if (!item || !item->hasTitle() || !companionOpenHandler)
+    const DockMusicPlayback playback = musicPlayback();
+    if (!playback.present || !playback.titled || !companionOpenHandler)
         return false;
     return companionOpenHandler(NotchActivity::music, true);
 }
@@ -491,8 +481,8 @@ bool DockStore::presentMusicFromNotch()
 {
     if (!m_surfacePreferences->dockEnabled() || !canUseCompanion())
         return false;
-    const auto& item = m_nowPlaying->item();
-    if (!item || !item->hasTitle() || !item->isPlaying())
+    const DockMusicPlayback playback = musicPlayback();
+    if (!playback.present || !playback.titled || !playback.playing)
         return false;
     setNativeDockPreview(std::nullopt);
     setMusicMode(true);
@@ -650,34 +640,6 @@ void DockStore::searchWeb()
         if (weak->showConnections)
             weak->showConnections();
     });
-}
-
-// ---- Services created on first use ----
-
-bool DockStore::replaceLyrics(std::unique_ptr<LyricsService> lyrics)
-{
-    if (m_lyrics || !lyrics)
-        return false;
-    m_lyrics = std::move(lyrics);
-    return true;
-}
-
-LyricsService* DockStore::lyrics()
-{
-    if (!m_lyrics) {
-        // Imported lyrics are kept in the data folder, when there is one; the
-        // folder is created by the first import.
-        const auto folder = DataFolder::applicationSupport();
-        const QString directory = folder ? *folder + QLatin1Char('/') + lyricsFolderName : QString();
-        LyricsService::Options options;
-        options.transport = m_environment.lyricsTransport;
-        if (!directory.isEmpty()) {
-            m_localLyrics = std::make_unique<LocalLyrics>(directory);
-            options.local = m_localLyrics.get();
-        }
-        m_lyrics = std::make_unique<LyricsService>(std::move(options), directory);
-    }
-    return m_lyrics.get();
 }
 
 } // namespace pierlane

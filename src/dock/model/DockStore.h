@@ -9,6 +9,7 @@
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
+#include "dock/model/DockMusicPlayback.h"
 #include "dock/model/DockServiceState.h"
 #include "dock/model/FileShelfPolicy.h"
 #include "dock/model/NotchFileAction.h"
@@ -17,8 +18,6 @@
 #include "dock/model/NativeDockSnapshot.h"
 #include "dock/model/DockLayout.h"
 #include "dock/model/NotchActivity.h"
-#include "music/ArtworkLoader.h"
-#include "music/LyricsService.h"
 #include "platform/Keychain.h"
 
 #include <QList>
@@ -37,7 +36,6 @@
 namespace pierlane {
 
 class AppWindowAccess;
-class ClientWindowTitles;
 class FileReveal;
 class HttpTransport;
 class NetworkPathMonitor;
@@ -60,12 +58,9 @@ class DeskTools;
 class ClipboardManagerThumbnailDecoder;
 class FolderPins;
 class GitHubService;
-class LyricsService;
-class LocalLyrics;
 class NotchDocumentExport;
 class NotchFileThumbnailDecoder;
 class PresentationWordService;
-class NowPlayingService;
 class PermissionMonitor;
 class PermissionProvider;
 class PermissionSettingsHandoff;
@@ -139,9 +134,6 @@ struct DockStoreEnvironment {
     // The machine's power supplies, which the music overlay and the notch
     // read; absent: none.
     std::shared_ptr<PowerSources> powerSources = nullptr;
-    // How lyrics lookups reach the network; absent: every lookup fails
-    // without a request, so tests never go online.
-    LyricsTransport lyricsTransport = nullptr;
     // What the GitHub feed fetches through; absent: every
     // exchange fails as one that reached no host.
     std::shared_ptr<HttpTransport> http = nullptr;
@@ -165,15 +157,10 @@ struct DockStoreEnvironment {
     // Lists and acts on other applications' windows; absent: an empty
     // in-memory access that trusts.
     std::shared_ptr<AppWindowAccess> windowAccess = nullptr;
-    // Where the now-playing service finds the media helper (the shell's own
-    // executable in its helper mode); absent: no helper is found.
-    std::function<QString()> mediaHelper = nullptr;
-    // How the now-playing service fetches covers named by an https address
-    // (the program's network access); absent: such covers are not shown.
-    ArtworkFetch artworkFetch = nullptr;
-    // The window titles the browser music checks read (the X display's);
-    // absent: they cannot be read and browser sources stay unconfirmed.
-    std::shared_ptr<ClientWindowTitles> browserWindowTitles = nullptr;
+    // What plays now (the session's now-playing service answers), which the
+    // music mode and the music hand-offs between dock and notch ask; absent:
+    // nothing plays.
+    std::function<DockMusicPlayback()> musicPlayback = nullptr;
     // The keychain the GitHub connector keeps its token in (the session's
     // keyring), and the access a new item gets; absent: no token is kept.
     Keychain* keychain = nullptr;
@@ -404,6 +391,8 @@ public:
     void openApp(const AppShortcut& shortcut);
     bool canUseCompanion() const;
     bool musicModePlaying() const;
+    // What plays now, as the environment answers it (nothing without it).
+    DockMusicPlayback musicPlayback() const;
     bool musicModeVisible() const;
     DockWidget dockMusicWidget() const;
     const DockWidget& fallbackMusicWidget() const { return m_fallbackMusicWidget; }
@@ -452,7 +441,6 @@ public:
     void searchWeb();
 
     // ---- Services ----
-    NowPlayingService* nowPlaying() const { return m_nowPlaying.get(); }
     DockThemeObserver* theme() const { return m_theme.get(); }
     // The power supplies the environment gave; null without them.
     PowerSources* powerSources() const { return m_environment.powerSources.get(); }
@@ -461,12 +449,6 @@ public:
     Workspace* workspace() const { return m_environment.workspace; }
     FileReveal& fileReveal() const { return *m_environment.fileReveal; }
     const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_environment.windowAccess; }
-    LyricsService* lyrics();       // created on first access
-    // Hands the store a lyrics service of the caller's own (its local store
-    // and transport) before the first use; refused, answering false, once
-    // the store has made or been given one.
-    bool replaceLyrics(std::unique_ptr<LyricsService> lyrics);
-    bool hasLyrics() const { return m_lyrics != nullptr; }
     FileConversionModel* conversion() const { return m_conversion.get(); }
     NotchDocumentExport* documentExport() const { return m_documentExport.get(); }
     WebSearchService* webSearch() const { return m_webSearch.get(); }
@@ -637,10 +619,7 @@ private:
     // view that holds back for or opens the settings trip.
     std::unique_ptr<PermissionSettingsHandoff> m_ownPermissionHandoff;
     // Services, in construction order.
-    std::unique_ptr<NowPlayingService> m_nowPlaying;
     std::unique_ptr<DockThemeObserver> m_theme;
-    std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the service that reads it
-    std::unique_ptr<LyricsService> m_lyrics;
     // Kept when the environment hands in none.
     std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
     std::unique_ptr<QuickNoteStore> m_ownQuickNotes;

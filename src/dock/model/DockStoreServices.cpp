@@ -6,8 +6,6 @@
 
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
-#include "music/LyricsService.h"
-#include "music/NowPlayingService.h"
 #include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
@@ -34,7 +32,6 @@ void DockStore::startServices(bool includingPersonalTimers)
     if (includingPersonalTimers)
         m_permissions->start();
     m_servicesRunning = true;
-    lyrics()->observePlayback(m_nowPlaying.get());
     m_runningApps->start();
     emit servicesStarted(includingPersonalTimers);
     syncServices();
@@ -43,12 +40,9 @@ void DockStore::startServices(bool includingPersonalTimers)
 void DockStore::stopServices()
 {
     m_permissions->stop();
-    lyrics()->stopObservingPlayback();
-    lyrics()->clear();
     m_servicesRunning = false;
 
     m_runningApps->stop();
-    m_nowPlaying->stop(false);
     m_github->stop();
     m_downloads->setActive(false);
     m_downloads->stopWatching();
@@ -94,7 +88,6 @@ void DockStore::syncServices()
         }
     }
 
-    m_nowPlaying->start();
     emit servicesSynced();
 }
 

@@ -38,7 +38,7 @@ DockMusicOverlay::DockMusicOverlay(DockStore& store, NowPlayingService* nowPlayi
     m_lyricsSlot = new QWidget(this);
     m_lyricsOpacity = new QGraphicsOpacityEffect(m_lyricsSlot);
     m_lyricsSlot->setGraphicsEffect(m_lyricsOpacity);
-    m_lyricsView = new InlineLyricsView(nowPlaying, store.lyrics(), store.notifications(), m_lyricsSlot);
+    m_lyricsView = new InlineLyricsView(nowPlaying, services.lyrics, store.notifications(), m_lyricsSlot);
     // A tap on a timed line moves the player to that line.
     if (nowPlaying) {
         QPointer<NowPlayingService> media(nowPlaying);

@@ -324,6 +324,10 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     , m_terminate([] { QCoreApplication::quit(); })
 {
     m_widgetServices = widgetServices;
+    // The faces draw what plays from the service the dock was given, when
+    // the services handed in name none.
+    if (!m_widgetServices.nowPlaying)
+        m_widgetServices.nowPlaying = nowPlaying;
     setObjectName(QStringLiteral("dock-view"));
     m_shadowCache = std::make_shared<NinePatchShadowCache>();
     setAccessibleName(accessibilityLabel);

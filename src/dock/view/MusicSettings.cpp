@@ -272,7 +272,7 @@ void MusicSettings::refreshMusicMode()
 void MusicSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::music, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new MusicSettings(request.store, request.store.nowPlaying(), request.defaults, parent, request.services);
+        return new MusicSettings(request.store, request.services.nowPlaying, request.defaults, parent, request.services);
     });
 }
 

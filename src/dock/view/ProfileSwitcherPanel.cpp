@@ -67,7 +67,8 @@ ProfilePanel::ProfilePanel(QWidget* parent)
 
 // MARK: controller
 
-ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, PointerMonitor& pointerMonitor,
+ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, NowPlayingService* nowPlaying,
+                                           PointerMonitor& pointerMonitor,
                                            OverlayPrivacyController& overlayPrivacy, DesktopState* desktop,
                                            QWidget* panel, ParentVisibilityReader parentVisibility,
                                            FullscreenReader fullscreenSpace, PointerReader pointer, UptimeReader uptime,
@@ -104,7 +105,7 @@ ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, Poin
                                    [this] { queueForcedEvaluation(); }));
 
     // The content.
-    m_view = new ProfileSwitcherView(m_store, m_presentation, nullptr, m_panel);
+    m_view = new ProfileSwitcherView(m_store, nowPlaying, m_presentation, nullptr, m_panel);
     m_view->setGeometry(m_panel->rect());
     m_view->show();
 

@@ -190,10 +190,12 @@ void ProfileSwitcherPill::contextMenuEvent(QContextMenuEvent* event)
 
 // MARK: view
 
-ProfileSwitcherView::ProfileSwitcherView(DockStore& store, ProfileSwitcherPresentation& presentation,
-                                         UserDefaults* defaults, QWidget* parent)
+ProfileSwitcherView::ProfileSwitcherView(DockStore& store, NowPlayingService* nowPlaying,
+                                         ProfileSwitcherPresentation& presentation, UserDefaults* defaults,
+                                         QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_nowPlaying(nowPlaying)
     , m_defaults(defaults ? *defaults : *store.defaults())
     , m_presentation(presentation)
 {
@@ -231,7 +233,7 @@ ProfileSwitcherView::ProfileSwitcherView(DockStore& store, ProfileSwitcherPresen
     connect(&m_store, &DockStore::configurationChanged, this, repaint);
     if (DockThemeObserver* theme = m_store.theme())
         connect(theme, &DockThemeObserver::systemIsDarkChanged, this, repaint);
-    if (NowPlayingService* media = m_store.nowPlaying()) {
+    if (NowPlayingService* media = m_nowPlaying) {
         connect(media, &NowPlayingService::itemChanged, this, [this] { updateWash(true); });
         connect(media, &NowPlayingService::paletteChanged, this, [this] { takePalette(true); });
     }
@@ -321,7 +323,7 @@ double ProfileSwitcherView::ambientStrength() const
 
 void ProfileSwitcherView::takePalette(bool animated)
 {
-    const NowPlayingService* media = m_store.nowPlaying();
+    const NowPlayingService* media = m_nowPlaying;
     const std::optional<AlbumPalette> palette = media ? media->palette() : std::nullopt;
     if (palette == m_palette)
         return;
@@ -475,7 +477,7 @@ void ProfileSwitcherView::updateSelection(bool animated)
 
 void ProfileSwitcherView::updateWash(bool animated)
 {
-    const NowPlayingService* media = m_store.nowPlaying();
+    const NowPlayingService* media = m_nowPlaying;
     const bool playing = media && media->item() && media->item()->isPlaying();
     const double target = washShown() ? ProfileSwitcherLook::washOpacity(ambientStrength(), playing) : 0;
     if (animated)

@@ -32,6 +32,7 @@ class QMenu;
 namespace pierlane {
 
 class DockStore;
+class NowPlayingService;
 class ProfileSwitcherPresentation;
 class ProfileSwitcherView;
 class UserDefaults;
@@ -108,10 +109,11 @@ class ProfileSwitcherView : public QWidget {
     Q_OBJECT
 
 public:
+    // `nowPlaying` gives the album wash its colours (absent: no wash);
     // `defaults` holds the album wash settings (absent: the store's
     // defaults).
-    ProfileSwitcherView(DockStore& store, ProfileSwitcherPresentation& presentation, UserDefaults* defaults = nullptr,
-                        QWidget* parent = nullptr);
+    ProfileSwitcherView(DockStore& store, NowPlayingService* nowPlaying, ProfileSwitcherPresentation& presentation,
+                        UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
     ~ProfileSwitcherView() override;
 
     DockStore& store() const { return m_store; }
@@ -172,6 +174,7 @@ private:
     void placeRow();
     void setHeld(bool held);
     DockStore& m_store;
+    NowPlayingService* m_nowPlaying = nullptr;
     UserDefaults& m_defaults;
     ProfileSwitcherPresentation& m_presentation;
     QUuid m_hold = QUuid::createUuid();

@@ -202,10 +202,9 @@ TEST_F(PreviewSessionTest, TheSurfaceShowsThePausedSampleTrackAtRest)
     NotchPresentation& presentation = session().presentation();
     EXPECT_FALSE(presentation.expanded());
     EXPECT_EQ(presentation.size(), QSizeF(200, 32));
-    ASSERT_TRUE(session().store().nowPlaying());
-    ASSERT_TRUE(session().store().nowPlaying()->item());
-    EXPECT_EQ(session().store().nowPlaying()->item()->title, QStringLiteral("Still Here"));
-    EXPECT_EQ(session().store().nowPlaying()->item()->playing, false);
+    ASSERT_TRUE(session().nowPlaying().item());
+    EXPECT_EQ(session().nowPlaying().item()->title, QStringLiteral("Still Here"));
+    EXPECT_EQ(session().nowPlaying().item()->playing, false);
 }
 
 TEST_F(PreviewSessionTest, ExpandGrowsTheSurfaceWithItsContentAndCollapseHidesItAtTheEnd)

@@ -6,8 +6,6 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
-#include "music/LyricsService.h"
-#include "music/NowPlayingService.h"
 #include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
@@ -16,7 +14,6 @@
 #include "widgets/utility/DownloadsService.h"
 #include "widgets/utility/UtilityKit.h"
 #include "platform/AppNotifications.h"
-#include "platform/DataFolder.h"
 #include "platform/memory/MemoryPasteboard.h"
 
 #include <QCoreApplication>
@@ -42,12 +39,14 @@ DockConfiguration withWidgets(const DockConfiguration& base, const QList<WidgetK
     return configuration;
 }
 
-PlayingItem playing(bool isPlaying)
+// What plays, as the store is told it: a titled track, playing or paused.
+DockMusicPlayback playing(bool isPlaying)
 {
-    PlayingItem item;
-    item.title = QStringLiteral("Song");
-    item.playing = isPlaying;
-    return item;
+    DockMusicPlayback playback;
+    playback.present = true;
+    playback.titled = true;
+    playback.playing = isPlaying;
+    return playback;
 }
 
 QSet<WidgetKind> servicesKindsOf(const QList<DockWidget>& widgets)
@@ -85,15 +84,10 @@ TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
 TEST_F(DockStoreFixture, StartServicesStartsEverything)
 {
     auto store = makeStore();
-    store->nowPlaying()->setItem(playing(true));
     store->startServices(true);
     EXPECT_TRUE(store->servicesRunning());
     EXPECT_TRUE(store->permissions()->isStarted());
     EXPECT_TRUE(store->runningApps()->isStarted());
-    EXPECT_TRUE(store->nowPlaying()->isRunning());
-    ASSERT_TRUE(store->hasLyrics());
-    EXPECT_TRUE(store->lyrics()->playback());
-    EXPECT_EQ(store->lyrics()->track(), std::optional<PlayingItem>(playing(true)));
 
     // Without personal timers the permission monitor stays as it was.
     auto plain = makeStore();
@@ -102,68 +96,18 @@ TEST_F(DockStoreFixture, StartServicesStartsEverything)
     EXPECT_FALSE(plain->permissions()->isStarted());
 }
 
-TEST_F(DockStoreFixture, LyricsServiceReadsTheDataFolderLyrics)
-{
-    struct Case {
-        std::optional<QString> dataFolder;
-        QString directory;
-    };
-    const std::vector<Case> cases = {
-        {QStringLiteral("/srv/data/PierLane"), QStringLiteral("/srv/data/PierLane/Lyrics")},
-        {std::nullopt, QString()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dataFolder.value_or(QStringLiteral("(none)")).toStdString());
-        DataFolder::setOverride(c.dataFolder);
-        auto store = makeStore();
-        EXPECT_EQ(store->lyrics()->directory(), c.directory);
-    }
-    DataFolder::clearOverride();
-}
-
-TEST_F(DockStoreFixture, LyricsImportsLandInTheDataFolderOnFirstUse)
-{
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    const QString lyricsFolder = data.filePath(QStringLiteral("PierLane/Lyrics"));
-    DataFolder::setOverride(data.filePath(QStringLiteral("PierLane")));
-    auto store = makeStore();
-    LyricsService* lyrics = store->lyrics();
-    EXPECT_FALSE(QFileInfo::exists(lyricsFolder));
-
-    QFile lrc(data.filePath(QStringLiteral("song.lrc")));
-    ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
-    lrc.write("[00:01.00]Hello there\n");
-    lrc.close();
-    PlayingItem item = playing(true);
-    item.artist = QStringLiteral("Artist");
-    ASSERT_EQ(lyrics->importFile(lrc.fileName(), *LyricsQuery::from(item)), std::nullopt);
-    EXPECT_EQ(QDir(lyricsFolder).entryList(QDir::Files).size(), 1);
-
-    // The imported lyrics answer before any network lookup.
-    lyrics->load(item);
-    EXPECT_EQ(lyrics->source(), std::optional<QString>(QStringLiteral("Local LRC")));
-    EXPECT_FALSE(lyrics->lookupRunning());
-    DataFolder::clearOverride();
-}
-
 TEST_F(DockStoreFixture, StopServicesStopsEverything)
 {
     auto store = makeStore();
     store->setConfiguration(withWidgets(store->configuration(),
                                         {WidgetKind::github, WidgetKind::cpu, WidgetKind::calendar,
                                          WidgetKind::weather, WidgetKind::downloads, WidgetKind::tokens}));
-    store->nowPlaying()->setItem(playing(true));
     store->startServices(true);
 
     store->stopServices();
     EXPECT_FALSE(store->servicesRunning());
     EXPECT_FALSE(store->permissions()->isStarted());
-    EXPECT_FALSE(store->lyrics()->playback());
-    EXPECT_GE(store->lyrics()->clearCount(), 1);
     EXPECT_FALSE(store->runningApps()->isStarted());
-    EXPECT_FALSE(store->nowPlaying()->isRunning());
-    EXPECT_FALSE(store->nowPlaying()->item().has_value()); // display not kept
     EXPECT_EQ(store->github()->stopCount(), 1);
     EXPECT_FALSE(store->downloads()->active());
     EXPECT_FALSE(store->downloads()->isWatching());
@@ -352,6 +296,8 @@ TEST_F(DockStoreFixture, SwitchedServicesAreToldOnlyAboutChanges)
 
 TEST_F(DockStoreFixture, RenderedContentInMusicModeIsTheMusicWidget)
 {
+    DockMusicPlayback playback;
+    musicPlayback = [&] { return playback; };
     auto store = makeStore();
     const DockConfiguration live =
         withWidgets(store->configuration(), {WidgetKind::clock, WidgetKind::music, WidgetKind::cpu});
@@ -366,7 +312,7 @@ TEST_F(DockStoreFixture, RenderedContentInMusicModeIsTheMusicWidget)
 
     store->setMusicMode(true);
     EXPECT_EQ(store->renderedContentIDs(composition, 64, std::nullopt), all); // not playing
-    store->nowPlaying()->setItem(playing(true));
+    playback = playing(true);
     EXPECT_EQ(store->renderedContentIDs(composition, 64, std::nullopt), QSet<QUuid>{live.widgets[1].id});
 
     // Without a music widget in the configuration it is the fallback's.
@@ -414,30 +360,6 @@ TEST_F(DockStoreFixture, PreviewStoreRunsNoService)
     store->startServices(true);
     store->syncServices();
     EXPECT_FALSE(store->servicesRunning());
-    EXPECT_FALSE(store->nowPlaying()->isRunning());
-    EXPECT_FALSE(store->hasLyrics());
-}
-
-TEST_F(DockStoreFixture, ACallerMayHandTheStoreItsOwnLyricsServiceBeforeTheFirstUse)
-{
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    auto store = makeStore(true);
-    auto own = std::make_unique<LyricsService>(LyricsService::Options{}, scratch.path());
-    LyricsService* handed = own.get();
-    EXPECT_TRUE(store->replaceLyrics(std::move(own)));
-    EXPECT_EQ(store->lyrics(), handed);
-    EXPECT_EQ(store->lyrics()->directory(), scratch.path());
-    // Once the store has one, another is refused.
-    EXPECT_FALSE(store->replaceLyrics(std::make_unique<LyricsService>()));
-    EXPECT_EQ(store->lyrics(), handed);
-    EXPECT_FALSE(store->replaceLyrics(nullptr));
-
-    // A store that made its own already keeps it.
-    auto other = makeStore(true);
-    LyricsService* made = other->lyrics();
-    EXPECT_FALSE(other->replaceLyrics(std::make_unique<LyricsService>()));
-    EXPECT_EQ(other->lyrics(), made);
 }
 
 // Whoever owns an area's services follows the store's turns: told of the

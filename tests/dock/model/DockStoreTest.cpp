@@ -7,7 +7,6 @@
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DockSurfacePreferences.h"
-#include "music/NowPlayingService.h"
 #include "platform/PermissionFocusSession.h"
 #include "dock/model/PermissionMonitor.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -36,12 +35,15 @@ qsizetype openCount(const DockStore& store)
     return workspace ? workspace->opens.size() : -1;
 }
 
-PlayingItem item(const QString& title, std::optional<bool> playing)
+// What plays, as the store is told it: a shown item, with or without a
+// title, playing or not.
+DockMusicPlayback shown(bool titled, bool playing)
 {
-    PlayingItem i;
-    i.title = title;
-    i.playing = playing;
-    return i;
+    DockMusicPlayback playback;
+    playback.present = true;
+    playback.titled = titled;
+    playback.playing = playing;
+    return playback;
 }
 
 // Every synchronisation hands the folder pins their widgets once.
@@ -497,12 +499,14 @@ TEST_F(DockStoreFixture, DockMusicWidgetPrefersTheConfiguredOne)
 
 TEST_F(DockStoreFixture, MusicModePlayingFollowsTheItem)
 {
+    DockMusicPlayback playback;
+    musicPlayback = [&] { return playback; };
     auto store = makeStore();
     store->setMusicMode(true);
     EXPECT_FALSE(store->musicModePlaying());
-    store->nowPlaying()->setItem(item(QStringLiteral("Song"), std::nullopt));
+    playback = shown(true, false);
     EXPECT_FALSE(store->musicModePlaying());
-    store->nowPlaying()->setItem(item(QStringLiteral("Song"), true));
+    playback = shown(true, true);
     EXPECT_TRUE(store->musicModePlaying());
     EXPECT_TRUE(store->musicModeVisible());
     store->setNativeDockPreview(DockConfiguration::standard());
@@ -514,6 +518,8 @@ TEST_F(DockStoreFixture, MusicModePlayingFollowsTheItem)
 
 TEST_F(DockStoreFixture, PresentMusicFromNotch)
 {
+    DockMusicPlayback playback;
+    musicPlayback = [&] { return playback; };
     auto store = makeStore();
     store->startServices(false);
     store->setNativeDockPreview(DockConfiguration::standard());
@@ -525,15 +531,15 @@ TEST_F(DockStoreFixture, PresentMusicFromNotch)
                              revealed.append(object);
                      });
 
-    store->nowPlaying()->setItem(item(QStringLiteral("Song"), false));
+    playback = shown(true, false);
     EXPECT_FALSE(store->presentMusicFromNotch());
     EXPECT_FALSE(store->musicMode());
     EXPECT_TRUE(store->nativeDockPreview().has_value());
 
-    store->nowPlaying()->setItem(item(QStringLiteral("  \n"), true));
+    playback = shown(false, true);
     EXPECT_FALSE(store->presentMusicFromNotch());
 
-    store->nowPlaying()->setItem(item(QStringLiteral("Song"), true));
+    playback = shown(true, true);
     store->surfacePreferences()->setDockEnabled(false);
     EXPECT_FALSE(store->presentMusicFromNotch());
     store->surfacePreferences()->setDockEnabled(true);
@@ -548,24 +554,26 @@ TEST_F(DockStoreFixture, PresentMusicFromNotch)
 
 TEST_F(DockStoreFixture, PresentMusicInNotch)
 {
+    DockMusicPlayback playback;
+    musicPlayback = [&] { return playback; };
     auto store = makeStore();
     std::vector<std::pair<NotchActivity, bool>> calls;
     bool answer = true;
 
-    store->nowPlaying()->setItem(item(QStringLiteral("Song"), false));
+    playback = shown(true, false);
     EXPECT_FALSE(store->presentMusicInNotch()); // no handler
 
     store->companionOpenHandler = [&](NotchActivity activity, bool transfer) {
         calls.emplace_back(activity, transfer);
         return answer;
     };
-    store->nowPlaying()->setItem(item(QStringLiteral("   "), true));
+    playback = shown(false, true);
     EXPECT_FALSE(store->presentMusicInNotch());
-    store->nowPlaying()->setItem(std::nullopt);
+    playback = DockMusicPlayback(); // nothing shown
     EXPECT_FALSE(store->presentMusicInNotch());
     EXPECT_TRUE(calls.empty());
 
-    store->nowPlaying()->setItem(item(QStringLiteral("Song"), false)); // paused is fine here
+    playback = shown(true, false); // paused is fine here
     EXPECT_TRUE(store->presentMusicInNotch());
     answer = false;
     EXPECT_FALSE(store->presentMusicInNotch());

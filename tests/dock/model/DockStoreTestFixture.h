@@ -29,6 +29,9 @@ protected:
     MemoryUserDefaults defaults;
     MemorySystemDock systemDock;
     QTemporaryDir folder{privateRoot() + QStringLiteral("/store-XXXXXX")};
+    // What the fixture's stores are told plays (a test's own music services
+    // or a fact of its own answer it); absent: nothing plays.
+    std::function<DockMusicPlayback()> musicPlayback;
 
     QString documentFolder() const { return folder.path() + QStringLiteral("/PierLane"); }
     QString documentPath() const { return documentFolder() + QStringLiteral("/configuration.json"); }
@@ -39,6 +42,7 @@ protected:
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
         environment.notifications = &notifications;
+        environment.musicPlayback = [this] { return musicPlayback ? musicPlayback() : DockMusicPlayback(); };
         return environment;
     }
 

@@ -91,6 +91,7 @@ public:
         environment.appearance = appearance;
         environment.defaultApplications = defaultApplications;
         environment.conversionPanels = conversionPanels;
+        environment.musicPlayback = [this] { return musicPlayback ? musicPlayback() : DockMusicPlayback(); };
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -130,6 +131,8 @@ public:
     // The desktop's default applications (outlives the store); absent: the
     // GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
+    // What the store is told plays; absent: nothing plays.
+    std::function<DockMusicPlayback()> musicPlayback;
     // The file panels the converter asks through (outlive the store);
     // absent: none is shown.
     FileConversionPanels* conversionPanels = nullptr;

@@ -12,7 +12,6 @@
 #include "agents/AgentReplyConnector.h"
 #include "agents/AgentReplyService.h"
 #include "agents/TokenUsageService.h"
-#include "music/NowPlayingService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,13 +33,16 @@ protected:
         return configuration;
     }
 
-    static PlayingItem playing(bool isPlaying)
+    // A titled item, playing or paused, as the store is told it.
+    static DockMusicPlayback playing(bool isPlaying) { return DockMusicPlayback{true, true, isPlaying}; }
+
+    void SetUp() override
     {
-        PlayingItem item;
-        item.title = QStringLiteral("Song");
-        item.playing = isPlaying;
-        return item;
+        DockStoreFixture::SetUp();
+        musicPlayback = [this] { return played; };
     }
+
+    DockMusicPlayback played;
 };
 
 } // namespace
@@ -52,7 +54,7 @@ TEST_F(DockAgentServicesTest, StopServicesStopsTheAgents)
     store->setConfiguration(withWidgets(store->configuration(),
                                         {WidgetKind::github, WidgetKind::cpu, WidgetKind::calendar,
                                          WidgetKind::weather, WidgetKind::downloads, WidgetKind::tokens}));
-    store->nowPlaying()->setItem(playing(true));
+    played = playing(true);
     store->startServices(true);
     ASSERT_TRUE(agents.tokenUsage()->isActive());
     ASSERT_TRUE(agents.agentActivity()->isActive());
@@ -111,16 +113,16 @@ TEST_F(DockAgentServicesTest, MusicWithTokenUsageRunsAgentsOnlyWhilePlaying)
     store->setMusicMode(true);
     EXPECT_FALSE(agents.agentActivity()->isActive()); // no item
 
-    store->nowPlaying()->setItem(playing(true));
+    played = playing(true);
     store->syncServices();
     EXPECT_TRUE(agents.agentActivity()->isActive());
     EXPECT_FALSE(agents.tokenUsage()->isActive());
 
-    store->nowPlaying()->setItem(playing(false));
+    played = playing(false);
     store->syncServices();
     EXPECT_FALSE(agents.agentActivity()->isActive());
 
-    store->nowPlaying()->setItem(playing(true));
+    played = playing(true);
     store->setMusicModeTokenUsage(false);
     EXPECT_FALSE(agents.agentActivity()->isActive());
     store->setMusicModeTokenUsage(true);

@@ -13,6 +13,7 @@
 #include "dock/model/DockThemeObserver.h"
 #include "dock/view/DockView.h"
 #include "foundation/RawValue.h"
+#include "music/NowPlayingService.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "support/InkContrast.h"
@@ -47,6 +48,9 @@ struct FacePanel {
     // The clipboard face's history, handed to the dock as the shell hands
     // its own (an inert one: off, nothing saved).
     ClipboardManagerService clipboard;
+    // The music face's player, handed in as the shell hands its own (an
+    // idle one: nothing plays).
+    NowPlayingService nowPlaying;
     MemorySystemAppearance appearance;
     StoreHarness harness;
     DockStore* store = nullptr;
@@ -88,9 +92,9 @@ struct FacePanel {
 
         panel.resize(panelWidth, int(configuration.height));
         panel.winId();
-        view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), panelWidth, true, nullptr,
+        view = new DockView(*store, store->runningApps(), store->theme(), &nowPlaying, panelWidth, true, nullptr,
                             std::nullopt, std::nullopt, nullptr,
-                            withLiveServices(*live, agentWidgetServices(*agents, WidgetServices{&clipboard})));
+                            withLiveServices(*live, agentWidgetServices(*agents, WidgetServices{&clipboard, &nowPlaying})));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         const bool systemDark = store->theme() && store->theme()->systemIsDark();
         surface->update(DockTheme(configuration.appearance, systemDark).surfaceConfiguration(configuration),

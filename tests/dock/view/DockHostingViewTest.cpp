@@ -55,7 +55,7 @@ protected:
         store->presentationMode = [this] { return privacy.presentationMode(); };
         panel.resize(400, 64);
         hosting = new DockHostingView(
-            new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), 400, true), &panel);
+            new DockView(*store, store->runningApps(), store->theme(), nullptr, 400, true), &panel);
         hosting->setGeometry(panel.rect());
         panel.show();
         hosting->dropActions().setCloseHandler([this] { ++closes; });
@@ -237,7 +237,7 @@ TEST_F(DockHostingViewTest, LeavingTheWindowSwitchesTheHighlightOffAndReleasesTh
         SCOPED_TRACE(otherHold ? "another hold stays" : "only the view's hold");
         QWidget window;
         auto* view = new DockHostingView(
-            new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), 400, true), &window);
+            new DockView(*store, store->runningApps(), store->theme(), nullptr, 400, true), &window);
         int viewCloses = 0;
         view->dropActions().setCloseHandler([&] { ++viewCloses; });
         window.show();

@@ -4,6 +4,7 @@
 #include "agents/AgentActivityService.h"
 #include "dock/view/DockMusicLayout.h"
 #include "dock/view/DockMusicPhase.h"
+#include "dock/services/DockMusicServices.h"
 #include "music/NowPlayingService.h"
 
 #include <QSignalSpy>
@@ -306,8 +307,10 @@ TEST_F(DockStoreFixture, MusicControlsActOnlyWhenTheyMay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        NowPlayingService nowPlaying;
+        musicPlayback = [&] { return DockMusicServices::playbackOf(nowPlaying.item()); };
         auto store = makeStore(c.preview);
-        store->nowPlaying()->setItem(c.item);
+        nowPlaying.setItem(c.item);
         QList<std::pair<NotchActivity, bool>> calls;
         if (c.handler) {
             store->companionOpenHandler = [&calls](NotchActivity activity, bool transfer) {
@@ -337,10 +340,12 @@ TEST_F(DockStoreFixture, MusicControlsActOnlyWhenTheyMay)
 
 TEST_F(DockStoreFixture, ExitLeavesMusicModeAndResynchronisesServices)
 {
+    NowPlayingService nowPlaying;
+    musicPlayback = [&] { return DockMusicServices::playbackOf(nowPlaying.item()); };
     auto store = makeStore();
     DockAgentServices agents(*store);
     store->startServices(false);
-    store->nowPlaying()->setItem(musicItem(true));
+    nowPlaying.setItem(musicItem(true));
     store->setMusicModeTokenUsage(true);
     store->setMusicMode(true);
     ASSERT_TRUE(agents.agentActivity()->isActive()); // the usage chip's service runs in music mode

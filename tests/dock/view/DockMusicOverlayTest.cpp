@@ -1,5 +1,6 @@
 #include "widgets/AgentWidgetServicesSupport.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "dock/services/DockMusicServices.h"
 
 #include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/view/DockMusicOverlay.h"
@@ -28,6 +29,9 @@ class DockMusicOverlayTest : public DockStoreFixture {
 protected:
     void SetUp() override
     {
+        // The store asks the overlay's player what plays, as the application
+        // wires it.
+        musicPlayback = [this] { return DockMusicServices::playbackOf(nowPlaying.item()); };
         store = makeStore();
         agents = std::make_unique<DockAgentServices>(*store);
         DockConfiguration configuration = store->configuration();
@@ -49,7 +53,7 @@ protected:
         host.resize(800, 64);
         row = new QWidget(&host);
         row->setGeometry(0, 0, 800, 64);
-        overlay = new DockMusicOverlay(*store, store->nowPlaying(), &host, agentWidgetServices(*agents));
+        overlay = new DockMusicOverlay(*store, &nowPlaying, &host, agentWidgetServices(*agents));
         host.show();
     }
 
@@ -72,6 +76,7 @@ protected:
         return hit && (hit == container || container->isAncestorOf(hit));
     }
 
+    NowPlayingService nowPlaying;
     std::unique_ptr<DockStore> store;
     // The agents' services the usage chip shows.
     std::unique_ptr<DockAgentServices> agents;
@@ -221,7 +226,7 @@ TEST_F(DockMusicOverlayTest, DrivesThePlayerLyricsAndHitsFromPhaseZeroToOne)
     }
 
     // In music mode the exit control leaves it.
-    store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Track"), true});
+    nowPlaying.setItem(PlayingItem{QStringLiteral("Track"), true});
     store->setMusicMode(true);
     QTest::mouseClick(overlay->exitControl(), Qt::LeftButton);
     EXPECT_FALSE(store->musicMode());
@@ -294,7 +299,7 @@ TEST_F(DockMusicOverlayTest, MoveToNotchFollowsTheCompanionAndHandsTheMusicOver)
         calls.append({activity, transfer});
         return true;
     };
-    store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Track"), true});
+    nowPlaying.setItem(PlayingItem{QStringLiteral("Track"), true});
     apply(layout(true), 1, true);
     EXPECT_TRUE(overlay->moveToNotchControl()->isEnabled());
     QTest::mouseClick(overlay->moveToNotchControl(), Qt::LeftButton);

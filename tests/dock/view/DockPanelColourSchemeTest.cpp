@@ -65,7 +65,7 @@ struct SchemePanel {
 
         panel.resize(420, int(configuration.height));
         panel.winId();
-        view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), 420, true);
+        view = new DockView(*store, store->runningApps(), store->theme(), nullptr, 420, true);
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         updateSurface();
         surface->mount(panel);

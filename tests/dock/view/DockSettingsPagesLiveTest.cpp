@@ -60,7 +60,7 @@ protected:
         configuration.widthLimit = 600;
         configuration.height = 64;
         store->setConfiguration(configuration);
-        view = std::make_unique<DockView>(*store, store->runningApps(), store->theme(), store->nowPlaying(), 800,
+        view = std::make_unique<DockView>(*store, store->runningApps(), store->theme(), nullptr, 800,
                                           false);
         view->setDefaults(&harness.defaults);
         view->resize(view->sizeHint());

@@ -13,6 +13,7 @@
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockTheme.h"
 #include "dock/view/DockView.h"
+#include "dock/services/DockMusicServices.h"
 #include "music/NowPlayingService.h"
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryWindowCompositing.h"
@@ -91,8 +92,10 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
 {
     MemorySystemAppearance appearance;
     appearance.set({true, true, false, false}); // dark, motion reduced
+    NowPlayingService nowPlaying;
     StoreHarness harness;
     harness.appearance = &appearance;
+    harness.musicPlayback = [&] { return DockMusicServices::playbackOf(nowPlaying.item()); };
     DockStore& store = harness.make();
     store.setOnboardingVisible(false);
     DockConfiguration configuration = store.configuration();
@@ -104,7 +107,7 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
     configuration.autoWidth = false;
     configuration.widthLimit = 900;
     store.setConfiguration(configuration);
-    auto view = std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1000, false);
+    auto view = std::make_unique<DockView>(store, store.runningApps(), store.theme(), &nowPlaying, 1000, false);
     view->setDefaults(&harness.defaults);
     view->show();
     const QList<WidgetView*> widgets = view->row()->widgetViews();
@@ -153,8 +156,10 @@ TEST(DockViewPaintTest, TheStillGlowDrawnFromItsKeptGradientLooksTheSameAsFilled
 {
     MemorySystemAppearance appearance;
     appearance.set({true, true, false, false}); // dark, motion reduced
+    NowPlayingService nowPlaying;
     StoreHarness harness;
     harness.appearance = &appearance;
+    harness.musicPlayback = [&] { return DockMusicServices::playbackOf(nowPlaying.item()); };
     DockStore& store = harness.make();
     store.setOnboardingVisible(false);
     DockConfiguration configuration = store.configuration();
@@ -164,16 +169,16 @@ TEST(DockViewPaintTest, TheStillGlowDrawnFromItsKeptGradientLooksTheSameAsFilled
     configuration.autoWidth = false;
     configuration.widthLimit = 900;
     store.setConfiguration(configuration);
-    auto view = std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1000, false);
+    auto view = std::make_unique<DockView>(store, store.runningApps(), store.theme(), &nowPlaying, 1000, false);
     view->setDefaults(&harness.defaults);
     view->show();
 
     for (const qreal ratio : {2.0, 1.0}) {
         SCOPED_TRACE(ratio);
-        store.nowPlaying()->setPalette(std::nullopt);
+        nowPlaying.setPalette(std::nullopt);
         const QImage unlit = paintedStrip(*view, ratio);
-        store.nowPlaying()->setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
-        store.nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+        nowPlaying.setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
+        nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
 
         const QImage first = paintedStrip(*view, ratio);
         ASSERT_GT(largestPixelDifference(first, unlit), 0) << "the glow shows";
@@ -193,6 +198,8 @@ TEST(DockViewPaintTest, TheStillGlowDrawnFromItsKeptGradientLooksTheSameAsFilled
 // utility face, a photo tile and the music widget on a segmented strip.
 struct ChangingStrip {
     MemorySystemAppearance appearance;
+    // What plays, handed to the dock as the shell hands its own.
+    NowPlayingService nowPlaying;
     StoreHarness harness;
     QTemporaryDir entries;
     MemoryWorkspace workspace;
@@ -221,6 +228,7 @@ struct ChangingStrip {
     {
         appearance.set({true, true, false, false}); // dark, motion reduced: every change lands at once
         harness.appearance = &appearance;
+        harness.musicPlayback = [this] { return DockMusicServices::playbackOf(nowPlaying.item()); };
         DockStore& store = harness.make();
         store.setOnboardingVisible(false);
         DockConfiguration configuration = store.configuration();
@@ -232,7 +240,7 @@ struct ChangingStrip {
         configuration.autoWidth = false;
         configuration.widthLimit = 1300;
         store.setConfiguration(configuration);
-        store.nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+        nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
 
         workspace.applications = {
             MemoryWorkspaceApplication::make(20, QStringLiteral("Mail"), entry(QStringLiteral("Mail")),
@@ -247,7 +255,7 @@ struct ChangingStrip {
         environment.ownPID = 1;
         running = std::make_unique<RunningAppsService>(environment, nullptr);
         running->start();
-        view = std::make_unique<DockView>(store, running.get(), store.theme(), store.nowPlaying(), 1400, false);
+        view = std::make_unique<DockView>(store, running.get(), store.theme(), &nowPlaying, 1400, false);
         view->setDefaults(&harness.defaults);
         view->show();
     }
@@ -301,7 +309,7 @@ void expectEachChangeShows(qreal ratio)
          },
          [&] { return strip.view->row()->widgetViews().first()->height() == clockHeight + 8; }},
         {"another track",
-         [&] { strip.harness.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Another Song"), true}); },
+         [&] { strip.nowPlaying.setItem(PlayingItem{QStringLiteral("Another Song"), true}); },
          [] { return true; }},
         {"a launched application", [&] { launched = strip.launch(22, QStringLiteral("Notes")); },
          [&] { return strip.runningSlots() == 3; }},
@@ -402,7 +410,7 @@ struct SolidStripDock {
         panel.resize(width, int(configuration.height));
         if (!translucent)
             panel.winId();
-        view = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), width, true, nullptr,
+        view = new DockView(store, store.runningApps(), store.theme(), nullptr, width, true, nullptr,
                             std::nullopt, std::nullopt, nullptr, withLiveServices(*live));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         surface->update(DockTheme(configuration.appearance, true).surfaceConfiguration(configuration), false, false);

@@ -7,6 +7,7 @@
 // system-Dock preview with its icon morph.
 
 #include "dock/model/ProfileTestSupport.h"
+#include "dock/services/DockMusicServices.h"
 #include "dock/apps/AppIconButton.h"
 #include "dock/apps/AppRailView.h"
 #include "dock/apps/DockMotionTrace.h"
@@ -76,6 +77,9 @@ struct ViewHarness {
     {
         appearance.set({true, reduceMotion, false, false});
         harness.appearance = &appearance;
+        // The store asks the dock's player what plays, as the application
+        // wires it.
+        harness.musicPlayback = [this] { return DockMusicServices::playbackOf(nowPlaying.item()); };
         store = &harness.make();
         store->setOnboardingVisible(false); // past the first run
         DockConfiguration configuration = store->configuration();
@@ -85,7 +89,7 @@ struct ViewHarness {
         configuration.autoWidth = false;
         configuration.widthLimit = 900;
         store->setConfiguration(configuration);
-        view = std::make_unique<DockView>(*store, store->runningApps(), store->theme(), store->nowPlaying(), width,
+        view = std::make_unique<DockView>(*store, store->runningApps(), store->theme(), &nowPlaying, width,
                                           nativeSurface);
         view->setDefaults(&harness.defaults);
     }
@@ -108,6 +112,8 @@ struct ViewHarness {
     }
 
     MemorySystemAppearance appearance;
+    // What plays, handed to the dock as the shell hands its own.
+    NowPlayingService nowPlaying;
     StoreHarness harness;
     DockStore* store = nullptr;
     std::unique_ptr<DockView> view;
@@ -512,7 +518,7 @@ TEST(DockViewTest, TheGivenHoldTokensAreUsedAndReleasedWithTheView)
     ViewHarness h;
     const QUuid profile = QUuid::createUuid();
     const QUuid converter = QUuid::createUuid();
-    auto view = std::make_unique<DockView>(*h.store, h.store->runningApps(), h.store->theme(), h.store->nowPlaying(),
+    auto view = std::make_unique<DockView>(*h.store, h.store->runningApps(), h.store->theme(), &h.nowPlaying,
                                            900, false, nullptr, profile, converter);
     EXPECT_EQ(view->profileHold(), profile);
     EXPECT_EQ(view->converterHold(), converter);
@@ -537,7 +543,7 @@ TEST(DockViewTest, LaunchErrorsBecomeTheStoresMessage)
     environment.uptime = [] { return 10.0; };
     environment.clickInterval = [] { return 0.5; };
     RunningAppsService running(environment, nullptr);
-    DockView view(*h.store, &running, h.store->theme(), h.store->nowPlaying(), 900, false);
+    DockView view(*h.store, &running, h.store->theme(), &h.nowPlaying, 900, false);
 
     running.open(QStringLiteral("/nonexistent/editor.desktop"));
     EXPECT_TRUE(waitUntil([&] { return h.store->message().has_value(); }));
@@ -563,7 +569,7 @@ TEST(DockViewTest, LivenessAndEnvironmentOfTheRow)
 
     // Music mode while playing: the row is paused, takes no hits.
     h.store->setMusicMode(true);
-    h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+    h.nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
     EXPECT_TRUE(h.view->musicActive());
     EXPECT_FALSE(h.view->row()->trashButton()->live());
     EXPECT_FALSE(h.viewOf(WidgetKind::clock)->environment().widgetLive);
@@ -585,7 +591,7 @@ TEST(DockViewTest, AlbumColoursReachTheGlowAndTheWidgets)
     ViewHarness h;
     h.view->show();
     DockView& view = *h.view;
-    NowPlayingService& nowPlaying = *h.store->nowPlaying();
+    NowPlayingService& nowPlaying = h.nowPlaying;
     WidgetView* clock = h.viewOf(WidgetKind::clock);
     ASSERT_NE(clock, nullptr);
     EXPECT_FALSE(view.displayedPalette().has_value());
@@ -636,8 +642,8 @@ TEST(DockViewTest, DockHiddenWhenPlaybackStartsSettlesTheSpreadAtOnce)
     ViewHarness h(false);
     h.view->show();
     h.store->setDockVisible(false);
-    h.store->nowPlaying()->setPalette(viewPalette);
-    h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+    h.nowPlaying.setPalette(viewPalette);
+    h.nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
     EXPECT_EQ(h.view->albumSpread(), 1);
     EXPECT_EQ(h.view->albumColors()->presentedSpread(), 1);
     EXPECT_FALSE(h.view->albumColors()->isAnimating());
@@ -678,12 +684,12 @@ TEST(DockViewTest, MusicModeSwitchesTheRowForTheOverlay)
 
         // Music mode on but nothing plays: still the row.
         h.store->setMusicMode(true);
-        h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), false});
+        h.nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), false});
         EXPECT_FALSE(view.musicActive());
         EXPECT_EQ(view.musicPhaseDriver()->target(), 0);
         EXPECT_TRUE(rowTakesClickAt(view, clock));
 
-        h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+        h.nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
         ASSERT_TRUE(view.musicActive());
         // Hits and accessibility follow music mode at once, not the phase.
         EXPECT_TRUE(view.row()->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -714,7 +720,7 @@ TEST(DockViewTest, MusicModeSwitchesTheRowForTheOverlay)
         }
 
         // Playback stops: back to the row.
-        h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), false});
+        h.nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), false});
         EXPECT_FALSE(view.row()->testAttribute(Qt::WA_TransparentForMouseEvents));
         EXPECT_FALSE(isHiddenFromAccessibility(view.row()));
         if (!c.atOnce) {
@@ -755,14 +761,14 @@ TEST(DockViewTest, TheRowFadesWithoutPainterComplaints)
     frame(); // at rest, fully opaque
 
     h.store->setMusicMode(true);
-    h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+    h.nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
     EXPECT_TRUE(waitUntil([&] {
         frame();
         return view.musicPhase() == 1;
     }));
     frame();
     EXPECT_EQ(lowest, 0);
-    h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), false});
+    h.nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), false});
     EXPECT_TRUE(waitUntil([&] {
         frame();
         return view.musicPhase() == 0;
@@ -879,7 +885,7 @@ TEST(DockViewTest, IconMorphReachesBothRailsAndThePreview)
     configuration.shortcuts = {AppShortcut::create(editor)};
     h.store->setConfiguration(configuration);
     h.view.reset();
-    h.view = std::make_unique<DockView>(*h.store, &running, h.store->theme(), h.store->nowPlaying(), 1000, false);
+    h.view = std::make_unique<DockView>(*h.store, &running, h.store->theme(), &h.nowPlaying, 1000, false);
     h.view->show();
     DockView& view = *h.view;
     ASSERT_NE(view.pinnedRail(), nullptr);
@@ -969,7 +975,7 @@ TEST(DockViewTest, EveryIconTracesItsPressesToTheTraceHandedIn)
     QStringList lines;
     trace.setObserver([&lines](const QString& line) { lines.append(line); });
     h.view.reset();
-    h.view = std::make_unique<DockView>(*h.store, apps.running.get(), h.store->theme(), h.store->nowPlaying(), 1000,
+    h.view = std::make_unique<DockView>(*h.store, apps.running.get(), h.store->theme(), &h.nowPlaying, 1000,
                                         false, nullptr, std::nullopt, std::nullopt, &trace);
     h.view->show();
     h.store->setDockVisible(false);
@@ -1086,7 +1092,7 @@ TEST(DockViewTest, TheWidthJumpsWhenItMustNotAnimate)
             h.store->setDockVisible(false);
         if (reason == Reason::musicActive) {
             h.store->setMusicMode(true);
-            h.store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+            h.nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
             ASSERT_TRUE(view.musicActive());
         }
         const int before = view.strip()->width();
@@ -1123,7 +1129,7 @@ TEST(DockViewTest, ALaunchedApplicationAnimatesTheRunningWidth)
     RunningAppsService& running = *apps.running;
     MemoryWorkspace& workspace = apps.workspace;
     h.view.reset();
-    h.view = std::make_unique<DockView>(*h.store, &running, h.store->theme(), h.store->nowPlaying(), 1000, false);
+    h.view = std::make_unique<DockView>(*h.store, &running, h.store->theme(), &h.nowPlaying, 1000, false);
     h.view->show();
     DockView& view = *h.view;
     const double before = view.currentComposition().runningWidth;

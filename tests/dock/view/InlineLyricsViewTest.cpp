@@ -2,6 +2,7 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/view/DockMusicOverlay.h"
+#include "music/LocalLyrics.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
@@ -787,9 +788,16 @@ TEST_F(InlineLyricsViewTest, AGrabShowsTheLitPartOfTheSungLine)
 
 // ---- In the dock's music row ----
 
-// The store's own services: lyrics imported for the playing track reach the
-// strip of the music row, which lights the line sung now.
-class InlineLyricsInMusicRowTest : public testsupport::DockStoreFixture {};
+// The music services as the session makes them (imported lyrics kept in a
+// folder of their own): lyrics imported for the playing track reach the strip
+// of the music row, which lights the line sung now.
+class InlineLyricsInMusicRowTest : public testsupport::DockStoreFixture {
+protected:
+    QTemporaryDir lyricsFolder{testsupport::privateRoot() + QStringLiteral("/lyrics-XXXXXX")};
+    LocalLyrics localLyrics{lyricsFolder.path()};
+    NowPlayingService nowPlaying;
+    LyricsService lyrics{LyricsService::Options{.local = &localLyrics}, lyricsFolder.path()};
+};
 
 TEST_F(InlineLyricsInMusicRowTest, TheMusicRowShowsTheStoresLyricsWithTheSungLineLit)
 {
@@ -809,13 +817,13 @@ TEST_F(InlineLyricsInMusicRowTest, TheMusicRowShowsTheStoresLyricsWithTheSungLin
 
     QWidget host;
     host.resize(800, 64);
-    auto* overlay = new DockMusicOverlay(*store, store->nowPlaying(), &host);
+    auto* overlay = new DockMusicOverlay(*store, &nowPlaying, &host, WidgetServices{nullptr, &nowPlaying, &lyrics});
     host.show();
 
     // Playing, 30 seconds in, now.
     PlayingItem item = track(30);
     item.timestamp = isoDate(QDateTime::currentDateTimeUtc());
-    store->nowPlaying()->setItem(item);
+    nowPlaying.setItem(item);
     QTemporaryDir files(testsupport::privateRoot() + QStringLiteral("/lrc-XXXXXX"));
     const QString lrc = files.filePath(QStringLiteral("song.lrc"));
     {
@@ -823,10 +831,10 @@ TEST_F(InlineLyricsInMusicRowTest, TheMusicRowShowsTheStoresLyricsWithTheSungLin
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[00:00.00]WWWWWWWWWWWW\n[01:00.00]MMMMMMMMMMMM\n[02:00.00]Last line\n");
     }
-    const std::optional<QString> refused = store->lyrics()->importFile(lrc, *LyricsQuery::from(item));
+    const std::optional<QString> refused = lyrics.importFile(lrc, *LyricsQuery::from(item));
     ASSERT_FALSE(refused.has_value()) << refused->toStdString();
-    store->lyrics()->load(item);
-    ASSERT_EQ(store->lyrics()->state().kind(), LyricsState::Case::synced);
+    lyrics.load(item);
+    ASSERT_EQ(lyrics.state().kind(), LyricsState::Case::synced);
 
     overlay->apply(DockMusicLayout::make(composition, store->panelConfiguration(), music, centres, false), 1, true,
                    true);

@@ -70,8 +70,9 @@ TEST(MusicSettings, ShowsItsFourSectionsWithTheirTexts)
     StoreHarness harness;
     DockStore& store = harness.make();
     DockAgentServices agents(store);
+    NowPlayingService nowPlaying;
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults, nullptr, agentWidgetServices(agents));
+    MusicSettings page(store, &nowPlaying, &defaults, nullptr, agentWidgetServices(agents));
     page.resize(560, 760);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.browserSection()->y() > page.playbackSection()->y(); }));
@@ -96,7 +97,7 @@ TEST(MusicSettings, ShowsItsFourSectionsWithTheirTexts)
              "Manage optional browser music in Permissions.", "Open Permissions",
          })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(page.statusLabel()->text(), store.nowPlaying()->status());
+    EXPECT_EQ(page.statusLabel()->text(), nowPlaying.status());
 
     // Inside the music-mode section, in order: the two switches, the note,
     // the usage pane and the two lyric notes.
@@ -146,8 +147,9 @@ TEST(MusicSettings, EachControlWritesItsKey)
         SCOPED_TRACE(c.name);
         StoreHarness harness;
         DockStore& store = harness.make();
+        NowPlayingService nowPlaying;
         MemoryUserDefaults defaults;
-        MusicSettings page(store, store.nowPlaying(), &defaults);
+        MusicSettings page(store, &nowPlaying, &defaults);
         // Nothing is written by merely showing the page.
         EXPECT_FALSE(defaults.contains(QString::fromUtf8(c.key)));
         EXPECT_FALSE(harness.defaults.contains(QString::fromUtf8(c.key)));
@@ -165,8 +167,9 @@ TEST(MusicSettings, EachControlWritesItsKey)
     // The agent activity reaches the store's published value as well.
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, &nowPlaying, &defaults);
     page.tokenUsageSwitch()->click();
     EXPECT_TRUE(store.musicModeTokenUsage());
     page.tokenUsageSwitch()->click();
@@ -200,8 +203,9 @@ TEST(MusicSettings, AlbumColoursFollowTheStoredValues)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, &nowPlaying, &defaults);
     // Absent keys read as on and 0.22.
     EXPECT_TRUE(page.ambientSwitch()->isChecked());
     EXPECT_EQ(page.strengthSlider()->value(), 22);
@@ -245,11 +249,12 @@ TEST(MusicSettings, MusicModeNeedsANowPlayingWidget)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     DockConfiguration configuration = store.configuration();
     configuration.widgets = musicTestWidgetsWithout(configuration.widgets, WidgetKind::music);
     store.setConfiguration(configuration);
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, &nowPlaying, &defaults);
 
     EXPECT_TRUE(page.musicModeSwitch()->isVisibleTo(&page));
     EXPECT_FALSE(page.musicModeSwitch()->isEnabled());
@@ -302,11 +307,12 @@ TEST(MusicSettings, StatusLineFollowsTheService)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, &nowPlaying, &defaults);
     for (const QString& status : {NowPlayingService::connectedText(), NowPlayingService::reconnectingText(),
                                   NowPlayingService::helperUnavailableText()}) {
-        store.nowPlaying()->setStatus(status);
+        nowPlaying.setStatus(status);
         EXPECT_EQ(page.statusLabel()->text(), status);
     }
 }
@@ -317,11 +323,12 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
     for (bool installed : {true, false}) {
         StoreHarness harness;
         DockStore& store = harness.make();
+        NowPlayingService nowPlaying;
         QList<SettingsPage> shown;
         if (installed)
             store.showSettings = [&shown](SettingsPage page) { shown.append(page); };
         MemoryUserDefaults defaults;
-        MusicSettings page(store, store.nowPlaying(), &defaults);
+        MusicSettings page(store, &nowPlaying, &defaults);
         page.openPermissionsButton()->click();
         EXPECT_EQ(shown, installed ? QList<SettingsPage>{SettingsPage::permissions} : QList<SettingsPage>{});
     }
@@ -341,6 +348,7 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
         SCOPED_TRACE(c.label);
         StoreHarness harness;
         DockStore& store = harness.make();
+        NowPlayingService nowPlaying;
         QList<std::pair<NotchActivity, bool>> calls;
         if (c.handler) {
             store.companionOpenHandler = [&calls](NotchActivity activity, bool transferMusic) {
@@ -350,7 +358,7 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
         }
         DockAgentServices agents(store);
         MemoryUserDefaults defaults;
-        MusicSettings page(store, store.nowPlaying(), &defaults, nullptr, agentWidgetServices(agents));
+        MusicSettings page(store, &nowPlaying, &defaults, nullptr, agentWidgetServices(agents));
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -367,6 +375,7 @@ TEST(MusicSettings, HoldsUsageVisibilityOnlyWhileOnScreen)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    NowPlayingService nowPlaying;
     // The window's exposure arrives as a window-system event, and the probe
     // tells the store one event-loop turn after it changes.
     const auto settle = [] {
@@ -377,7 +386,7 @@ TEST(MusicSettings, HoldsUsageVisibilityOnlyWhileOnScreen)
     QStackedWidget window;
     auto* other = new QWidget;
     DockAgentServices agents(store);
-    auto* page = new MusicSettings(store, store.nowPlaying(), &defaults, nullptr, agentWidgetServices(agents));
+    auto* page = new MusicSettings(store, &nowPlaying, &defaults, nullptr, agentWidgetServices(agents));
     window.addWidget(other);
     window.addWidget(page);
     window.show();
@@ -400,25 +409,27 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
     StoreHarness harness;
     DockStore& store = harness.make();
     MemoryUserDefaults defaults;
+    NowPlayingService nowPlaying;
+    const WidgetServices services{nullptr, &nowPlaying};
 
-    // The page switch builds it over the store's service and the given defaults.
+    // The page switch builds it over the service handed in and the given defaults.
     SystemDockManager systemDock;
     SettingsPageRegistry pages;
     BehaviorSettings::registerPage(pages, systemDock);
     ConnectionSettings::registerPage(pages);
     MusicSettings::registerPage(pages);
     PermissionsSettings::registerPage(pages);
-    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, pages, &defaults);
+    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, pages, &defaults, nullptr, services);
     auto* direct = qobject_cast<MusicSettings*>(content.pageView());
     ASSERT_NE(direct, nullptr);
     EXPECT_EQ(direct->store(), &store);
-    EXPECT_EQ(direct->service(), store.nowPlaying());
+    EXPECT_EQ(direct->service(), &nowPlaying);
     direct->ambientSwitch()->click();
     EXPECT_EQ(defaults.boolValue(MusicSettings::ambientKey), false);
 
     // The sidebar lists "Music" and choosing it shows the page.
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults, pages);
+    EditorView view(store, navigation, true, defaults, pages, nullptr, services);
     view.resize(1040, 760);
     view.show();
     settleSettingsWindow();

@@ -34,7 +34,7 @@ protected:
         harness.appearance = &appearance;
         store = &harness.make();
         store->showSettings = [this](SettingsPage page) { pages.append(page); };
-        view = std::make_unique<ProfileSwitcherView>(*store, presentation, &harness.defaults);
+        view = std::make_unique<ProfileSwitcherView>(*store, &nowPlaying, presentation, &harness.defaults);
     }
 
     void TearDown() override
@@ -69,6 +69,8 @@ protected:
     }
 
     MemorySystemAppearance appearance;
+    // What plays, whose colours the switcher takes.
+    NowPlayingService nowPlaying;
     StoreHarness harness;
     DockStore* store = nullptr;
     ProfileSwitcherPresentation presentation;
@@ -318,8 +320,8 @@ TEST_F(ProfileSwitcherViewTest, AlbumWashFollowsPaletteAmbientAndPlayback)
             harness.defaults.setValue(QStringLiteral("albumAmbientEnabled"), *c.ambient);
         if (c.strength)
             harness.defaults.setValue(QStringLiteral("albumAmbientStrength"), *c.strength);
-        store->nowPlaying()->setPalette(c.palette);
-        store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), c.playing});
+        nowPlaying.setPalette(c.palette);
+        nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), c.playing});
         EXPECT_EQ(view->washShown(), c.shown) << c.name;
         EXPECT_NEAR(view->washOpacity(), c.opacity, 1e-9) << c.name;
         EXPECT_EQ(view->displayedPalette(), c.palette) << c.name;
@@ -328,7 +330,7 @@ TEST_F(ProfileSwitcherViewTest, AlbumWashFollowsPaletteAmbientAndPlayback)
     // With motion, a new palette is taken over on the 0.9 s spring.
     setReduceMotion(false);
     const AlbumPalette next{{0.1, 0.9, 0.2}, {0.9, 0.9, 0.1}};
-    store->nowPlaying()->setPalette(next);
+    nowPlaying.setPalette(next);
     EXPECT_EQ(view->albumPalette(), next);
     EXPECT_TRUE(view->paletteAnimator().isRunning());
     EXPECT_EQ(view->displayedPalette(), palette); // still at the old one when the spring starts
@@ -337,10 +339,10 @@ TEST_F(ProfileSwitcherViewTest, AlbumWashFollowsPaletteAmbientAndPlayback)
 
     // With motion, playback changes ease in on the slow 2.1 s spring.
     setReduceMotion(false);
-    store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), false});
+    nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), false});
     harness.defaults.setValue(QStringLiteral("albumAmbientEnabled"), true);
     view->washAnimator().jumpTo(0);
-    store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
+    nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
     EXPECT_TRUE(view->washAnimator().isRunning());
     EXPECT_NEAR(view->washAnimator().target(), 0.2, 1e-9);
 }

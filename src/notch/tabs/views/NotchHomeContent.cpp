@@ -59,17 +59,19 @@ private:
 } // namespace
 
 NotchHomeContent::NotchHomeContent(DockStore& store, CalendarService* calendar,
-                                   std::function<void(NotchActivity)> select, bool live, QWidget* parent)
+                                   std::function<void(NotchActivity)> select, bool live, QWidget* parent,
+                                   NowPlayingService* nowPlaying)
     : QWidget(parent)
     , m_store(store)
     , m_calendar(calendar)
+    , m_nowPlaying(nowPlaying)
     , m_select(std::move(select))
     , m_live(live)
     , m_rebuild(new NotchRebuild(this, [this] { return build(); }))
 {
     setObjectName(QStringLiteral("PierLane.Notch.Home"));
     setAttribute(Qt::WA_TranslucentBackground);
-    if (NowPlayingService* playing = m_store.nowPlaying()) {
+    if (NowPlayingService* playing = m_nowPlaying) {
         connect(playing, &NowPlayingService::itemChanged, m_rebuild, &NotchRebuild::request);
         connect(playing, &NowPlayingService::artworkChanged, m_rebuild, &NotchRebuild::request);
         connect(playing, &NowPlayingService::commandPendingChanged, m_rebuild, &NotchRebuild::request);
@@ -110,7 +112,7 @@ QWidget* NotchHomeContent::build()
 
 QWidget* NotchHomeContent::buildMusic()
 {
-    NowPlayingService* service = m_store.nowPlaying();
+    NowPlayingService* service = m_nowPlaying;
     const std::optional<PlayingItem> item = service ? service->item() : std::nullopt;
     auto* card = new QWidget;
     auto* column = new QVBoxLayout(card);
@@ -169,7 +171,7 @@ QWidget* NotchHomeContent::buildMusic()
         button->setEnabled(enabled);
         const int code = b.code;
         connect(button, &QAbstractButton::clicked, this, [this, code] {
-            if (NowPlayingService* now = m_store.nowPlaying())
+            if (NowPlayingService* now = m_nowPlaying)
                 now->command(code);
         });
         transport->addWidget(button);

@@ -20,6 +20,7 @@ namespace pierlane {
 class CalendarService;
 class DockStore;
 class NotchRebuild;
+class NowPlayingService;
 
 class NotchHomeContent : public QWidget {
     Q_OBJECT
@@ -30,9 +31,10 @@ public:
     static constexpr int previousCommand = 5;
 
     // `live` is false in previews and still renders; `calendar`: the events
-    // the calendar card shows (none: no event).
+    // the calendar card shows (none: no event); `nowPlaying` is what the
+    // music card shows and controls (none: nothing plays).
     NotchHomeContent(DockStore& store, CalendarService* calendar, std::function<void(NotchActivity)> select, bool live,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, NowPlayingService* nowPlaying = nullptr);
     void setLive(bool live);
 
 private:
@@ -42,6 +44,7 @@ private:
 
     DockStore& m_store;
     QPointer<CalendarService> m_calendar;
+    NowPlayingService* m_nowPlaying = nullptr;
     std::function<void(NotchActivity)> m_select;
     bool m_live;
     NotchRebuild* m_rebuild;

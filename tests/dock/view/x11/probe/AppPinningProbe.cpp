@@ -88,7 +88,7 @@ int main(int argc, char** argv)
 
     // On a panel's surface, as the application hosts it: the strip follows a
     // change of its applications at once, without an animation of its width.
-    DockView view(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true);
+    DockView view(store, store.runningApps(), store.theme(), nullptr, 900, true);
     view.resize(900, int(store.panelConfiguration().height));
     view.setWindowTitle(QStringLiteral("Dock strip probe"));
     view.show();

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     harness.conversionPanels = &panels;
     DockStore& store = harness.make();
     store.setOnboardingVisible(false);
-    DockView view(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, false);
+    DockView view(store, store.runningApps(), store.theme(), nullptr, 900, false);
     view.setWindowTitle(QStringLiteral("Dock strip probe"));
     view.show();
 
