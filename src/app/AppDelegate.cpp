@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/DeskToolsHost.h"
+#include "platform/UtilityProcess.h"
 #include "platform/memory/MemoryMediaAssetReader.h"
 #include "recorder/views/VideoEditFileDialogPanels.h"
 #include "platform/memory/MemoryMediaAudioTimeStretch.h"
@@ -14,7 +15,6 @@
 #include "widgets/ColorSamplerOverlay.h"
 #include "widgets/DownloadsFolderChooser.h"
 #include "widgets/OverlayPrivacyController.h"
-#include "app/StoreClipboardTick.h"
 #include "clipboard/views/ClipboardManagerWindowController.h"
 #include "widgets/utility/UtilityKit.h"
 #include "app/StatusMenu.h"
@@ -91,6 +91,18 @@ QList<quint32> applicationNativeWindows()
 
 } // namespace
 
+DockUtilityServicesEnvironment AppDelegate::utilityEnvironment(const AppDelegateEnvironment& environment)
+{
+    DockUtilityServicesEnvironment utilityEnvironment;
+    utilityEnvironment.http = environment.http;
+    utilityEnvironment.networkPaths = environment.networkPaths;
+    if (environment.clipboard)
+        utilityEnvironment.clipboardTick = utilityClipboardTick(*environment.clipboard);
+    utilityEnvironment.keychain = environment.keychain;
+    utilityEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
+    return utilityEnvironment;
+}
+
 DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment& environment)
 {
     DockStoreEnvironment storeEnvironment;
@@ -103,8 +115,6 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.thermalSensors = environment.thermalSensors;
     storeEnvironment.windowOcclusion = environment.windowOcclusion.get();
     storeEnvironment.lyricsTransport = environment.lyricsTransport;
-    if (environment.clipboard)
-        storeEnvironment.clipboardTick = storeClipboardTick(*environment.clipboard);
     storeEnvironment.agentAvatars = environment.agentAvatars;
     storeEnvironment.notchPreferences = environment.notchPreferences;
     storeEnvironment.quickNotes = environment.quickNotes;
@@ -117,10 +127,7 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     // request: no cookies, no cache, no redirections followed.
     storeEnvironment.artworkFetch = ArtworkLoader::fetchOver(environment.http);
     storeEnvironment.http = environment.http;
-    storeEnvironment.networkPaths = environment.networkPaths;
     storeEnvironment.browserWindowTitles = environment.browserWindowTitles;
-    storeEnvironment.keychain = environment.keychain;
-    storeEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
     storeEnvironment.permissionHandoff = environment.permissionHandoff;
     storeEnvironment.appearance = environment.appearance;
     storeEnvironment.systemDock = environment.systemDockDomain.get();
@@ -200,8 +207,16 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 [notifications = m_environment.notifications] {
                     notifications->post(NotificationName::powerStateChanged);
                 });
-    const DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
+    DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
+    DockUtilityServicesEnvironment utilityEnvironment = AppDelegate::utilityEnvironment(m_environment);
+    // The utility kit's short captures, which the store's web search joins.
+    utilityEnvironment.utilityCaptures = std::make_shared<UtilityProcessLifetime>();
+    storeEnvironment.utilityCaptures = utilityEnvironment.utilityCaptures;
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    m_utilityServices = std::make_unique<DockUtilityServices>(*m_store, std::move(utilityEnvironment));
+    m_widgetServices.github = m_utilityServices->github();
+    m_widgetServices.downloads = m_utilityServices->downloads();
+    m_widgetServices.utilities = m_utilityServices->utilities();
     followClipboardSwitches(*m_store, *m_environment.clipboard);
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
@@ -246,11 +261,11 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_deskTools->setClipboardHistory(
             std::make_unique<ClipboardManagerWindowController>(*m_environment.clipboard, std::move(history)));
     }
-    if (m_environment.systemControls && m_store->utilities())
-        m_store->utilities()->setSystemControls(m_environment.systemControls);
-    m_store->downloads()->setWatcherFactory(m_environment.directoryWatchers);
+    if (m_environment.systemControls)
+        m_utilityServices->utilities()->setSystemControls(m_environment.systemControls);
+    m_utilityServices->downloads()->setWatcherFactory(m_environment.directoryWatchers);
     // The Downloads widget asks for its folder in a dialog, which goes with the service.
-    m_store->downloads()->setFolderChooser(
+    m_utilityServices->downloads()->setFolderChooser(
         [chooser = std::make_shared<DownloadsFolderChooser>()](const QString& start,
                                                                std::function<void(const QString&)> chosen) {
             chooser->choose(start, std::move(chosen));
@@ -277,7 +292,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // The utility kit's screen captures grab the root's display, and the
     // utility widgets' colour sampler picks from a still of the screen the
     // permission is checked on.
-    if (UtilityKit* kit = m_store->utilities()) {
+    if (UtilityKit* kit = m_utilityServices->utilities()) {
         kit->screenCapture = m_environment.utilityScreenCapture;
         kit->colorSampler = ColorSamplerOverlay::sampler(m_environment.screenCapture);
     }

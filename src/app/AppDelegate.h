@@ -10,6 +10,7 @@
 #include "agents/TokenUsageSnapshot.h"
 #include "app/FloatingDockPanel.h"
 #include "dock/model/DockContentTarget.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
 #include "music/LyricsService.h"
@@ -424,6 +425,8 @@ public:
     // What a store is made over from `environment`: its backends and the
     // root's services, the takes' capture backends among them.
     static DockStoreEnvironment storeEnvironment(const AppDelegateEnvironment& environment);
+    // What the utility services are made over from `environment`.
+    static DockUtilityServicesEnvironment utilityEnvironment(const AppDelegateEnvironment& environment);
     // What the recorder is made over from `environment`: the takes' capture
     // backends, with the screen access and the permissions of `store`.
     static RecorderServices::Backends recorderBackends(const AppDelegateEnvironment& environment, DockStore& store);
@@ -486,6 +489,8 @@ public:
 
     // ---- State, for the shell's own views and for tests ----
     DockStore& store() const { return *m_store; }
+    // The utility and personal-feed widgets' services over the store.
+    DockUtilityServices& utilityServices() const { return *m_utilityServices; }
     // The recorder's session, options, webcam and capture.
     RecorderServices& recorder() const { return *m_recorder; }
     // The clipboard history (the root's, or the delegate's inert one).
@@ -588,6 +593,8 @@ private:
     // outlive the store that opens them.
     std::unique_ptr<DeskToolsHost> m_deskTools;
     std::unique_ptr<DockStore> m_store;
+    // The utility widgets' services over the store, which the views read.
+    std::unique_ptr<DockUtilityServices> m_utilityServices;
     // One open panel at a time for the session: the store's runner holds it too.
     std::shared_ptr<OpenPanel> m_openPanel;
     // Reads the store's permission checker: goes before the store.

@@ -4,6 +4,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/SystemMetricsService.h"
 #include "dock/model/WidgetServiceDemand.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/view/DockView.h"
 #include "foundation/AtomicFile.h"
 #include "music/NowPlayingService.h"
@@ -225,7 +226,7 @@ QWidget* currentConfigurationView(DockStore& store, const WidgetServices& servic
     return root;
 }
 
-QWidget* githubView(DockStore& store)
+QWidget* githubView(DockStore& store, const WidgetServices& services)
 {
     auto* root = new RenderBackdrop;
     auto* column = new QVBoxLayout(root);
@@ -240,7 +241,7 @@ QWidget* githubView(DockStore& store)
     widget.width = 200;
     widget.compact = false;
     widget.heightFraction = 1;
-    auto* view = new WidgetView(store, widget, 300, 64, std::nullopt, root);
+    auto* view = new WidgetView(store, services, widget, 300, 64, std::nullopt, root);
     view->setFixedSize(300, 64);
     column->addWidget(view, 0, Qt::AlignLeft);
     return root;
@@ -277,6 +278,11 @@ int run(const QString& directory, const Output& output, int settleMs)
     WidgetServices services;
     services.clipboard = &clipboard;
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
+    // The utility faces and the GitHub picture read the store's defaults.
+    DockUtilityServices utilities(*store);
+    services.github = utilities.github();
+    services.downloads = utilities.downloads();
+    services.utilities = utilities.utilities();
 
     // Only what the picture draws runs: the shown metrics.
     store->metrics()->start(shownMetricKinds(store->configuration()));
@@ -310,7 +316,7 @@ int run(const QString& directory, const Output& output, int settleMs)
             return finish(failure);
     }
     {
-        std::unique_ptr<QWidget> github(githubView(*store));
+        std::unique_ptr<QWidget> github(githubView(*store, services));
         if (const QString failure = write(*github, QDir(folder).filePath(githubFileName)); !failure.isEmpty())
             return finish(failure);
     }

@@ -42,7 +42,7 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
     }
     default:
         // The features' pages; a page no feature contributes shows its title.
-        m_view = pages.make({store, page, m_target, showsSurfaceToggle, defaults}, this);
+        m_view = pages.make({store, page, m_target, showsSurfaceToggle, defaults, services}, this);
         if (!m_view) {
             auto* placeholder = new QScrollArea(this);
             QVBoxLayout* sections = prepareSettingsPage(placeholder, QStringLiteral("SettingsPageContent.content"));

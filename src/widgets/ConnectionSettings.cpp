@@ -15,7 +15,7 @@
 
 namespace pierlane {
 
-ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
+ConnectionSettings::ConnectionSettings(DockStore* store, GitHubService* github, QWidget* parent)
     : QScrollArea(parent)
     , m_store(store)
 {
@@ -27,7 +27,7 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent)
     m_webSearch = new WebSearchSettings(store->defaults(), content);
     stack->addWidget(m_webSearch);
 
-    m_gitHub = new GitHubConnection(store->github(), store->isPreview(), content);
+    m_gitHub = new GitHubConnection(github, store->isPreview(), content);
     stack->addWidget(m_gitHub);
 
     PermissionMonitor* permissions = store->permissions();
@@ -68,7 +68,7 @@ void ConnectionSettings::openUsageInNotch()
 void ConnectionSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::connections, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new ConnectionSettings(&request.store, parent);
+        return new ConnectionSettings(&request.store, request.services.github, parent);
     });
 }
 

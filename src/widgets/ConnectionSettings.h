@@ -16,6 +16,7 @@ class SettingsPageRegistry;
 class AgentUsageVisibilityView;
 class CalendarConnection;
 class GitHubConnection;
+class GitHubService;
 class TokenUsageConnection;
 class WebSearchSettings;
 
@@ -26,7 +27,9 @@ public:
     // Contributes the Connections page to the settings window.
     static void registerPage(SettingsPageRegistry& pages);
 
-    explicit ConnectionSettings(DockStore* store, QWidget* parent = nullptr);
+    // The GitHub section connects `github`'s account (none: the section
+    // connects nothing).
+    explicit ConnectionSettings(DockStore* store, GitHubService* github = nullptr, QWidget* parent = nullptr);
 
     DockStore* store() const { return m_store; }
     GitHubConnection* gitHub() const { return m_gitHub; }

@@ -7,6 +7,7 @@
 
 #include "dock/model/DockContentTarget.h"
 #include "widgets/kit/SettingsPage.h"
+#include "widgets/WidgetServices.h"
 
 #include <functional>
 #include <map>
@@ -29,6 +30,8 @@ struct SettingsPageRequest {
     bool showsSurfaceToggle = false;
     // The user defaults the page reads and writes; none: the store's.
     UserDefaults* defaults = nullptr;
+    // The other areas' services the page shows.
+    WidgetServices services = {};
 };
 
 class SettingsPageRegistry {

@@ -8,6 +8,7 @@
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
+#include "widgets/WidgetServices.h"
 
 #include <QString>
 #include <QUrl>
@@ -69,6 +70,8 @@ struct WidgetDetailsContext {
     std::optional<DockContentTarget> dockContentTarget;
     // The backdrop turns fully opaque.
     bool reduceTransparency = false;
+    // The other areas' services the widget's face draws from.
+    WidgetServices services = {};
 };
 
 namespace WidgetDetails {

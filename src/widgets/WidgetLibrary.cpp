@@ -3,6 +3,7 @@
 #include "widgets/kit/AccessibilityHiding.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockUtilityServices.h"
 #include "widgets/kit/SettingsStyle.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
@@ -419,6 +420,11 @@ DockStore& WidgetLibrary::ensurePreviewStore()
         environment.defaults = m_store.defaults();
         environment.notifications = &m_store.notifications();
         m_previewStore = std::make_unique<DockStore>(true, std::nullopt, environment);
+        m_previewUtilities = std::make_unique<DockUtilityServices>(*m_previewStore);
+        m_previewServices = m_services;
+        m_previewServices.github = m_previewUtilities->github();
+        m_previewServices.downloads = m_previewUtilities->downloads();
+        m_previewServices.utilities = m_previewUtilities->utilities();
     }
     return *m_previewStore;
 }
@@ -454,7 +460,8 @@ QWidget* WidgetLibrary::makeCard(WidgetKind kind, QWidget* parent)
     header->addWidget(button, 0, Qt::AlignVCenter);
     layout->addLayout(header);
 
-    WidgetView* view = makePreview(ensurePreviewStore(), kind, card, m_services);
+    DockStore& previewStore = ensurePreviewStore();
+    WidgetView* view = makePreview(previewStore, kind, card, m_previewServices);
     layout->addWidget(view, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->addStretch(1);
 

@@ -30,6 +30,7 @@ namespace pierlane {
 
 class CompanionButton;
 class DockStore;
+class DockUtilityServices;
 class WidgetView;
 
 class WidgetLibrary : public QWidget {
@@ -116,6 +117,11 @@ private:
     DockStore& m_store;
     WidgetServices m_services;
     std::unique_ptr<DockStore> m_previewStore;
+    // The previews' utility services (their samples), over the preview store.
+    std::unique_ptr<DockUtilityServices> m_previewUtilities;
+    // The services the previews draw from: the application's, with the
+    // preview utility services in place of the live ones.
+    WidgetServices m_previewServices;
     QString m_category = allCategory;
     QButtonGroup* m_picker = nullptr;
     QHash<QString, QAbstractButton*> m_categoryButtons;

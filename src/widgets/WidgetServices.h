@@ -8,10 +8,18 @@
 namespace pierlane {
 
 class ClipboardManagerService;
+class DownloadsService;
+class GitHubService;
+class UtilityKit;
 
 struct WidgetServices {
     // The clipboard history the clipboard face shows.
     ClipboardManagerService* clipboard = nullptr;
+    // The GitHub feed, the Downloads folder and the utility kit the utility
+    // and personal faces (and the dock's trash) show.
+    GitHubService* github = nullptr;
+    DownloadsService* downloads = nullptr;
+    UtilityKit* utilities = nullptr;
 };
 
 } // namespace pierlane

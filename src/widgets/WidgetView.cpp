@@ -439,7 +439,7 @@ void WidgetView::syncDetails()
     });
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
-    WidgetDetailsContext context{&m_store, m_widget, m_contentTarget, m_environment.reduceTransparency};
+    WidgetDetailsContext context{&m_store, m_widget, m_contentTarget, m_environment.reduceTransparency, m_services};
     layout->addWidget(WidgetDetails::makePanel(context, popover));
     popover->adjustSize();
 

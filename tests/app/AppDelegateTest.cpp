@@ -708,11 +708,12 @@ TEST_F(AppDelegateTest, TheRootsClipboardHistoryKeepsTheStoresUtilityTickAliveWh
     ASSERT_EQ(&delegate.clipboard(), &history);
     ASSERT_FALSE(history.watchesChanges());
     DockStore& store = delegate.store();
+    UtilityKit* kit = delegate.utilityServices().utilities();
     history.setEnabled(false);
     store.startServices(false);
     store.setDockVisible(false);
     store.syncServices();
-    ASSERT_FALSE(store.utilities()->isActive());
+    ASSERT_FALSE(kit->isActive());
 
     // Each switch of the history reaches the hidden dock's services on its
     // own: the kit runs while the history polls on its tick unpaused.
@@ -723,9 +724,8 @@ TEST_F(AppDelegateTest, TheRootsClipboardHistoryKeepsTheStoresUtilityTickAliveWh
                           Case{false, false, false}}) {
         history.setEnabled(c.enabled);
         history.setPaused(c.paused);
-        EXPECT_TRUE(waitUntil([&] { return store.utilities()->isActive() == c.active; }))
-            << c.enabled << c.paused;
-        EXPECT_EQ(store.utilities()->clipboardPolling(), c.enabled) << c.enabled << c.paused;
+        EXPECT_TRUE(waitUntil([&] { return kit->isActive() == c.active; })) << c.enabled << c.paused;
+        EXPECT_EQ(kit->clipboardPolling(), c.enabled) << c.enabled << c.paused;
     }
     store.stopServices();
 }

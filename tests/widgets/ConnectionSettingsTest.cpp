@@ -17,6 +17,8 @@
 #include "widgets/GitHubConnection.h"
 #include "widgets/WebSearchSettings.h"
 
+#include "support/UtilityServicesSupport.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -30,7 +32,8 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    ConnectionSettings page(&store);
+    const UtilityServicesOver utility(store);
+    ConnectionSettings page(&store, utility.github());
     page.resize(560, page.widget()->sizeHint().height());
     page.show();
     const QImage image = page.grab().toImage();
@@ -51,7 +54,7 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     EXPECT_TRUE(page.gitHub()->usernameField()->text().isEmpty());
     EXPECT_TRUE(page.gitHub()->tokenField()->text().isEmpty());
     EXPECT_EQ(page.gitHub()->tokenField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(page.gitHub()->service(), store.github());
+    EXPECT_EQ(page.gitHub()->service(), utility.github());
     EXPECT_EQ(page.tokenUsage()->service(), store.tokenUsage());
     EXPECT_EQ(page.tokenUsage()->activity(), store.agentActivity());
     EXPECT_TRUE(store.hasCalendar());

@@ -12,6 +12,7 @@
 #include "widgets/kit/Readout.h"
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QHash>
 #include <QImage>
@@ -176,9 +177,10 @@ TEST_F(WidgetContentTest, KindsWithAFaceOfTheirOwnDrawItAndNotTheStandIn)
 {
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
+        const UtilityServicesOver utility(*store);
         for (WidgetKind kind : kindsWithAFaceOfTheirOwn) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
-            WidgetView view(*store, services, widgetOf(kind), defaultWidth(kind), 88.0);
+            WidgetView view(*store, utility.services(services), widgetOf(kind), defaultWidth(kind), 88.0);
             view.resize(view.sizeHint());
             const StandInMatch match = matchStandIn(view);
             ASSERT_GT(match.solid, 0) << "the stand-in leaves something to compare";
@@ -194,13 +196,14 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
     // the frame draws its symbol over its title.
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
+        const UtilityServicesOver utility(*store);
         for (WidgetKind kind : allCases<WidgetKind>()) {
             // A preview store draws the clipboard kind's utility face and
             // the sample reminders face.
             if (hasAFaceOfItsOwn(kind) || (preview && (kind == WidgetKind::clipboard || kind == WidgetKind::reminders)))
                 continue;
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
-            WidgetView view(*store, services, widgetOf(kind), defaultWidth(kind), 88.0);
+            WidgetView view(*store, utility.services(services), widgetOf(kind), defaultWidth(kind), 88.0);
             view.resize(view.sizeHint());
             EXPECT_EQ(view.faceView(), nullptr);
             const StandInMatch match = matchStandIn(view);
@@ -357,11 +360,12 @@ TEST_F(WidgetContentTest, CallbacksActOnlyWhereTheStoreAllowsIt)
 TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)
 {
     auto store = makeStore();
+    const UtilityServicesOver utility(*store);
     for (WidgetKind kind : allCases<WidgetKind>()) {
         const WidthBounds range = bounds(kind);
         for (double width : {range.lower, defaultWidth(kind), range.upper}) {
             SCOPED_TRACE(rawValue(kind).toStdString() + " at " + std::to_string(width));
-            WidgetView view(*store, services, widgetOf(kind), width, 88.0);
+            WidgetView view(*store, utility.services(services), widgetOf(kind), width, 88.0);
             view.resize(view.sizeHint());
 
             // The frame is as wide as the width the face is laid out at.

@@ -18,6 +18,7 @@
 #include "widgets/personal/GitHubService.h"
 #include "widgets/personal/ProductivityService.h"
 #include "widgets/utility/DownloadsService.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -105,12 +106,15 @@ const QString shelfFooter = QStringLiteral(
 class WidgetDetailsTest : public DockStoreFixture {
 protected:
     std::unique_ptr<DockStore> store;
+    // The utility services over the store, which the panels are handed.
+    std::unique_ptr<UtilityServicesOver> utility;
     QTemporaryDir files{privateRoot() + QStringLiteral("/shelf-XXXXXX")};
     QList<QUrl> opened;
 
     void SetUp() override
     {
         store = makeStore();
+        utility = std::make_unique<UtilityServicesOver>(*store);
         store->openURL = [this](const QUrl& url) {
             opened.append(url);
             return true;
@@ -122,6 +126,8 @@ protected:
         WidgetDetailsContext result;
         result.store = on ? on : store.get();
         result.widget = DockWidget::create(kind);
+        if (!on)
+            result.services = utility->services();
         return result;
     }
 
@@ -222,7 +228,7 @@ TEST_F(WidgetDetailsTest, StatusTextsAreShownUnchanged)
     store->nowPlaying()->setStatus(odd);
     store->calendar()->setCalendarStatus(odd + QStringLiteral("calendar"));
     store->calendar()->setReminderStatus(odd + QStringLiteral("reminders"));
-    store->github()->setStatus(odd + QStringLiteral("github"));
+    utility->github()->setStatus(odd + QStringLiteral("github"));
 
     EXPECT_EQ(shown(content(WidgetKind::music)),
               (std::vector<Shown>{{Role::status, odd}, {Role::button, "Reconnect"}}));
@@ -252,7 +258,7 @@ TEST_F(WidgetDetailsTest, ButtonsCallTheirServices)
         {WidgetKind::reminders, "Connect Apple Reminders", [&] { return s.calendar()->connectRemindersCount(); }},
         {WidgetKind::water, "Stop reminders", [&] { return s.tools()->cancelWaterCount(); }},
         {WidgetKind::downloads, QStringLiteral("Choose Downloads folder\u2026"),
-         [&] { return s.downloads()->chooseFolderCount(); }},
+         [&] { return utility->downloads()->chooseFolderCount(); }},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.button.toStdString());

@@ -7,6 +7,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "widgets/WidgetView.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QHash>
 #include <QSet>
@@ -81,9 +82,10 @@ TEST_F(WidgetKindRegistryTest, TheFaceBuiltForEachKindIsTheOneItsContentNames)
                                      QStringLiteral("UtilityClockFace"),      QStringLiteral("UtilityVolumeFace")};
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
+        const UtilityServicesOver utility(*store);
         for (WidgetKind kind : allCases<WidgetKind>()) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " on a live dock"));
-            WidgetView view(*store, services, DockWidget::create(kind), defaultWidth(kind), 88);
+            WidgetView view(*store, utility.services(services), DockWidget::create(kind), defaultWidth(kind), 88);
             ASSERT_NE(view.faceView(), nullptr);
             const QString name = view.face().name;
             const QString drawn = classOf(view.faceView());

@@ -20,7 +20,6 @@
 #include "agents/TokenUsageSnapshot.h"
 #include "music/ArtworkLoader.h"
 #include "music/LyricsService.h"
-#include "platform/Keychain.h"
 
 #include <QList>
 #include <QObject>
@@ -44,7 +43,6 @@ class AppWindowAccess;
 class ClientWindowTitles;
 class FileReveal;
 class HttpTransport;
-class NetworkPathMonitor;
 class MemoryFileReveal;
 class MemoryWorkspace;
 class Workspace;
@@ -58,7 +56,6 @@ class CalendarStore;
 class DefaultAppUsageTracker;
 class DockSurfacePreferences;
 class DockThemeObserver;
-class DownloadsService;
 class FileConversionModel;
 class FileConversionPanels;
 class FileConversionService;
@@ -67,7 +64,6 @@ class FocusService;
 class DeskTools;
 class ClipboardManagerThumbnailDecoder;
 class FolderPins;
-class GitHubService;
 class LocationProvider;
 class HostStatistics;
 class LyricsService;
@@ -90,7 +86,7 @@ class DefaultApplications;
 class SystemMetricsService;
 class TokenUsageService;
 class UserDefaults;
-class UtilityKit;
+class UtilityProcessLifetime;
 class WeatherService;
 class WebSearchService;
 class WidgetServiceDemand;
@@ -119,23 +115,6 @@ struct OpenPanelRequest {
     bool imagesOnly = false;         // only pictures may be chosen
     QString title;                   // the panel's title, empty for the default
     QString prompt;                  // the confirm button's text, empty for the default
-};
-
-// What the utility tick asks of the application's clipboard history. The
-// root hands in its history's answers and calls DockStore::syncServices()
-// when the history is switched on or off or paused. Absent members: no
-// history asks anything of the tick.
-struct DockStoreClipboardTick {
-    // Whether the history wants the tick's polls: it is on and does not
-    // watch the pasteboard's own announcements of each change.
-    std::function<bool()> polled;
-    // Whether it is paused: a paused history still polls, but keeps no tick
-    // alive while the dock is hidden.
-    std::function<bool()> paused;
-    // The poll on each tick and the suspension when the tick stops (neither
-    // does anything while the history watches the pasteboard itself).
-    std::function<void()> poll;
-    std::function<void()> suspend;
 };
 
 // The system readers the store uses; absent members take the process's
@@ -174,11 +153,6 @@ struct DockStoreEnvironment {
     // What the GitHub feed and the weather fetch through; absent: every
     // exchange fails as one that reached no host.
     std::shared_ptr<HttpTransport> http = nullptr;
-    // The network path the Local utilities show; absent: it cannot be known.
-    std::shared_ptr<NetworkPathMonitor> networkPaths = nullptr;
-    // The application's clipboard history as the utility tick sees it;
-    // absent: there is none (nothing polls on the tick).
-    DockStoreClipboardTick clipboardTick = {};
     // The application's cache of agent avatars; absent: the store keeps one
     // of its own.
     AgentBotAvatarCache* agentAvatars = nullptr;
@@ -206,10 +180,6 @@ struct DockStoreEnvironment {
     // The window titles the browser music checks read (the X display's);
     // absent: they cannot be read and browser sources stay unconfirmed.
     std::shared_ptr<ClientWindowTitles> browserWindowTitles = nullptr;
-    // The keychain the GitHub connector keeps its token in (the session's
-    // keyring), and the access a new item gets; absent: no token is kept.
-    Keychain* keychain = nullptr;
-    std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess = nullptr;
     // The application's trip to the desktop's settings, which the
     // permission views, the calendar and weather services open and the
     // companions hold back for; absent: the store keeps its own, which opens
@@ -254,6 +224,10 @@ struct DockStoreEnvironment {
     // absent: no outline export starts.
     PresentationWordService* presentationWord = nullptr;
     FileConversionPanels* documentExportPanels = nullptr;
+    // The utility kit's short captures (the utility services' own), which
+    // the web search's browser question joins, so that all of them end when
+    // the kit stops; absent: the web search keeps its own.
+    std::shared_ptr<UtilityProcessLifetime> utilityCaptures = nullptr;
 };
 
 class DockStore : public QObject {
@@ -541,9 +515,6 @@ public:
     // The user defaults the store reads and writes (the environment's, or
     // the store's own in memory); never null.
     UserDefaults* defaults() const;
-    GitHubService* github() const { return m_github.get(); }
-    DownloadsService* downloads() const { return m_downloads.get(); }
-    UtilityKit* utilities() const { return m_utilities.get(); }
     FolderPins* folders() const { return m_folders.get(); }
     // The desktop's applications for its roles (the calendar the Events tab
     // opens); null without them.
@@ -723,9 +694,6 @@ private:
     std::unique_ptr<ProductivityService> m_tools;
     std::unique_ptr<FocusService> m_focus;
     std::unique_ptr<PermissionMonitor> m_permissions;
-    std::unique_ptr<GitHubService> m_github;
-    std::unique_ptr<DownloadsService> m_downloads;
-    std::unique_ptr<UtilityKit> m_utilities;
     std::unique_ptr<FolderPins> m_folders;
 
     // Photo import runs here, off the main thread (a child, made on first use).

@@ -18,10 +18,7 @@
 #include "dock/model/FolderPins.h"
 #include "dock/model/SystemMetricsService.h"
 #include "widgets/live/WeatherService.h"
-#include "widgets/personal/GitHubService.h"
 #include "widgets/personal/ProductivityService.h"
-#include "widgets/utility/DownloadsService.h"
-#include "widgets/utility/UtilityKit.h"
 
 namespace pierlane {
 
@@ -82,11 +79,6 @@ void DockStore::stopServices()
     calendar()->stop();
     weather()->stop();
     m_tools->stopRecording();
-    m_github->stop();
-    m_downloads->setActive(false);
-    m_downloads->stopWatching();
-    m_utilities->stop();
-
     m_folders->releaseAll();
 
     if (m_tokenUsage->isActive()) {
@@ -107,18 +99,6 @@ void DockStore::syncServices()
 
     const WidgetServiceDemand demand = widgetServiceDemand();
 
-    m_github->setActive(demand.demands(WidgetService::gitHub));
-
-    const DockStoreClipboardTick& clipboard = m_environment.clipboardTick;
-    m_utilities->setSurfaceVisible(m_dockVisible);
-    // A history that is off asks nothing of the tick (a paused one still
-    // polls: its polls forget the change count, so nothing copied during
-    // the pause is taken up afterwards), nor does one that watches the
-    // pasteboard's announcements of each change.
-    const bool polled = clipboard.polled && clipboard.polled();
-    m_utilities->setClipboardPolling(polled);
-    m_utilities->setActive(m_dockVisible || (polled && !(clipboard.paused && clipboard.paused())));
-
     m_folders->sync(demand.demands(WidgetService::folderPins) ? serviceWidgets() : QList<DockWidget>());
 
     const bool tokenUsage = demand.demands(WidgetService::tokenUsage) || (m_notchVisible && m_notchUsageVisible)
@@ -129,17 +109,6 @@ void DockStore::syncServices()
     const bool musicWithUsage = m_dockVisible && m_musicMode && m_musicModeTokenUsage && item && item->isPlaying();
     const bool agentChips = m_notchVisible && m_compactAgentsVisible && canUseCompanion();
     m_agentActivity->setActive(tokenUsage || musicWithUsage || agentChips);
-
-    const bool downloads = demand.demands(WidgetService::downloads);
-    if (downloads != m_downloads->active()) {
-        m_downloads->setActive(downloads);
-        if (!m_downloads->isPreview()) {
-            if (downloads)
-                m_downloads->startWatching();
-            else
-                m_downloads->stopWatching();
-        }
-    }
 
     const bool meters = demand.demands(WidgetService::recordingMeters);
     if (meters != m_tools->metersVisible()) {

@@ -7,8 +7,6 @@
 #include "agents/AgentReplyConnector.h"
 #include "agents/AgentReplyService.h"
 #include "agents/TokenUsageService.h"
-#include "app/StoreClipboardTick.h"
-#include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
 #include "music/LyricsService.h"
@@ -21,13 +19,9 @@
 #include "dock/model/FolderPins.h"
 #include "dock/model/SystemMetricsService.h"
 #include "widgets/live/WeatherService.h"
-#include "widgets/personal/GitHubService.h"
 #include "widgets/personal/ProductivityService.h"
-#include "widgets/utility/DownloadsService.h"
-#include "widgets/utility/UtilityKit.h"
 #include "platform/AppNotifications.h"
 #include "platform/DataFolder.h"
-#include "platform/memory/MemoryPasteboard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,16 +70,13 @@ TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
     const QList<WidgetKind> demanding{WidgetKind::github, WidgetKind::cpu, WidgetKind::weather, WidgetKind::downloads};
     store->setConfiguration(withWidgets(store->configuration(), demanding));
     store->syncServices();
-    EXPECT_FALSE(store->github()->isActive());
     EXPECT_FALSE(store->metrics()->isRunning());
     EXPECT_FALSE(store->hasWeather());
     EXPECT_EQ(store->folders()->syncCount(), 0);
 
     store->startServices(true);
-    EXPECT_TRUE(store->github()->isActive());
     EXPECT_TRUE(store->metrics()->isRunning());
     EXPECT_TRUE(store->weather()->isEnabled());
-    EXPECT_TRUE(store->downloads()->isWatching());
 
     store->stopServices();
     const int syncsAfterStop = store->folders()->syncCount();
@@ -95,7 +86,6 @@ TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
     EXPECT_EQ(store->folders()->syncCount(), syncsAfterStop);
     EXPECT_FALSE(store->metrics()->isRunning());
     EXPECT_FALSE(store->weather()->isEnabled());
-    EXPECT_FALSE(store->downloads()->isWatching());
 }
 
 TEST_F(DockStoreFixture, StartServicesStartsEverything)
@@ -214,11 +204,6 @@ TEST_F(DockStoreFixture, StopServicesStopsEverything)
     EXPECT_FALSE(store->calendar()->isActive());
     EXPECT_FALSE(store->weather()->isEnabled());
     EXPECT_EQ(store->tools()->stopRecordingCount(), 1);
-    EXPECT_EQ(store->github()->stopCount(), 1);
-    EXPECT_FALSE(store->downloads()->active());
-    EXPECT_FALSE(store->downloads()->isWatching());
-    EXPECT_EQ(store->utilities()->stopCount(), 1);
-    EXPECT_FALSE(store->utilities()->isActive());
     EXPECT_TRUE(store->folders()->urls().isEmpty());
     EXPECT_FALSE(store->tokenUsage()->isActive());
     EXPECT_GT(store->tokenUsage()->cancelCount(), tokenCancels);
@@ -250,14 +235,12 @@ TEST_F(DockStoreFixture, AppLayoutNeedsNoWidgetServices)
     store->setConfiguration(apps);
     store->syncServices();
     EXPECT_TRUE(store->serviceWidgets().isEmpty());
-    EXPECT_FALSE(store->github()->isActive());
     ASSERT_TRUE(store->folders()->lastSync().has_value());
     EXPECT_TRUE(store->folders()->lastSync()->isEmpty());
 
     // A system Dock preview with widgets still adds them.
     const DockConfiguration preview = withWidgets(DockConfiguration::standard(), {WidgetKind::github, WidgetKind::folder});
     store->setNativeDockPreview(preview);
-    EXPECT_TRUE(store->github()->isActive());
     EXPECT_EQ(servicesKindsOf(*store->folders()->lastSync()), (QSet<WidgetKind>{WidgetKind::github, WidgetKind::folder}));
 }
 
@@ -290,123 +273,25 @@ TEST_F(DockStoreFixture, ServiceWidgetsKeepTheFirstOfEachIdentifier)
 
 TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
 {
-    // The history beside the store, wired as the application wires its own.
-    ClipboardManagerService clipboard;
-    DockStore::Environment storeEnvironment = environment();
-    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
-    auto store = std::make_unique<DockStore>(false, documentPath(), std::move(storeEnvironment));
+    auto store = makeStore();
     store->setConfiguration(withWidgets(store->configuration(),
                                         {WidgetKind::github, WidgetKind::downloads, WidgetKind::cpu,
                                          WidgetKind::calendar, WidgetKind::weather, WidgetKind::recording}));
-    const bool wasEnabled = clipboard.enabled();
-    const bool wasPaused = clipboard.paused();
-    clipboard.setEnabled(false);
     store->startServices(false);
-    ASSERT_TRUE(store->downloads()->isWatching());
     ASSERT_TRUE(store->tools()->metersVisible());
-    ASSERT_TRUE(store->utilities()->isActive());
 
     store->setDockVisible(false);
     store->syncServices();
     EXPECT_TRUE(store->widgetServiceDemand().kinds().isEmpty());
-    EXPECT_FALSE(store->github()->isActive());
-    EXPECT_FALSE(store->downloads()->isWatching());
     EXPECT_FALSE(store->metrics()->isRunning());
     EXPECT_FALSE(store->calendar()->isActive());
     EXPECT_FALSE(store->weather()->isEnabled());
     EXPECT_FALSE(store->tools()->metersVisible());
-    EXPECT_FALSE(store->utilities()->surfaceVisible());
-    EXPECT_FALSE(store->utilities()->isActive());
-
-    // The utility tick keeps running only while the clipboard history records.
-    struct Case {
-        bool enabled, paused, active;
-    };
-    for (const Case& c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
-        clipboard.setEnabled(c.enabled);
-        clipboard.setPaused(c.paused);
-        store->syncServices();
-        EXPECT_EQ(store->utilities()->isActive(), c.active);
-    }
 
     // The notch's agenda keeps the calendar without any dock widget.
     store->setNotchAgendaVisible(true);
     store->setNotchVisible(true);
     EXPECT_TRUE(store->calendar()->isActive());
-    clipboard.setEnabled(wasEnabled);
-    clipboard.setPaused(wasPaused);
-}
-
-TEST_F(DockStoreFixture, AVisibleDockWithTheHistoryOffHasNoUtilityTick)
-{
-    ClipboardManagerService clipboard;
-    DockStore::Environment storeEnvironment = environment();
-    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
-    auto store = std::make_unique<DockStore>(false, documentPath(), std::move(storeEnvironment));
-    const bool wasEnabled = clipboard.enabled();
-    const bool wasPaused = clipboard.paused();
-    clipboard.setEnabled(false);
-    store->startServices(false);
-    store->setDockVisible(true);
-    store->syncServices();
-    // The kit is on for the dock's faces, but nothing needs its tick.
-    ASSERT_TRUE(store->utilities()->isActive());
-    EXPECT_FALSE(store->utilities()->ticking());
-
-    // An enabled history polls on the tick, paused or not.
-    struct Case {
-        bool enabled, paused, ticking;
-    };
-    for (const Case& c : {Case{true, false, true}, Case{true, true, true}, Case{false, false, false}}) {
-        clipboard.setEnabled(c.enabled);
-        clipboard.setPaused(c.paused);
-        store->syncServices();
-        EXPECT_TRUE(store->utilities()->isActive());
-        EXPECT_EQ(store->utilities()->ticking(), c.ticking) << c.enabled << c.paused;
-    }
-    clipboard.setEnabled(wasEnabled);
-    clipboard.setPaused(wasPaused);
-}
-
-TEST_F(DockStoreFixture, AHistoryWatchingThePasteboardHasNoUtilityTickAndKeepsNoKitAwake)
-{
-    MemoryPasteboard pasteboard;
-    pasteboard.setAnnouncesChanges(true);
-    MemoryUserDefaults clipboardDefaults;
-    clipboardDefaults.setValue(ClipboardManagerService::enabledKey, true);
-    ClipboardManagerServiceEnvironment clipboardEnvironment;
-    clipboardEnvironment.defaults = &clipboardDefaults;
-    clipboardEnvironment.pasteboard = &pasteboard;
-    ClipboardManagerService clipboard(std::move(clipboardEnvironment));
-    ASSERT_TRUE(clipboard.enabled());
-    ASSERT_TRUE(clipboard.watchesChanges());
-    DockStore::Environment storeEnvironment = environment();
-    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
-    DockStore store(false, documentPath(), std::move(storeEnvironment));
-    store.startServices(false);
-
-    // The kit is on only for the dock's faces, and nothing needs its tick.
-    struct Case {
-        bool dockVisible, paused, active;
-    };
-    for (const Case& c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, true},
-                          Case{false, true, false}}) {
-        store.setDockVisible(c.dockVisible);
-        clipboard.setPaused(c.paused);
-        store.syncServices();
-        EXPECT_EQ(store.utilities()->isActive(), c.active) << c.dockVisible << c.paused;
-        EXPECT_FALSE(store.utilities()->ticking()) << c.dockVisible << c.paused;
-    }
-    // The kit's stop when the dock hides leaves the watching history as it was.
-    clipboard.setPaused(false);
-    store.setDockVisible(true);
-    store.syncServices();
-    ASSERT_TRUE(store.utilities()->isActive());
-    ASSERT_TRUE(waitUntil([&] { return clipboard.observedCount() == pasteboard.changeCount(); }));
-    store.setDockVisible(false);
-    store.syncServices();
-    ASSERT_FALSE(store.utilities()->isActive());
-    EXPECT_EQ(clipboard.observedCount(), pasteboard.changeCount());
 }
 
 TEST_F(DockStoreFixture, OnlyRenderedWidgetsCount)
@@ -497,21 +382,16 @@ TEST_F(DockStoreFixture, SwitchedServicesAreToldOnlyAboutChanges)
     const DockConfiguration base = withWidgets(store->configuration(), {WidgetKind::downloads, WidgetKind::recording});
     store->setConfiguration(base);
     store->startServices(false);
-    ASSERT_TRUE(store->downloads()->isWatching());
-    EXPECT_EQ(store->downloads()->startCount(), 1);
     // The meters start visible, so a shown recording widget changes nothing.
     EXPECT_TRUE(store->tools()->metersVisible());
     EXPECT_EQ(store->tools()->meterUpdates(), 0);
 
     store->syncServices();
     store->syncServices();
-    EXPECT_EQ(store->downloads()->startCount(), 1);
     EXPECT_EQ(store->tools()->meterUpdates(), 0);
 
     store->setConfiguration(withWidgets(base, {WidgetKind::clock}));
     store->syncServices();
-    EXPECT_FALSE(store->downloads()->isWatching());
-    EXPECT_EQ(store->downloads()->stopCount(), 1);
     EXPECT_FALSE(store->tools()->metersVisible());
     EXPECT_EQ(store->tools()->meterUpdates(), 1);
 

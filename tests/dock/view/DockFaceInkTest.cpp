@@ -17,6 +17,7 @@
 #include "support/InkContrast.h"
 #include "support/TestEnvironment.h"
 #include "widgets/WidgetView.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -48,6 +49,7 @@ struct FacePanel {
     MemorySystemAppearance appearance;
     StoreHarness harness;
     DockStore* store = nullptr;
+    std::unique_ptr<UtilityServicesOver> utility;
     MemoryWindowCompositing compositing;
     QWidget panel;
     QPointer<DockView> view;
@@ -60,6 +62,7 @@ struct FacePanel {
         harness.appearance = &appearance;
         compositing.setRunning(compositor);
         store = &harness.make();
+        utility = std::make_unique<UtilityServicesOver>(*store);
         store->setOnboardingVisible(false);
         DockConfiguration configuration = store->configuration();
         configuration.appearance = look;
@@ -79,7 +82,7 @@ struct FacePanel {
         panel.resize(panelWidth, int(configuration.height));
         panel.winId();
         view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), panelWidth, true, nullptr,
-                            std::nullopt, std::nullopt, nullptr, WidgetServices{&clipboard});
+                            std::nullopt, std::nullopt, nullptr, utility->services(WidgetServices{&clipboard}));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         const bool systemDark = store->theme() && store->theme()->systemIsDark();
         surface->update(DockTheme(configuration.appearance, systemDark).surfaceConfiguration(configuration),

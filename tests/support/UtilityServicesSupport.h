@@ -1,0 +1,34 @@
+#pragma once
+
+// The utility services over a test's store, handed to the views as the
+// application hands its own.
+
+#include "dock/services/DockUtilityServices.h"
+#include "widgets/WidgetServices.h"
+
+namespace pierlane::testsupport {
+
+class UtilityServicesOver {
+public:
+    explicit UtilityServicesOver(DockStore& store, DockUtilityServices::Environment environment = {})
+        : owner(store, std::move(environment))
+    {
+    }
+
+    // `base` with these services in it.
+    WidgetServices services(WidgetServices base = {}) const
+    {
+        base.github = owner.github();
+        base.downloads = owner.downloads();
+        base.utilities = owner.utilities();
+        return base;
+    }
+
+    GitHubService* github() const { return owner.github(); }
+    DownloadsService* downloads() const { return owner.downloads(); }
+    UtilityKit* utilities() const { return owner.utilities(); }
+
+    DockUtilityServices owner;
+};
+
+} // namespace pierlane::testsupport
