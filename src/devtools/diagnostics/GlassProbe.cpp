@@ -1,4 +1,5 @@
 #include "devtools/diagnostics/GlassProbe.h"
+#include "dock/services/DockUtilityServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/view/DockHostingView.h"
@@ -313,6 +314,12 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     // A preview store: it reads and saves no configuration and starts no
     // service. It outlives the panel, whose dock view draws from it.
     DockStore store(true, std::nullopt);
+    // The dock's trash reads the utility kit over the store.
+    const DockUtilityServices utilities(store);
+    WidgetServices services;
+    services.github = utilities.github();
+    services.downloads = utilities.downloads();
+    services.utilities = utilities.utilities();
     // The panel: never shown, never made key.
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     panel.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -330,7 +337,8 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     changed.glassSettings = storeGlass;
     store.setConfiguration(changed);
 
-    auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true);
+    auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true, nullptr,
+                              std::nullopt, std::nullopt, nullptr, services);
     auto* hosting = new DockHostingView(dock);
     auto* surface = new DockSurfaceView(notifications, hosting, compositing, &panel);
 

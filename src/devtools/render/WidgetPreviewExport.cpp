@@ -5,6 +5,7 @@
 #include "devtools/render/WidgetShowcaseSheets.h"
 #include "devtools/render/WidgetSoulSheet.h"
 #include "dock/model/DockConfiguration.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/view/DockProfilesPopover.h"
 #include "dock/view/DockView.h"
 #include "foundation/AtomicFile.h"
@@ -171,36 +172,50 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     UserDefaults& defaults = services.defaults ? *services.defaults : ownDefaults;
     const SettingsPageRegistry ownPages;
     const SettingsPageRegistry& pages = services.pages ? *services.pages : ownPages;
+    // Each preview store's faces draw from its own utility services (their
+    // samples).
+    const auto facesOf = [](const DockUtilityServices& utilities) {
+        WidgetServices faces;
+        faces.github = utilities.github();
+        faces.downloads = utilities.downloads();
+        faces.utilities = utilities.utilities();
+        return faces;
+    };
     {
         DockStore store(true, std::nullopt, services.store);
+        const DockUtilityServices utilities(store);
+        const WidgetServices faces = facesOf(utilities);
         SettingsNavigation navigation;
-        put(framed(new EditorView(store, navigation, true, defaults, pages), QSize(1040, 720)), 0);
-        put(std::make_unique<WidgetContactSheet>(store), 1);
+        put(framed(new EditorView(store, navigation, true, defaults, pages, nullptr, faces), QSize(1040, 720)), 0);
+        put(std::make_unique<WidgetContactSheet>(store, nullptr, faces), 1);
         DockWidget clock = DockWidget::create(WidgetKind::clock);
         clock.width = 90;
         auto surface = std::make_unique<WidgetView>(store, clock, 110, 88);
         surface->setFixedSize(110, 88);
         put(std::move(surface), 2);
-        put(std::make_unique<DockPreviewStrip>(store), 3);
+        put(std::make_unique<DockPreviewStrip>(store, nullptr, faces), 3);
         DockConfiguration compact = DockConfiguration::compact();
         compact.normalize();
         store.setConfiguration(compact);
-        put(std::make_unique<DockPreviewStrip>(store), 4);
-        put(std::make_unique<WidgetDensitySheet>(store), 5);
+        put(std::make_unique<DockPreviewStrip>(store, nullptr, faces), 4);
+        put(std::make_unique<WidgetDensitySheet>(store, nullptr, faces), 5);
         put(std::make_unique<DockProfilesPopover>(&store, [] {}), 6);
-        put(std::make_unique<NewWidgetSheet>(store), 7);
-        put(std::make_unique<WidgetCraftSheet>(store), 8, false);
+        put(std::make_unique<NewWidgetSheet>(store, nullptr, faces), 7);
+        put(std::make_unique<WidgetCraftSheet>(store, nullptr, faces), 8, false);
     }
     {
         DockStore store(true, std::nullopt, services.store);
+        const DockUtilityServices utilities(store);
         seed(store);
-        put(std::make_unique<WidgetSoulSheet>(store), 9, false);
+        put(std::make_unique<WidgetSoulSheet>(store, nullptr, facesOf(utilities)), 9, false);
     }
     {
         DockStore store(true, std::nullopt, services.store);
+        const DockUtilityServices utilities(store);
         store.setConfiguration(personalLayout());
-        put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1419, false), 10,
-            false);
+        put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1419, false,
+                                       nullptr, std::nullopt, std::nullopt, nullptr, facesOf(utilities)),
+            10, false);
     }
 }
 

@@ -35,9 +35,10 @@ QWidget* surfaceCard(QWidget* face, QSize size, int sideInset, double radius, QW
     return card;
 }
 
-WidgetView* widgetView(DockStore& store, const DockWidget& widget, double width, double height, QWidget* parent)
+WidgetView* widgetView(DockStore& store, const WidgetServices& services, const DockWidget& widget, double width,
+                       double height, QWidget* parent)
 {
-    auto* view = new WidgetView(store, widget, width, height, std::nullopt, parent);
+    auto* view = new WidgetView(store, services, widget, width, height, std::nullopt, parent);
     view->setFixedSize(int(std::ceil(width)), int(std::ceil(height)));
     return view;
 }
@@ -112,7 +113,7 @@ QList<WidgetCraftSheet::Example> WidgetCraftSheet::examples()
     };
 }
 
-WidgetCraftSheet::WidgetCraftSheet(DockStore& store, QWidget* parent)
+WidgetCraftSheet::WidgetCraftSheet(DockStore& store, QWidget* parent, const WidgetServices& services)
     : QWidget(parent)
 {
     WidgetShowcase::fillGround(this, QColor(32, 32, 34));
@@ -140,7 +141,7 @@ WidgetCraftSheet::WidgetCraftSheet(DockStore& store, QWidget* parent)
         stack->addWidget(WidgetShowcase::text(example.title, 11, QFont::Medium, WidgetStyle::secondary(true), cell));
         QWidget* face = example.kind == WidgetKind::clock
                             ? surfaceCard(clock(example.width, 72, false), QSize(int(example.width), 72), 12, 16, cell)
-                            : widgetView(store, WidgetShowcase::entry(example.kind), example.width, 72, cell);
+                            : widgetView(store, services, WidgetShowcase::entry(example.kind), example.width, 72, cell);
         stack->addWidget(face, 0, Qt::AlignLeft);
         grid->addWidget(cell, index / 2, index % 2, Qt::AlignLeft | Qt::AlignTop);
     }
@@ -152,7 +153,7 @@ WidgetCraftSheet::WidgetCraftSheet(DockStore& store, QWidget* parent)
     small->addWidget(surfaceCard(clock(80, 36, false), QSize(80, 36), 8, 10, this));
     for (WidgetKind kind : {WidgetKind::focus, WidgetKind::water, WidgetKind::battery, WidgetKind::memory,
                             WidgetKind::cpu})
-        small->addWidget(widgetView(store, WidgetShowcase::entry(kind), bounds(kind).lower, 36, this));
+        small->addWidget(widgetView(store, services, WidgetShowcase::entry(kind), bounds(kind).lower, 36, this));
     small->addStretch(1);
     column->addLayout(small);
     // Every face of the study is still.
@@ -168,7 +169,7 @@ QList<ContributionDay> NewWidgetSheet::sampleDays()
     return days;
 }
 
-NewWidgetSheet::NewWidgetSheet(DockStore& store, QWidget* parent)
+NewWidgetSheet::NewWidgetSheet(DockStore& store, QWidget* parent, const WidgetServices& services)
     : QWidget(parent)
 {
     WidgetShowcase::fillGround(this, QColor(32, 32, 36));
@@ -184,10 +185,10 @@ NewWidgetSheet::NewWidgetSheet(DockStore& store, QWidget* parent)
     row->setSpacing(6);
     DockWidget photo = DockWidget::create(WidgetKind::photo);
     photo.width = 150;
-    row->addWidget(widgetView(store, photo, 150, 52, this));
+    row->addWidget(widgetView(store, services, photo, 150, 52, this));
     DockWidget downloads = DockWidget::create(WidgetKind::downloads);
     downloads.width = 156;
-    row->addWidget(widgetView(store, downloads, 190, 52, this));
+    row->addWidget(widgetView(store, services, downloads, 190, 52, this));
 
     auto* github = new QWidget;
     auto* card = new QHBoxLayout(github);
@@ -208,17 +209,17 @@ NewWidgetSheet::NewWidgetSheet(DockStore& store, QWidget* parent)
     column->addWidget(new DockProfilesPopover(&store, [] {}, this), 0, Qt::AlignLeft);
 }
 
-DockPreviewStrip::DockPreviewStrip(DockStore& store, QWidget* parent)
+DockPreviewStrip::DockPreviewStrip(DockStore& store, QWidget* parent, const WidgetServices& services)
     : QWidget(parent)
 {
     WidgetShowcase::fillGround(this, QColor(232, 232, 232));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->addWidget(new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), stripWidth, false,
-                                   this));
+                                   this, std::nullopt, std::nullopt, nullptr, services));
 }
 
-WidgetDensitySheet::WidgetDensitySheet(DockStore& store, QWidget* parent)
+WidgetDensitySheet::WidgetDensitySheet(DockStore& store, QWidget* parent, const WidgetServices& services)
     : QWidget(parent)
 {
     WidgetShowcase::fillGround(this, QColor(232, 232, 232));
@@ -237,10 +238,10 @@ WidgetDensitySheet::WidgetDensitySheet(DockStore& store, QWidget* parent)
         auto* wideRow = new QHBoxLayout(wide);
         wideRow->setContentsMargins(0, 0, 0, 0);
         const double preferred = std::isfinite(defaultWidth(kind)) ? defaultWidth(kind) : bounds(kind).lower;
-        wideRow->addWidget(widgetView(store, WidgetShowcase::entry(kind), preferred, 88, wide), 0,
+        wideRow->addWidget(widgetView(store, services, WidgetShowcase::entry(kind), preferred, 88, wide), 0,
                            Qt::AlignLeft);
         row->addWidget(wide);
-        row->addWidget(widgetView(store, WidgetShowcase::entry(kind), bounds(kind).lower, 36, this));
+        row->addWidget(widgetView(store, services, WidgetShowcase::entry(kind), bounds(kind).lower, 36, this));
         row->addStretch(1);
         column->addLayout(row);
     }

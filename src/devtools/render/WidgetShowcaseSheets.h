@@ -9,6 +9,7 @@
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/WidgetKind.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/personal/ContributionCalendar.h"
 
 #include <QColor>
@@ -65,7 +66,8 @@ public:
     using Example = WidgetShowcase::Example;
     static QList<Example> examples();
 
-    explicit WidgetCraftSheet(DockStore& store, QWidget* parent = nullptr);
+    // The faces draw from `services` (the utility ones among them).
+    explicit WidgetCraftSheet(DockStore& store, QWidget* parent = nullptr, const WidgetServices& services = {});
 };
 
 // A strip of compact widgets with a GitHub activity card, and the profile
@@ -77,7 +79,7 @@ public:
     // 91 sample days "Sample 0" to "Sample 90", counting (3 + 17 i) mod 11.
     static QList<ContributionDay> sampleDays();
 
-    explicit NewWidgetSheet(DockStore& store, QWidget* parent = nullptr);
+    explicit NewWidgetSheet(DockStore& store, QWidget* parent = nullptr, const WidgetServices& services = {});
 };
 
 // The dock strip of the store at 1100 points on a light grey ground; it
@@ -88,7 +90,7 @@ class DockPreviewStrip : public QWidget {
 public:
     static constexpr double stripWidth = 1100;
 
-    explicit DockPreviewStrip(DockStore& store, QWidget* parent = nullptr);
+    explicit DockPreviewStrip(DockStore& store, QWidget* parent = nullptr, const WidgetServices& services = {});
 };
 
 // One row per available kind: its title, a face at its default width and
@@ -97,7 +99,7 @@ class WidgetDensitySheet : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WidgetDensitySheet(DockStore& store, QWidget* parent = nullptr);
+    explicit WidgetDensitySheet(DockStore& store, QWidget* parent = nullptr, const WidgetServices& services = {});
 };
 
 } // namespace pierlane

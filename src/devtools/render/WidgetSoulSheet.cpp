@@ -141,7 +141,7 @@ QList<WidgetSoulSheet::Example> WidgetSoulSheet::examples()
     };
 }
 
-WidgetSoulSheet::WidgetSoulSheet(DockStore& store, QWidget* parent)
+WidgetSoulSheet::WidgetSoulSheet(DockStore& store, QWidget* parent, const WidgetServices& services)
     : QWidget(parent)
 {
     WidgetShowcase::fillGround(this, QColor(32, 32, 34));
@@ -170,7 +170,7 @@ WidgetSoulSheet::WidgetSoulSheet(DockStore& store, QWidget* parent)
         QHBoxLayout* row = headedRow(Qt::AlignTop);
         for (double height : heights) {
             const double width = height == 36 ? bounds(example.kind).lower : example.width;
-            auto* view = new WidgetView(store, WidgetShowcase::entry(example.kind), width, height);
+            auto* view = new WidgetView(store, services, WidgetShowcase::entry(example.kind), width, height);
             view->setFixedSize(int(std::ceil(width)), int(std::ceil(height)));
             QWidget* cell = captioned(example.title, view, this);
             row->addWidget(cell, 0, Qt::AlignTop);

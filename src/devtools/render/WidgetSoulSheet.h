@@ -27,7 +27,8 @@ public:
     static constexpr int columnWidth = 310;
     static constexpr double heights[3] = {88, 52, 36};
 
-    explicit WidgetSoulSheet(DockStore& store, QWidget* parent = nullptr);
+    // The faces draw from `services` (the utility ones among them).
+    explicit WidgetSoulSheet(DockStore& store, QWidget* parent = nullptr, const WidgetServices& services = {});
 };
 
 } // namespace pierlane

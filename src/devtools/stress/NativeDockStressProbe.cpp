@@ -3,6 +3,7 @@
 #include "devtools/stress/NativeNotchPreviewSeed.h"
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockThemeObserver.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockMusicOverlay.h"
 #include "dock/view/DockSurfaceView.h"
@@ -68,6 +69,7 @@ NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnviron
         done(std::nullopt);
     };
     m_store = std::make_unique<DockStore>(true, std::nullopt, m_environment.store);
+    m_utilities = std::make_unique<DockUtilityServices>(*m_store);
 }
 
 NativeDockStressProbe::~NativeDockStressProbe()
@@ -116,8 +118,12 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     m_panel = panel;
 
     // The production dock inside its surface.
+    WidgetServices services;
+    services.github = m_utilities->github();
+    services.downloads = m_utilities->downloads();
+    services.utilities = m_utilities->utilities();
     auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
-                              true);
+                              true, nullptr, std::nullopt, std::nullopt, nullptr, services);
     m_host = new DockHostingView(view);
     m_surface = new DockSurfaceView(*m_environment.notifications, m_host, m_environment.compositing);
     view->setPanelSurface(m_surface);

@@ -34,6 +34,7 @@ class QWidget;
 namespace pierlane {
 
 class DockHostingView;
+class DockUtilityServices;
 class DockSurfaceView;
 class DockVisibilityController;
 class LocalLyrics;
@@ -83,6 +84,8 @@ private:
     QString m_scratch;
     std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the store's lyrics service
     std::unique_ptr<DockStore> m_store;
+    // The utility faces' and the trash's services over the store.
+    std::unique_ptr<DockUtilityServices> m_utilities;
     NativeDockDisplaySampler m_sampler;
     QPointer<QWidget> m_panel;
     QPointer<DockHostingView> m_host;

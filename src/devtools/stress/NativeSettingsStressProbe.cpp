@@ -2,6 +2,7 @@
 
 #include "agents/AgentActivityService.h"
 #include "devtools/stress/NativeNotchResponseMetrics.h"
+#include "dock/services/DockUtilityServices.h"
 #include "agents/TokenUsageService.h"
 #include "notch/NotchToolWindow.h"
 #include "platform/UserDefaults.h"
@@ -36,6 +37,7 @@ NativeSettingsStressProbe::NativeSettingsStressProbe(QString output, NativeStres
     , m_suiteName(QStringLiteral("PierLane.SettingsStress.")
                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
+    , m_utilities(std::make_unique<DockUtilityServices>(*m_store))
 {
     m_suiteFile = QDir::tempPath() + QLatin1Char('/') + m_suiteName + QStringLiteral(".ini");
 }
@@ -91,7 +93,12 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     window->setScreen(target);
     window->setMinimumSize(720, 560);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(100, 100), QSize(1060, 720)));
-    NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages),
+    WidgetServices services;
+    services.github = m_utilities->github();
+    services.downloads = m_utilities->downloads();
+    services.utilities = m_utilities->utilities();
+    NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages,
+                                            nullptr, services),
                              window, m_store->appearance());
     m_window = window;
     // Shown and active.

@@ -34,6 +34,8 @@ class QWidget;
 
 namespace pierlane {
 
+class DockUtilityServices;
+
 class NativeSettingsStressProbe : public NativeStressRun {
     Q_OBJECT
 
@@ -90,6 +92,8 @@ private:
     QString m_suiteName;
     QString m_suiteFile;
     std::unique_ptr<DockStore> m_store;
+    // The pages' utility services over the store.
+    std::unique_ptr<DockUtilityServices> m_utilities;
     SettingsNavigation m_navigation;
     std::unique_ptr<UserDefaults> m_defaults;
     QPointer<QWidget> m_window;
