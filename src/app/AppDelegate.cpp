@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "app/DeskToolsHost.h"
 #include "platform/UtilityProcess.h"
+#include "tools/views/FileShelfWindowController.h"
 #include "platform/memory/MemoryMediaAssetReader.h"
 #include "recorder/views/VideoEditFileDialogPanels.h"
 #include "platform/memory/MemoryMediaAudioTimeStretch.h"
@@ -100,6 +102,11 @@ DockUtilityServicesEnvironment AppDelegate::utilityEnvironment(const AppDelegate
         utilityEnvironment.clipboardTick = utilityClipboardTick(*environment.clipboard);
     utilityEnvironment.keychain = environment.keychain;
     utilityEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
+    utilityEnvironment.conversionService = environment.conversionService;
+    utilityEnvironment.imageCodecs = environment.imageCodecs;
+    utilityEnvironment.conversionPanels = environment.conversionPanels;
+    utilityEnvironment.presentationWord = environment.presentationWord;
+    utilityEnvironment.documentExportPanels = environment.documentExportPanels;
     return utilityEnvironment;
 }
 
@@ -135,11 +142,6 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.tokenUsageDiscovery = environment.tokenUsageDiscovery;
     storeEnvironment.agentActivityReader = environment.agentActivityReader;
     storeEnvironment.agentReplyConnector = environment.agentReplyConnector;
-    storeEnvironment.conversionService = environment.conversionService;
-    storeEnvironment.imageCodecs = environment.imageCodecs;
-    storeEnvironment.conversionPanels = environment.conversionPanels;
-    storeEnvironment.presentationWord = environment.presentationWord;
-    storeEnvironment.documentExportPanels = environment.documentExportPanels;
     return storeEnvironment;
 }
 
@@ -214,9 +216,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.utilityCaptures = utilityEnvironment.utilityCaptures;
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     m_utilityServices = std::make_unique<DockUtilityServices>(*m_store, std::move(utilityEnvironment));
-    m_widgetServices.github = m_utilityServices->github();
-    m_widgetServices.downloads = m_utilityServices->downloads();
-    m_widgetServices.utilities = m_utilityServices->utilities();
+    m_widgetServices = withUtilityServices(m_widgetServices, *m_utilityServices);
     followClipboardSwitches(*m_store, *m_environment.clipboard);
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
@@ -239,8 +239,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         }
         m_deskTools = DeskToolsHost::forShell(m_environment, *m_store, *m_recorder);
     }
-    // The views below the shell open the desk tools' windows through the store.
+    // The views below the shell open the desk tools' windows through the store;
+    // the file shelf's actions convert with the utility services.
     m_store->deskTools = m_deskTools.get();
+    m_deskTools->fileShelf().conversion = {m_utilityServices->conversion(), m_utilityServices->documentExport()};
     m_store->clipboardThumbnails = m_environment.thumbnailDecoder;
     m_store->fileThumbnails = m_environment.fileThumbnails;
     {

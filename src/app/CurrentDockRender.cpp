@@ -1,4 +1,5 @@
 #include "app/CurrentDockRender.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/DockStore.h"
@@ -280,9 +281,7 @@ int run(const QString& directory, const Output& output, int settleMs)
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
     // The utility faces and the GitHub picture read the store's defaults.
     DockUtilityServices utilities(*store);
-    services.github = utilities.github();
-    services.downloads = utilities.downloads();
-    services.utilities = utilities.utilities();
+    services = withUtilityServices(services, utilities);
 
     // Only what the picture draws runs: the shown metrics.
     store->metrics()->start(shownMetricKinds(store->configuration()));

@@ -1,4 +1,5 @@
 #include "widgets/WidgetLibrary.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "widgets/kit/AccessibilityHiding.h"
 
@@ -421,10 +422,7 @@ DockStore& WidgetLibrary::ensurePreviewStore()
         environment.notifications = &m_store.notifications();
         m_previewStore = std::make_unique<DockStore>(true, std::nullopt, environment);
         m_previewUtilities = std::make_unique<DockUtilityServices>(*m_previewStore);
-        m_previewServices = m_services;
-        m_previewServices.github = m_previewUtilities->github();
-        m_previewServices.downloads = m_previewUtilities->downloads();
-        m_previewServices.utilities = m_previewUtilities->utilities();
+        m_previewServices = withUtilityServices(m_services, *m_previewUtilities);
     }
     return *m_previewStore;
 }

@@ -9,7 +9,9 @@ namespace pierlane {
 
 class ClipboardManagerService;
 class DownloadsService;
+class FileConversionModel;
 class GitHubService;
+class NotchDocumentExport;
 class UtilityKit;
 
 struct WidgetServices {
@@ -20,6 +22,10 @@ struct WidgetServices {
     GitHubService* github = nullptr;
     DownloadsService* downloads = nullptr;
     UtilityKit* utilities = nullptr;
+    // The converter the dock's converter popover and the Tools page show,
+    // and the Word outline export the shelf's file actions start.
+    FileConversionModel* conversion = nullptr;
+    NotchDocumentExport* documentExport = nullptr;
 };
 
 } // namespace pierlane

@@ -21,12 +21,16 @@ public:
         base.github = owner.github();
         base.downloads = owner.downloads();
         base.utilities = owner.utilities();
+        base.conversion = owner.conversion();
+        base.documentExport = owner.documentExport();
         return base;
     }
 
     GitHubService* github() const { return owner.github(); }
     DownloadsService* downloads() const { return owner.downloads(); }
     UtilityKit* utilities() const { return owner.utilities(); }
+    FileConversionModel* conversion() const { return owner.conversion(); }
+    NotchDocumentExport* documentExport() const { return owner.documentExport(); }
 
     DockUtilityServices owner;
 };

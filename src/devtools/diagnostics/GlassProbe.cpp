@@ -1,4 +1,5 @@
 #include "devtools/diagnostics/GlassProbe.h"
+#include "widgets/UtilityWidgetServices.h"
 #include "dock/services/DockUtilityServices.h"
 
 #include "dock/model/DockStore.h"
@@ -316,10 +317,7 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     DockStore store(true, std::nullopt);
     // The dock's trash reads the utility kit over the store.
     const DockUtilityServices utilities(store);
-    WidgetServices services;
-    services.github = utilities.github();
-    services.downloads = utilities.downloads();
-    services.utilities = utilities.utilities();
+    const WidgetServices services = withUtilityServices({}, utilities);
     // The panel: never shown, never made key.
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     panel.setAttribute(Qt::WA_ShowWithoutActivating);

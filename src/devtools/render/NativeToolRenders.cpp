@@ -1,4 +1,5 @@
 #include "devtools/render/NativeToolRenders.h"
+#include "widgets/UtilityWidgetServices.h"
 #include "dock/services/DockUtilityServices.h"
 
 #include "clipboard/ClipboardManagerService.h"
@@ -360,11 +361,8 @@ void NativeToolsPreview::renderWorkspaces(const QUrl& directory, NativeColorSche
     {
         DockStore store(true, std::nullopt, services.store);
         // The pages draw from the utility services over the store.
-        const DockUtilityServices utilities(store);
-        WidgetServices faces;
-        faces.github = utilities.github();
-        faces.downloads = utilities.downloads();
-        faces.utilities = utilities.utilities();
+        const DockUtilityServices utilities(store, services.utilities);
+        const WidgetServices faces = withUtilityServices({}, utilities);
         SettingsNavigation navigation;
         navigation.select(SettingsPage::appearance, SettingsSurface::dock);
         MemoryUserDefaults ownDefaults;

@@ -1,4 +1,5 @@
 #include "devtools/render/WidgetPreviewExport.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "devtools/render/NativeToolRenders.h"
 #include "devtools/render/NativeViewBitmap.h"
@@ -174,16 +175,10 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     const SettingsPageRegistry& pages = services.pages ? *services.pages : ownPages;
     // Each preview store's faces draw from its own utility services (their
     // samples).
-    const auto facesOf = [](const DockUtilityServices& utilities) {
-        WidgetServices faces;
-        faces.github = utilities.github();
-        faces.downloads = utilities.downloads();
-        faces.utilities = utilities.utilities();
-        return faces;
-    };
+    const auto facesOf = [](const DockUtilityServices& utilities) { return withUtilityServices({}, utilities); };
     {
         DockStore store(true, std::nullopt, services.store);
-        const DockUtilityServices utilities(store);
+        const DockUtilityServices utilities(store, services.utilities);
         const WidgetServices faces = facesOf(utilities);
         SettingsNavigation navigation;
         put(framed(new EditorView(store, navigation, true, defaults, pages, nullptr, faces), QSize(1040, 720)), 0);
@@ -205,13 +200,13 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     }
     {
         DockStore store(true, std::nullopt, services.store);
-        const DockUtilityServices utilities(store);
+        const DockUtilityServices utilities(store, services.utilities);
         seed(store);
         put(std::make_unique<WidgetSoulSheet>(store, nullptr, facesOf(utilities)), 9, false);
     }
     {
         DockStore store(true, std::nullopt, services.store);
-        const DockUtilityServices utilities(store);
+        const DockUtilityServices utilities(store, services.utilities);
         store.setConfiguration(personalLayout());
         put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1419, false,
                                        nullptr, std::nullopt, std::nullopt, nullptr, facesOf(utilities)),

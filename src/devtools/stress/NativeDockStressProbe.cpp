@@ -1,4 +1,5 @@
 #include "devtools/stress/NativeDockStressProbe.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "devtools/stress/NativeNotchPreviewSeed.h"
 #include "dock/model/DockComposition.h"
@@ -69,7 +70,7 @@ NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnviron
         done(std::nullopt);
     };
     m_store = std::make_unique<DockStore>(true, std::nullopt, m_environment.store);
-    m_utilities = std::make_unique<DockUtilityServices>(*m_store);
+    m_utilities = std::make_unique<DockUtilityServices>(*m_store, m_environment.utilities);
 }
 
 NativeDockStressProbe::~NativeDockStressProbe()
@@ -118,10 +119,7 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     m_panel = panel;
 
     // The production dock inside its surface.
-    WidgetServices services;
-    services.github = m_utilities->github();
-    services.downloads = m_utilities->downloads();
-    services.utilities = m_utilities->utilities();
+    const WidgetServices services = withUtilityServices({}, *m_utilities);
     auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
                               true, nullptr, std::nullopt, std::nullopt, nullptr, services);
     m_host = new DockHostingView(view);

@@ -1,4 +1,5 @@
 #include "devtools/stress/NativeSettingsStressProbe.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "agents/AgentActivityService.h"
 #include "devtools/stress/NativeNotchResponseMetrics.h"
@@ -37,7 +38,7 @@ NativeSettingsStressProbe::NativeSettingsStressProbe(QString output, NativeStres
     , m_suiteName(QStringLiteral("PierLane.SettingsStress.")
                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
-    , m_utilities(std::make_unique<DockUtilityServices>(*m_store))
+    , m_utilities(std::make_unique<DockUtilityServices>(*m_store, m_environment.utilities))
 {
     m_suiteFile = QDir::tempPath() + QLatin1Char('/') + m_suiteName + QStringLiteral(".ini");
 }
@@ -93,10 +94,7 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     window->setScreen(target);
     window->setMinimumSize(720, 560);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(100, 100), QSize(1060, 720)));
-    WidgetServices services;
-    services.github = m_utilities->github();
-    services.downloads = m_utilities->downloads();
-    services.utilities = m_utilities->utilities();
+    const WidgetServices services = withUtilityServices({}, *m_utilities);
     NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages,
                                             nullptr, services),
                              window, m_store->appearance());

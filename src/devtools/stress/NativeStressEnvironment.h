@@ -8,6 +8,7 @@
 // composition root fills it in; a test hands in-memory ones.
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockUtilityServices.h"
 
 #include <QString>
 
@@ -31,6 +32,8 @@ class WindowCompositing;
 
 struct NativeStressEnvironment {
     DockStoreEnvironment store;
+    // What the preview store's utility services are made over.
+    DockUtilityServicesEnvironment utilities;
     AppNotifications* notifications = nullptr; // required
     WindowCompositing* compositing = nullptr;
     // Which desktop the window manager keeps the probe's panel on, and which

@@ -18,7 +18,6 @@
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "dock/model/DeskTools.h"
-#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/PermissionSnapshot.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -33,7 +32,6 @@
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "tools/conversion/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
 #include "widgets/live/FocusService.h"
@@ -135,11 +133,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_agentActivity = std::make_unique<AgentActivityService>(std::move(agentActivityReader),
                                                              *m_environment.agentAvatars, agentPollingInterval,
                                                              std::make_unique<AgentReplyService>(m_environment.agentReplyConnector, false));
-    m_conversion = std::make_unique<FileConversionModel>(FileConversionModel::Services{
-        m_environment.conversionService, m_environment.imageCodecs, m_environment.conversionPanels,
-        m_environment.fileReveal});
-    m_documentExport =
-        std::make_unique<NotchDocumentExport>(m_environment.presentationWord, m_environment.documentExportPanels);
     // The utility kit's short captures, which the web search's browser
     // question joins, so that all of them end when the kit stops.
     std::shared_ptr<UtilityProcessLifetime> utilityCaptures = m_environment.utilityCaptures;
@@ -478,8 +471,6 @@ NotchFileActionContext DockStore::fileActionContext()
 {
     NotchFileActionContext context;
     context.canUseCompanion = canUseCompanion();
-    context.conversion = m_conversion.get();
-    context.documentExport = m_documentExport.get();
     context.tools = deskTools;
     context.retainSharedFiles = [store = QPointer<DockStore>(this)](const QList<QUrl>& urls) {
         if (store)

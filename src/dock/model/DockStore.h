@@ -56,10 +56,6 @@ class CalendarStore;
 class DefaultAppUsageTracker;
 class DockSurfacePreferences;
 class DockThemeObserver;
-class FileConversionModel;
-class FileConversionPanels;
-class FileConversionService;
-class ImageCodecs;
 class FocusService;
 class DeskTools;
 class ClipboardManagerThumbnailDecoder;
@@ -68,9 +64,7 @@ class LocationProvider;
 class HostStatistics;
 class LyricsService;
 class LocalLyrics;
-class NotchDocumentExport;
 class NotchFileThumbnailDecoder;
-class PresentationWordService;
 class NowPlayingService;
 class PermissionMonitor;
 class PermissionProvider;
@@ -212,18 +206,6 @@ struct DockStoreEnvironment {
     // saved pairing restored when agent activity first turns on; absent: no
     // session takes a reply, so that no test reaches a real host or keyring.
     std::shared_ptr<AgentReplyConnector> agentReplyConnector = nullptr;
-    // The converter's service, the image front whose formats it offers and
-    // the file panels it asks through (the application root's, outliving
-    // the store); absent: every conversion fails as an unavailable encoder
-    // and no panel is shown.
-    FileConversionService* conversionService = nullptr;
-    const ImageCodecs* imageCodecs = nullptr;
-    FileConversionPanels* conversionPanels = nullptr;
-    // What the shelf's Word outline export converts with and the save panel
-    // it asks through (a panel of its own, apart from the converter's);
-    // absent: no outline export starts.
-    PresentationWordService* presentationWord = nullptr;
-    FileConversionPanels* documentExportPanels = nullptr;
     // The utility kit's short captures (the utility services' own), which
     // the web search's browser question joins, so that all of them end when
     // the kit stops; absent: the web search keeps its own.
@@ -495,8 +477,6 @@ public:
     bool hasLyrics() const { return m_lyrics != nullptr; }
     TokenUsageService* tokenUsage() const { return m_tokenUsage.get(); }
     AgentActivityService* agentActivity() const { return m_agentActivity.get(); }
-    FileConversionModel* conversion() const { return m_conversion.get(); }
-    NotchDocumentExport* documentExport() const { return m_documentExport.get(); }
     WebSearchService* webSearch() const { return m_webSearch.get(); }
     DockSurfacePreferences* surfacePreferences() const { return m_surfacePreferences.get(); }
     // The notch companion's preferences the store and its views follow.
@@ -545,8 +525,9 @@ public:
     // The application's decoder of file previews; none: shelf files show
     // their symbol.
     NotchFileThumbnailDecoder* fileThumbnails = nullptr;
-    // What the shelf's file actions work with: the gate, the converter, the
-    // outline export, the desk tools, and the shelf for written documents.
+    // What the shelf's file actions work with from the store: the gate, the
+    // desk tools, and the shelf for written documents (the converter and the
+    // outline export are the utility services', which the caller adds).
     NotchFileActionContext fileActionContext();
 
 signals:
@@ -685,8 +666,6 @@ private:
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
     std::unique_ptr<AgentActivityService> m_agentActivity;
-    std::unique_ptr<FileConversionModel> m_conversion;
-    std::unique_ptr<NotchDocumentExport> m_documentExport;
     std::unique_ptr<WebSearchService> m_webSearch;
     std::unique_ptr<DockSurfacePreferences> m_surfacePreferences;
     std::unique_ptr<DefaultAppUsageTracker> m_appUsage;

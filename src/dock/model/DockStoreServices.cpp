@@ -10,7 +10,6 @@
 #include "dock/model/RunningAppsService.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
-#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
@@ -86,8 +85,6 @@ void DockStore::stopServices()
         m_tokenUsage->cancel();
     }
     m_agentActivity->setActive(false);
-    if (m_documentExport->hasPanel() || m_documentExport->hasTask())
-        m_documentExport->cancel();
     if (!m_preview)
         emit servicesStopped();
 }

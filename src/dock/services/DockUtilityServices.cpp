@@ -1,9 +1,11 @@
 #include "dock/services/DockUtilityServices.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "platform/DataFolder.h"
 #include "platform/UtilityProcess.h"
+#include "tools/conversion/FileConversionModel.h"
 #include "widgets/personal/GitHubService.h"
 #include "widgets/utility/DownloadsService.h"
 #include "widgets/utility/UtilityKit.h"
@@ -16,6 +18,11 @@ DockUtilityServices::DockUtilityServices(DockStore& store, Environment environme
 {
     const bool preview = store.isPreview();
     UserDefaults* defaults = store.defaults();
+    m_conversion = std::make_unique<FileConversionModel>(FileConversionModel::Services{
+        m_environment.conversionService, m_environment.imageCodecs, m_environment.conversionPanels,
+        &store.fileReveal()});
+    m_documentExport =
+        std::make_unique<NotchDocumentExport>(m_environment.presentationWord, m_environment.documentExportPanels);
     // The GitHub feed keeps its account in the store's defaults and its
     // calendar cache in the data folder (none without one).
     GitHubService::Environment gitHubEnvironment;
@@ -89,6 +96,8 @@ void DockUtilityServices::stop()
     m_downloads->setActive(false);
     m_downloads->stopWatching();
     m_utilities->stop();
+    if (m_documentExport->hasPanel() || m_documentExport->hasTask())
+        m_documentExport->cancel();
 }
 
 } // namespace pierlane

@@ -3,7 +3,8 @@
 // The utility and personal-feed widgets' services, owned apart from the
 // dock's store and following its turns: the GitHub feed, the Downloads
 // folder and the utility kit (with its tick, which the clipboard history
-// polls on). Built right after the store, on the store's user defaults and
+// polls on), and the converter and Word outline export the dock's converter
+// and the shelf's file actions use. Built right after the store, on the store's user defaults and
 // preview mode; lives on the main thread as long as the views that use it.
 
 #include "dock/services/DockServiceTurns.h"
@@ -21,9 +22,15 @@ namespace pierlane {
 
 class DockStore;
 class DownloadsService;
+class FileConversionModel;
+class FileConversionPanels;
+class FileConversionService;
 class GitHubService;
 class HttpTransport;
+class ImageCodecs;
 class NetworkPathMonitor;
+class NotchDocumentExport;
+class PresentationWordService;
 class UtilityKit;
 class UtilityProcessLifetime;
 
@@ -46,6 +53,18 @@ struct DockUtilityServicesEnvironment {
     // (its browser question), so that all of them end when the kit stops;
     // absent: the kit keeps its own.
     std::shared_ptr<UtilityProcessLifetime> utilityCaptures = nullptr;
+    // The converter's service, the image front whose formats it offers and
+    // the file panels it asks through (the application root's, outliving
+    // these services); absent: every conversion fails as an unavailable
+    // encoder and no panel is shown.
+    FileConversionService* conversionService = nullptr;
+    const ImageCodecs* imageCodecs = nullptr;
+    FileConversionPanels* conversionPanels = nullptr;
+    // What the shelf's Word outline export converts with and the save panel
+    // it asks through (a panel of its own, apart from the converter's);
+    // absent: no outline export starts.
+    PresentationWordService* presentationWord = nullptr;
+    FileConversionPanels* documentExportPanels = nullptr;
 };
 
 class DockUtilityServices : public QObject {
@@ -62,6 +81,8 @@ public:
     GitHubService* github() const { return m_github.get(); }
     DownloadsService* downloads() const { return m_downloads.get(); }
     UtilityKit* utilities() const { return m_utilities.get(); }
+    FileConversionModel* conversion() const { return m_conversion.get(); }
+    NotchDocumentExport* documentExport() const { return m_documentExport.get(); }
 
 private:
     void sync(const DockServiceState& state);
@@ -71,6 +92,8 @@ private:
     std::unique_ptr<GitHubService> m_github;
     std::unique_ptr<DownloadsService> m_downloads;
     std::unique_ptr<UtilityKit> m_utilities;
+    std::unique_ptr<FileConversionModel> m_conversion;
+    std::unique_ptr<NotchDocumentExport> m_documentExport;
     std::unique_ptr<DockServiceTurns> m_turns;
 };
 

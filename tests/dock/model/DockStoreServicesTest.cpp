@@ -11,7 +11,6 @@
 #include "dock/model/RunningAppsService.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
-#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "widgets/live/CalendarService.h"
@@ -208,7 +207,6 @@ TEST_F(DockStoreFixture, StopServicesStopsEverything)
     EXPECT_FALSE(store->tokenUsage()->isActive());
     EXPECT_GT(store->tokenUsage()->cancelCount(), tokenCancels);
     EXPECT_FALSE(store->agentActivity()->isActive());
-    EXPECT_EQ(store->documentExport()->cancelCount(), 0); // nothing was open
 
     // The next start sends the calendar and weather demand afresh.
     store->nowPlaying()->setItem(playing(true));

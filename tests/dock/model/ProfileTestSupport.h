@@ -94,7 +94,6 @@ public:
             environment.tokenUsageDiscovery = tokenUsageDiscovery;
         if (agentActivityReader)
             environment.agentActivityReader = agentActivityReader;
-        environment.conversionPanels = conversionPanels;
         environment.windowOcclusion = windowOcclusion;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
@@ -140,9 +139,6 @@ public:
     std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>*)> tokenUsageDiscovery;
     // What agent activity reads; absent: the store's own (nothing is found).
     std::shared_ptr<AgentActivityReading> agentActivityReader;
-    // The file panels the converter asks through (outlive the store);
-    // absent: none is shown.
-    FileConversionPanels* conversionPanels = nullptr;
     // Whether other windows cover ours (outlives the store); absent: none
     // is ever covered.
     WindowOcclusion* windowOcclusion = nullptr;

@@ -6,6 +6,7 @@
 
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/services/DockUtilityServices.h"
+#include "dock/model/NotchDocumentExport.h"
 #include "dock/services/UtilityClipboardTick.h"
 #include "platform/DataFolder.h"
 #include "platform/linux/SettingsUserDefaults.h"
@@ -160,6 +161,7 @@ TEST_F(DockUtilityServicesFixture, StopServicesStopsEverything)
     EXPECT_FALSE(session.downloads()->isWatching());
     EXPECT_EQ(session.utilities()->stopCount(), 1);
     EXPECT_FALSE(session.utilities()->isActive());
+    EXPECT_EQ(session.services->documentExport()->cancelCount(), 0); // nothing was open
 }
 
 TEST_F(DockUtilityServicesFixture, AppLayoutNeedsNoWidgetServices)
