@@ -26,6 +26,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/editing/VideoEditModelFixture.h"
 #include "settings/SettingsNavigation.h"
+#include "tools/views/FileShelfWindowController.h"
 #include "support/FeedbackDiagnostics.h"
 #include "support/TestEnvironment.h"
 
@@ -699,6 +700,16 @@ TEST_F(AppDelegateTest, WithoutATrayTheStatusMenuOpensFromTheDock)
     QCoreApplication::sendEvent(delegate.dock(), &event);
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
+}
+
+TEST_F(AppDelegateTest, TheFileShelfWindowsActionsConvertWithTheUtilityServices)
+{
+    AppDelegate& delegate = make();
+    const NotchShelfConversion& handed = delegate.deskTools().fileShelf().conversion;
+    ASSERT_NE(delegate.utilityServices().conversion(), nullptr);
+    ASSERT_NE(delegate.utilityServices().documentExport(), nullptr);
+    EXPECT_EQ(handed.conversion, delegate.utilityServices().conversion());
+    EXPECT_EQ(handed.documentExport, delegate.utilityServices().documentExport());
 }
 
 TEST_F(AppDelegateTest, TheRootsClipboardHistoryKeepsTheStoresUtilityTickAliveWhileItRecords)

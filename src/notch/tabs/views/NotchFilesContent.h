@@ -58,6 +58,8 @@ public:
                       NotchShelfConversion conversion = {});
 
     DockStore* store() const { return m_store; }
+    // The converter and the outline export the file actions use.
+    const NotchShelfConversion& conversion() const { return m_conversion; }
 
     // Whether thumbnails may decode; the tab takes no input without it or on
     // a preview store, and turning it off clears selection, focus and error.
