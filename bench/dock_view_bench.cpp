@@ -11,6 +11,7 @@
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockLiveServices.h"
 #include "dock/view/DockAlbumSpread.h"
 #include "dock/view/DockStripRow.h"
 #include "dock/view/DockMusicLayout.h"
@@ -69,6 +70,8 @@ struct StripBench {
     MemorySystemDock systemDock;
     MemoryWorkspace workspace;
     std::unique_ptr<DockStore> store;
+    // The faces' live and personal-timer services over the store.
+    std::unique_ptr<DockLiveServices> live;
     std::unique_ptr<RunningAppsService> running;
     std::unique_ptr<DockView> view;
 
@@ -79,6 +82,7 @@ struct StripBench {
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
         store = std::make_unique<DockStore>(false, folder.filePath(QStringLiteral("configuration.json")), environment);
+        live = std::make_unique<DockLiveServices>(*store);
         store->setConfiguration(fullConfiguration());
         store->setOnboardingVisible(false); // the strip itself, not the first-run welcome over it
 
@@ -102,7 +106,14 @@ struct StripBench {
 
         store->nowPlaying()->setPalette(AlbumPalette{{0.9, 0.3, 0.1}, {0.2, 0.4, 0.8}});
         store->nowPlaying()->setItem(PlayingItem{QStringLiteral("Song"), true});
-        view = std::make_unique<DockView>(*store, running.get(), store->theme(), store->nowPlaying(), width, false);
+        WidgetServices faces;
+        faces.metrics = live->metrics();
+        faces.calendar = live->calendar();
+        faces.weather = live->weather();
+        faces.focus = live->focus();
+        faces.tools = live->tools();
+        view = std::make_unique<DockView>(*store, running.get(), store->theme(), store->nowPlaying(), width, false,
+                                          nullptr, std::nullopt, std::nullopt, nullptr, faces);
         view->setDefaults(&defaults);
         view->show();
     }

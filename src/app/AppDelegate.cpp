@@ -25,6 +25,7 @@
 #include "dock/apps/NativeDockMirror.h"
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockLiveServices.h"
 #include "widgets/utility/DownloadsService.h"
 #include "dock/apps/DockMotionTrace.h"
 #include "dock/model/DockSurfacePreferences.h"
@@ -115,14 +116,8 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.defaults = environment.defaults;
     storeEnvironment.permissionProvider = environment.permissions;
-    storeEnvironment.calendarStore = environment.calendarStore;
-    storeEnvironment.locationProvider = environment.locationProvider;
-    storeEnvironment.hostStatistics = environment.hostStatistics;
     storeEnvironment.powerSources = environment.powerSources;
-    storeEnvironment.thermalSensors = environment.thermalSensors;
-    storeEnvironment.windowOcclusion = environment.windowOcclusion.get();
     storeEnvironment.lyricsTransport = environment.lyricsTransport;
-    storeEnvironment.agentAvatars = environment.agentAvatars;
     storeEnvironment.notchPreferences = environment.notchPreferences;
     storeEnvironment.quickNotes = environment.quickNotes;
     storeEnvironment.notifications = environment.notifications;
@@ -139,10 +134,30 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.appearance = environment.appearance;
     storeEnvironment.systemDock = environment.systemDockDomain.get();
     storeEnvironment.defaultApplications = environment.defaultApplications;
-    storeEnvironment.tokenUsageDiscovery = environment.tokenUsageDiscovery;
-    storeEnvironment.agentActivityReader = environment.agentActivityReader;
-    storeEnvironment.agentReplyConnector = environment.agentReplyConnector;
     return storeEnvironment;
+}
+
+DockAgentServicesEnvironment AppDelegate::agentServicesEnvironment(const AppDelegateEnvironment& environment)
+{
+    DockAgentServicesEnvironment agents;
+    agents.tokenUsageDiscovery = environment.tokenUsageDiscovery;
+    agents.agentActivityReader = environment.agentActivityReader;
+    agents.agentReplyConnector = environment.agentReplyConnector;
+    agents.agentAvatars = environment.agentAvatars;
+    agents.thermalSensors = environment.thermalSensors;
+    agents.windowOcclusion = environment.windowOcclusion.get();
+    return agents;
+}
+
+DockLiveServicesEnvironment AppDelegate::liveServicesEnvironment(const AppDelegateEnvironment& environment)
+{
+    DockLiveServicesEnvironment live;
+    live.calendarStore = environment.calendarStore;
+    live.locationProvider = environment.locationProvider;
+    live.hostStatistics = environment.hostStatistics;
+    live.powerSources = environment.powerSources;
+    live.http = environment.http;
+    return live;
 }
 
 RecorderServices::Backends AppDelegate::recorderBackends(const AppDelegateEnvironment& environment, DockStore& store)
@@ -217,7 +232,18 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     m_utilityServices = std::make_unique<DockUtilityServices>(*m_store, std::move(utilityEnvironment));
     m_widgetServices = withUtilityServices(m_widgetServices, *m_utilityServices);
+    m_liveServices = std::make_unique<DockLiveServices>(*m_store, liveServicesEnvironment(m_environment));
+    m_widgetServices.metrics = m_liveServices->metrics();
+    m_widgetServices.calendar = m_liveServices->calendar();
+    m_widgetServices.weather = m_liveServices->weather();
+    m_widgetServices.focus = m_liveServices->focus();
+    m_widgetServices.tools = m_liveServices->tools();
     followClipboardSwitches(*m_store, *m_environment.clipboard);
+    m_agents = std::make_unique<DockAgentServices>(*m_store, agentServicesEnvironment(m_environment));
+    m_widgetServices.tokenUsage = m_agents->tokenUsage();
+    m_widgetServices.agentActivity = m_agents->agentActivity();
+    m_widgetServices.thermalSensors = m_agents->thermalSensors();
+    m_widgetServices.windowOcclusion = m_agents->windowOcclusion();
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
     if (PermissionMonitor* permissions = m_store->permissions())
@@ -274,13 +300,13 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         });
     // The focus timer's end notice and the water reminder's notices go to
     // the root's notification services.
-    if (FocusService* focus = m_store->focus())
+    if (FocusService* focus = m_liveServices->focus())
         focus->setNotifications(m_environment.focusNotifications.get(), m_environment.focusNotificationsInstalled);
-    if (ProductivityService* tools = m_store->tools())
+    if (ProductivityService* tools = m_liveServices->tools())
         tools->setNotifications(m_environment.reminderNotifications.get());
     // Voice memos come from the root's capture; a take stops when the
     // microphone's access is lost.
-    if (ProductivityService* tools = m_store->tools()) {
+    if (ProductivityService* tools = m_liveServices->tools()) {
         tools->setAudioCapture(m_environment.voiceMemoCapture,
                                m_store->permissions() ? m_store->permissions()->provider() : nullptr);
         connect(m_environment.notifications, &AppNotifications::posted, tools,

@@ -11,6 +11,7 @@
 #include "app/FloatingDockPanel.h"
 #include "dock/model/DockContentTarget.h"
 #include "dock/services/DockUtilityServices.h"
+#include "dock/services/DockAgentServices.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
 #include "music/LyricsService.h"
@@ -89,6 +90,8 @@ class DockMenuTracker;
 class DockMotionTrace;
 class DockStore;
 struct DockStoreEnvironment;
+class DockLiveServices;
+struct DockLiveServicesEnvironment;
 class AudioOutput;
 class MediaAssetReader;
 class MediaAudioTimeStretch;
@@ -427,6 +430,12 @@ public:
     static DockStoreEnvironment storeEnvironment(const AppDelegateEnvironment& environment);
     // What the utility services are made over from `environment`.
     static DockUtilityServicesEnvironment utilityEnvironment(const AppDelegateEnvironment& environment);
+    // The backends the agents' services take from the delegate's environment.
+    static DockAgentServicesEnvironment agentServicesEnvironment(const AppDelegateEnvironment& environment);
+    // What the live and personal-timer services are made over from
+    // `environment`: the calendar store, the location, the machine's
+    // readings and the network.
+    static DockLiveServicesEnvironment liveServicesEnvironment(const AppDelegateEnvironment& environment);
     // What the recorder is made over from `environment`: the takes' capture
     // backends, with the screen access and the permissions of `store`.
     static RecorderServices::Backends recorderBackends(const AppDelegateEnvironment& environment, DockStore& store);
@@ -491,6 +500,8 @@ public:
     DockStore& store() const { return *m_store; }
     // The utility and personal-feed widgets' services over the store.
     DockUtilityServices& utilityServices() const { return *m_utilityServices; }
+    DockAgentServices& agents() const { return *m_agents; }
+    DockLiveServices& liveServices() const { return *m_liveServices; }
     // The recorder's session, options, webcam and capture.
     RecorderServices& recorder() const { return *m_recorder; }
     // The clipboard history (the root's, or the delegate's inert one).
@@ -595,10 +606,15 @@ private:
     std::unique_ptr<DockStore> m_store;
     // The utility widgets' services over the store, which the views read.
     std::unique_ptr<DockUtilityServices> m_utilityServices;
+    // The coding agents' services over the store's turns.
+    std::unique_ptr<DockAgentServices> m_agents;
     // One open panel at a time for the session: the store's runner holds it too.
     std::shared_ptr<OpenPanel> m_openPanel;
     // Reads the store's permission checker: goes before the store.
     std::unique_ptr<RecorderServices> m_recorder;
+    // The live and personal-timer services over the store's turns; they go
+    // before the store, whose defaults and notices they use.
+    std::unique_ptr<DockLiveServices> m_liveServices;
     QPointer<FloatingDockPanel> m_dock;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_customizer;

@@ -154,7 +154,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Token usage's choice of a log or a folder of logs: one item, in no
     // window, links kept as they are (the reader refuses them), any file
     // type (the reader refuses what is not a session log).
-    m_store->tokenUsage()->showOpenPanel = [dialogFolders](const TokenUsagePanelRequest& request,
+    m_agents->tokenUsage()->showOpenPanel = [dialogFolders](const TokenUsagePanelRequest& request,
                                                            std::function<void(std::optional<QUrl>)> answer) {
         auto* dialog = new QFileDialog(nullptr, request.title);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,6 +6,7 @@
 #include "app/StatusMenu.h"
 #include "app/DeskToolsHost.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockLiveServices.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/visibility/DockBehaviorPreferences.h"
 #include "dock/visibility/DockVisibilityController.h"
@@ -123,7 +124,7 @@ void AppDelegate::connectSessionBackends()
         connection();
     if (std::function<bool()> reach = std::exchange(m_environment.focusNotificationsReachBus, nullptr)) {
         m_environment.focusNotificationsInstalled = reach();
-        if (FocusService* focus = m_store->focus())
+        if (FocusService* focus = m_liveServices->focus())
             focus->setNotifications(m_environment.focusNotifications.get(), m_environment.focusNotificationsInstalled);
     }
 }

@@ -3,9 +3,11 @@
 
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockLiveServices.h"
 #include "dock/model/SystemMetricsService.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "dock/services/DockUtilityServices.h"
+#include "dock/services/DockAgentServices.h"
 #include "dock/view/DockView.h"
 #include "foundation/AtomicFile.h"
 #include "music/NowPlayingService.h"
@@ -271,8 +273,6 @@ int run(const QString& directory, const Output& output, int settleMs)
     ReadThroughDefaults defaults(userDefaults);
     DockStoreEnvironment environment;
     environment.defaults = &defaults;
-    // The metric widgets draw this machine's figures.
-    environment.hostStatistics = std::make_shared<ProcHostStatistics>();
     environment.powerSources = std::make_shared<SysfsPowerSources>();
     // A clipboard face draws over a history that is off and saves nothing.
     ClipboardManagerService clipboard;
@@ -282,12 +282,26 @@ int run(const QString& directory, const Output& output, int settleMs)
     // The utility faces and the GitHub picture read the store's defaults.
     DockUtilityServices utilities(*store);
     services = withUtilityServices(services, utilities);
+    // The tokens faces draw over the agents' services, which read nothing here.
+    DockAgentServices agents(*store);
+    services.tokenUsage = agents.tokenUsage();
+    services.agentActivity = agents.agentActivity();
+    // The metric widgets draw this machine's figures.
+    DockLiveServicesEnvironment liveEnvironment;
+    liveEnvironment.hostStatistics = std::make_shared<ProcHostStatistics>();
+    liveEnvironment.powerSources = environment.powerSources;
+    auto live = std::make_unique<DockLiveServices>(*store, std::move(liveEnvironment));
+    services.metrics = live->metrics();
+    services.calendar = live->calendar();
+    services.weather = live->weather();
+    services.focus = live->focus();
+    services.tools = live->tools();
 
     // Only what the picture draws runs: the shown metrics.
-    store->metrics()->start(shownMetricKinds(store->configuration()));
+    live->metrics()->start(shownMetricKinds(store->configuration()));
 
     auto finish = [&](const QString& failure) {
-        store->metrics()->stop();
+        live->metrics()->stop();
         store->nowPlaying()->stop(false);
         if (failure.isEmpty()) {
             output.out(successMessage);

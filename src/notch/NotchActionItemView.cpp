@@ -29,10 +29,12 @@ QString NotchFocusCountdown::label(int seconds)
     return QString::number(value) + QLatin1Char('s');
 }
 
-NotchActionItemView::NotchActionItemView(DockStore& store, RecordingSession& recording, NotchActionItem item,
-                                         NotchPreferences& preferences, bool live, QWidget* parent)
+NotchActionItemView::NotchActionItemView(DockStore& store, RecordingSession& recording, FocusService* focus,
+                                         NotchActionItem item, NotchPreferences& preferences, bool live,
+                                         QWidget* parent)
     : QAbstractButton(parent)
     , m_store(store)
+    , m_focus(focus)
     , m_recording(recording)
     , m_item(item)
     , m_preferences(preferences)
@@ -46,11 +48,11 @@ NotchActionItemView::NotchActionItemView(DockStore& store, RecordingSession& rec
     setObjectName(QStringLiteral("PierLane.Notch.Action.") + rawValue(item));
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, &NotchActionItemView::open);
-    if (m_item == NotchActionItem::focus && m_store.focus()) {
+    if (m_item == NotchActionItem::focus && m_focus) {
         m_tick = new QTimer(this);
         m_tick->setInterval(1000);
         connect(m_tick, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-        connect(m_store.focus(), &FocusService::sessionChanged, this, &NotchActionItemView::focusChanged);
+        connect(m_focus, &FocusService::sessionChanged, this, &NotchActionItemView::focusChanged);
         focusChanged();
     }
 }
@@ -78,7 +80,7 @@ std::unique_ptr<QMenu> NotchActionItemView::makeMenu()
     });
     switch (m_item) {
     case NotchActionItem::focus:
-        if (FocusService* focus = m_store.focus()) {
+        if (FocusService* focus = m_focus) {
             QPointer<FocusService> service(focus);
             const QString toggle = focus->running() ? QStringLiteral("Pause timer") : QStringLiteral("Resume timer");
             connect(menu->addAction(toggle), &QAction::triggered, this, [service] {
@@ -116,7 +118,7 @@ std::unique_ptr<QMenu> NotchActionItemView::makeMenu()
 
 QString NotchActionItemView::countdownText(const QDateTime& date) const
 {
-    const FocusService* focus = m_store.focus();
+    const FocusService* focus = m_focus;
     return NotchFocusCountdown::label(focus ? focus->session().seconds(date) : 0);
 }
 
@@ -129,7 +131,7 @@ void NotchActionItemView::focusChanged()
 {
     // The ring ticks every second only for a live item whose timer runs; a
     // paused or still item is drawn once per change.
-    const bool run = m_live && m_store.focus() && m_store.focus()->running();
+    const bool run = m_live && m_focus && m_focus->running();
     if (run && !m_tick->isActive())
         m_tick->start();
     else if (!run)
@@ -164,7 +166,7 @@ void NotchActionItemView::paintEvent(QPaintEvent*)
 
 void NotchActionItemView::paintFocusGlyph(QPainter& painter, const QRectF& circle)
 {
-    const FocusService* focus = m_store.focus();
+    const FocusService* focus = m_focus;
     if (!focus)
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();

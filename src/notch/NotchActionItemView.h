@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class QTimer;
 namespace pierlane {
 
 class DockStore;
+class FocusService;
 class RecordingSession;
 
 namespace NotchFocusCountdown {
@@ -33,8 +35,9 @@ class NotchActionItemView : public QAbstractButton {
     Q_OBJECT
 
 public:
-    // The recording item stops `recording`, which outlives the view.
-    NotchActionItemView(DockStore& store, RecordingSession& recording, NotchActionItem item,
+    // The recording item stops `recording`, which outlives the view; the
+    // focus item shows and drives `focus`.
+    NotchActionItemView(DockStore& store, RecordingSession& recording, FocusService* focus, NotchActionItem item,
                         NotchPreferences& preferences, bool live, QWidget* parent = nullptr);
 
     NotchActionItem item() const { return m_item; }
@@ -66,6 +69,7 @@ private:
     void paintFocusGlyph(QPainter& painter, const QRectF& circle);
 
     DockStore& m_store;
+    QPointer<FocusService> m_focus;
     RecordingSession& m_recording;
     NotchActionItem m_item;
     NotchPreferences& m_preferences;

@@ -20,9 +20,10 @@ namespace pierlane {
 
 NotchActionItemsController::NotchActionItemsController(DockStore& store, RecordingSession& recording,
                                                        NotchPreferences& preferences, OverlayPrivacyController& privacy,
-                                                       QObject* parent)
+                                                       FocusService* focus, QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_focus(focus)
     , m_recording(recording)
     , m_preferences(preferences)
     , m_privacy(privacy)
@@ -37,10 +38,10 @@ NotchActionItemsController::NotchActionItemsController(DockStore& store, Recordi
         m_lastFiles = files;
         queueUpdate();
     }));
-    if (FocusService* focus = m_store.focus()) {
+    if (FocusService* focus = m_focus) {
         m_lastFocus = focus->session();
         m_subscriptions.append(connect(focus, &FocusService::sessionChanged, this, [this] {
-            const FocusSession& session = m_store.focus()->session();
+            const FocusSession& session = m_focus->session();
             if (session == m_lastFocus)
                 return;
             m_lastFocus = session;
@@ -160,7 +161,7 @@ void NotchActionItemsController::update()
     }
     // Which items stand, from the focus session, the recording, the shelf's
     // file count and the user's tabs.
-    const FocusSession focus = m_store.focus() ? m_store.focus()->session() : FocusSession{};
+    const FocusSession focus = m_focus ? m_focus->session() : FocusSession{};
     const QList<NotchActionItem> items
         = activeItems(focus, recording(), int(m_store.shelf().size()),
                       NotchPreferences::normalizedWidgets(m_preferences.widgets()));
@@ -231,7 +232,7 @@ void NotchActionItemsController::releaseContent(CompanionNotchPanel* panel)
 void NotchActionItemsController::setContent(CompanionNotchPanel* panel, NotchActionItem item)
 {
     releaseContent(panel);
-    auto* view = new NotchActionItemView(m_store, m_recording, item, m_preferences, true, panel);
+    auto* view = new NotchActionItemView(m_store, m_recording, m_focus, item, m_preferences, true, panel);
     view->setGeometry(panel->rect());
     view->show();
 }

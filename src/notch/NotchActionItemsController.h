@@ -32,6 +32,7 @@ namespace pierlane {
 
 class CompanionNotchPanel;
 class DockStore;
+class FocusService;
 class RecordingSession;
 class OverlayPrivacyController;
 class WindowCompositing;
@@ -58,9 +59,11 @@ public:
 
     // `privacy` is the registry the item panels obey and, unless
     // registerWindow is set, are registered with. The recording item
-    // follows `recording`, which outlives the controller.
+    // follows `recording`, which outlives the controller; the focus item
+    // follows `focus` (none: no focus item).
     NotchActionItemsController(DockStore& store, RecordingSession& recording, NotchPreferences& preferences,
-                               OverlayPrivacyController& privacy, QObject* parent = nullptr);
+                               OverlayPrivacyController& privacy, FocusService* focus = nullptr,
+                               QObject* parent = nullptr);
     ~NotchActionItemsController() override;
 
     // What the owner tells before each update().
@@ -112,6 +115,7 @@ private:
     void queueUpdate();
 
     DockStore& m_store;
+    QPointer<FocusService> m_focus;
     RecordingSession& m_recording;
     NotchPreferences& m_preferences;
     OverlayPrivacyController& m_privacy;

@@ -235,24 +235,26 @@ QWidget* NotchContentView::buildOwnTab()
         environment.defaultApplications = m_store.defaultApplications();
         if (m_store.openURL)
             environment.openURL = m_store.openURL;
-        auto* agenda = new NotchAgendaContent(*m_store.calendar(), preview, appearance, std::move(environment), this);
+        if (!m_services.calendar)
+            return nullptr;
+        auto* agenda = new NotchAgendaContent(*m_services.calendar, preview, appearance, std::move(environment), this);
         agenda->setLive(m_live);
         return agenda;
     }
     case NotchActivity::camera: return new NotchCameraContent(m_store, m_recorder, preview, m_live, nullptr, this);
     case NotchActivity::usage:
-        if (!m_store.tokenUsage())
+        if (!m_services.tokenUsage)
             return nullptr;
-        return new NotchUsageContent(*m_store.tokenUsage(), m_store.showConnections, m_store.agentActivity(),
+        return new NotchUsageContent(*m_services.tokenUsage, m_store.showConnections, m_services.agentActivity,
                                      appearance, m_store.fileReveal(), this);
     case NotchActivity::home:
     case NotchActivity::buddy:
-    case NotchActivity::routines: return new NotchHomeContent(m_store, m_select, m_live, this);
+    case NotchActivity::routines: return new NotchHomeContent(m_store, m_services.calendar, m_select, m_live, this);
     case NotchActivity::recording: return new NotchRecordingContent(m_store, m_recorder, preview, this);
     case NotchActivity::focus:
-        if (!m_store.focus())
+        if (!m_services.focus)
             return nullptr;
-        return new NotchFocusContent(*m_store.focus(), appearance, m_live, false, this);
+        return new NotchFocusContent(*m_services.focus, appearance, m_live, false, this);
     default: return nullptr;
     }
 }

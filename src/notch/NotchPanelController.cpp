@@ -329,7 +329,8 @@ void NotchPanelController::construct(QWidget* givenPanel)
     m_hostingView->show();
 
     // The side action items, beside the resting notch.
-    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_recorder.session(), m_preferences, m_privacy);
+    m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_recorder.session(), m_preferences, m_privacy,
+                                                                 m_environment.services.focus);
     m_actionItems->registerWindow = m_environment.registerWindow;
     m_actionItems->compositing = m_environment.compositing;
     m_actionItems->recordingActive = m_environment.recordingBusy;
@@ -401,7 +402,7 @@ void NotchPanelController::subscribe()
                                        }));
     }
     // The resting notch widens for the agent chips while sessions are active.
-    if (AgentActivityService* activity = m_store.agentActivity()) {
+    if (AgentActivityService* activity = m_environment.services.agentActivity) {
         m_subscriptions.append(connect(activity, &AgentActivityService::snapshotChanged, this, [this] {
             const bool agents = compactAgents();
             if (agents == m_lastCompactAgents)
@@ -557,7 +558,7 @@ bool NotchPanelController::recordingBusy() const
 
 bool NotchPanelController::compactAgents() const
 {
-    AgentActivityService* activity = m_store.agentActivity();
+    AgentActivityService* activity = m_environment.services.agentActivity;
     return activity && !AgentActivityPresentation::sessions(activity->snapshot(), std::nullopt, true).empty();
 }
 
@@ -791,17 +792,17 @@ void NotchPanelController::sync()
     if (presentation.cutoutWidth() != measured.cutoutWidth)
         presentation.setCutoutWidth(measured.cutoutWidth);
     // The canvas: room for the open notch, 12 px beside and below it,
-    // flush with the display's top edge.
+    // flush with the display's top edge. The window itself only takes what
+    // the notch shows (placeWindow).
     const QRectF& open = expandedGeometry.frame;
     const QRectF canvasF(screen.center().x() - open.width() / 2 - canvasMargin, screen.top(),
                          open.width() + 2 * canvasMargin, open.height() + canvasMargin);
     const QRect canvas(int(std::floor(canvasF.left())), int(std::floor(canvasF.top())),
                        int(std::ceil(canvasF.width())), int(std::ceil(canvasF.height())));
     bool canvasChanged = false;
-    if (m_panel->geometry() != canvas) {
+    if (m_canvas != canvas) {
         trace(QStringLiteral("notch canvas resize %1x%2").arg(int(canvasF.width())).arg(int(canvasF.height())));
-        m_panel->setGeometry(m_panel->constrainFrameRect(canvas));
-        m_hostingView->setGeometry(m_panel->rect());
+        m_canvas = canvas;
         canvasChanged = true;
     }
     // The notch moves to its frame: at once when it is already there, when the
@@ -817,6 +818,12 @@ void NotchPanelController::sync()
         const bool reduce = (canvasChanged || !panelVisible())
             ? true
             : (m_environment.reduceMotion && m_environment.reduceMotion());
+        // A move grows the window before its first step to hold where the
+        // outline is and where it heads; a jump holds only its end.
+        if (!reduce) {
+            m_windowHolds = start.united(target.frame);
+            placeWindow();
+        }
         QPointer<NotchPanelController> self(this);
         const double header = target.headerHeight;
         const double cutout = target.cutoutWidth;
@@ -829,10 +836,17 @@ void NotchPanelController::sync()
             [self] {
                 if (!self)
                     return;
+                // The move has ended: the window shrinks to the outline.
+                if (self->m_geometry) {
+                    self->m_windowHolds = self->m_geometry->frame;
+                    self->placeWindow();
+                }
                 if (!self->m_presentation->expanded() && self->m_presentation->contentVisible())
                     self->m_presentation->setContentVisible(false);
             });
     }
+    // The drop zone may have joined or left what the window holds.
+    placeWindow();
     updateMouseAcceptance();
     if (!panelVisible() || m_spaceRestorePending) {
         trace(QStringLiteral("notch order front visible=%1 activeSpace=%2")
@@ -878,6 +892,14 @@ void NotchPanelController::sync()
 void NotchPanelController::applyFrame(const QRectF& frame, double headerHeight, double cutoutWidth)
 {
     m_geometry = NotchGeometry{frame, headerHeight, cutoutWidth};
+    // While the outline moves, the window keeps everything the move passed
+    // through (a bent motion may carry the outline past both ends for a
+    // moment); at rest it holds the frame alone.
+    if (m_frameAnimator.isAnimating() && m_windowHolds)
+        m_windowHolds = m_windowHolds->united(frame);
+    else
+        m_windowHolds = frame;
+    placeWindow();
     if (m_presentation->size() != frame.size())
         m_presentation->setSize(frame.size());
     if (!pointerEligible())
@@ -885,6 +907,38 @@ void NotchPanelController::applyFrame(const QRectF& frame, double headerHeight, 
     updateMouseAcceptance();
     applyInputShape();
     syncActionItems();
+}
+
+QRect NotchPanelController::windowRect() const
+{
+    QRectF holds = *m_windowHolds;
+    // A drag from another application finds the notch's window only where
+    // the window is.
+    if ((m_presentation->dragTargeted() || dropZoneOpen()) && !m_presentation->expanded() && m_restingGeometry)
+        holds |= notchDropZone(m_restingGeometry->frame);
+    // Centred on the display, as the surface draws the outline in the
+    // window's middle, and hanging from the display's top edge.
+    const QRectF screen = m_display->frame;
+    const double centre = screen.center().x();
+    const double half = std::max(centre - holds.left(), holds.right() - centre);
+    const int left = int(std::floor(centre - half));
+    const int right = int(std::ceil(centre + half));
+    const int top = int(std::floor(screen.top()));
+    const int bottom = int(std::ceil(holds.bottom()));
+    return QRect(left, top, std::max(1, right - left), std::max(1, bottom - top));
+}
+
+void NotchPanelController::placeWindow()
+{
+    if (!m_panel || !m_display || !m_windowHolds)
+        return;
+    const QRect wanted = m_panel->constrainFrameRect(windowRect());
+    if (m_panel->geometry() == wanted)
+        return;
+    m_panel->setGeometry(wanted);
+    m_hostingView->setGeometry(m_panel->rect());
+    // The input region is kept in the window's coordinates.
+    applyInputShape();
 }
 
 void NotchPanelController::applyInputShape()
@@ -913,9 +967,11 @@ void NotchPanelController::applyInputShape()
     const double scale = m_panel->devicePixelRatioF();
     const QRegion device = scale == 1 ? region : QTransform::fromScale(scale, scale).map(region);
     compositing.setInputShape(id, device);
-    // Without a compositor the transparent canvas would show: the window is
-    // cut to the outline as well.
-    compositing.setShape(id, compositing.compositorRunning() ? std::nullopt : std::optional<QRegion>(device));
+    // The window is cut to the outline as well: without a compositor its
+    // transparent corners would show black, and a compositor clears its
+    // shadow only beneath the shape, which would leave the corners beside
+    // the rounded outline bare inside the shadow.
+    compositing.setShape(id, std::optional<QRegion>(device));
 }
 
 // ---- Open and close ----
@@ -1238,6 +1294,7 @@ void NotchPanelController::setLeftButtonDragging(bool dragging)
     if (dragging == m_leftButtonDragging)
         return;
     m_leftButtonDragging = dragging;
+    placeWindow();
     applyInputShape();
 }
 

@@ -7,15 +7,23 @@
 // which tab is in front; it publishes all of that into the NotchPresentation
 // the views draw from, and into the store's notch state.
 //
-// The panel's frame is a fixed canvas large enough for the open notch; the
-// outline moves inside it, following the frame animator. Clicks reach the
-// panel only inside the drawn outline: the window's input shape follows the
-// outline on every animation frame, and everything else passes through to
-// the windows below. While the left button drags (a drag from another
-// application may be under way) the drop zone around the resting outline
-// joins the shape, so that the drag's own drop protocol tells the notch
-// whether files approach; the drop target then widens the outline before the
-// pointer touches it.
+// The panel's window is sized to what the notch shows: the resting outline
+// while closed, the open notch while open, and while the outline moves,
+// everything on its way (it grows as a move starts and shrinks once it has
+// ended). A compositor casts its shadow from the window's whole rectangle
+// and clears it only beneath the window's shape, so a window larger than
+// the outline would show a square box of shadow around it. The outline
+// moves inside the window, following the frame animator; hover, dismissal
+// and the drop zone are worked out from the display's geometry, never from
+// the window's size. Clicks reach the panel only inside the drawn outline:
+// the window's input shape and its shape follow the outline on every
+// animation frame (the outline is drawn with a hard edge, so the shape
+// takes every pixel it draws, with a compositor or without), and
+// everything else passes through to the windows below. While the left
+// button drags (a drag from another application may be under way) the drop
+// zone around the resting outline joins the window and its shapes, so that
+// the drag's own drop protocol tells the notch whether files approach; the
+// drop target then widens the outline before the pointer touches it.
 //
 // The pointer is followed without polling while it rests: motion comes from
 // the desktop's pointer monitor (no grab), presses from the keyboard
@@ -344,6 +352,10 @@ private:
     void cancelHoverAndDismiss();
 
     void applyFrame(const QRectF& frame, double headerHeight, double cutoutWidth);
+    // The window's rectangle for what it holds now (m_windowHolds, and the
+    // drop zone while it takes part), and the window placed there.
+    QRect windowRect() const;
+    void placeWindow();
     void applyInputShape();
     void updateMouseAcceptance();
     void updateDragTarget();
@@ -443,6 +455,13 @@ private:
     bool m_leftButtonDragging = false;
     NotchDisplayMetrics m_displayMetrics;
     std::optional<NotchDisplayReading> m_display;
+    // The room of the open notch on its display, last laid out: when it
+    // changes (another display, size or adjustment) the outline jumps.
+    std::optional<QRect> m_canvas;
+    // The frames (global) the window holds: the one shown at rest, and
+    // while the outline moves everything from where it started to where it
+    // heads.
+    std::optional<QRectF> m_windowHolds;
     std::optional<QRegion> m_appliedInputShape;
     bool m_ignoresMouse = false;
     bool m_syncQueued = false;

@@ -317,26 +317,7 @@ NotchSurface::NotchSurface(DockStore& store, RecorderServices& recorder, Clipboa
                                         this);
     m_shelfSummary = new NotchShelfCountView(m_store, this);
     m_shelfSummary->hide();
-    // The agent chips: a pick selects the session for every list, then opens
-    // the notch on the agents.
-    m_agentsSlot = new AgentActivityCompactView(
-        m_store.agentActivity(), m_presentation.cutoutWidth(), false, m_presentation.isAnimating(),
-        [this](const QString& id) {
-            if (AgentActivityService* activity = m_store.agentActivity())
-                activity->setSelectedSessionID(id);
-            if (m_expandAgents)
-                m_expandAgents();
-            else if (m_expand)
-                m_expand();
-        },
-        m_store.powerSources(), m_store.thermalSensors(), this);
-    m_agentsSlot->hide();
-    if (AgentActivityService* activity = m_store.agentActivity()) {
-        m_activeAgentSessions = [activity] {
-            return !AgentActivityPresentation::sessions(activity->snapshot(), std::nullopt, true).empty();
-        };
-        connect(activity, &AgentActivityService::snapshotChanged, this, &NotchSurface::sync);
-    }
+    mountAgentsSlot();
     m_feedback = new NotchHeaderFeedbackView(this);
     m_feedback->hide();
 
@@ -443,6 +424,51 @@ bool NotchSurface::reduceTransparency() const
 void NotchSurface::setTranslucencyAvailable(bool available)
 {
     m_backdrop->setTranslucencyAvailable(available);
+}
+
+void NotchSurface::mountAgentsSlot()
+{
+    // The agent chips over the services' agent activity: a pick selects the
+    // session for every list, then opens the notch on the agents.
+    AgentActivityService* activity = m_services.agentActivity;
+    auto* slot = new AgentActivityCompactView(
+        activity, m_presentation.cutoutWidth(), false, m_presentation.isAnimating(),
+        [this, activity = QPointer<AgentActivityService>(activity)](const QString& id) {
+            if (activity)
+                activity->setSelectedSessionID(id);
+            if (m_expandAgents)
+                m_expandAgents();
+            else if (m_expand)
+                m_expand();
+        },
+        m_store.powerSources(), m_services.thermalSensors, this);
+    slot->hide();
+    if (m_agentsSlot) {
+        // In the old one's place among the surface's layers.
+        slot->stackUnder(m_agentsSlot);
+        slot->setGeometry(m_agentsSlot->geometry());
+        delete m_agentsSlot;
+    }
+    m_agentsSlot = slot;
+    disconnect(m_agentSnapshots);
+    m_activeAgentSessions = nullptr;
+    if (activity) {
+        m_activeAgentSessions = [activity] {
+            return !AgentActivityPresentation::sessions(activity->snapshot(), std::nullopt, true).empty();
+        };
+        m_agentSnapshots = connect(activity, &AgentActivityService::snapshotChanged, this, &NotchSurface::sync);
+    }
+}
+
+void NotchSurface::setServices(const WidgetServices& services)
+{
+    const bool agentsChanged = services.agentActivity != m_services.agentActivity
+                               || services.thermalSensors != m_services.thermalSensors;
+    m_services = services;
+    if (agentsChanged) {
+        mountAgentsSlot();
+        sync();
+    }
 }
 
 void NotchSurface::setActiveAgentSessions(std::function<bool()> provider)

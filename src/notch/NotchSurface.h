@@ -114,7 +114,8 @@ public:
     // The other areas' services the tabs and the compact views show, handed
     // by the controller before the content first mounts; an absent one:
     // the view that needs it shows its stand-in.
-    void setServices(const WidgetServices& services) { m_services = services; }
+    // The agent chips follow the services' agent activity from then on.
+    void setServices(const WidgetServices& services);
     const WidgetServices& services() const { return m_services; }
     // Hands the keyboard to the notch's window while a tab's text field asks
     // for it; none: Qt activates the window.
@@ -171,6 +172,9 @@ private:
     void syncNavigation(double progress, double e1, bool reduceMotion);
     void syncContent(double progress, bool reduceMotion);
     void layoutChildren(double progress);
+    // Builds the agent chips over the services' agent activity, in place of
+    // any earlier ones.
+    void mountAgentsSlot();
     void applyFeedbackLook();
     void animateTo(QVariantAnimation* animation, double& value, double target, bool animate);
     double navigationHoverTarget() const;
@@ -190,6 +194,8 @@ private:
     TeleprompterModel* m_scriptReader = nullptr;
     ScriptModelStore* m_scriptModels = nullptr;
     WidgetServices m_services;
+    // The agent chips' subscription to their activity's snapshots.
+    QMetaObject::Connection m_agentSnapshots;
 
     NotchGlassBackdrop* m_backdrop = nullptr;
     NotchAlbumTint* m_albumTint = nullptr;

@@ -43,9 +43,10 @@ DockOnboardingFlow::Metrics DockOnboardingFlow::metrics(double width, bool showS
     return m;
 }
 
-DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent)
+DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent, DockPermissionServices services)
     : QWidget(parent)
     , m_store(&store)
+    , m_services(services)
     , m_appearance(store.appearance())
     , m_headerOpacity(new Animator(0, this))
     , m_headerX(new Animator(0, this))
@@ -280,7 +281,7 @@ void DockOnboardingFlow::setShowStep(bool animated)
     if (!m_stage && m_store) {
         const DockOnboardingStep first = m_startsWithFeatures ? DockOnboardingStep::feature(DockOnboardingFeature::dock)
                                                               : DockOnboardingStep::permissions();
-        m_stage = new DockOnboardingStage(*m_store, first, this);
+        m_stage = new DockOnboardingStage(*m_store, first, this, nullptr, m_services);
         showLayer(*m_stage, 0);
         if (m_pendingFailure) {
             m_stage->showFailure(m_pendingFailure->first, m_pendingFailure->second);

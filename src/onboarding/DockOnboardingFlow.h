@@ -14,6 +14,7 @@
 // While on screen the flow holds the dock open.
 
 #include "onboarding/DockOnboardingStep.h"
+#include "onboarding/DockPermissionGuide.h"
 #include "dock/model/OnboardingPermission.h"
 
 #include <QPointer>
@@ -65,7 +66,8 @@ public:
     static inline const QString skipIntroTitle = QStringLiteral("Skip intro");
     static inline const QString skipIntroLabel = QStringLiteral("Skip animation and start the feature tour");
 
-    explicit DockOnboardingFlow(DockStore& store, QWidget* parent = nullptr);
+    // `services`: what the stage's permission guide connects through.
+    explicit DockOnboardingFlow(DockStore& store, QWidget* parent = nullptr, DockPermissionServices services = {});
     ~DockOnboardingFlow() override;
 
     DockStore* store() const;
@@ -115,6 +117,7 @@ private:
     void relayout();
 
     QPointer<DockStore> m_store;
+    DockPermissionServices m_services;
     SystemAppearance& m_appearance; // the store's, which outlives this view
     bool m_showStep = false;
     bool m_startsWithFeatures = false;

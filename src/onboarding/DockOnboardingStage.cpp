@@ -18,9 +18,10 @@
 namespace pierlane {
 
 DockOnboardingStage::DockOnboardingStage(DockStore& store, DockOnboardingStep step, QWidget* parent,
-                                         UserDefaults* defaults)
+                                         UserDefaults* defaults, DockPermissionServices services)
     : QWidget(parent)
     , m_store(&store)
+    , m_services(services)
     , m_appearance(store.appearance())
     , m_defaults(defaults)
     , m_step(step)
@@ -121,7 +122,7 @@ void DockOnboardingStage::change(const DockOnboardingStep& step, bool animated)
     const bool changed = !(step == m_step);
     m_step = step;
     if (m_step.isPermissions() && !m_guide && m_store) {
-        m_guide = new DockPermissionGuide(*m_store, true, [this] { finish(); }, this);
+        m_guide = new DockPermissionGuide(*m_store, true, [this] { finish(); }, this, m_services);
         m_guide->setGeometry(rect());
         if (m_pendingFailure) {
             m_guide->showFailure(m_pendingFailure->first, m_pendingFailure->second);

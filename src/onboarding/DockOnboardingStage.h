@@ -14,6 +14,7 @@
 // on screen it holds the dock open (an interaction token on the store).
 
 #include "onboarding/DockOnboardingStep.h"
+#include "onboarding/DockPermissionGuide.h"
 #include "dock/model/OnboardingPermission.h"
 
 #include <QPointer>
@@ -47,8 +48,9 @@ public:
 
     // `defaults`: where the completed welcome is recorded (absent: the
     // standard user-defaults store, which the store reads at launch).
+    // `services`: what the permission guide connects through.
     DockOnboardingStage(DockStore& store, DockOnboardingStep step, QWidget* parent = nullptr,
-                        UserDefaults* defaults = nullptr);
+                        UserDefaults* defaults = nullptr, DockPermissionServices services = {});
     ~DockOnboardingStage() override;
 
     DockOnboardingStep step() const { return m_step; }
@@ -86,6 +88,7 @@ private:
     void placeLayers();
 
     QPointer<DockStore> m_store;
+    DockPermissionServices m_services;
     SystemAppearance& m_appearance; // the store's, which outlives this view
     UserDefaults* m_defaults = nullptr;
     DockOnboardingStep m_step;

@@ -22,9 +22,11 @@
 namespace pierlane {
 
 DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::function<void()> onFinish,
-                                         QWidget* parent)
+                                         QWidget* parent, DockPermissionServices services)
     : QWidget(parent)
     , m_store(&store)
+    , m_calendar(services.calendar)
+    , m_weather(services.weather)
     , m_compact(compact)
     , m_onFinish(std::move(onFinish))
     , m_worker(std::make_unique<SerialWorker>())
@@ -152,7 +154,8 @@ void DockPermissionGuide::connect(OnboardingPermission permission)
         store.permissions()->screenCapture()->verify();
         break;
     case OnboardingPermission::reminders:
-        store.calendar()->connectReminders();
+        if (m_calendar)
+            m_calendar->connectReminders();
         break;
     case OnboardingPermission::microphone:
         connectMicrophone();
@@ -166,7 +169,8 @@ void DockPermissionGuide::connect(OnboardingPermission permission)
             store.showSettings(SettingsPage::permissions);
         break;
     case OnboardingPermission::weatherLocation:
-        store.weather()->connect();
+        if (m_weather)
+            m_weather->connect();
         break;
     }
 }

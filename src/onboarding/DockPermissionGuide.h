@@ -21,11 +21,21 @@
 
 namespace pierlane {
 
+class CalendarService;
 class DockStore;
 class LinearPermissionGuide;
 class NotificationPermission;
 class PermissionWalkthrough;
 class SerialWorker;
+class WeatherService;
+
+// The services that own a permission the guide connects: the calendar for
+// the reminders, the weather for the location. An absent one: its connect
+// action does nothing.
+struct DockPermissionServices {
+    CalendarService* calendar = nullptr;
+    WeatherService* weather = nullptr;
+};
 
 class DockPermissionGuide : public QWidget {
     Q_OBJECT
@@ -36,7 +46,7 @@ public:
         QStringLiteral("Location access is checked when you connect Weather.");
 
     DockPermissionGuide(DockStore& store, bool compact, std::function<void()> onFinish = {},
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, DockPermissionServices services = {});
     ~DockPermissionGuide() override;
 
     bool compact() const { return m_compact; }
@@ -69,6 +79,8 @@ private:
     void reportHandoff(OnboardingPermission permission, bool opened);
 
     QPointer<DockStore> m_store;
+    QPointer<CalendarService> m_calendar;
+    QPointer<WeatherService> m_weather;
     bool m_compact = false;
     std::function<void()> m_onFinish;
     NotificationPermission* m_notifications = nullptr;

@@ -23,9 +23,10 @@
 
 namespace pierlane {
 
-PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
+PermissionsSettings::PermissionsSettings(DockStore& store, DockPermissionServices services, QWidget* parent)
     : QScrollArea(parent)
     , m_store(&store)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("PermissionsSettings"));
     QVBoxLayout* stack = prepareSettingsPage(this, QStringLiteral("PermissionsSettings.content"));
@@ -49,7 +50,7 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
     header->addWidget(m_showGuide, 0, Qt::AlignVCenter);
     stack->addLayout(header);
 
-    m_overview = new PermissionOverview(store.permissionHandoff(), monitor, store.calendar(), store.notifications(),
+    m_overview = new PermissionOverview(store.permissionHandoff(), monitor, services.calendar, store.notifications(),
                                         preview, content);
     stack->addWidget(m_overview);
     m_screenRecording = new ScreenCaptureConnection(monitor->screenCapture(), preview, content);
@@ -57,8 +58,12 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent)
     m_optional = new PermissionGuide(store.permissionHandoff(), preview, monitor->provider(), store.notifications(),
                                      content);
     stack->addWidget(m_optional);
-    m_weather = new WeatherConnection(store.weather(), content, store.defaults());
-    stack->addWidget(m_weather);
+    // Without a weather service (a page drawn apart from the session) there
+    // is no location to connect.
+    if (services.weather) {
+        m_weather = new WeatherConnection(services.weather, content, store.defaults());
+        stack->addWidget(m_weather);
+    }
     m_browserMusic = new BrowserMusicSettings(store.permissionHandoff(), store.nowPlaying(), store.notifications(),
                                               preview, content);
     stack->addWidget(m_browserMusic);
@@ -102,7 +107,7 @@ void PermissionsSettings::showGuide()
     m_done->setDefault(true);
     doneRow->addWidget(m_done);
     stack->addLayout(doneRow);
-    m_guide = new DockPermissionGuide(*m_store, false, {}, sheet);
+    m_guide = new DockPermissionGuide(*m_store, false, {}, sheet, m_services);
     stack->addWidget(m_guide, 1);
 
     connect(m_done, &QPushButton::clicked, sheet, &QDialog::accept);
@@ -131,7 +136,9 @@ void PermissionsSettings::closeGuide()
 void PermissionsSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::permissions, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new PermissionsSettings(request.store, parent);
+        return new PermissionsSettings(request.store,
+                                       DockPermissionServices{request.services.calendar, request.services.weather},
+                                       parent);
     });
 }
 

@@ -8,6 +8,8 @@
 // a sheet over the settings window. Every card gets the store's preview flag
 // (the weather card has no preview form).
 
+#include "onboarding/DockPermissionGuide.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QScrollArea>
@@ -36,7 +38,9 @@ public:
 
     static constexpr int guideSheetWidth = 520;
 
-    explicit PermissionsSettings(DockStore& store, QWidget* parent = nullptr);
+    // `services`: the calendar the overview reads, the weather whose location
+    // is connected here, and both for the guide sheet.
+    explicit PermissionsSettings(DockStore& store, DockPermissionServices services = {}, QWidget* parent = nullptr);
     ~PermissionsSettings() override;
 
     DockStore* store() const;
@@ -63,6 +67,7 @@ signals:
 
 private:
     QPointer<DockStore> m_store;
+    DockPermissionServices m_services;
     SettingsPressButton* m_showGuide = nullptr;
     PermissionOverview* m_overview = nullptr;
     ScreenCaptureConnection* m_screenRecording = nullptr;

@@ -14,10 +14,10 @@ bool AgentUsageVisibilityView::shown(const Facts& facts)
         && facts.windowExposed && !facts.windowFullyObscured && !facts.hiddenOrHasHiddenAncestor;
 }
 
-AgentUsageVisibilityView::AgentUsageVisibilityView(DockStore* store, QWidget* parent)
+AgentUsageVisibilityView::AgentUsageVisibilityView(DockStore* store, QWidget* parent, WindowOcclusion* occlusion)
     : QWidget(parent)
     , m_store(store)
-    , m_occlusion(store ? store->windowOcclusion() : nullptr)
+    , m_occlusion(occlusion)
 {
     if (m_occlusion) {
         connect(m_occlusion, &WindowOcclusion::obscuredChanged, this, [this](WId window, bool) {

@@ -41,7 +41,10 @@ public:
     // manager); elsewhere a covered window counts as shown.
     static bool shown(const Facts& facts);
 
-    explicit AgentUsageVisibilityView(DockStore* store, QWidget* parent = nullptr);
+    // `occlusion` (the display's, outliving the view; may be null) says
+    // whether other windows cover the followed window.
+    explicit AgentUsageVisibilityView(DockStore* store, QWidget* parent = nullptr,
+                                      WindowOcclusion* occlusion = nullptr);
     // Going away withdraws, as stop() does.
     ~AgentUsageVisibilityView() override;
 
@@ -71,7 +74,7 @@ private:
     void follow(QWidget* window);
     void followHandle();
     void unfollow();
-    // Keeps the store's window occlusion watching the followed window's
+    // Keeps the window occlusion watching the followed window's
     // native window, once it has one.
     void watchNativeWindow();
     void report(bool active);

@@ -2,6 +2,8 @@
 // its details, both with a way into the notch's usage tab.
 #include "widgets/WidgetKindRegistry.h"
 
+#include "agents/AgentActivityService.h"
+#include "agents/TokenUsageService.h"
 #include "agents/views/TokenUsageConnection.h"
 #include "dock/model/DockStore.h"
 #include "widgets/TokenUsageWidget.h"
@@ -16,10 +18,10 @@ namespace AgentKinds {
 
 WidgetFaceView tokens(const WidgetFaceInputs& in)
 {
-    if (!in.store.tokenUsage())
+    if (!in.services.tokenUsage)
         return {};
     DockStore* store = &in.store;
-    auto* tokens = new TokenUsageWidget(in.store.tokenUsage(), *in.face.metrics, false, in.store.agentActivity(),
+    auto* tokens = new TokenUsageWidget(in.services.tokenUsage, *in.face.metrics, false, in.services.agentActivity,
                                         [store] { WidgetContent::openInNotch(*store); }, in.parent);
     tokens->setEnvironment(in.environment);
     return faceFollowingEnvironment(tokens);
@@ -28,15 +30,17 @@ WidgetFaceView tokens(const WidgetFaceInputs& in)
 WidgetDetailsContent tokensDetails(const WidgetDetailsContext& context)
 {
     const QPointer<DockStore> store(context.store);
-    return {WidgetDetails::viewItem([store](QWidget* parent) -> QWidget* {
-        if (!store)
+    const QPointer<TokenUsageService> usage(context.services.tokenUsage);
+    const QPointer<AgentActivityService> activity(context.services.agentActivity);
+    return {WidgetDetails::viewItem([store, usage, activity](QWidget* parent) -> QWidget* {
+        if (!store || !usage)
             return nullptr;
         // Opens the notch on its usage tab, without handing music over.
         auto openInNotch = [store] {
             if (store)
                 WidgetContent::openInNotch(*store);
         };
-        return new TokenUsageConnection(store->tokenUsage(), false, store->agentActivity(), openInNotch, parent);
+        return new TokenUsageConnection(usage, false, activity, openInNotch, parent);
     })};
 }
 

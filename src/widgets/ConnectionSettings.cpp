@@ -15,7 +15,7 @@
 
 namespace pierlane {
 
-ConnectionSettings::ConnectionSettings(DockStore* store, GitHubService* github, QWidget* parent)
+ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent, const WidgetServices& services)
     : QScrollArea(parent)
     , m_store(store)
 {
@@ -27,24 +27,31 @@ ConnectionSettings::ConnectionSettings(DockStore* store, GitHubService* github, 
     m_webSearch = new WebSearchSettings(store->defaults(), content);
     stack->addWidget(m_webSearch);
 
-    m_gitHub = new GitHubConnection(github, store->isPreview(), content);
+    m_gitHub = new GitHubConnection(services.github, store->isPreview(), content);
     stack->addWidget(m_gitHub);
 
-    PermissionMonitor* permissions = store->permissions();
-    m_calendar = new CalendarConnection(
-        store->calendar(),
-        [permissions] { return permissions ? permissions->snapshot().calendar : AccessState::notRequested; },
-        content);
-    if (permissions)
-        connect(permissions, &PermissionMonitor::snapshotChanged, m_calendar, &CalendarConnection::refresh);
-    stack->addWidget(m_calendar);
+    // Without a calendar service (a page drawn apart from the session) there
+    // is nothing to connect.
+    if (CalendarService* calendar = services.calendar) {
+        PermissionMonitor* permissions = store->permissions();
+        m_calendar = new CalendarConnection(
+            calendar,
+            [permissions] { return permissions ? permissions->snapshot().calendar : AccessState::notRequested; },
+            content);
+        if (permissions)
+            connect(permissions, &PermissionMonitor::snapshotChanged, m_calendar, &CalendarConnection::refresh);
+        stack->addWidget(m_calendar);
+    }
 
     auto* usage = new SettingsSection(QStringLiteral("Local AI usage"), content);
-    m_tokenUsage = new TokenUsageConnection(store->tokenUsage(), store->isPreview(), store->agentActivity(),
-                                            [this] { openUsageInNotch(); }, usage);
-    usage->addContent(m_tokenUsage);
+    // Without the agents' services the section has no pane.
+    if (services.tokenUsage) {
+        m_tokenUsage = new TokenUsageConnection(services.tokenUsage, store->isPreview(), services.agentActivity,
+                                                [this] { openUsageInNotch(); }, usage);
+        usage->addContent(m_tokenUsage);
+    }
     // Holds the store's usage visibility while the section is on screen.
-    m_usageVisibility = new AgentUsageVisibilityView(store, usage);
+    m_usageVisibility = new AgentUsageVisibilityView(store, usage, services.windowOcclusion);
     usage->addContent(m_usageVisibility);
     stack->addWidget(usage);
 
@@ -68,7 +75,7 @@ void ConnectionSettings::openUsageInNotch()
 void ConnectionSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::connections, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new ConnectionSettings(&request.store, request.services.github, parent);
+        return new ConnectionSettings(&request.store, parent, request.services);
     });
 }
 

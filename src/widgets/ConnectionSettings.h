@@ -5,6 +5,7 @@
 // and a note on the system readings.
 
 #include "dock/model/DockStore.h"
+#include "widgets/WidgetServices.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -15,8 +16,8 @@ class SettingsPageRegistry;
 
 class AgentUsageVisibilityView;
 class CalendarConnection;
+class CalendarService;
 class GitHubConnection;
-class GitHubService;
 class TokenUsageConnection;
 class WebSearchSettings;
 
@@ -27,9 +28,7 @@ public:
     // Contributes the Connections page to the settings window.
     static void registerPage(SettingsPageRegistry& pages);
 
-    // The GitHub section connects `github`'s account (none: the section
-    // connects nothing).
-    explicit ConnectionSettings(DockStore* store, GitHubService* github = nullptr, QWidget* parent = nullptr);
+    explicit ConnectionSettings(DockStore* store, QWidget* parent = nullptr, const WidgetServices& services = {});
 
     DockStore* store() const { return m_store; }
     GitHubConnection* gitHub() const { return m_gitHub; }

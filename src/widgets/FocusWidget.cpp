@@ -80,10 +80,10 @@ QColor FocusWidget::secondLineColour(const FocusSession& session, bool dark)
     return WidgetStyle::secondary(dark);
 }
 
-FocusWidget::FocusWidget(DockStore& store, double metricsHeight, double width, QWidget* parent)
+FocusWidget::FocusWidget(DockStore& store, FocusService& focus, double metricsHeight, double width, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_focus(store.focus())
+    , m_focus(&focus)
     , m_metricsHeight(metricsHeight)
     , m_width(width)
 {
@@ -104,7 +104,6 @@ FocusWidget::FocusWidget(DockStore& store, double metricsHeight, double width, Q
     }
     if (m_focus)
         connect(m_focus, &FocusService::sessionChanged, this, &FocusWidget::refresh);
-    connect(&m_store, &QObject::destroyed, this, [this] { m_focus = nullptr; });
     refresh();
 }
 

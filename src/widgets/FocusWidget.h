@@ -3,7 +3,7 @@
 // The dock face of the focus timer: a tap starts or pauses the session; wide
 // faces add a reset control and one that opens the notch's focus tab; a
 // context menu offers the same two actions. Everything shown comes from the
-// store's focus service; while a session runs on a live face the face
+// focus service; while a session runs on a live face the face
 // redraws once a second.
 
 #include "widgets/kit/WidgetEnvironment.h"
@@ -70,7 +70,9 @@ public:
     static QString secondLineText(const FocusSession& session, double width);
     static QColor secondLineColour(const FocusSession& session, bool dark);
 
-    FocusWidget(DockStore& store, double metricsHeight, double width, QWidget* parent = nullptr);
+    // `store`: the companion the notch control opens; `focus`: the timer
+    // shown and driven.
+    FocusWidget(DockStore& store, FocusService& focus, double metricsHeight, double width, QWidget* parent = nullptr);
     ~FocusWidget() override;
 
     void setEnvironment(const WidgetEnvironment& environment);

@@ -18,6 +18,7 @@
 #include "widgets/WidgetContextMenu.h"
 #include "widgets/kit/SettingsPage.h"
 #include "widgets/live/CalendarService.h"
+#include "widgets/live/FocusService.h"
 #include "widgets/live/WeatherService.h"
 #include "widgets/live/views/FocusDetails.h"
 
@@ -60,9 +61,11 @@ WidgetFaceView weather(const WidgetFaceInputs& in)
         sample->setEnvironment(in.environment);
         return faceFollowingEnvironment(sample);
     }
+    if (!in.services.weather)
+        return {};
     DockStore* store = &in.store;
     auto* live = new LiveWeatherWidget(
-        *in.store.weather(), *in.face.metrics,
+        *in.services.weather, *in.face.metrics,
         [store] {
             if (store->showSettings)
                 store->showSettings(SettingsPage::permissions);
@@ -74,13 +77,13 @@ WidgetFaceView weather(const WidgetFaceInputs& in)
 
 WidgetDetailsContent weatherDetails(const WidgetDetailsContext& context)
 {
-    const QPointer<DockStore> store(context.store);
+    const QPointer<WeatherService> weather(context.services.weather);
     return {descriptionItem(QStringLiteral(
                 "Weather by Open-Meteo. Connecting uses the location set in Permissions and sends approximate "
                 "coordinates to retrieve current conditions.")),
-            buttonItem(QStringLiteral("Connect / refresh weather"), [store] {
-                if (store)
-                    store->weather()->connect();
+            buttonItem(QStringLiteral("Connect / refresh weather"), [weather] {
+                if (weather)
+                    weather->connect();
             })};
 }
 
@@ -145,24 +148,24 @@ void musicMenu(const WidgetMenuContext& context)
 
 WidgetFaceView focus(const WidgetFaceInputs& in)
 {
-    if (!in.store.focus())
+    if (!in.services.focus)
         return {};
-    auto* focus = new FocusWidget(in.store, in.face.metrics->height, in.width, in.parent);
+    auto* focus = new FocusWidget(in.store, *in.services.focus, in.face.metrics->height, in.width, in.parent);
     focus->setEnvironment(in.environment);
     return faceFollowingEnvironment(focus);
 }
 
 WidgetDetailsContent focusDetails(const WidgetDetailsContext& context)
 {
-    const QPointer<DockStore> store(context.store);
-    return {viewItem([store](QWidget* parent) -> QWidget* {
-        return new FocusDetails(store ? store->focus() : nullptr, parent);
-    })};
+    const QPointer<FocusService> focus(context.services.focus);
+    return {viewItem([focus](QWidget* parent) -> QWidget* { return new FocusDetails(focus, parent); })};
 }
 
 WidgetFaceView calendar(const WidgetFaceInputs& in)
 {
-    auto* calendar = new LiveCalendarWidget(in.face.sample ? nullptr : in.store.calendar(), *in.face.metrics,
+    if (!in.face.sample && !in.services.calendar)
+        return {};
+    auto* calendar = new LiveCalendarWidget(in.face.sample ? nullptr : in.services.calendar, *in.face.metrics,
                                             in.face.sample, in.parent);
     calendar->setEnvironment(in.environment);
     return faceFollowingEnvironment(calendar);
@@ -170,11 +173,12 @@ WidgetFaceView calendar(const WidgetFaceInputs& in)
 
 WidgetDetailsContent calendarDetails(const WidgetDetailsContext& context)
 {
-    const QPointer<DockStore> store(context.store);
-    return {statusItem(context.store->calendar()->calendarStatus()),
-            buttonItem(QStringLiteral("Connect Calendar"), [store] {
-                if (store)
-                    store->calendar()->connectCalendar();
+    const QPointer<CalendarService> calendar(context.services.calendar);
+    if (!calendar)
+        return {};
+    return {statusItem(calendar->calendarStatus()), buttonItem(QStringLiteral("Connect Calendar"), [calendar] {
+                if (calendar)
+                    calendar->connectCalendar();
             })};
 }
 
@@ -185,18 +189,21 @@ WidgetFaceView reminders(const WidgetFaceInputs& in)
         sample->setEnvironment(in.environment);
         return faceFollowingEnvironment(sample);
     }
-    auto* reminders = new LiveRemindersWidget(in.store.calendar(), *in.face.metrics, in.parent);
+    if (!in.services.calendar)
+        return {};
+    auto* reminders = new LiveRemindersWidget(in.services.calendar, *in.face.metrics, in.parent);
     reminders->setEnvironment(in.environment);
     return faceFollowingEnvironment(reminders);
 }
 
 WidgetDetailsContent remindersDetails(const WidgetDetailsContext& context)
 {
-    const QPointer<DockStore> store(context.store);
-    return {statusItem(context.store->calendar()->reminderStatus()),
-            buttonItem(QStringLiteral("Connect Apple Reminders"), [store] {
-                if (store)
-                    store->calendar()->connectReminders();
+    const QPointer<CalendarService> calendar(context.services.calendar);
+    if (!calendar)
+        return {};
+    return {statusItem(calendar->reminderStatus()), buttonItem(QStringLiteral("Connect Apple Reminders"), [calendar] {
+                if (calendar)
+                    calendar->connectReminders();
             })};
 }
 

@@ -22,9 +22,9 @@ using namespace WidgetDetails;
 WidgetFaceView reading(const WidgetFaceInputs& in)
 {
     if (in.face.name == QLatin1String("LiveMetricWidget")) {
-        if (!in.store.metrics())
+        if (!in.services.metrics)
             return {};
-        auto* live = new LiveMetricWidget(*in.store.metrics(), in.widget.kind, *in.face.metrics,
+        auto* live = new LiveMetricWidget(*in.services.metrics, in.widget.kind, *in.face.metrics,
                                           in.store.notifications(), in.parent);
         live->setEnvironment(in.environment);
         return faceFollowingEnvironment(live);

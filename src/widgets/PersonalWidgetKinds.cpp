@@ -32,18 +32,20 @@ using namespace WidgetDetails;
 template <typename Face>
 WidgetFaceView productivityFace(const WidgetFaceInputs& in)
 {
-    if (!in.store.tools())
+    if (!in.services.tools)
         return {};
-    auto* face = new Face(*in.store.tools(), in.face.metrics->width, in.face.metrics->height, in.parent);
+    auto* face = new Face(*in.services.tools, in.face.metrics->width, in.face.metrics->height, in.parent);
     face->setEnvironment(in.environment);
     return faceFollowingEnvironment(face);
 }
 
 // The productivity service's shared status whenever it has one (an empty
 // text stays empty), else the kind's own description.
-WidgetDetailsItem productivityStatus(DockStore& store, const QString& fallback)
+WidgetDetailsItem productivityStatus(const WidgetServices& services, const QString& fallback)
 {
-    if (const std::optional<QString>& shared = store.tools()->status())
+    if (!services.tools)
+        return descriptionItem(fallback);
+    if (const std::optional<QString>& shared = services.tools->status())
         return statusItem(*shared);
     return descriptionItem(fallback);
 }
@@ -65,7 +67,7 @@ constexpr char16_t quickNoteText[] = u"A private scratchpad saved on this comput
 WidgetDetailsContent recordingDetails(const WidgetDetailsContext& context)
 {
     const QPointer<DockStore> store(context.store);
-    return {productivityStatus(*context.store, QStringLiteral("Recordings save as M4A in Music/PierLane Recordings.")),
+    return {productivityStatus(context.services, QStringLiteral("Recordings save as M4A in Music/PierLane Recordings.")),
             buttonItem(QStringLiteral("Open recordings"), [store] {
                 // Opened as it is; the recorder creates the folder.
                 openWithWorkspace(store, QUrl::fromLocalFile(recordingsFolder()));
@@ -74,13 +76,13 @@ WidgetDetailsContent recordingDetails(const WidgetDetailsContext& context)
 
 WidgetDetailsContent waterDetails(const WidgetDetailsContext& context)
 {
-    const QPointer<DockStore> store(context.store);
-    return {productivityStatus(*context.store,
+    const QPointer<ProductivityService> tools(context.services.tools);
+    return {productivityStatus(context.services,
                                QStringLiteral("A reminder to pause for water every 30 minutes. Click to start; stop "
                                               "reminders here whenever you like.")),
-            buttonItem(QStringLiteral("Stop reminders"), [store] {
-                if (store)
-                    store->tools()->cancelWater();
+            buttonItem(QStringLiteral("Stop reminders"), [tools] {
+                if (tools)
+                    tools->cancelWater();
             })};
 }
 
@@ -93,9 +95,9 @@ WidgetFaceView emoji(const WidgetFaceInputs& in)
 
 WidgetFaceView fileSearch(const WidgetFaceInputs& in)
 {
-    if (!in.store.tools())
+    if (!in.services.tools)
         return {};
-    auto* fileSearch = new FileSearchWidget(*in.store.tools(), in.store.notifications(), in.face.metrics->width,
+    auto* fileSearch = new FileSearchWidget(*in.services.tools, in.store.notifications(), in.face.metrics->width,
                                             in.face.metrics->height, in.environment.widgetSnapshot,
                                             // By value: the face may let go while the frame is
                                             // being torn down.

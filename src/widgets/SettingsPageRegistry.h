@@ -6,6 +6,7 @@
 // each feature's pages once at start-up, and a test registers what it shows.
 
 #include "dock/model/DockContentTarget.h"
+#include "widgets/WidgetServices.h"
 #include "widgets/kit/SettingsPage.h"
 #include "widgets/WidgetServices.h"
 
@@ -32,6 +33,7 @@ struct SettingsPageRequest {
     UserDefaults* defaults = nullptr;
     // The other areas' services the page shows.
     WidgetServices services = {};
+    // The other areas' services the page shows and connects.
 };
 
 class SettingsPageRegistry {

@@ -70,8 +70,9 @@ struct WidgetDetailsContext {
     std::optional<DockContentTarget> dockContentTarget;
     // The backdrop turns fully opaque.
     bool reduceTransparency = false;
-    // The other areas' services the widget's face draws from.
-    WidgetServices services = {};
+    // The other areas' services the items and the panel's settings read and
+    // act on.
+    WidgetServices services;
 };
 
 namespace WidgetDetails {

@@ -5,6 +5,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/services/DockUtilityServices.h"
+#include "dock/services/DockLiveServices.h"
 #include "widgets/kit/SettingsStyle.h"
 #include "widgets/kit/CompanionControlStyle.h"
 #include "widgets/kit/DeskToolStyle.h"
@@ -422,7 +423,13 @@ DockStore& WidgetLibrary::ensurePreviewStore()
         environment.notifications = &m_store.notifications();
         m_previewStore = std::make_unique<DockStore>(true, std::nullopt, environment);
         m_previewUtilities = std::make_unique<DockUtilityServices>(*m_previewStore);
+        m_previewLive = std::make_unique<DockLiveServices>(*m_previewStore);
         m_previewServices = withUtilityServices(m_services, *m_previewUtilities);
+        m_previewServices.metrics = m_previewLive->metrics();
+        m_previewServices.calendar = m_previewLive->calendar();
+        m_previewServices.weather = m_previewLive->weather();
+        m_previewServices.focus = m_previewLive->focus();
+        m_previewServices.tools = m_previewLive->tools();
     }
     return *m_previewStore;
 }

@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace pierlane {
 
 class CompanionButton;
+class DockLiveServices;
 class DockStore;
 class DockUtilityServices;
 class WidgetView;
@@ -120,8 +121,12 @@ private:
     // The previews' utility services (their samples), over the preview store.
     std::unique_ptr<DockUtilityServices> m_previewUtilities;
     // The services the previews draw from: the application's, with the
-    // preview utility services in place of the live ones.
+    // preview utility and live services in place of the live ones.
     WidgetServices m_previewServices;
+    // The previews' own live and personal-timer services, over the preview
+    // store, so that no preview shows or keeps the user's timers; the
+    // previews draw from m_services with these in place of the live ones.
+    std::unique_ptr<DockLiveServices> m_previewLive;
     QString m_category = allCategory;
     QButtonGroup* m_picker = nullptr;
     QHash<QString, QAbstractButton*> m_categoryButtons;

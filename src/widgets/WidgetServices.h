@@ -7,12 +7,21 @@
 
 namespace pierlane {
 
+class AgentActivityService;
+class CalendarService;
 class ClipboardManagerService;
 class DownloadsService;
 class FileConversionModel;
 class GitHubService;
 class NotchDocumentExport;
 class UtilityKit;
+class FocusService;
+class ProductivityService;
+class SystemMetricsService;
+class ThermalSensors;
+class TokenUsageService;
+class WeatherService;
+class WindowOcclusion;
 
 struct WidgetServices {
     // The clipboard history the clipboard face shows.
@@ -26,6 +35,25 @@ struct WidgetServices {
     // and the Word outline export the shelf's file actions start.
     FileConversionModel* conversion = nullptr;
     NotchDocumentExport* documentExport = nullptr;
+    // The coding agents' token usage and activity, which the tokens face,
+    // the usage tab and panes, music mode's usage chip and the notch's agent
+    // chips show.
+    TokenUsageService* tokenUsage = nullptr;
+    AgentActivityService* agentActivity = nullptr;
+    // How hot the machine runs, which stills the agent chips' pulse; absent:
+    // nominal.
+    ThermalSensors* thermalSensors = nullptr;
+    // Whether other windows cover a window of ours, which the usage panes
+    // ask before they read; absent: a shown, exposed window counts as seen.
+    WindowOcclusion* windowOcclusion = nullptr;
+    // The live and personal-timer services: the metric faces' readings, the
+    // event and reminder faces' and the notch agenda's calendar, the weather
+    // face's forecast, the focus timer and the productivity faces' tools.
+    SystemMetricsService* metrics = nullptr;
+    CalendarService* calendar = nullptr;
+    WeatherService* weather = nullptr;
+    FocusService* focus = nullptr;
+    ProductivityService* tools = nullptr;
 };
 
 } // namespace pierlane

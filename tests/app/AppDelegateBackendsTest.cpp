@@ -10,6 +10,7 @@
 #include "dock/apps/NativeDockMirror.h"
 #include "dock/apps/NativeDockPeek.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockLiveServices.h"
 #include "dock/model/DockThemeObserver.h"
 #include "dock/model/PlatformApps.h"
 #include "foundation/AtomicFile.h"
@@ -170,7 +171,7 @@ TEST_F(AppDelegateBackends, TheFocusTimerAndTheUtilityKitUseTheBackendsTheyAreHa
     m_application.defaults().setValue(FocusService::alertsKey, true);
     AppDelegate& delegate = make();
 
-    FocusService* focus = delegate.store().focus();
+    FocusService* focus = delegate.liveServices().focus();
     ASSERT_NE(focus, nullptr);
     focus->toggle();
     ASSERT_TRUE(focus->session().notificationID.has_value());

@@ -364,7 +364,7 @@ TEST(OpenPanelRequests, OnePanelAtATime)
 TEST_F(OpenPanelShellTest, TokenUsageChoosesALogOrAFolderWithoutWaiting)
 {
     AppDelegate& delegate = launch();
-    TokenUsageService& usage = *delegate.store().tokenUsage();
+    TokenUsageService& usage = *delegate.agents().tokenUsage();
     ASSERT_TRUE(usage.showOpenPanel) << "the shell installs the panel";
     const QUrl log = makeShelfFile(QStringLiteral("session.jsonl"));
     const QString folder = QFileInfo(log.toLocalFile()).absolutePath();

@@ -192,7 +192,7 @@ class NotchActionItemsTest : public NotchPanelControllerFixture {
 protected:
     void runFocus()
     {
-        store->focus()->setSession(notchItemsSession(1500, 1200, true));
+        live->focus()->setSession(notchItemsSession(1500, 1200, true));
     }
     NotchActionItemsController& items() { return controller->actionItems(); }
     bool shown(NotchActionItem item)
@@ -316,15 +316,15 @@ TEST_F(NotchActionItemsTest, PauseAndResetFromTheMenuDriveTheTimer)
     auto* view = items().panel(NotchActionItem::focus)->findChild<NotchActionItemView*>();
     ASSERT_NE(view, nullptr);
     view->makeMenu()->actions()[1]->trigger(); // "Pause timer"
-    EXPECT_FALSE(store->focus()->session().deadline);
-    EXPECT_GT(store->focus()->session().remaining, 1190);
+    EXPECT_FALSE(live->focus()->session().deadline);
+    EXPECT_GT(live->focus()->session().remaining, 1190);
     EXPECT_FALSE(view->ticking());
     EXPECT_EQ(view->makeMenu()->actions()[1]->text(), QStringLiteral("Resume timer"));
     settle();
     EXPECT_TRUE(shown(NotchActionItem::focus)); // paused part-way still stands
 
     view->makeMenu()->actions()[2]->trigger(); // "Reset timer"
-    EXPECT_EQ(store->focus()->session().remaining, 1500);
+    EXPECT_EQ(live->focus()->session().remaining, 1500);
     settle();
     EXPECT_FALSE(shown(NotchActionItem::focus));
 }
@@ -406,14 +406,15 @@ TEST(NotchActionItemViewTest, AStillItemDoesNotTick)
     DockStore store(false, folder.path() + QStringLiteral("/configuration.json"), environment);
     NotchPreferences preferences(&defaults);
     RecordingSession recording;
-    store.focus()->setSession(notchItemsSession(600, 90, false));
-    NotchActionItemView paused(store, recording, NotchActionItem::focus, preferences, true);
+    DockLiveServices live(store);
+    live.focus()->setSession(notchItemsSession(600, 90, false));
+    NotchActionItemView paused(store, recording, live.focus(), NotchActionItem::focus, preferences, true);
     EXPECT_FALSE(paused.ticking());
     EXPECT_EQ(paused.countdownText(QDateTime::currentDateTimeUtc()), QStringLiteral("1"));
     EXPECT_EQ(paused.makeMenu()->actions()[1]->text(), QStringLiteral("Resume timer"));
-    store.focus()->setSession(notchItemsSession(600, 300, true));
+    live.focus()->setSession(notchItemsSession(600, 300, true));
     EXPECT_TRUE(paused.ticking());
-    NotchActionItemView still(store, recording, NotchActionItem::focus, preferences, false);
+    NotchActionItemView still(store, recording, live.focus(), NotchActionItem::focus, preferences, false);
     EXPECT_FALSE(still.ticking());
 }
 

@@ -2,6 +2,7 @@
 // while sessions are active, and a pick selects that session for every list
 // before it opens the notch.
 
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "notch/NotchSurface.h"
 
 #include "agents/AgentActivityService.h"
@@ -45,9 +46,10 @@ protected:
     void SetUp() override
     {
         reader = std::make_shared<agentActivityTest::ScriptedActivityReader>();
-        DockStore::Environment env = environment();
-        env.agentActivityReader = reader;
-        store = std::make_unique<DockStore>(false, documentPath(), std::move(env));
+        store = std::make_unique<DockStore>(false, documentPath(), environment());
+        DockAgentServices::Environment given;
+        given.agentActivityReader = reader;
+        agents = std::make_unique<DockAgentServices>(*store, given);
         recorder = pierlane::testsupport::storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         presentation.setHeaderHeight(32);
@@ -63,12 +65,14 @@ protected:
         surface = std::make_unique<NotchSurface>(
             *store, *recorder, clipboard, presentation, *preferences, privacy, [this] { ++expands; }, [this] { ++agentExpands; },
             [] {});
+        surface->setServices(agentWidgetServices(*agents));
         surface->setAppearance(&appearance);
         surface->resize(480, 228);
     }
     void TearDown() override
     {
         surface.reset();
+        agents.reset();
         store.reset();
     }
     void publish(std::vector<AgentActivitySession> sessions)
@@ -76,13 +80,14 @@ protected:
         AgentActivitySnapshot snapshot;
         snapshot.sessions = std::move(sessions);
         snapshot.checkedAt = chipsNow;
-        agentActivityTest::publishThrough(*store->agentActivity(), *reader, std::move(snapshot));
+        agentActivityTest::publishThrough(*agents->agentActivity(), *reader, std::move(snapshot));
     }
 
     std::shared_ptr<agentActivityTest::ScriptedActivityReader> reader;
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<DockAgentServices> agents;
     // The clipboard tab's history: an inert one (off, nothing saved).
     ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
@@ -182,7 +187,7 @@ TEST_F(NotchAgentChipsFixture, AChipPickSelectsItsSessionInTheListAndOpensTheAge
 {
     publish({chipSession("waiting", AgentActivityStatus::waiting, 5),
              chipSession("running", AgentActivityStatus::running, 5)});
-    AgentActivityList list(store->agentActivity(), std::nullopt, false);
+    AgentActivityList list(agents->agentActivity(), std::nullopt, false);
     ASSERT_EQ(list.rows().size(), 2u);
     EXPECT_TRUE(list.rows()[0]->isSelectedRow());
 
@@ -190,7 +195,7 @@ TEST_F(NotchAgentChipsFixture, AChipPickSelectsItsSessionInTheListAndOpensTheAge
     AgentActivityCompactChip* chip = surface->agentsView()->chips()[1];
     ASSERT_EQ(chip->session().id, QStringLiteral("running"));
     chip->click();
-    EXPECT_EQ(store->agentActivity()->selectedSessionID(), std::optional<QString>(QStringLiteral("running")));
+    EXPECT_EQ(agents->agentActivity()->selectedSessionID(), std::optional<QString>(QStringLiteral("running")));
     EXPECT_EQ(agentExpands, 1);
     EXPECT_EQ(expands, 0);
     EXPECT_FALSE(list.rows()[0]->isSelectedRow());

@@ -36,9 +36,12 @@ protected:
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
         environment.notifications = &notifications;
-        environment.agentActivityReader = reader;
+        agents.reset();
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/PierLane/configuration.json"),
                                             environment);
+        DockAgentServices::Environment given;
+        given.agentActivityReader = reader;
+        agents = std::make_unique<DockAgentServices>(*store, given);
         make();
     }
 
@@ -52,7 +55,7 @@ protected:
         AgentActivitySnapshot snapshot;
         snapshot.sessions = {session};
         snapshot.checkedAt = landingNow;
-        agentActivityTest::publishThrough(*store->agentActivity(), *reader, std::move(snapshot));
+        agentActivityTest::publishThrough(*agents->agentActivity(), *reader, std::move(snapshot));
     }
 
     // The tab the open notch shows now.
@@ -106,7 +109,7 @@ TEST_F(NotchAgentsLandingTest, ARestingChipPickOpensTheUsageTabOnItsSession)
     chips->chips().front()->click();
     EXPECT_TRUE(presentation().expanded());
     EXPECT_EQ(presentation().activity(), NotchActivity::usage);
-    EXPECT_EQ(store->agentActivity()->selectedSessionID(), std::optional<QString>(QStringLiteral("main")));
+    EXPECT_EQ(agents->agentActivity()->selectedSessionID(), std::optional<QString>(QStringLiteral("main")));
     EXPECT_NE(qobject_cast<NotchUsageContent*>(shownTab()), nullptr);
 }
 
@@ -140,7 +143,7 @@ TEST_F(NotchAgentsLandingTest, TheHintOfAnEmptyAgentListFitsInTheOpenTab)
     makeWithAgents();
     AgentActivitySnapshot none;
     none.checkedAt = landingNow;
-    agentActivityTest::publishThrough(*store->agentActivity(), *reader, std::move(none));
+    agentActivityTest::publishThrough(*agents->agentActivity(), *reader, std::move(none));
     ASSERT_TRUE(controller->requestOpen(NotchActivity::usage, false));
     ASSERT_EQ(presentation().activity(), NotchActivity::usage);
     finishAnimation();

@@ -1,3 +1,4 @@
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
 
@@ -26,6 +27,7 @@
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "recorder/capture/RecordingSession.h"
+#include "support/LiveWidgetServices.h"
 #include "support/StoreRecorder.h"
 
 #include <QAbstractButton>
@@ -52,6 +54,8 @@ protected:
     void SetUp() override
     {
         store = makeStore();
+        agents = std::make_unique<DockAgentServices>(*store);
+        liveServices = std::make_unique<DockLiveServices>(*store);
         recorder = pierlane::testsupport::storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         teleprompter = std::make_unique<TeleprompterModel>(defaults);
@@ -61,10 +65,18 @@ protected:
                                            ClipboardManagerService* clips = nullptr)
     {
         return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, clips ? *clips : clipboard, *preferences, activity, nullptr,
-                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr, WidgetServices{});
+                                                  [this] { ++collapses; }, live, teleprompter.get(), nullptr,
+                                                  on ? pierlane::testsupport::agentWidgetServices(*agents)
+                                                     : testsupport::withLiveServices(
+                                                           *liveServices, pierlane::testsupport::agentWidgetServices(*agents)));
     }
 
     std::unique_ptr<DockStore> store;
+    // The agents' services the usage tab shows.
+    std::unique_ptr<DockAgentServices> agents;
+    // The fixture store's live and personal-timer services, which the
+    // views over it draw from.
+    std::unique_ptr<DockLiveServices> liveServices;
     // The clipboard tab's history: an inert one (off, nothing saved).
     ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
@@ -184,7 +196,7 @@ TEST_F(NotchContentViewFixture, PresentationModeTurnsTheMirrorOff)
 
 TEST_F(NotchContentViewFixture, NoTabTimerRunsOnceTheNotchIsNoLongerLive)
 {
-    store->focus()->toggle(); // a running countdown refreshes its readout
+    liveServices->focus()->toggle(); // a running countdown refreshes its readout
     auto activeTimers = [](QWidget* root) {
         int active = 0;
         for (QTimer* timer : root->findChildren<QTimer*>())
@@ -210,7 +222,7 @@ TEST_F(NotchContentViewFixture, NoTabTimerRunsOnceTheNotchIsNoLongerLive)
         view->setLive(false);
         EXPECT_EQ(activeTimers(view->tabView()), 0) << rawValue(activity).toStdString();
     }
-    store->focus()->toggle();
+    liveServices->focus()->toggle();
 }
 
 TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheHistoryItIsHandedAndOpensTheLibraryAfterCollapsing)

@@ -5,6 +5,7 @@
 // button watch, and a scripted clock that drives every timer of the
 // controller and of its frame animator.
 
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/CompanionNotchPanel.h"
@@ -19,6 +20,7 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "widgets/OverlayPrivacyController.h"
+#include "support/LiveWidgetServices.h"
 #include "support/StoreRecorder.h"
 #include "support/TestEnvironment.h"
 #include "clipboard/ClipboardManagerService.h"
@@ -139,6 +141,11 @@ protected:
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy{privacyDefaults};
     std::unique_ptr<DockStore> store;
+    // The agents' services over the store, which the notch's views show.
+    std::unique_ptr<DockAgentServices> agents;
+    // The store's live and personal-timer services, which the notch's views
+    // are handed as the application hands them.
+    std::unique_ptr<DockLiveServices> live;
     // The clipboard tab's history: an inert one (off, nothing saved).
     ClipboardManagerService clipboard;
     std::unique_ptr<RecorderServices> recorder;
@@ -169,6 +176,8 @@ protected:
         environment.notifications = &notifications;
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/PierLane/configuration.json"),
                                             environment);
+        agents = std::make_unique<DockAgentServices>(*store);
+        live = std::make_unique<DockLiveServices>(*store);
         recorder = storeRecorder(*store);
         preferences = std::make_unique<NotchPreferences>(&defaults);
         preferences->setEnabled(true);
@@ -199,6 +208,7 @@ protected:
         environment.registerWindow = [](QWidget*) {};
         environment.trace = [this](const QString& line) { traceLines.append(line); };
         environment.scriptReader = reader.get();
+        environment.services = withLiveServices(*live, agentWidgetServices(*agents));
         return environment;
     }
 

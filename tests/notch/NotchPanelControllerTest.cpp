@@ -28,6 +28,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include <functional>
+
 using namespace pierlane;
 using namespace pierlane::testsupport;
 
@@ -271,12 +273,10 @@ TEST_F(NotchPanelControllerTest, SyncPlacesTheRestingNotchAndReportsItToTheStore
     EXPECT_EQ(presentation().compactWidth(), resting.frame.width());
     EXPECT_EQ(presentation().cutoutWidth(), 0);
 
-    // The canvas: the open notch with 12 px beside and below, flush with the top.
-    const QRect canvas = controller->panel()->geometry();
-    EXPECT_EQ(canvas.top(), 0);
-    EXPECT_NEAR(canvas.width(), open.frame.width() + 24, 1);
-    EXPECT_NEAR(canvas.height(), open.frame.height() + 12, 1);
-    EXPECT_NEAR(canvas.center().x(), screenWidth / 2, 1);
+    // The window: the resting outline (84 x 28 at the top centre), flush
+    // with the top; not the room of the open notch, which a compositor's
+    // shadow would show as a box.
+    EXPECT_EQ(controller->panel()->geometry(), QRect(678, 0, 84, 28));
 
     EXPECT_TRUE(controller->panel()->isVisible());
     EXPECT_TRUE(store->notchVisible());
@@ -304,7 +304,8 @@ TEST_F(NotchPanelControllerTest, TheInputRegionFollowsTheOutline)
     ASSERT_TRUE(region.has_value());
     const QRectF resting = controller->restingGeometry()->frame;
     EXPECT_TRUE(region->contains(resting.center().toPoint() - origin));
-    EXPECT_FALSE(region->contains(QPoint(2, 2)));
+    // The lower corner of the window, which the rounded outline leaves out.
+    EXPECT_FALSE(region->contains(QPoint(int(resting.left()) + 1, int(resting.bottom()) - 1) - origin));
     const QRectF open = controller->expandedGeometry()->frame;
     const QPoint openBody(int(open.center().x()), int(open.bottom() - 20));
     EXPECT_FALSE(region->contains(openBody - origin));
@@ -314,7 +315,8 @@ TEST_F(NotchPanelControllerTest, TheInputRegionFollowsTheOutline)
     controller->expand(true);
     region = compositing.inputShape(id);
     ASSERT_TRUE(region.has_value());
-    EXPECT_TRUE(region->contains(openBody - origin));
+    const QPoint openOrigin = controller->panel()->geometry().topLeft();
+    EXPECT_TRUE(region->contains(openBody - openOrigin));
     EXPECT_TRUE(controller->acceptsPoint(QPointF(openBody)));
     // Beside the open outline, inside the canvas, clicks pass through.
     EXPECT_FALSE(region->contains(QPoint(2, int(open.bottom()) + 6) - QPoint(0, origin.y())));
@@ -361,6 +363,102 @@ TEST_F(NotchPanelControllerTest, ChangingTheWidthResizesTheCanvasAndJumpsTheOutl
     EXPECT_EQ(traceLines.filter(QStringLiteral("notch canvas resize ")).size(), 1);
     EXPECT_FALSE(controller->frameAnimator().isAnimating());
     EXPECT_EQ(controller->geometry()->frame, controller->expandedGeometry()->frame);
+}
+
+// ---- The window holds what the notch shows ----
+
+struct NotchWindowCase {
+    const char* name;
+    QRectF display;
+    // The window at rest (the 84 x 28 outline) and open (the 432 x 224
+    // notch), at the display's top centre.
+    QRect resting;
+    QRect open;
+};
+
+void PrintTo(const NotchWindowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NotchWindowSize : public NotchPanelControllerFixture, public ::testing::WithParamInterface<NotchWindowCase> {
+protected:
+    // The outline's frame at every step of the motion under way, each
+    // checked against the window of that step.
+    void followMotion(const std::function<void(const QRectF& frame, const QRect& window)>& check)
+    {
+        for (int step = 0; step < 600 && controller->frameAnimator().isAnimating(); ++step) {
+            advance(1.0 / 60);
+            check(controller->geometry()->frame, controller->panel()->geometry());
+        }
+        ASSERT_FALSE(controller->frameAnimator().isAnimating());
+    }
+};
+
+TEST_P(NotchWindowSize, GrowsAsTheNotchOpensAndShrinksOnceItHasClosed)
+{
+    const NotchWindowCase& c = GetParam();
+    display->frame = c.display;
+    reduceMotion = false;
+    preferences->setPinned(true); // the pointer is away: nothing closes the notch meanwhile
+    make();
+    CompanionNotchPanel& panel = *controller->panel();
+    EXPECT_EQ(panel.geometry(), c.resting);
+    // With a compositor too, the window is cut to the outline: the
+    // compositor clears its shadow only beneath the shape.
+    const WId id = panel.internalWinId();
+    ASSERT_TRUE(compositing.compositorRunning());
+    ASSERT_TRUE(compositing.inputShape(id).has_value());
+    EXPECT_EQ(compositing.shape(id), compositing.inputShape(id));
+
+    // Before its first step the window holds the whole open notch, and it
+    // holds the outline at every step.
+    controller->expand(true);
+    ASSERT_TRUE(controller->frameAnimator().isAnimating());
+    EXPECT_EQ(panel.geometry(), c.open);
+    int outside = 0;
+    followMotion([&](const QRectF& frame, const QRect& window) {
+        if (!QRectF(window).contains(frame) || window != c.open)
+            ++outside;
+    });
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(panel.geometry(), c.open);
+    EXPECT_EQ(controller->geometry()->frame, controller->expandedGeometry()->frame);
+    EXPECT_EQ(compositing.shape(id), compositing.inputShape(id));
+
+    // Closing keeps the open window until the outline is back at rest.
+    controller->collapse();
+    ASSERT_TRUE(controller->frameAnimator().isAnimating());
+    int shrunkEarly = 0;
+    followMotion([&](const QRectF& frame, const QRect& window) {
+        if (!QRectF(window).contains(frame) || (controller->frameAnimator().isAnimating() && window != c.open))
+            ++shrunkEarly;
+    });
+    EXPECT_EQ(shrunkEarly, 0);
+    EXPECT_EQ(panel.geometry(), c.resting);
+    EXPECT_EQ(controller->geometry()->frame, controller->restingGeometry()->frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NotchWindowSize,
+    ::testing::Values(
+        NotchWindowCase{"primary", QRectF(0, 0, 1440, 900), QRect(678, 0, 84, 28), QRect(504, 0, 432, 224)},
+        NotchWindowCase{"rightOfThePrimary", QRectF(1440, 0, 1920, 1080), QRect(2358, 0, 84, 28),
+                        QRect(2184, 0, 432, 224)},
+        NotchWindowCase{"leftOfAndAboveThePrimary", QRectF(-1280, -200, 1280, 1024), QRect(-682, -200, 84, 28),
+                        QRect(-856, -200, 432, 224)}),
+    [](const ::testing::TestParamInfo<NotchWindowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NotchPanelControllerTest, ThePointerBesideTheSmallWindowStillOpensTheNotch)
+{
+    make();
+    const QRectF resting = controller->restingGeometry()->frame;
+    // Beside the outline, within reach of it but outside the window.
+    const QPoint beside(int(resting.left()) - 10, int(resting.top()) + 4);
+    ASSERT_FALSE(controller->panel()->geometry().contains(beside));
+    moveTo(beside);
+    advance(0.1);
+    EXPECT_TRUE(presentation().expanded());
 }
 
 TEST_F(NotchPanelControllerTest, RemembersTheHousingOfADisplayThatBrieflyReportsNone)
@@ -1016,7 +1114,9 @@ TEST_F(NotchPanelControllerTest, APressOnTheCanvasCountsAsAClickOnlyOnTheOutline
     make();
     CompanionNotchPanel& panel = *controller->panel();
     const QPointF origin = panel.geometry().topLeft();
-    const QPointF beside(panel.geometry().left() + 4, controller->restingGeometry()->frame.center().y());
+    // In the window, in the corner the rounded outline leaves out.
+    const QRectF resting = controller->restingGeometry()->frame;
+    const QPointF beside(resting.left() + 1, resting.bottom() - 1);
     ASSERT_TRUE(panel.geometry().contains(beside.toPoint()));
     ASSERT_FALSE(controller->acceptsPoint(beside));
     pointer.place(beside.toPoint());
@@ -1156,11 +1256,11 @@ TEST_F(NotchPanelControllerTest, TheDropZoneOpensWhileTheLeftButtonDragsAndClose
     make();
     const QRectF resting = controller->restingGeometry()->frame;
     const QPointF besideTheOutline(resting.left() - 30, resting.top() + 4);
-    const QPoint origin = controller->panel()->geometry().topLeft();
     const WId id = controller->panel()->internalWinId();
+    // The window grows to the drop zone while it takes part.
     const auto inputHas = [&](const QPointF& point) {
         const std::optional<QRegion> region = compositing.inputShape(id);
-        return region && region->contains(point.toPoint() - origin);
+        return region && region->contains(point.toPoint() - controller->panel()->geometry().topLeft());
     };
     ASSERT_FALSE(inputHas(besideTheOutline));
 

@@ -6,6 +6,7 @@
 
 #include "platform/ScreenCapturePermission.h"
 #include "permissions/DockGuideButtonStyle.h"
+#include "dock/services/DockLiveServices.h"
 #include "onboarding/DockPermissionGuide.h"
 #include "onboarding/OnboardingTestSupport.h"
 #include "permissions/NotificationPermission.h"
@@ -107,7 +108,8 @@ TEST(DockPermissionGuideTest, APreviewStoreConnectsNothing)
     OnboardingHarness h(false, true);
     int settingsShown = 0;
     h.store->showSettings = [&](SettingsPage) { ++settingsShown; };
-    DockPermissionGuide guide(*h.store, true);
+    DockLiveServices live(*h.store);
+    DockPermissionGuide guide(*h.store, true, {}, nullptr, {live.calendar(), live.weather()});
     guide.show();
     for (OnboardingPermission permission : allCases<OnboardingPermission>())
         guide.connect(permission);
@@ -116,8 +118,8 @@ TEST(DockPermissionGuideTest, APreviewStoreConnectsNothing)
     EXPECT_EQ(h.harness.permissions->microphoneRequests(), 0);
     EXPECT_EQ(h.harness.permissions->notificationRequests(), 0);
     EXPECT_TRUE(h.openedTargets().empty());
-    EXPECT_EQ(h.store->calendar()->connectRemindersCount(), 0);
-    EXPECT_EQ(h.store->weather()->connectCount(), 0);
+    EXPECT_EQ(live.calendar()->connectRemindersCount(), 0);
+    EXPECT_EQ(live.weather()->connectCount(), 0);
     EXPECT_FALSE(guide.notifications()->requesting());
     EXPECT_FALSE(h.store->permissions()->screenCapture()->checking());
     EXPECT_EQ(settingsShown, 0);
@@ -128,7 +130,8 @@ TEST(DockPermissionGuideTest, EachPermissionConnectsThroughItsOwner)
 {
     OnboardingHarness h;
     std::optional<SettingsPage> shownPage;
-    DockPermissionGuide guide(*h.store, true);
+    DockLiveServices live(*h.store);
+    DockPermissionGuide guide(*h.store, true, {}, nullptr, {live.calendar(), live.weather()});
     guide.show();
 
     // Window access has no settings program here: nothing opens, and the
@@ -142,10 +145,10 @@ TEST(DockPermissionGuideTest, EachPermissionConnectsThroughItsOwner)
     EXPECT_TRUE(guide.connections()[OnboardingPermission::screenRecording].isRequesting);
 
     guide.connect(OnboardingPermission::reminders);
-    EXPECT_EQ(h.store->calendar()->connectRemindersCount(), 1);
+    EXPECT_EQ(live.calendar()->connectRemindersCount(), 1);
 
     guide.connect(OnboardingPermission::weatherLocation);
-    EXPECT_EQ(h.store->weather()->connectCount(), 1);
+    EXPECT_EQ(live.weather()->connectCount(), 1);
 
     // Without a settings action, automation has nowhere to go.
     guide.connect(OnboardingPermission::automation);

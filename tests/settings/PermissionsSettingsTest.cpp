@@ -12,6 +12,7 @@
 #include "permissions/PermissionOverview.h"
 #include "permissions/PermissionWalkthrough.h"
 #include "settings/PermissionsSettings.h"
+#include "dock/services/DockLiveServices.h"
 #include "settings/SettingsPageContent.h"
 #include "widgets/live/views/WeatherConnection.h"
 #include "widgets/SettingsPageRegistry.h"
@@ -43,22 +44,25 @@ QStringList sectionTitles(const PermissionsSettings& page)
     return titles;
 }
 
+// The calendar and weather the page connects, as the application hands them.
+DockPermissionServices permissionsPageServices(DockLiveServices& live)
+{
+    return {live.calendar(), live.weather()};
+}
+
 } // namespace
 
 TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    EXPECT_FALSE(store.hasCalendar());
-    EXPECT_FALSE(store.hasWeather());
-    PermissionsSettings page(store);
+    DockLiveServices live(store);
+    PermissionsSettings page(store, permissionsPageServices(live));
     page.resize(600, 900);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.identity()->y() > page.overview()->y(); }));
 
-    // Building the page brings the calendar and weather services into being.
-    EXPECT_TRUE(store.hasCalendar());
-    EXPECT_TRUE(store.hasWeather());
+    ASSERT_NE(page.weather(), nullptr);
     EXPECT_EQ(sectionTitles(page),
               (QStringList{"Access on this computer", "Screen Recording", "Set up only what you use", "Local weather",
                            "Browser Automation", "This copy of PierLane"}));
@@ -87,7 +91,8 @@ TEST(PermissionsSettings, TallContentScrollsAndKeepsItsOrder)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    PermissionsSettings page(store);
+    DockLiveServices live(store);
+    PermissionsSettings page(store, permissionsPageServices(live));
     page.resize(520, 300);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.verticalScrollBar()->maximum() > 0; }));
@@ -102,7 +107,8 @@ TEST(PermissionsSettings, EveryCardWithAPreviewFormGetsTheStoresFlag)
         SCOPED_TRACE(preview);
         StoreHarness harness;
         DockStore& store = harness.make(preview);
-        PermissionsSettings page(store);
+        DockLiveServices live(store);
+        PermissionsSettings page(store, permissionsPageServices(live));
         EXPECT_EQ(page.overview()->isPreview(), preview);
         EXPECT_EQ(page.screenRecording()->isPreview(), preview);
         EXPECT_EQ(page.optionalPermissions()->isPreview(), preview);
@@ -117,8 +123,9 @@ TEST(PermissionsSettings, ShowGuideOpensTheSheetAndDoneClosesIt)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    DockLiveServices live(store);
     QWidget window;
-    auto* page = new PermissionsSettings(store, &window);
+    auto* page = new PermissionsSettings(store, permissionsPageServices(live), &window);
     window.resize(640, 700);
     page->resize(640, 700);
     window.show();

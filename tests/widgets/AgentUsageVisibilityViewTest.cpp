@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include "agents/TokenUsageService.h"
+#include "dock/services/DockAgentServices.h"
 #include "platform/memory/MemoryWindowOcclusion.h"
 #include "widgets/AgentUsageVisibilityView.h"
 
@@ -204,11 +205,13 @@ TEST(AgentUsageVisibilityView, AWindowThatOtherWindowsCoverHoldsNothingUntilSome
 {
     MemoryWindowOcclusion occlusion;
     StoreHarness harness;
-    harness.windowOcclusion = &occlusion;
     DockStore& store = harness.make();
+    DockAgentServices::Environment given;
+    given.windowOcclusion = &occlusion;
+    DockAgentServices agents(store, given);
     store.startServices(false);
     auto window = std::make_unique<QWidget>();
-    auto* probe = new AgentUsageVisibilityView(&store, window.get());
+    auto* probe = new AgentUsageVisibilityView(&store, window.get(), agents.windowOcclusion());
     EXPECT_EQ(probe->watchedWindow(), WId(0)) << "no native window is made for the probe";
     window->show();
     settle();
@@ -218,7 +221,7 @@ TEST(AgentUsageVisibilityView, AWindowThatOtherWindowsCoverHoldsNothingUntilSome
     EXPECT_EQ(probe->watchedWindow(), native);
     EXPECT_EQ(occlusion.watches(native), 1);
     EXPECT_TRUE(probe->isHolding());
-    EXPECT_TRUE(store.tokenUsage()->isActive());
+    EXPECT_TRUE(agents.tokenUsage()->isActive());
 
     struct Step {
         const char* name;
@@ -238,7 +241,7 @@ TEST(AgentUsageVisibilityView, AWindowThatOtherWindowsCoverHoldsNothingUntilSome
         settle();
         EXPECT_EQ(probe->isHolding(), step.held);
         EXPECT_EQ(store.usageVisibility().contains(probe->holder()), step.held);
-        EXPECT_EQ(store.tokenUsage()->isActive(), step.held);
+        EXPECT_EQ(agents.tokenUsage()->isActive(), step.held);
     }
 
     // Moved to another window: the first is no longer watched, the other is
@@ -291,8 +294,9 @@ TEST(AgentUsageVisibilityView, TwoProbesKeepTheServicesUntilBothWithdraw)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    DockAgentServices agents(store);
     store.startServices(false);
-    ASSERT_FALSE(store.tokenUsage()->isActive());
+    ASSERT_FALSE(agents.tokenUsage()->isActive());
     QWidget first;
     QWidget second;
     auto* a = new AgentUsageVisibilityView(&store, &first);
@@ -301,15 +305,15 @@ TEST(AgentUsageVisibilityView, TwoProbesKeepTheServicesUntilBothWithdraw)
     second.show();
     settle();
     EXPECT_EQ(store.usageVisibility(), (QSet<QUuid>{a->holder(), b->holder()}));
-    EXPECT_TRUE(store.tokenUsage()->isActive());
+    EXPECT_TRUE(agents.tokenUsage()->isActive());
     first.showMinimized();
     settle();
     EXPECT_EQ(store.usageVisibility(), QSet<QUuid>{b->holder()});
-    EXPECT_TRUE(store.tokenUsage()->isActive());
+    EXPECT_TRUE(agents.tokenUsage()->isActive());
     second.hide();
     settle();
     EXPECT_TRUE(store.usageVisibility().isEmpty());
-    EXPECT_FALSE(store.tokenUsage()->isActive());
+    EXPECT_FALSE(agents.tokenUsage()->isActive());
 }
 
 TEST(AgentUsageVisibilityView, AReportOutlivingTheStoreDoesNothing)

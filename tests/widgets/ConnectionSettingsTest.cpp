@@ -1,3 +1,5 @@
+#include "widgets/AgentWidgetServicesSupport.h"
+#include "support/LiveWidgetServices.h"
 #include "settings/SettingsTestSupport.h"
 #include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -10,6 +12,7 @@
 #include "dock/model/PermissionMonitor.h"
 #include "widgets/CalendarConnection.h"
 #include "widgets/ConnectionSettings.h"
+#include "dock/services/DockLiveServices.h"
 #include "platform/LocationProvider.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "widgets/live/CalendarService.h"
@@ -33,7 +36,10 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     StoreHarness harness;
     DockStore& store = harness.make();
     const UtilityServicesOver utility(store);
-    ConnectionSettings page(&store, utility.github());
+    DockAgentServices agents(store);
+    DockLiveServices live(store);
+    ConnectionSettings page(&store, nullptr,
+                            utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents))));
     page.resize(560, page.widget()->sizeHint().height());
     page.show();
     const QImage image = page.grab().toImage();
@@ -55,9 +61,9 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     EXPECT_TRUE(page.gitHub()->tokenField()->text().isEmpty());
     EXPECT_EQ(page.gitHub()->tokenField()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(page.gitHub()->service(), utility.github());
-    EXPECT_EQ(page.tokenUsage()->service(), store.tokenUsage());
-    EXPECT_EQ(page.tokenUsage()->activity(), store.agentActivity());
-    EXPECT_TRUE(store.hasCalendar());
+    EXPECT_EQ(page.tokenUsage()->service(), agents.tokenUsage());
+    EXPECT_EQ(page.tokenUsage()->activity(), agents.agentActivity());
+    ASSERT_NE(page.calendar(), nullptr);
 
     // Top to bottom: web search, GitHub, calendar, usage, readings.
     ASSERT_NE(page.webSearch(), nullptr);
@@ -90,7 +96,9 @@ TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
                 return true;
             };
         }
-        ConnectionSettings page(&store);
+        DockAgentServices agents(store);
+        DockLiveServices live(store);
+        ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live, agentWidgetServices(agents)));
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -108,6 +116,7 @@ TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    DockLiveServices live(store);
     // The window's exposure arrives as a window-system event, and the probe
     // tells the store one event-loop turn after it changes.
     const auto settle = [] {
@@ -116,7 +125,8 @@ TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
     };
     QStackedWidget window;
     auto* other = new QWidget;
-    auto* page = new ConnectionSettings(&store);
+    DockAgentServices agents(store);
+    auto* page = new ConnectionSettings(&store, nullptr, testsupport::withLiveServices(live, agentWidgetServices(agents)));
     window.addWidget(other);
     window.addWidget(page);
     settle();
@@ -196,11 +206,12 @@ TEST(CalendarConnection, ConnectionPageReadsTheStoresCalendarAccess)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    ConnectionSettings page(&store);
+    DockLiveServices live(store);
+    ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live));
     EXPECT_EQ(page.calendar()->button()->text(), "Connect");
     harness.permissions->setCalendar(PermissionProvider::Status::authorized);
     store.permissions()->refresh(false);
     EXPECT_TRUE(waitUntil([&] { return page.calendar()->button()->text() == "Refresh"; }));
     page.calendar()->button()->click();
-    EXPECT_EQ(store.calendar()->refreshCount(), 1);
+    EXPECT_EQ(live.calendar()->refreshCount(), 1);
 }

@@ -6,6 +6,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "support/LiveWidgetServices.h"
 #include "support/TestEnvironment.h"
 #include "widgets/kit/CircularControl.h"
 #include "widgets/kit/SymbolCatalog.h"
@@ -51,7 +52,12 @@ QDateTime liveFaceLocal(int hour, int minute, int second)
 class FocusWidgetTest : public DockStoreFixture {
 protected:
     std::unique_ptr<DockStore> store;
-    void SetUp() override { store = makeStore(); }
+    std::unique_ptr<DockLiveServices> live;
+    void SetUp() override
+    {
+        store = makeStore();
+        live = std::make_unique<DockLiveServices>(*store);
+    }
 };
 
 } // namespace
@@ -793,7 +799,7 @@ TEST_F(FocusWidgetTest, ControlsActAndTheNotchOpensOnTheFocusTab)
         calls.emplace_back(activity, transfer);
         return true;
     };
-    FocusWidget face(*store, 60, 200);
+    FocusWidget face(*store, *live->focus(), 60, 200);
     ASSERT_NE(face.openNotchControl(), nullptr);
     EXPECT_EQ(face.openNotchControl()->objectName(), QStringLiteral("PierLane.Focus.OpenNotch"));
     EXPECT_EQ(face.openNotchControl()->toolTip(), QStringLiteral("Open Focus in notch"));
@@ -801,12 +807,12 @@ TEST_F(FocusWidgetTest, ControlsActAndTheNotchOpensOnTheFocusTab)
     EXPECT_EQ(face.toolTip(), QStringLiteral("Start focus · right-click for Focus controls and notch"));
 
     face.activate();
-    EXPECT_TRUE(store->focus()->running());
+    EXPECT_TRUE(live->focus()->running());
     EXPECT_EQ(face.accessibleName(), QStringLiteral("Pause focus"));
     EXPECT_TRUE(face.accessibleValue().endsWith(QStringLiteral(" remaining. In the flow")));
     face.resetControl()->click();
-    EXPECT_FALSE(store->focus()->running());
-    EXPECT_EQ(store->focus()->session().remaining, store->focus()->session().duration);
+    EXPECT_FALSE(live->focus()->running());
+    EXPECT_EQ(live->focus()->session().remaining, live->focus()->session().duration);
 
     ASSERT_TRUE(face.canOpenNotch());
     face.openNotchControl()->click();
@@ -832,12 +838,12 @@ TEST_F(FocusWidgetTest, ControlsActAndTheNotchOpensOnTheFocusTab)
 
 TEST_F(FocusWidgetTest, NarrowFacesHaveNoControlsAndTickOnlyWhileRunningLive)
 {
-    FocusWidget narrow(*store, 60, 193.9);
+    FocusWidget narrow(*store, *live->focus(), 60, 193.9);
     EXPECT_EQ(narrow.openNotchControl(), nullptr);
     narrow.resize(190, 60);
     narrow.show();
     EXPECT_FALSE(narrow.ticking());
-    store->focus()->toggle();
+    live->focus()->toggle();
     EXPECT_TRUE(narrow.ticking());
     WidgetEnvironment still;
     still.widgetLive = false;
@@ -845,21 +851,21 @@ TEST_F(FocusWidgetTest, NarrowFacesHaveNoControlsAndTickOnlyWhileRunningLive)
     EXPECT_FALSE(narrow.ticking());
     narrow.setEnvironment(WidgetEnvironment{});
     EXPECT_TRUE(narrow.ticking());
-    store->focus()->toggle();
+    live->focus()->toggle();
     EXPECT_FALSE(narrow.ticking());
 }
 
 TEST_F(FocusWidgetTest, TheFrameBuildsTheFocusAndClockFaces)
 {
-    WidgetView focusView(*store, DockWidget::create(WidgetKind::focus), 200);
+    WidgetView focusView(*store, withLiveServices(*live), DockWidget::create(WidgetKind::focus), 200);
     EXPECT_NE(qobject_cast<FocusWidget*>(focusView.faceView()), nullptr);
-    WidgetView clockView(*store, DockWidget::create(WidgetKind::clock), 140);
+    WidgetView clockView(*store, withLiveServices(*live), DockWidget::create(WidgetKind::clock), 140);
     EXPECT_NE(qobject_cast<ClockWidget*>(clockView.faceView()), nullptr);
 }
 
 TEST_F(FocusWidgetTest, DetailsRowsDriveTheService)
 {
-    FocusService* focus = store->focus();
+    FocusService* focus = live->focus();
     FocusDetails details(focus);
     EXPECT_EQ(details.toggleButton()->text(), QStringLiteral("Start / resume"));
     details.toggleButton()->click();

@@ -12,6 +12,7 @@
 #include "widgets/MetricWidget.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
+#include "support/LiveWidgetServices.h"
 
 #include <QImage>
 
@@ -130,7 +131,8 @@ TEST_F(LiveMetricFrameTest, FramePicksTheLiveFaceOverTheStoresService)
     };
     for (const Case& c : cases) {
         auto store = makeStore(c.preview);
-        WidgetView view(*store, DockWidget::create(c.kind), 150, 80.0);
+        DockLiveServices services(*store);
+        WidgetView view(*store, testsupport::withLiveServices(services), DockWidget::create(c.kind), 150, 80.0);
         view.resize(view.sizeHint());
         SCOPED_TRACE(testing::Message() << rawValue(c.kind).toStdString() << (c.preview ? " preview" : " live"));
         auto* live = qobject_cast<LiveMetricWidget*>(view.faceView());
@@ -140,7 +142,7 @@ TEST_F(LiveMetricFrameTest, FramePicksTheLiveFaceOverTheStoresService)
             // The face is the one the service's figures make.
             ASSERT_TRUE(view.face().metrics);
             EXPECT_EQ(live->faceView()->face(), LiveMetricWidget::face(c.kind, *view.face().metrics,
-                                                                        LiveMetricWidget::figures(*store->metrics())));
+                                                                        LiveMetricWidget::figures(*services.metrics())));
             EXPECT_FALSE(live->faceView()->face().sample);
             const QImage image = view.grab().toImage();
             EXPECT_EQ(image.size(), view.sizeHint());
@@ -197,10 +199,12 @@ TEST_F(LiveMetricFrameTest, EveryMetricFaceRendersFromLiveAndPreviewStoresAtTwoS
 {
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
+        DockLiveServices live(*store);
+        const WidgetServices services = testsupport::withLiveServices(live);
         for (WidgetKind kind : {WidgetKind::cpu, WidgetKind::memory, WidgetKind::battery, WidgetKind::storage,
                                 WidgetKind::activity, WidgetKind::revenue, WidgetKind::visitors}) {
             for (double height : {54.0, 88.0}) {
-                WidgetView view(*store, DockWidget::create(kind), defaultWidth(kind), height);
+                WidgetView view(*store, services, DockWidget::create(kind), defaultWidth(kind), height);
                 view.resize(view.sizeHint());
                 view.show();
                 SCOPED_TRACE(testing::Message() << rawValue(kind).toStdString() << " " << height

@@ -6,6 +6,7 @@
 #include "widgets/StopwatchWidget.h"
 #include "widgets/WaterWidget.h"
 #include "widgets/WidgetView.h"
+#include "support/LiveWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -619,6 +620,8 @@ class ProductivityFacesFrameTest : public testsupport::DockStoreFixture {};
 TEST_F(ProductivityFacesFrameTest, FrameBuildsEachFaceOverTheStoresService)
 {
     auto store = makeStore();
+    DockLiveServices live(*store);
+    const WidgetServices services = testsupport::withLiveServices(live);
     struct Case {
         WidgetKind kind;
         const char* face;
@@ -627,16 +630,16 @@ TEST_F(ProductivityFacesFrameTest, FrameBuildsEachFaceOverTheStoresService)
                          Case{WidgetKind::habits, "HabitWidget"}}) {
         SCOPED_TRACE(c.face);
         DockWidget widget = DockWidget::create(c.kind);
-        WidgetView view(*store, widget, defaultWidth(c.kind));
+        WidgetView view(*store, services, widget, defaultWidth(c.kind));
         QWidget* face = view.findChild<QWidget*>(QString::fromLatin1(c.face));
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->metaObject()->className(), QByteArray("pierlane::") + c.face);
     }
     DockWidget water = DockWidget::create(WidgetKind::water);
-    WidgetView view(*store, water, defaultWidth(WidgetKind::water));
+    WidgetView view(*store, services, water, defaultWidth(WidgetKind::water));
     auto* face = view.findChild<WaterWidget*>();
     ASSERT_NE(face, nullptr);
     face->activate();
-    EXPECT_TRUE(store->tools()->waterDeadline());
-    store->tools()->cancelWater();
+    EXPECT_TRUE(live.tools()->waterDeadline());
+    live.tools()->cancelWater();
 }

@@ -7,6 +7,7 @@
 #include "widgets/CalendarEventFace.h"
 #include "widgets/WidgetSampleData.h"
 #include "widgets/WidgetView.h"
+#include "support/LiveWidgetServices.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,19 @@ class SampleCalendarTest : public DockStoreFixture {};
 TEST_F(SampleCalendarTest, APreviewStoreGetsTheSampleFaceAndNoCalendarService)
 {
     const DockWidget widget = DockWidget::create(WidgetKind::calendar);
+    // Drawn without any calendar service: the sample face reads none.
     std::unique_ptr<DockStore> preview = makeStore(true);
-    WidgetView sample(*preview, widget, 240, 80.0);
+    WidgetView sample(*preview, WidgetServices(), widget, 240, 80.0);
     auto* face = qobject_cast<LiveCalendarWidget*>(sample.faceView());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->accessibleName(), QStringLiteral("Sample calendar"));
     ASSERT_NE(face->eventFace(), nullptr);
     EXPECT_EQ(face->eventFace()->displayTitle(), WidgetSampleData::event().title.value());
-    EXPECT_FALSE(preview->hasCalendar());
 
     std::unique_ptr<DockStore> live = makeStore(false);
-    WidgetView real(*live, widget, 240, 80.0);
+    DockLiveServices services(*live);
+    WidgetView real(*live, testsupport::withLiveServices(services), widget, 240, 80.0);
     auto* liveFace = qobject_cast<LiveCalendarWidget*>(real.faceView());
     ASSERT_NE(liveFace, nullptr);
     EXPECT_NE(liveFace->accessibleName(), QStringLiteral("Sample calendar"));
-    EXPECT_TRUE(live->hasCalendar());
 }

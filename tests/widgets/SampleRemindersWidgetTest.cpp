@@ -7,6 +7,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "widgets/WidgetView.h"
+#include "support/LiveWidgetServices.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,8 @@ TEST_F(SampleRemindersTest, FrameBuildsTheSampleFaceOnlyForPreviews)
     EXPECT_FALSE(picture.isNull());
 
     std::unique_ptr<DockStore> live = makeStore(false);
-    WidgetView real(*live, widget, 220, 80.0);
+    DockLiveServices services(*live);
+    WidgetView real(*live, testsupport::withLiveServices(services), widget, 220, 80.0);
     EXPECT_EQ(qobject_cast<RemindersWidget*>(real.faceView()), nullptr);
     EXPECT_NE(qobject_cast<LiveRemindersWidget*>(real.faceView()), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 #include "widgets/live/WeatherService.h"
+#include "support/LiveWidgetServices.h"
 
 #include <QFontMetricsF>
 #include <QIcon>
@@ -287,19 +288,20 @@ TEST(WeatherWidgetFaceTest, AClickWithoutALocationOpensTheSettingsWhereOneIsSet)
 
 TEST_F(WeatherWidgetViewTest, TheFrameBuildsTheSampleFaceInAPreviewAndTheLiveOneOtherwise)
 {
+    // The sample face reads no service: it is drawn without one.
     auto preview = makeStore(true);
-    WidgetView previewView(*preview, DockWidget::create(WidgetKind::weather), 240, 88.0);
+    WidgetView previewView(*preview, WidgetServices(), DockWidget::create(WidgetKind::weather), 240, 88.0);
     auto* sample = qobject_cast<WeatherWidget*>(previewView.faceView());
     ASSERT_NE(sample, nullptr);
     EXPECT_TRUE(sample->isSample());
-    EXPECT_FALSE(preview->hasWeather()) << "the sample face reads no service";
 
     auto store = makeStore();
-    WidgetView liveView(*store, DockWidget::create(WidgetKind::weather), 240, 88.0);
+    DockLiveServices services(*store);
+    WidgetView liveView(*store, testsupport::withLiveServices(services), DockWidget::create(WidgetKind::weather), 240,
+                        88.0);
     auto* live = qobject_cast<LiveWeatherWidget*>(liveView.faceView());
     ASSERT_NE(live, nullptr);
-    EXPECT_TRUE(store->hasWeather());
-    EXPECT_EQ(live->face()->condition(), store->weather()->condition());
+    EXPECT_EQ(live->face()->condition(), services.weather()->condition());
 
     // The store's weather has no location here: a click asks for the
     // Permissions page, where the "Local weather" row is.

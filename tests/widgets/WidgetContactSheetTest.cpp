@@ -1,6 +1,7 @@
 // The contact sheet: its fixed table of faces, its measurements and the
 // picture it writes.
 #include "widgets/WidgetContactSheet.h"
+#include "support/LiveWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -74,11 +75,12 @@ const std::vector<SheetFaceRow>& sheetFaceTable()
 
 // One face drawn on its own, at the scale, over the card's grey: what the
 // sheet must show inside that face's frame.
-QImage loneFace(DockStore& store, const SheetFaceRow& face, const WidgetEnvironment& environment, double scale)
+QImage loneFace(DockStore& store, const WidgetServices& services, const SheetFaceRow& face,
+               const WidgetEnvironment& environment, double scale)
 {
     DockWidget widget = DockWidget::create(face.kind);
     widget.width = face.widgetWidth;
-    WidgetView view(store, widget, face.frameWidth, face.previewHeight, std::nullopt);
+    WidgetView view(store, services, widget, face.frameWidth, face.previewHeight, std::nullopt);
     view.setEnvironment(environment);
     view.resize(int(face.frameWidth), int(face.previewHeight));
     QImage image(int(std::lround(face.frameWidth * scale)), int(std::lround(face.previewHeight * scale)),
@@ -112,7 +114,14 @@ double matchingShare(const QImage& sheet, const QRect& area, const QImage& face,
 class WidgetContactSheetTest : public DockStoreFixture {
 protected:
     std::unique_ptr<DockStore> store;
-    void SetUp() override { store = makeStore(true); }
+    std::unique_ptr<DockLiveServices> live;
+    WidgetServices services;
+    void SetUp() override
+    {
+        store = makeStore(true);
+        live = std::make_unique<DockLiveServices>(*store);
+        services = testsupport::withLiveServices(*live);
+    }
 };
 
 } // namespace
@@ -163,7 +172,7 @@ TEST(WidgetContactSheetTable, RowsMeasureAsTheLayoutRequires)
 
 TEST_F(WidgetContactSheetTest, FacesSitInTheirRowsAtTheirSizes)
 {
-    Sheet sheet(*store);
+    Sheet sheet(*store, nullptr, services);
     EXPECT_EQ(sheet.size(), QSize(810, int(std::ceil(Sheet::sheetSize().height()))));
     ASSERT_EQ(sheet.faces().size(), 16);
 
@@ -215,7 +224,7 @@ TEST_F(WidgetContactSheetTest, WritesThePictureAtTheScale)
     for (bool dark : {true, false}) {
         for (double scale : {1.0, 2.0}) {
             SCOPED_TRACE(QStringLiteral("dark %1, scale %2").arg(dark).arg(scale).toStdString());
-            Sheet sheet(*store);
+            Sheet sheet(*store, nullptr, services);
             WidgetEnvironment environment;
             environment.widgetSnapshot = true;
             environment.darkAppearance = dark;
@@ -244,7 +253,7 @@ TEST_F(WidgetContactSheetTest, WritesThePictureAtTheScale)
                 const QRect frame = scaled(sheet.faces()[qsizetype(i)]->geometry(), scale);
                 EXPECT_GT(pixelsOtherThan(image, frame, 232), frame.width() * frame.height() / 4);
                 const int margin = int(std::lround(14 * scale));
-                const double own = matchingShare(image, frame, loneFace(*store, want, environment, scale), margin);
+                const double own = matchingShare(image, frame, loneFace(*store, services, want, environment, scale), margin);
                 EXPECT_GT(own, 0.999);
                 // A neighbour of another kind does not match this frame.
                 const SheetFaceRow& other = sheetFaceTable()[(i + 1) % sheetFaceTable().size()];
@@ -252,7 +261,7 @@ TEST_F(WidgetContactSheetTest, WritesThePictureAtTheScale)
                 otherAtThisSize.frameWidth = want.frameWidth;
                 otherAtThisSize.previewHeight = want.previewHeight;
                 const double foreign =
-                    matchingShare(image, frame, loneFace(*store, otherAtThisSize, environment, scale), margin);
+                    matchingShare(image, frame, loneFace(*store, services, otherAtThisSize, environment, scale), margin);
                 EXPECT_LT(foreign, own - 0.005) << own;
             }
             // The gap between two faces of a row stays grey.
@@ -268,14 +277,14 @@ TEST_F(WidgetContactSheetTest, FacesThatFollowTheClockShowTheSampleMomentOnlyInA
     // drawn live they show the current one, so their pictures differ, while a
     // face that follows no clock stays the same.
     auto render = [this](bool snapshot) {
-        Sheet sheet(*store);
+        Sheet sheet(*store, nullptr, services);
         WidgetEnvironment environment;
         environment.widgetSnapshot = snapshot;
         environment.darkAppearance = true;
         sheet.setEnvironment(environment);
         return sheet.renderImage(1).convertToFormat(QImage::Format_ARGB32);
     };
-    Sheet layout(*store);
+    Sheet layout(*store, nullptr, services);
     const QImage still = render(true);
     const QImage live = render(false);
     // The time and date, the next event against the day, and the stopwatch's
@@ -300,7 +309,7 @@ TEST_F(WidgetContactSheetTest, ReportsAFileThatCannotBeWritten)
 {
     QTemporaryDir output(privateRoot() + QStringLiteral("/sheet-XXXXXX"));
     ASSERT_TRUE(output.isValid());
-    Sheet sheet(*store);
+    Sheet sheet(*store, nullptr, services);
     const QString path = output.filePath(QStringLiteral("missing/sheet.png"));
     const std::optional<QString> error = sheet.renderPNG(path, 2);
     ASSERT_TRUE(error);

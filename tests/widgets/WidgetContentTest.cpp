@@ -2,6 +2,7 @@
 // which kinds draw a face of their own and which still the frame's stand-in,
 // the still samples of preview stores, the shelf counter, the callbacks handed
 // to faces, and every kind's frame drawn offscreen at three widths.
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "widgets/WidgetContent.h"
 
 #include "clipboard/ClipboardManagerService.h"
@@ -13,6 +14,7 @@
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"
 #include "support/UtilityServicesSupport.h"
+#include "support/LiveWidgetServices.h"
 
 #include <QHash>
 #include <QImage>
@@ -178,9 +180,12 @@ TEST_F(WidgetContentTest, KindsWithAFaceOfTheirOwnDrawItAndNotTheStandIn)
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         const UtilityServicesOver utility(*store);
+        DockAgentServices agents(*store);
+        DockLiveServices live(*store);
+        const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
         for (WidgetKind kind : kindsWithAFaceOfTheirOwn) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
-            WidgetView view(*store, utility.services(services), widgetOf(kind), defaultWidth(kind), 88.0);
+            WidgetView view(*store, handed, widgetOf(kind), defaultWidth(kind), 88.0);
             view.resize(view.sizeHint());
             const StandInMatch match = matchStandIn(view);
             ASSERT_GT(match.solid, 0) << "the stand-in leaves something to compare";
@@ -197,13 +202,16 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         const UtilityServicesOver utility(*store);
+        DockAgentServices agents(*store);
+        DockLiveServices live(*store);
+        const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
         for (WidgetKind kind : allCases<WidgetKind>()) {
             // A preview store draws the clipboard kind's utility face and
             // the sample reminders face.
             if (hasAFaceOfItsOwn(kind) || (preview && (kind == WidgetKind::clipboard || kind == WidgetKind::reminders)))
                 continue;
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
-            WidgetView view(*store, utility.services(services), widgetOf(kind), defaultWidth(kind), 88.0);
+            WidgetView view(*store, handed, widgetOf(kind), defaultWidth(kind), 88.0);
             view.resize(view.sizeHint());
             EXPECT_EQ(view.faceView(), nullptr);
             const StandInMatch match = matchStandIn(view);
@@ -361,11 +369,14 @@ TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)
 {
     auto store = makeStore();
     const UtilityServicesOver utility(*store);
+    DockAgentServices agents(*store);
+    DockLiveServices live(*store);
+    const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
     for (WidgetKind kind : allCases<WidgetKind>()) {
         const WidthBounds range = bounds(kind);
         for (double width : {range.lower, defaultWidth(kind), range.upper}) {
             SCOPED_TRACE(rawValue(kind).toStdString() + " at " + std::to_string(width));
-            WidgetView view(*store, utility.services(services), widgetOf(kind), width, 88.0);
+            WidgetView view(*store, handed, widgetOf(kind), width, 88.0);
             view.resize(view.sizeHint());
 
             // The frame is as wide as the width the face is laid out at.

@@ -1,6 +1,7 @@
 // The details panel of a widget: the items of each kind, what their buttons
 // do, the file shelf, the progress stepper, the edit target and the panel's
 // dark look.
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "widgets/WidgetDetails.h"
 
 #include "agents/views/TokenUsageConnection.h"
@@ -8,6 +9,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "music/NowPlayingService.h"
+#include "support/LiveWidgetServices.h"
 #include "support/RecordingDeskTools.h"
 #include "tools/views/FileShelfWindowController.h"
 #include "widgets/DeskToolLaunchWidget.h"
@@ -108,6 +110,7 @@ protected:
     std::unique_ptr<DockStore> store;
     // The utility services over the store, which the panels are handed.
     std::unique_ptr<UtilityServicesOver> utility;
+    std::unique_ptr<DockLiveServices> live;
     QTemporaryDir files{privateRoot() + QStringLiteral("/shelf-XXXXXX")};
     QList<QUrl> opened;
 
@@ -115,6 +118,7 @@ protected:
     {
         store = makeStore();
         utility = std::make_unique<UtilityServicesOver>(*store);
+        live = std::make_unique<DockLiveServices>(*store);
         store->openURL = [this](const QUrl& url) {
             opened.append(url);
             return true;
@@ -126,8 +130,9 @@ protected:
         WidgetDetailsContext result;
         result.store = on ? on : store.get();
         result.widget = DockWidget::create(kind);
+        result.services = withLiveServices(*live);
         if (!on)
-            result.services = utility->services();
+            result.services = utility->services(result.services);
         return result;
     }
 
@@ -226,9 +231,9 @@ TEST_F(WidgetDetailsTest, StatusTextsAreShownUnchanged)
 {
     const QString odd = QStringLiteral("  Access denied \u2014 try again ");
     store->nowPlaying()->setStatus(odd);
-    store->calendar()->setCalendarStatus(odd + QStringLiteral("calendar"));
-    store->calendar()->setReminderStatus(odd + QStringLiteral("reminders"));
     utility->github()->setStatus(odd + QStringLiteral("github"));
+    live->calendar()->setCalendarStatus(odd + QStringLiteral("calendar"));
+    live->calendar()->setReminderStatus(odd + QStringLiteral("reminders"));
 
     EXPECT_EQ(shown(content(WidgetKind::music)),
               (std::vector<Shown>{{Role::status, odd}, {Role::button, "Reconnect"}}));
@@ -251,7 +256,7 @@ TEST_F(WidgetDetailsTest, ButtonsCallTheirServices)
         QString button;
         std::function<int()> calls;
     };
-    DockStore& s = *store;
+    DockLiveServices& s = *live;
     const std::vector<Case> cases = {
         {WidgetKind::weather, "Connect / refresh weather", [&] { return s.weather()->connectCount(); }},
         {WidgetKind::calendar, "Connect Calendar", [&] { return s.calendar()->connectCount(); }},
@@ -327,7 +332,7 @@ TEST_F(WidgetDetailsTest, RecordingAndWaterShowTheSharedStatusOnlyWhenItHasAValu
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(rawValue(entry.kind).toStdString() + " " + entry.status.value_or("<none>").toStdString());
-        store->tools()->setStatus(entry.status);
+        live->tools()->setStatus(entry.status);
         EXPECT_EQ(shown(content(entry.kind)), entry.expected);
     }
 }
@@ -545,13 +550,17 @@ TEST_F(WidgetDetailsTest, FocusAndTokenViewsUseTheStoresServices)
     const auto focusPanel = panel(context(WidgetKind::focus));
     auto* focus = focusPanel->findChild<FocusDetails*>();
     ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->focus(), store->focus());
+    EXPECT_EQ(focus->focus(), live->focus());
 
-    const auto tokensPanel = panel(context(WidgetKind::tokens));
+    // The token views are the agents' services the panel is handed.
+    DockAgentServices agents(*store);
+    WidgetDetailsContext tokensDetails = context(WidgetKind::tokens);
+    tokensDetails.services = agentWidgetServices(agents);
+    const auto tokensPanel = panel(tokensDetails);
     auto* tokens = tokensPanel->findChild<TokenUsageConnection*>();
     ASSERT_NE(tokens, nullptr);
-    EXPECT_EQ(tokens->service(), store->tokenUsage());
-    EXPECT_EQ(tokens->activity(), store->agentActivity());
+    EXPECT_EQ(tokens->service(), agents.tokenUsage());
+    EXPECT_EQ(tokens->activity(), agents.agentActivity());
     EXPECT_FALSE(tokens->isPreview());
     ASSERT_NE(tokens->openInNotchButton(), nullptr);
 
@@ -571,7 +580,9 @@ TEST_F(WidgetDetailsTest, FocusAndTokenViewsUseTheStoresServices)
     // A preview store cannot use the companion: the action does nothing.
     auto preview = makeStore(true);
     preview->companionOpenHandler = store->companionOpenHandler;
-    const auto previewPanel = panel(context(WidgetKind::tokens, preview.get()));
+    WidgetDetailsContext previewDetails = context(WidgetKind::tokens, preview.get());
+    previewDetails.services = tokensDetails.services;
+    const auto previewPanel = panel(previewDetails);
     auto* previewTokens = previewPanel->findChild<TokenUsageConnection*>();
     ASSERT_NE(previewTokens, nullptr);
     EXPECT_FALSE(previewTokens->isPreview());

@@ -1,6 +1,7 @@
 // The catalog of face families: every kind is registered by exactly one
 // family, and the face a kind's registration builds is the face its content
 // names, on a live dock and in a preview store.
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "widgets/WidgetKindRegistry.h"
 
 #include "clipboard/ClipboardManagerService.h"
@@ -8,6 +9,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "widgets/WidgetView.h"
 #include "support/UtilityServicesSupport.h"
+#include "support/LiveWidgetServices.h"
 
 #include <QHash>
 #include <QSet>
@@ -83,9 +85,12 @@ TEST_F(WidgetKindRegistryTest, TheFaceBuiltForEachKindIsTheOneItsContentNames)
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         const UtilityServicesOver utility(*store);
+        DockAgentServices agents(*store);
+        DockLiveServices live(*store);
+        const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
         for (WidgetKind kind : allCases<WidgetKind>()) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " on a live dock"));
-            WidgetView view(*store, utility.services(services), DockWidget::create(kind), defaultWidth(kind), 88);
+            WidgetView view(*store, handed, DockWidget::create(kind), defaultWidth(kind), 88);
             ASSERT_NE(view.faceView(), nullptr);
             const QString name = view.face().name;
             const QString drawn = classOf(view.faceView());

@@ -3,6 +3,7 @@
 #include "dock/services/DockUtilityServices.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockLiveServices.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockView.h"
@@ -315,9 +316,16 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     // A preview store: it reads and saves no configuration and starts no
     // service. It outlives the panel, whose dock view draws from it.
     DockStore store(true, std::nullopt);
-    // The dock's trash reads the utility kit over the store.
+    // The faces' live and personal-timer services over it, and the utility
+    // services the dock's trash reads, which outlive the panel too.
+    DockLiveServices live(store);
     const DockUtilityServices utilities(store);
-    const WidgetServices services = withUtilityServices({}, utilities);
+    WidgetServices faces = withUtilityServices({}, utilities);
+    faces.metrics = live.metrics();
+    faces.calendar = live.calendar();
+    faces.weather = live.weather();
+    faces.focus = live.focus();
+    faces.tools = live.tools();
     // The panel: never shown, never made key.
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     panel.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -336,7 +344,7 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     store.setConfiguration(changed);
 
     auto* dock = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), 900, true, nullptr,
-                              std::nullopt, std::nullopt, nullptr, services);
+                              std::nullopt, std::nullopt, nullptr, faces);
     auto* hosting = new DockHostingView(dock);
     auto* surface = new DockSurfaceView(notifications, hosting, compositing, &panel);
 

@@ -7,6 +7,7 @@
 #include "devtools/render/WidgetSoulSheet.h"
 #include "dock/model/DockConfiguration.h"
 #include "dock/services/DockUtilityServices.h"
+#include "dock/services/DockLiveServices.h"
 #include "dock/view/DockProfilesPopover.h"
 #include "dock/view/DockView.h"
 #include "foundation/AtomicFile.h"
@@ -98,12 +99,25 @@ DockConfiguration personalLayout()
     return configuration;
 }
 
+// What the faces over a preview store draw from: the store's own live and
+// personal-timer services.
+WidgetServices previewExportFaceServices(DockLiveServices& live)
+{
+    WidgetServices services;
+    services.metrics = live.metrics();
+    services.calendar = live.calendar();
+    services.weather = live.weather();
+    services.focus = live.focus();
+    services.tools = live.tools();
+    return services;
+}
+
 // Store B's sample activity around the sample moment.
-void seed(DockStore& store)
+void seed(DockStore& store, DockLiveServices& live)
 {
     const QDateTime& moment = WidgetSampleData::date();
     store.setMediaPlaying(true);
-    if (ProductivityService* tools = store.tools()) {
+    if (ProductivityService* tools = live.tools()) {
         tools->setStopwatchElapsed(83.4);
         tools->setWaterDeadline(moment.addSecs(1080));
         for (int day : {0, -1, -2, -4, -6}) {
@@ -112,7 +126,7 @@ void seed(DockStore& store)
                 tools->toggleHabit(at);
         }
     }
-    if (FocusService* focus = store.focus()) {
+    if (FocusService* focus = live.focus()) {
         focus->toggle(moment.addSecs(-450));
         focus->toggle(moment);
     }
@@ -173,19 +187,22 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     UserDefaults& defaults = services.defaults ? *services.defaults : ownDefaults;
     const SettingsPageRegistry ownPages;
     const SettingsPageRegistry& pages = services.pages ? *services.pages : ownPages;
-    // Each preview store's faces draw from its own utility services (their
-    // samples).
-    const auto facesOf = [](const DockUtilityServices& utilities) { return withUtilityServices({}, utilities); };
+    // Each preview store's faces draw from its own live and utility services
+    // (their samples).
+    const auto facesOf = [](DockLiveServices& live, const DockUtilityServices& utilities) {
+        return withUtilityServices(previewExportFaceServices(live), utilities);
+    };
     {
         DockStore store(true, std::nullopt, services.store);
         const DockUtilityServices utilities(store, services.utilities);
-        const WidgetServices faces = facesOf(utilities);
+        DockLiveServices live(store);
+        const WidgetServices faces = facesOf(live, utilities);
         SettingsNavigation navigation;
         put(framed(new EditorView(store, navigation, true, defaults, pages, nullptr, faces), QSize(1040, 720)), 0);
         put(std::make_unique<WidgetContactSheet>(store, nullptr, faces), 1);
         DockWidget clock = DockWidget::create(WidgetKind::clock);
         clock.width = 90;
-        auto surface = std::make_unique<WidgetView>(store, clock, 110, 88);
+        auto surface = std::make_unique<WidgetView>(store, faces, clock, 110, 88);
         surface->setFixedSize(110, 88);
         put(std::move(surface), 2);
         put(std::make_unique<DockPreviewStrip>(store, nullptr, faces), 3);
@@ -201,15 +218,17 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     {
         DockStore store(true, std::nullopt, services.store);
         const DockUtilityServices utilities(store, services.utilities);
-        seed(store);
-        put(std::make_unique<WidgetSoulSheet>(store, nullptr, facesOf(utilities)), 9, false);
+        DockLiveServices live(store);
+        seed(store, live);
+        put(std::make_unique<WidgetSoulSheet>(store, nullptr, facesOf(live, utilities)), 9, false);
     }
     {
         DockStore store(true, std::nullopt, services.store);
         const DockUtilityServices utilities(store, services.utilities);
+        DockLiveServices live(store);
         store.setConfiguration(personalLayout());
         put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), store.nowPlaying(), 1419, false,
-                                       nullptr, std::nullopt, std::nullopt, nullptr, facesOf(utilities)),
+                                       nullptr, std::nullopt, std::nullopt, nullptr, facesOf(live, utilities)),
             10, false);
     }
 }

@@ -29,6 +29,7 @@ public:
 
     // The faces draw from `services` (the utility ones among them).
     explicit WidgetSoulSheet(DockStore& store, QWidget* parent = nullptr, const WidgetServices& services = {});
+    // The faces draw from `services`.
 };
 
 } // namespace pierlane

@@ -9,6 +9,7 @@
 #include "dock/view/DockMusicOverlay.h"
 #include "dock/view/DockSurfaceView.h"
 #include "dock/view/DockTheme.h"
+#include "dock/services/DockLiveServices.h"
 #include "dock/view/DockView.h"
 #include "dock/view/InlineLyricsView.h"
 #include "dock/visibility/DockBehaviorPreferences.h"
@@ -71,6 +72,7 @@ NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnviron
     };
     m_store = std::make_unique<DockStore>(true, std::nullopt, m_environment.store);
     m_utilities = std::make_unique<DockUtilityServices>(*m_store, m_environment.utilities);
+    m_live = std::make_unique<DockLiveServices>(*m_store);
 }
 
 NativeDockStressProbe::~NativeDockStressProbe()
@@ -119,9 +121,14 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     m_panel = panel;
 
     // The production dock inside its surface.
-    const WidgetServices services = withUtilityServices({}, *m_utilities);
+    WidgetServices faces = withUtilityServices({}, *m_utilities);
+    faces.metrics = m_live->metrics();
+    faces.calendar = m_live->calendar();
+    faces.weather = m_live->weather();
+    faces.focus = m_live->focus();
+    faces.tools = m_live->tools();
     auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_store->nowPlaying(), available,
-                              true, nullptr, std::nullopt, std::nullopt, nullptr, services);
+                              true, nullptr, std::nullopt, std::nullopt, nullptr, faces);
     m_host = new DockHostingView(view);
     m_surface = new DockSurfaceView(*m_environment.notifications, m_host, m_environment.compositing);
     view->setPanelSurface(m_surface);

@@ -35,6 +35,7 @@ namespace pierlane {
 
 class DockHostingView;
 class DockUtilityServices;
+class DockLiveServices;
 class DockSurfaceView;
 class DockVisibilityController;
 class LocalLyrics;
@@ -86,6 +87,8 @@ private:
     std::unique_ptr<DockStore> m_store;
     // The utility faces' and the trash's services over the store.
     std::unique_ptr<DockUtilityServices> m_utilities;
+    // The faces' live and personal-timer services over the store.
+    std::unique_ptr<DockLiveServices> m_live;
     NativeDockDisplaySampler m_sampler;
     QPointer<QWidget> m_panel;
     QPointer<DockHostingView> m_host;

@@ -27,6 +27,7 @@ NativeNotchStressProbe::NativeNotchStressProbe(QString output, NativeStressEnvir
     : NativeStressRun(std::move(output), QStringLiteral("Notch stress"), watchdogSeconds, deadlineExceeded, parent)
     , m_environment(std::move(environment))
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
+    , m_agents(std::make_unique<DockAgentServices>(*m_store, m_environment.agents))
     , m_recorder(std::make_unique<RecorderServices>(*m_store->defaults()))
     , m_clipboard(std::make_unique<ClipboardManagerService>())
     , m_presentation(std::make_unique<NotchPresentation>())
@@ -67,6 +68,12 @@ void NativeNotchStressProbe::applicationDidFinishLaunching()
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(120, 120), QSize(500, 270)));
     auto* surface = new NotchSurface(*m_store, *m_recorder, *m_clipboard, *m_presentation, *m_environment.notchPreferences,
                                      *m_environment.privacy, [] {}, nullptr, [] {});
+    WidgetServices services;
+    services.tokenUsage = m_agents->tokenUsage();
+    services.agentActivity = m_agents->agentActivity();
+    services.thermalSensors = m_agents->thermalSensors();
+    services.windowOcclusion = m_agents->windowOcclusion();
+    surface->setServices(services);
     auto* host = new NotchHostingView(surface, window);
     host->setGeometry(window->rect());
     m_window = window;

@@ -83,6 +83,8 @@ private:
 
     NativeStressEnvironment m_environment;
     std::unique_ptr<DockStore> m_store;
+    // The agents' services over the probe's store.
+    std::unique_ptr<DockAgentServices> m_agents;
     std::unique_ptr<RecorderServices> m_recorder;
     // The clipboard tab's history: an inert one (off, nothing saved).
     std::unique_ptr<ClipboardManagerService> m_clipboard;

@@ -7,6 +7,7 @@
 #include "agents/TokenUsageService.h"
 #include "notch/NotchToolWindow.h"
 #include "platform/UserDefaults.h"
+#include "dock/services/DockLiveServices.h"
 #include "settings/EditorView.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,8 @@ NativeSettingsStressProbe::NativeSettingsStressProbe(QString output, NativeStres
                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
     , m_utilities(std::make_unique<DockUtilityServices>(*m_store, m_environment.utilities))
+    , m_agents(std::make_unique<DockAgentServices>(*m_store, m_environment.agents))
+    , m_live(std::make_unique<DockLiveServices>(*m_store))
 {
     m_suiteFile = QDir::tempPath() + QLatin1Char('/') + m_suiteName + QStringLiteral(".ini");
 }
@@ -94,7 +97,16 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     window->setScreen(target);
     window->setMinimumSize(720, 560);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(100, 100), QSize(1060, 720)));
-    const WidgetServices services = withUtilityServices({}, *m_utilities);
+    WidgetServices services = withUtilityServices({}, *m_utilities);
+    services.tokenUsage = m_agents->tokenUsage();
+    services.agentActivity = m_agents->agentActivity();
+    services.thermalSensors = m_agents->thermalSensors();
+    services.windowOcclusion = m_agents->windowOcclusion();
+    services.metrics = m_live->metrics();
+    services.calendar = m_live->calendar();
+    services.weather = m_live->weather();
+    services.focus = m_live->focus();
+    services.tools = m_live->tools();
     NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages,
                                             nullptr, services),
                              window, m_store->appearance());
@@ -308,8 +320,8 @@ void NativeSettingsStressProbe::checkReaders()
 {
     if (!m_readersStayedInactive)
         return;
-    const bool tokens = m_store->tokenUsage() && m_store->tokenUsage()->isActive();
-    const bool agents = m_store->agentActivity() && m_store->agentActivity()->isActive();
+    const bool tokens = m_agents->tokenUsage()->isActive();
+    const bool agents = m_agents->agentActivity()->isActive();
     if (tokens || agents)
         m_readersStayedInactive = false;
 }
@@ -372,8 +384,8 @@ QJsonObject NativeSettingsStressProbe::buildReport(const std::optional<QString>&
     QJsonObject latency;
     for (auto it = m_latencies.cbegin(); it != m_latencies.cend(); ++it)
         latency.insert(it.key(), NativeNotchResponseMetrics::distribution(it.value()));
-    const bool tokensAfter = m_store->tokenUsage() && m_store->tokenUsage()->isActive();
-    const bool agentsAfter = m_store->agentActivity() && m_store->agentActivity()->isActive();
+    const bool tokensAfter = m_agents->tokenUsage()->isActive();
+    const bool agentsAfter = m_agents->agentActivity()->isActive();
     QJsonObject report;
     report.insert(QStringLiteral("harnessRevision"), revision);
     addOutcome(report, failure);

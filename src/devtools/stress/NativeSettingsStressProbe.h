@@ -36,6 +36,7 @@ namespace pierlane {
 
 class DockUtilityServices;
 
+class DockLiveServices;
 class NativeSettingsStressProbe : public NativeStressRun {
     Q_OBJECT
 
@@ -94,6 +95,10 @@ private:
     std::unique_ptr<DockStore> m_store;
     // The pages' utility services over the store.
     std::unique_ptr<DockUtilityServices> m_utilities;
+    // The agents' services over the probe's store.
+    std::unique_ptr<DockAgentServices> m_agents;
+    // The pages' live and personal-timer services over the store.
+    std::unique_ptr<DockLiveServices> m_live;
     SettingsNavigation m_navigation;
     std::unique_ptr<UserDefaults> m_defaults;
     QPointer<QWidget> m_window;

@@ -9,6 +9,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/services/DockUtilityServices.h"
+#include "dock/services/DockAgentServices.h"
 
 #include <QString>
 
@@ -34,6 +35,8 @@ struct NativeStressEnvironment {
     DockStoreEnvironment store;
     // What the preview store's utility services are made over.
     DockUtilityServicesEnvironment utilities;
+    // What the probes' agents' services read (the session's readers).
+    DockAgentServicesEnvironment agents;
     AppNotifications* notifications = nullptr; // required
     WindowCompositing* compositing = nullptr;
     // Which desktop the window manager keeps the probe's panel on, and which

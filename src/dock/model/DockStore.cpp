@@ -2,10 +2,6 @@
 
 #include "dock/model/PermissionSnapshot.h"
 
-#include "agents/AgentActivityService.h"
-#include "agents/AgentBotAvatarCache.h"
-#include "agents/AgentReplyService.h"
-#include "agents/TokenUsageService.h"
 #include "dock/model/NotchPreferences.h"
 #include "foundation/OwnIfAbsent.h"
 #include "widgets/personal/QuickNoteStore.h"
@@ -33,16 +29,10 @@
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "dock/model/WidgetServiceDemand.h"
-#include "widgets/live/CalendarService.h"
-#include "widgets/live/FocusService.h"
 #include "dock/model/FolderPins.h"
-#include "dock/model/SystemMetricsService.h"
-#include "widgets/live/WeatherService.h"
-#include "widgets/personal/ProductivityService.h"
 #include "widgets/utility/WebSearchService.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QPointer>
 
 namespace pierlane {
@@ -54,23 +44,10 @@ const QString musicModeTokenUsageKey = QStringLiteral("musicModeTokenUsage");
 const QString lyricsFolderName = QStringLiteral("Lyrics");
 // The clipboard history's store folder, inside the data folder.
 const QString clipboardHistoryFolderName = QStringLiteral("ClipboardHistory");
-const QString tokenUsageSourceKey = QStringLiteral("tokenUsageSource");
 const QString guidedOnboardingVersionKey = QStringLiteral("guidedOnboardingVersion");
 const QString defaultDockSmartOrderKey = QStringLiteral("defaultDockSmartOrder");
 const QString missingAppSuffix = QStringLiteral(" was moved or removed. Choose it again in App shortcuts.");
 constexpr double fallbackMusicWidth = 200;
-constexpr double agentPollingInterval = 3.0;
-
-// The agent activity of a store given no reader: no session, ever.
-class NoAgentActivity final : public AgentActivityReading {
-public:
-    void poll(TokenUsageCancelFlag, std::function<void(AgentActivitySnapshotResult)> done) override
-    {
-        AgentActivitySnapshot snapshot;
-        snapshot.checkedAt = QDateTime::currentDateTimeUtc();
-        done(snapshot);
-    }
-};
 
 QList<LocalReminder> sampleReminders()
 {
@@ -93,7 +70,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     ownIfAbsent<MemoryUserDefaults>(m_environment.defaults, m_ownDefaults);
     m_defaults = m_environment.defaults;
     ownIfAbsent<AppNotifications>(m_environment.notifications, m_ownNotifications);
-    ownIfAbsent<AgentBotAvatarCache>(m_environment.agentAvatars, m_ownAgentAvatars);
     ownIfAbsent<NotchPreferences>(m_environment.notchPreferences, m_ownNotchPreferences, m_defaults);
     ownIfAbsent<PermissionSettingsHandoff>(m_environment.permissionHandoff, m_ownPermissionHandoff);
     ownIfAbsent<QuickNoteStore>(m_environment.quickNotes, m_ownQuickNotes, m_defaults, QuickNoteStore::defaultKey, true);
@@ -122,17 +98,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     if (!m_preview)
         m_nowPlaying->setWorkspace(m_environment.workspace);
     m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
-    m_metrics = std::make_unique<SystemMetricsService>(*m_environment.notifications, m_environment.hostStatistics,
-                                                       m_environment.powerSources);
-    TokenUsageService::Environment tokenUsageEnvironment;
-    tokenUsageEnvironment.discoverAll = m_environment.tokenUsageDiscovery;
-    m_tokenUsage = std::make_unique<TokenUsageService>(std::move(tokenUsageEnvironment));
-    std::shared_ptr<AgentActivityReading> agentActivityReader = m_environment.agentActivityReader;
-    if (!agentActivityReader)
-        agentActivityReader = std::make_shared<NoAgentActivity>();
-    m_agentActivity = std::make_unique<AgentActivityService>(std::move(agentActivityReader),
-                                                             *m_environment.agentAvatars, agentPollingInterval,
-                                                             std::make_unique<AgentReplyService>(m_environment.agentReplyConnector, false));
     // The utility kit's short captures, which the web search's browser
     // question joins, so that all of them end when the kit stops.
     std::shared_ptr<UtilityProcessLifetime> utilityCaptures = m_environment.utilityCaptures;
@@ -146,8 +111,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     runningEnvironment.workspace = m_environment.workspace;
     runningEnvironment.defaults = m_defaults;
     m_runningApps = std::make_unique<RunningAppsService>(std::move(runningEnvironment), m_appUsage.get());
-    m_tools = std::make_unique<ProductivityService>(m_preview, m_defaults, ProductivityService::Environment{});
-    m_focus = std::make_unique<FocusService>(m_preview, m_defaults);
     m_permissions = std::make_unique<PermissionMonitor>(*m_environment.permissionHandoff, *m_environment.notifications,
                                                         m_preview, m_environment.permissionProvider, nullptr,
                                                         m_environment.workspace);
@@ -181,26 +144,8 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
         setOnboardingVisible(false);
         loadDocument = configurationFile.has_value();
     } else {
-        // The session's store restores the token-usage source saved in the
-        // defaults and saves each later change of it; the onboarding shows
-        // until its first version has been completed.
-        if (const auto data = m_defaults->dataValue(tokenUsageSourceKey)) {
-            const QJsonDocument document = QJsonDocument::fromJson(*data);
-            if (document.isObject()) {
-                if (const auto source = TokenUsageSource::decode(document.object()))
-                    m_tokenUsage->configure(*source);
-            }
-        }
-        QPointer<DockStore> weak(this);
-        m_tokenUsage->onSourceChange = [weak](std::optional<TokenUsageSource> source) {
-            if (!weak)
-                return;
-            if (source)
-                weak->m_defaults->setValue(tokenUsageSourceKey,
-                                           QJsonDocument(source->toJson()).toJson(QJsonDocument::Compact));
-            else
-                weak->m_defaults->remove(tokenUsageSourceKey);
-        };
+        // The session's store shows the onboarding until its first version
+        // has been completed.
         setOnboardingVisible(m_defaults->integerValue(guidedOnboardingVersionKey).value_or(0) < 1);
     }
 
@@ -238,11 +183,8 @@ DockStore::~DockStore()
 {
     // Services are released below; none of them may reach back into a store
     // that is going away.
-    disconnect(m_calendarLayout);
     m_persistence.stop();
     m_shelfPersistence.stop();
-    if (m_tokenUsage)
-        m_tokenUsage->onSourceChange = nullptr;
 }
 
 UserDefaults* DockStore::defaults() const
@@ -675,29 +617,6 @@ void DockStore::searchWeb()
 }
 
 // ---- Services created on first use ----
-
-CalendarService* DockStore::calendar()
-{
-    if (!m_calendar)
-        m_calendar = m_environment.calendarStore
-                         ? std::make_unique<CalendarService>(*m_environment.permissionHandoff,
-                                                             *m_environment.notifications, m_environment.calendarStore)
-                         : std::make_unique<CalendarService>(*m_environment.permissionHandoff,
-                                                             *m_environment.notifications,
-                                                             m_permissions ? m_permissions->provider() : nullptr);
-    return m_calendar.get();
-}
-
-WeatherService* DockStore::weather()
-{
-    if (!m_weather) {
-        WeatherServiceOptions options;
-        options.transport = m_environment.http;
-        m_weather = std::make_unique<WeatherService>(*m_environment.permissionHandoff, *m_environment.notifications,
-                                                     m_environment.locationProvider, std::move(options));
-    }
-    return m_weather.get();
-}
 
 bool DockStore::replaceLyrics(std::unique_ptr<LyricsService> lyrics)
 {

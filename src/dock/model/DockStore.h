@@ -17,7 +17,6 @@
 #include "dock/model/NativeDockSnapshot.h"
 #include "dock/model/DockLayout.h"
 #include "dock/model/NotchActivity.h"
-#include "agents/TokenUsageSnapshot.h"
 #include "music/ArtworkLoader.h"
 #include "music/LyricsService.h"
 
@@ -36,9 +35,6 @@
 
 namespace pierlane {
 
-class AgentActivityReading;
-class AgentReplyConnector;
-class AgentActivityService;
 class AppWindowAccess;
 class ClientWindowTitles;
 class FileReveal;
@@ -46,22 +42,16 @@ class HttpTransport;
 class MemoryFileReveal;
 class MemoryWorkspace;
 class Workspace;
-class AgentBotAvatarCache;
 class AppNotifications;
 class NotchPreferences;
 class QuickNoteStore;
 class SystemAppearance;
-class CalendarService;
-class CalendarStore;
 class DefaultAppUsageTracker;
 class DockSurfacePreferences;
 class DockThemeObserver;
-class FocusService;
 class DeskTools;
 class ClipboardManagerThumbnailDecoder;
 class FolderPins;
-class LocationProvider;
-class HostStatistics;
 class LyricsService;
 class LocalLyrics;
 class NotchFileThumbnailDecoder;
@@ -70,18 +60,12 @@ class PermissionMonitor;
 class PermissionProvider;
 class PermissionSettingsHandoff;
 class PowerSources;
-class ThermalSensors;
-class WindowOcclusion;
-class ProductivityService;
 class RunningAppsService;
 class SerialWorker;
 class SystemDock;
 class DefaultApplications;
-class SystemMetricsService;
-class TokenUsageService;
 class UserDefaults;
 class UtilityProcessLifetime;
-class WeatherService;
 class WebSearchService;
 class WidgetServiceDemand;
 enum class SettingsPage;
@@ -125,31 +109,15 @@ struct DockStoreEnvironment {
     // What the session says about the privacy permissions; absent: an
     // in-memory provider that reports nothing granted.
     std::shared_ptr<PermissionProvider> permissionProvider;
-    // The calendar store the calendar service reads; absent: the service
-    // reads nothing and takes its access from the permission provider.
-    std::shared_ptr<CalendarStore> calendarStore = nullptr;
-    // Where the user is, for the weather; absent: no location is available.
-    std::shared_ptr<LocationProvider> locationProvider = nullptr;
-    // Where the system metrics come from; absent: nothing is read and the
-    // figures stay absent.
-    std::shared_ptr<HostStatistics> hostStatistics = nullptr;
+    // The machine's power supplies, which the music overlay and the notch
+    // read; absent: none.
     std::shared_ptr<PowerSources> powerSources = nullptr;
-    // How hot the machine runs, which stills the agent chips' pulse; absent:
-    // nominal.
-    std::shared_ptr<ThermalSensors> thermalSensors = nullptr;
-    // Whether other windows cover a window of ours (the display's, outliving
-    // the store), which the usage panes ask before they read; absent: a
-    // window that is shown and exposed counts as seen.
-    WindowOcclusion* windowOcclusion = nullptr;
     // How lyrics lookups reach the network; absent: every lookup fails
     // without a request, so tests never go online.
     LyricsTransport lyricsTransport = nullptr;
-    // What the GitHub feed and the weather fetch through; absent: every
+    // What the GitHub feed fetches through; absent: every
     // exchange fails as one that reached no host.
     std::shared_ptr<HttpTransport> http = nullptr;
-    // The application's cache of agent avatars; absent: the store keeps one
-    // of its own.
-    AgentBotAvatarCache* agentAvatars = nullptr;
     // The application's notch preferences; absent: the store keeps its own
     // over its user defaults.
     NotchPreferences* notchPreferences = nullptr;
@@ -193,19 +161,6 @@ struct DockStoreEnvironment {
     // something new is made or the system dock is read, never for a dock
     // loaded from its document. Absent: the GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
-    // The search for the agents' recent session logs that token usage runs
-    // off the main thread (the user's home folder); absent: nothing is found,
-    // so that no test reads a real home folder.
-    std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>* cancelled)> tokenUsageDiscovery =
-        nullptr;
-    // Where agent activity reads its sessions (the user's agent logs and
-    // agent host), polled on the service's worker; absent: no session is
-    // ever found, so that no test reads a real home folder.
-    std::shared_ptr<AgentActivityReading> agentActivityReader = nullptr;
-    // The local agent host's connector the agent replies go through, its
-    // saved pairing restored when agent activity first turns on; absent: no
-    // session takes a reply, so that no test reaches a real host or keyring.
-    std::shared_ptr<AgentReplyConnector> agentReplyConnector = nullptr;
     // The utility kit's short captures (the utility services' own), which
     // the web search's browser question joins, so that all of them end when
     // the kit stops; absent: the web search keeps its own.
@@ -455,28 +410,19 @@ public:
     // ---- Services ----
     NowPlayingService* nowPlaying() const { return m_nowPlaying.get(); }
     DockThemeObserver* theme() const { return m_theme.get(); }
-    SystemMetricsService* metrics() const { return m_metrics.get(); }
     // The power supplies the environment gave; null without them.
     PowerSources* powerSources() const { return m_environment.powerSources.get(); }
-    ThermalSensors* thermalSensors() const { return m_environment.thermalSensors.get(); }
-    WindowOcclusion* windowOcclusion() const { return m_environment.windowOcclusion; }
     // The session backends the store was handed (or its in-memory stand-ins),
     // for the views that show its applications, windows and files.
     Workspace* workspace() const { return m_environment.workspace; }
     FileReveal& fileReveal() const { return *m_environment.fileReveal; }
     const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_environment.windowAccess; }
-    CalendarService* calendar();   // created on first access
-    WeatherService* weather();     // created on first access
     LyricsService* lyrics();       // created on first access
     // Hands the store a lyrics service of the caller's own (its local store
     // and transport) before the first use; refused, answering false, once
     // the store has made or been given one.
     bool replaceLyrics(std::unique_ptr<LyricsService> lyrics);
-    bool hasCalendar() const { return m_calendar != nullptr; }
-    bool hasWeather() const { return m_weather != nullptr; }
     bool hasLyrics() const { return m_lyrics != nullptr; }
-    TokenUsageService* tokenUsage() const { return m_tokenUsage.get(); }
-    AgentActivityService* agentActivity() const { return m_agentActivity.get(); }
     WebSearchService* webSearch() const { return m_webSearch.get(); }
     DockSurfacePreferences* surfacePreferences() const { return m_surfacePreferences.get(); }
     // The notch companion's preferences the store and its views follow.
@@ -489,8 +435,6 @@ public:
     // The notification centre the store's services and views post on.
     AppNotifications& notifications() const { return *m_environment.notifications; }
     RunningAppsService* runningApps() const { return m_runningApps.get(); }
-    ProductivityService* tools() const { return m_tools.get(); }
-    FocusService* focus() const { return m_focus.get(); }
     PermissionMonitor* permissions() const { return m_permissions.get(); }
     // The user defaults the store reads and writes (the environment's, or
     // the store's own in memory); never null.
@@ -626,9 +570,6 @@ private:
     // Private bookkeeping.
     bool m_preservingSharedPresentation = false;
     bool m_servicesRunning = false;
-    bool m_personalTimersRunning = false;
-    bool m_calendarNeeded = false;
-    bool m_weatherNeeded = false;
     std::optional<QSet<QUuid>> m_renderedWidgetIDs;
     QSet<QUuid> m_interactions;
     QSet<QUuid> m_usageVisibility;
@@ -643,8 +584,6 @@ private:
     QTimer m_persistence;        // 400 ms after the last configuration change
     QTimer m_shelfPersistence;   // 250 ms after the last shelf change
     bool m_subscribed = false;
-    QMetaObject::Connection m_calendarLayout;
-    bool m_calendarLayoutInstalled = false;
 
     // Kept when the environment hands in none; outlives every service and
     // view that holds back for or opens the settings trip.
@@ -652,26 +591,18 @@ private:
     // Services, in construction order.
     std::unique_ptr<NowPlayingService> m_nowPlaying;
     std::unique_ptr<DockThemeObserver> m_theme;
-    std::unique_ptr<SystemMetricsService> m_metrics;
-    std::unique_ptr<CalendarService> m_calendar;
-    std::unique_ptr<WeatherService> m_weather;
     std::unique_ptr<LocalLyrics> m_localLyrics; // outlives the service that reads it
     std::unique_ptr<LyricsService> m_lyrics;
-    std::unique_ptr<TokenUsageService> m_tokenUsage;
     // Kept when the environment hands in none.
-    std::unique_ptr<AgentBotAvatarCache> m_ownAgentAvatars;
     std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
     std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
-    std::unique_ptr<AgentActivityService> m_agentActivity;
     std::unique_ptr<WebSearchService> m_webSearch;
     std::unique_ptr<DockSurfacePreferences> m_surfacePreferences;
     std::unique_ptr<DefaultAppUsageTracker> m_appUsage;
     std::unique_ptr<RunningAppsService> m_runningApps;
-    std::unique_ptr<ProductivityService> m_tools;
-    std::unique_ptr<FocusService> m_focus;
     std::unique_ptr<PermissionMonitor> m_permissions;
     std::unique_ptr<FolderPins> m_folders;
 

@@ -1,7 +1,5 @@
 #include "dock/model/OnboardingPermission.h"
 
-#include "widgets/live/WeatherService.h"
-
 namespace pierlane {
 
 namespace {
@@ -145,7 +143,9 @@ PermissionGuideRule permissionGuideRule(OnboardingPermission permission, const I
         rule.actionLabel = QStringLiteral("Open Calendar Folder");
         break;
     case OnboardingPermission::weatherLocation:
-        rule.target = SettingsTarget{SettingsTarget::Kind::settingsRow, WeatherService::locationSettingsRow};
+        // The weather's location row in the settings, which the weather
+        // service opens by the same name.
+        rule.target = SettingsTarget{SettingsTarget::Kind::settingsRow, QStringLiteral("weather-location")};
         rule.actionLabel = QStringLiteral("Open Local Weather");
         break;
     case OnboardingPermission::accessibility:

@@ -190,7 +190,7 @@ void DockMusicOverlay::syncLyrics()
     if (row.usageChipWidth > 0) {
         if (!m_usageChip) {
             m_usageChip = new AgentActivityMusicStatus(
-                m_store.agentActivity(), [this] { DockMusicMode::openUsageInNotch(m_store); }, m_lyricsSlot);
+                m_services.agentActivity, [this] { DockMusicMode::openUsageInNotch(m_store); }, m_lyricsSlot);
             m_usageChip->show();
         }
         // The chip fills the slot's height: its status takes two lines.

@@ -379,7 +379,8 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
             showLayer(*m_onboarding, value);
     });
     m_permissionNotice = new DockPermissionNotice(store, m_strip);
-    m_onboarding = new DockOnboardingFlow(store, m_strip);
+    m_onboarding = new DockOnboardingFlow(store, m_strip,
+                                          DockPermissionServices{m_widgetServices.calendar, m_widgetServices.weather});
     // The welcome and the notice are always drawn in the dark scheme,
     // whatever the dock's theme.
     for (QWidget* notice : {static_cast<QWidget*>(m_permissionNotice), static_cast<QWidget*>(m_onboarding)})

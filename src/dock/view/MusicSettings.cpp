@@ -43,7 +43,8 @@ int musicStrengthSteps(double strength)
 
 } // namespace
 
-MusicSettings::MusicSettings(DockStore& store, NowPlayingService* service, UserDefaults* defaults, QWidget* parent)
+MusicSettings::MusicSettings(DockStore& store, NowPlayingService* service, UserDefaults* defaults, QWidget* parent,
+                             const WidgetServices& services)
     : QScrollArea(parent)
     , m_store(&store)
     , m_service(service)
@@ -128,11 +129,14 @@ MusicSettings::MusicSettings(DockStore& store, NowPlayingService* service, UserD
         QStringLiteral("Shows working and waiting agents. Open Agents for usage graphs. Hidden on very narrow docks to "
                        "keep lyrics readable."),
         m_musicModeSection));
-    m_tokenUsagePane = new TokenUsageConnection(store.tokenUsage(), false, store.agentActivity(),
-                                                [this] { openUsageInNotch(); }, m_musicModeSection);
-    m_musicModeSection->addContent(m_tokenUsagePane);
+    // Without the agents' services the section has no pane.
+    if (services.tokenUsage) {
+        m_tokenUsagePane = new TokenUsageConnection(services.tokenUsage, false, services.agentActivity,
+                                                    [this] { openUsageInNotch(); }, m_musicModeSection);
+        m_musicModeSection->addContent(m_tokenUsagePane);
+    }
     // Keeps token usage refreshing while this page is really on screen.
-    m_usageVisibility = new AgentUsageVisibilityView(&store, m_musicModeSection);
+    m_usageVisibility = new AgentUsageVisibilityView(&store, m_musicModeSection, services.windowOcclusion);
     m_usageVisibility->setFixedSize(0, 0);
     m_musicModeSection->addContent(m_usageVisibility);
     m_musicModeSection->addContent(settingsCaption(
@@ -268,7 +272,7 @@ void MusicSettings::refreshMusicMode()
 void MusicSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::music, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new MusicSettings(request.store, request.store.nowPlaying(), request.defaults, parent);
+        return new MusicSettings(request.store, request.store.nowPlaying(), request.defaults, parent, request.services);
     });
 }
 

@@ -12,6 +12,8 @@
 // the agent activity go through the store, which stores the latter under
 // "musicModeTokenUsage".
 
+#include "widgets/WidgetServices.h"
+
 #include <QPointer>
 #include <QScrollArea>
 
@@ -45,9 +47,10 @@ public:
     static constexpr int strengthStepsPerUnit = 100;
 
     // `service` is the store's now-playing service; without `defaults` the
-    // store's user defaults are used.
+    // store's user defaults are used. The agents' pane shows `services`'
+    // token usage and agent activity.
     MusicSettings(DockStore& store, NowPlayingService* service, UserDefaults* defaults = nullptr,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, const WidgetServices& services = {});
 
     // The stored values as the page reads them.
     bool ambient() const;

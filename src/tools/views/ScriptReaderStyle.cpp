@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace pierlane {
@@ -78,6 +80,9 @@ ScriptAppearancePreview::ScriptAppearancePreview(TeleprompterModel& model, QWidg
     , m_model(model)
 {
     setAccessibleName(QStringLiteral("Preview of your reading style"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(&m_model, &TeleprompterModel::settingsChanged, this, [this] {
         updateGeometry();
         update();
@@ -99,10 +104,71 @@ QColor ScriptAppearancePreview::firstSentenceColour() const
     return m_model.highlight() == ScriptHighlight::white ? QColor(Qt::white) : ScriptReaderStyle::accent();
 }
 
+namespace script_preview {
+
+// The header row and the gap below it; the card's padding; the capsule
+// and the space under it, above the sample.
+constexpr double cardTop = 24;
+constexpr double padding = 16;
+constexpr double capsule = 4 + 10;
+constexpr double lineSpacing = 5;
+const QString sentences[] = {QStringLiteral("Speak at your pace."), QStringLiteral("Your words follow along.")};
+
+} // namespace script_preview
+
+QFont ScriptAppearancePreview::sampleFont() const
+{
+    QFont sample = font();
+    sample.setPixelSize(std::max(1, qRound(sampleSize(m_model.fontSize()))));
+    sample.setWeight(QFont::DemiBold);
+    return sample;
+}
+
+double ScriptAppearancePreview::layOutSample(
+    double width, double top, const std::function<void(int sentence, QTextLayout&, const QTextLine&)>& line) const
+{
+    const QFont sample = sampleFont();
+    const double lineHeight = QFontMetricsF(sample).height() + script_preview::lineSpacing;
+    double y = top;
+    for (int sentence = 0; sentence < 2; ++sentence) {
+        QTextLayout layout(script_preview::sentences[sentence], sample);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine next = layout.createLine(); next.isValid(); next = layout.createLine()) {
+            next.setLineWidth(std::max(1.0, width));
+            next.setPosition(QPointF(0, y));
+            y += lineHeight;
+        }
+        layout.endLayout();
+        if (line) {
+            for (int i = 0; i < layout.lineCount(); ++i)
+                line(sentence, layout, layout.lineAt(i));
+        }
+    }
+    return y;
+}
+
+QList<QList<QRectF>> ScriptAppearancePreview::sampleLines(double width) const
+{
+    QList<QList<QRectF>> lines(2);
+    layOutSample(width, 0, [&lines](int sentence, QTextLayout&, const QTextLine& line) {
+        lines[sentence].append(line.naturalTextRect());
+    });
+    return lines;
+}
+
+int ScriptAppearancePreview::heightForWidth(int width) const
+{
+    using namespace script_preview;
+    const double sample = layOutSample(width - 2 * padding, 0, nullptr);
+    return int(std::ceil(cardTop + padding + capsule + sample + padding));
+}
+
 QSize ScriptAppearancePreview::sizeHint() const
 {
-    const double line = sampleSize(m_model.fontSize()) * 1.3 + 5;
-    return QSize(228, int(20 + 16 + 14 + 2 * line + 16));
+    return QSize(228, heightForWidth(228));
 }
 
 void ScriptAppearancePreview::paintEvent(QPaintEvent*)
@@ -141,20 +207,14 @@ void ScriptAppearancePreview::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.1f));
     painter.drawRoundedRect(QRectF(card.center().x() - 21, card.top() + 16, 42, 4), 2, 2);
-    // The sample.
-    QFont sample = font();
-    sample.setPixelSize(std::max(1, qRound(sampleSize(m_model.fontSize()))));
-    sample.setWeight(QFont::DemiBold);
-    painter.setFont(sample);
-    const QFontMetricsF metrics(sample);
-    const double lineHeight = metrics.height() + 5;
-    const QRectF text = card.adjusted(16, 16 + 4 + 10, -16, -16);
-    painter.setPen(firstSentenceColour());
-    painter.drawText(QRectF(text.left(), text.top(), text.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop,
-                     QStringLiteral("Speak at your pace."));
-    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.45f));
-    painter.drawText(QRectF(text.left(), text.top() + lineHeight, text.width(), lineHeight),
-                     Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Your words follow along."));
+    // The sample, each sentence wrapped at the card's inner width.
+    using namespace script_preview;
+    const QRectF text = card.adjusted(padding, padding + capsule, -padding, -padding);
+    const QColor colours[] = {firstSentenceColour(), QColor::fromRgbF(1, 1, 1, 0.45f)};
+    layOutSample(text.width(), text.top(), [&](int sentence, QTextLayout&, const QTextLine& line) {
+        painter.setPen(colours[sentence]);
+        line.draw(&painter, QPointF(text.left(), 0));
+    });
 }
 
 } // namespace pierlane

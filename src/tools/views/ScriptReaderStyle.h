@@ -11,6 +11,11 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
+
+class QTextLayout;
+class QTextLine;
+
 namespace pierlane {
 
 class SystemAppearance;
@@ -58,11 +63,24 @@ public:
     QColor firstSentenceColour() const;
 
     QSize sizeHint() const override;
+    // The sample wraps at the card's width, so the card grows with it.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // The sample's two sentences, each its own paragraph, as they are laid
+    // out within `width` (the card's inner width): the line rectangles, one
+    // list per sentence, with the line spacing the card draws them at.
+    QList<QList<QRectF>> sampleLines(double width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont sampleFont() const;
+    // Lays out each sentence from `top` and calls `line` for every line;
+    // answers where the last line ends.
+    double layOutSample(double width, double top,
+                        const std::function<void(int sentence, QTextLayout&, const QTextLine&)>& line) const;
+
     TeleprompterModel& m_model;
 };
 

@@ -169,6 +169,10 @@ TeleprompterEditorView::TeleprompterEditorView(TeleprompterModel& model, ScriptM
     side->setFixedWidth(268);
     side->setFrameShape(QFrame::NoFrame);
     side->setWidgetResizable(true);
+    // The panel scrolls up and down only: its content takes the viewport's
+    // width, so a vertical bar that appears on a short window narrows it
+    // instead of pushing it sideways under a second bar.
+    side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The window's dark backdrop shows through the panel's faint fill, as
     // under the rest of the editor, whatever the desktop's palette fills a
     // scroll area with.

@@ -5,6 +5,7 @@
 #include "app/ApplicationRoot.h"
 #include "app/support/TestApplication.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockLiveServices.h"
 
 #include "app/dbus/NotificationDaemon.h"
 #include "app/dbus/PrivateSessionBus.h"
@@ -155,7 +156,7 @@ TEST(FocusNoticeDBus, ACopyOnTheSessionBusSchedulesTheNoticeWhereverItRuns)
     ASSERT_NE(notifications, nullptr);
     EXPECT_TRUE(application.environment().focusNotificationsInstalled);
     EXPECT_TRUE(notifications->reachesSessionBus());
-    FocusService& focus = *application.build().store().focus();
+    FocusService& focus = *application.build().liveServices().focus();
 
     focus.toggle();
     ASSERT_TRUE(focus.running());
@@ -175,7 +176,7 @@ TEST(FocusNoticeDBus, WithoutASessionBusNothingIsScheduledAndNothingIsSaid)
     ASSERT_NE(notifications, nullptr);
     EXPECT_FALSE(application.environment().focusNotificationsInstalled);
     EXPECT_FALSE(notifications->reachesSessionBus());
-    FocusService& focus = *application.build().store().focus();
+    FocusService& focus = *application.build().liveServices().focus();
 
     focus.toggle();
     EXPECT_TRUE(focus.running()); // the timer itself works

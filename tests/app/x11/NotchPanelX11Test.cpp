@@ -109,8 +109,7 @@ protected:
                 continue;
             xcb_get_geometry_reply_t* geometry =
                 xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
-            if (geometry && geometry->y == 0 && std::abs(geometry->x + geometry->width / 2 - notchScreenWidth / 2) <= 2
-                && geometry->width >= 300) {
+            if (geometry && geometry->y == 0 && std::abs(geometry->x + geometry->width / 2 - notchScreenWidth / 2) <= 2) {
                 NotchWindowReading found;
                 found.id = children[i];
                 found.frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
@@ -219,8 +218,8 @@ protected:
 TEST_F(NotchPanelX11Test, HoveringTheTopCentreOpensTheNotchLeavingClosesItAndClicksBesideItPassThrough)
 {
     ASSERT_TRUE(movePointer(notchScreenWidth / 2, 400));
-    // A terminal under the notch's canvas, beside the outline, and another
-    // one away from it that has the focus.
+    // A terminal beside the notch, under the room the open notch takes, and
+    // another one away from it that has the focus.
     const std::optional<quint32> under = openTerminal(QStringLiteral("pierlane-under"), QStringLiteral("30x12+300+0"));
     ASSERT_TRUE(under);
     const std::optional<quint32> away = openTerminal(QStringLiteral("pierlane-away"), QStringLiteral("40x8+500+500"));
@@ -230,9 +229,10 @@ TEST_F(NotchPanelX11Test, HoveringTheTopCentreOpensTheNotchLeavingClosesItAndCli
     startWithNotch();
     ASSERT_TRUE(waitUntil([&] { return resting(); }, 30000)) << appOutput();
     const NotchWindowReading atRest = *notchWindow();
-    // The canvas is as large as the open notch; only the outline takes input.
-    EXPECT_GE(atRest.frame.width(), 400);
-    EXPECT_GE(atRest.frame.height(), 150);
+    // The window at rest is the resting outline (84 x 28), not the room of
+    // the open notch, whose square a compositor's shadow would show; only
+    // the outline takes input.
+    EXPECT_EQ(atRest.frame, QRect(470, 0, 84, 28));
     EXPECT_TRUE(atRest.input.contains(QPoint(notchScreenWidth / 2, 10) - atRest.frame.topLeft()));
 
     // The pointer resting at the top centre opens the notch: the input
@@ -257,10 +257,9 @@ TEST_F(NotchPanelX11Test, HoveringTheTopCentreOpensTheNotchLeavingClosesItAndCli
         return resting();
     }, 10000)) << appOutput();
 
-    // A click inside the canvas but outside the outline reaches the terminal
-    // beneath it.
-    const QPoint beside(atRest.frame.left() + 24, 60);
-    ASSERT_TRUE(atRest.frame.contains(beside));
+    // A click beside the closed notch, where the open one hangs, reaches the
+    // terminal beneath it.
+    const QPoint beside(308, 60);
     ASSERT_FALSE(atRest.input.contains(beside - atRest.frame.topLeft()));
     ASSERT_EQ(activeWindow(), away);
     ASSERT_TRUE(clickAt(beside.x(), beside.y()));

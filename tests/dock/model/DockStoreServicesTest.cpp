@@ -2,23 +2,13 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 
-#include "agents/AgentActivityService.h"
-#include "agents/AgentActivityTestReader.h"
-#include "agents/AgentReplyConnector.h"
-#include "agents/AgentReplyService.h"
-#include "agents/TokenUsageService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
 #include "music/LyricsService.h"
 #include "music/NowPlayingService.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
-#include "widgets/live/CalendarService.h"
-#include "widgets/live/FocusService.h"
 #include "dock/model/FolderPins.h"
-#include "dock/model/SystemMetricsService.h"
-#include "widgets/live/WeatherService.h"
-#include "widgets/personal/ProductivityService.h"
 #include "platform/AppNotifications.h"
 #include "platform/DataFolder.h"
 
@@ -69,13 +59,9 @@ TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
     const QList<WidgetKind> demanding{WidgetKind::github, WidgetKind::cpu, WidgetKind::weather, WidgetKind::downloads};
     store->setConfiguration(withWidgets(store->configuration(), demanding));
     store->syncServices();
-    EXPECT_FALSE(store->metrics()->isRunning());
-    EXPECT_FALSE(store->hasWeather());
     EXPECT_EQ(store->folders()->syncCount(), 0);
 
     store->startServices(true);
-    EXPECT_TRUE(store->metrics()->isRunning());
-    EXPECT_TRUE(store->weather()->isEnabled());
 
     store->stopServices();
     const int syncsAfterStop = store->folders()->syncCount();
@@ -83,8 +69,6 @@ TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
     store->syncServices();
     spinFor(DockStore::saveDebounceMs + 150); // the debounced save also tries to synchronise
     EXPECT_EQ(store->folders()->syncCount(), syncsAfterStop);
-    EXPECT_FALSE(store->metrics()->isRunning());
-    EXPECT_FALSE(store->weather()->isEnabled());
 }
 
 TEST_F(DockStoreFixture, StartServicesStartsEverything)
@@ -94,20 +78,17 @@ TEST_F(DockStoreFixture, StartServicesStartsEverything)
     store->startServices(true);
     EXPECT_TRUE(store->servicesRunning());
     EXPECT_TRUE(store->permissions()->isStarted());
-    EXPECT_FALSE(store->focus()->isSuspended());
     EXPECT_TRUE(store->runningApps()->isStarted());
     EXPECT_TRUE(store->nowPlaying()->isRunning());
     ASSERT_TRUE(store->hasLyrics());
     EXPECT_TRUE(store->lyrics()->playback());
     EXPECT_EQ(store->lyrics()->track(), std::optional<PlayingItem>(playing(true)));
-    EXPECT_TRUE(store->hasCalendar());
 
-    // Without personal timers the permission monitor and focus stay as they were.
+    // Without personal timers the permission monitor stays as it was.
     auto plain = makeStore();
     plain->startServices(false);
     EXPECT_TRUE(plain->servicesRunning());
     EXPECT_FALSE(plain->permissions()->isStarted());
-    EXPECT_EQ(plain->focus()->resumeCount(), 0);
 }
 
 TEST_F(DockStoreFixture, LyricsServiceReadsTheDataFolderLyrics)
@@ -155,26 +136,6 @@ TEST_F(DockStoreFixture, LyricsImportsLandInTheDataFolderOnFirstUse)
     DataFolder::clearOverride();
 }
 
-TEST_F(DockStoreFixture, CalendarDateOnlyFeedsTheLayoutContext)
-{
-    auto store = makeStore();
-    store->calendar()->setDateOnly(true); // the current value arrives at once
-    store->startServices(true);
-    EXPECT_TRUE(store->layoutContext().calendarDateOnly);
-
-    store->startServices(true); // a second start keeps one subscription
-    QSignalSpy spy(store.get(), &DockStore::layoutContextChanged);
-    store->calendar()->setDateOnly(false);
-    EXPECT_FALSE(store->layoutContext().calendarDateOnly);
-    store->calendar()->setDateOnly(true);
-    EXPECT_TRUE(store->layoutContext().calendarDateOnly);
-    EXPECT_EQ(spy.count(), 2);
-
-    store->stopServices();
-    store->calendar()->setDateOnly(false); // followed also while stopped
-    EXPECT_FALSE(store->layoutContext().calendarDateOnly);
-}
-
 TEST_F(DockStoreFixture, StopServicesStopsEverything)
 {
     auto store = makeStore();
@@ -183,45 +144,16 @@ TEST_F(DockStoreFixture, StopServicesStopsEverything)
                                          WidgetKind::weather, WidgetKind::downloads, WidgetKind::tokens}));
     store->nowPlaying()->setItem(playing(true));
     store->startServices(true);
-    ASSERT_TRUE(store->calendar()->isActive());
-    ASSERT_TRUE(store->tokenUsage()->isActive());
-    ASSERT_TRUE(store->agentActivity()->isActive());
-    const int calendarResumes = store->calendar()->resumeCount();
-    const int weatherStarts = store->weather()->startCount();
-    const int tokenCancels = store->tokenUsage()->cancelCount();
 
     store->stopServices();
     EXPECT_FALSE(store->servicesRunning());
     EXPECT_FALSE(store->permissions()->isStarted());
-    EXPECT_TRUE(store->focus()->isSuspended());
     EXPECT_FALSE(store->lyrics()->playback());
     EXPECT_GE(store->lyrics()->clearCount(), 1);
     EXPECT_FALSE(store->runningApps()->isStarted());
     EXPECT_FALSE(store->nowPlaying()->isRunning());
     EXPECT_FALSE(store->nowPlaying()->item().has_value()); // display not kept
-    EXPECT_FALSE(store->metrics()->isRunning());
-    EXPECT_FALSE(store->calendar()->isActive());
-    EXPECT_FALSE(store->weather()->isEnabled());
-    EXPECT_EQ(store->tools()->stopRecordingCount(), 1);
     EXPECT_TRUE(store->folders()->urls().isEmpty());
-    EXPECT_FALSE(store->tokenUsage()->isActive());
-    EXPECT_GT(store->tokenUsage()->cancelCount(), tokenCancels);
-    EXPECT_FALSE(store->agentActivity()->isActive());
-
-    // The next start sends the calendar and weather demand afresh.
-    store->nowPlaying()->setItem(playing(true));
-    store->startServices(true);
-    EXPECT_EQ(store->calendar()->resumeCount(), calendarResumes + 1);
-    EXPECT_EQ(store->weather()->startCount(), weatherStarts + 1);
-}
-
-TEST_F(DockStoreFixture, StopServicesWithoutPersonalTimersLeavesFocusAlone)
-{
-    auto store = makeStore();
-    store->startServices(false);
-    store->stopServices();
-    EXPECT_EQ(store->focus()->suspendCount(), 0);
-    EXPECT_TRUE(store->hasWeather()); // stopping creates what it stops
 }
 
 TEST_F(DockStoreFixture, AppLayoutNeedsNoWidgetServices)
@@ -276,147 +208,10 @@ TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
                                         {WidgetKind::github, WidgetKind::downloads, WidgetKind::cpu,
                                          WidgetKind::calendar, WidgetKind::weather, WidgetKind::recording}));
     store->startServices(false);
-    ASSERT_TRUE(store->tools()->metersVisible());
 
     store->setDockVisible(false);
     store->syncServices();
     EXPECT_TRUE(store->widgetServiceDemand().kinds().isEmpty());
-    EXPECT_FALSE(store->metrics()->isRunning());
-    EXPECT_FALSE(store->calendar()->isActive());
-    EXPECT_FALSE(store->weather()->isEnabled());
-    EXPECT_FALSE(store->tools()->metersVisible());
-
-    // The notch's agenda keeps the calendar without any dock widget.
-    store->setNotchAgendaVisible(true);
-    store->setNotchVisible(true);
-    EXPECT_TRUE(store->calendar()->isActive());
-}
-
-TEST_F(DockStoreFixture, OnlyRenderedWidgetsCount)
-{
-    auto store = makeStore();
-    const DockConfiguration live = withWidgets(store->configuration(), {WidgetKind::clock, WidgetKind::tokens});
-    store->setConfiguration(live);
-    store->startServices(false);
-    EXPECT_TRUE(store->tokenUsage()->isActive()); // all rendered while nothing was recorded
-
-    store->setRenderedWidgetIDs(QSet<QUuid>{live.widgets[0].id}); // the tokens widget overflowed
-    store->syncServices();
-    EXPECT_FALSE(store->tokenUsage()->isActive());
-    EXPECT_FALSE(store->agentActivity()->isActive());
-
-    store->setNotchUsageVisible(true); // shown in a hidden notch: no
-    store->syncServices();
-    EXPECT_FALSE(store->tokenUsage()->isActive());
-    store->setNotchVisible(true);
-    EXPECT_TRUE(store->tokenUsage()->isActive());
-    EXPECT_TRUE(store->agentActivity()->isActive());
-}
-
-TEST_F(DockStoreFixture, NotchAgendaResumesAndStopsTheCalendar)
-{
-    auto store = makeStore();
-    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::clock}));
-    store->startServices(false);
-    const int resumes = store->calendar()->resumeCount();
-    const int stops = store->calendar()->stopCount();
-
-    store->setNotchAgendaVisible(true);
-    store->setNotchVisible(true);
-    EXPECT_TRUE(store->calendar()->isActive());
-    EXPECT_EQ(store->calendar()->resumeCount(), resumes + 1);
-    store->syncServices(); // unchanged demand: no further call
-    EXPECT_EQ(store->calendar()->resumeCount(), resumes + 1);
-
-    store->setNotchVisible(false);
-    EXPECT_FALSE(store->calendar()->isActive());
-    EXPECT_EQ(store->calendar()->stopCount(), stops + 1);
-}
-
-TEST_F(DockStoreFixture, MusicWithTokenUsageRunsAgentsOnlyWhilePlaying)
-{
-    auto store = makeStore();
-    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::music}));
-    store->startServices(false);
-    store->setMusicModeTokenUsage(true);
-    store->setMusicMode(true);
-    EXPECT_FALSE(store->agentActivity()->isActive()); // no item
-
-    store->nowPlaying()->setItem(playing(true));
-    store->syncServices();
-    EXPECT_TRUE(store->agentActivity()->isActive());
-    EXPECT_FALSE(store->tokenUsage()->isActive());
-
-    store->nowPlaying()->setItem(playing(false));
-    store->syncServices();
-    EXPECT_FALSE(store->agentActivity()->isActive());
-
-    store->nowPlaying()->setItem(playing(true));
-    store->setMusicModeTokenUsage(false);
-    EXPECT_FALSE(store->agentActivity()->isActive());
-    store->setMusicModeTokenUsage(true);
-    EXPECT_TRUE(store->agentActivity()->isActive());
-    store->setDockVisible(false);
-    store->syncServices();
-    EXPECT_FALSE(store->agentActivity()->isActive());
-}
-
-TEST_F(DockStoreFixture, CompactAgentChipsNeedTheCompanion)
-{
-    auto store = makeStore();
-    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::clock}));
-    store->startServices(false);
-    store->setCompactAgentsVisible(true);
-    store->syncServices();
-    EXPECT_FALSE(store->agentActivity()->isActive()); // notch hidden
-    store->setNotchVisible(true);
-    EXPECT_TRUE(store->agentActivity()->isActive());
-    EXPECT_FALSE(store->tokenUsage()->isActive());
-}
-
-TEST_F(DockStoreFixture, SwitchedServicesAreToldOnlyAboutChanges)
-{
-    auto store = makeStore();
-    const DockConfiguration base = withWidgets(store->configuration(), {WidgetKind::downloads, WidgetKind::recording});
-    store->setConfiguration(base);
-    store->startServices(false);
-    // The meters start visible, so a shown recording widget changes nothing.
-    EXPECT_TRUE(store->tools()->metersVisible());
-    EXPECT_EQ(store->tools()->meterUpdates(), 0);
-
-    store->syncServices();
-    store->syncServices();
-    EXPECT_EQ(store->tools()->meterUpdates(), 0);
-
-    store->setConfiguration(withWidgets(base, {WidgetKind::clock}));
-    store->syncServices();
-    EXPECT_FALSE(store->tools()->metersVisible());
-    EXPECT_EQ(store->tools()->meterUpdates(), 1);
-
-    store->setConfiguration(base);
-    store->syncServices();
-    EXPECT_TRUE(store->tools()->metersVisible());
-    EXPECT_EQ(store->tools()->meterUpdates(), 2);
-}
-
-TEST_F(DockStoreFixture, MetricsRunForTheMetricKindsOnly)
-{
-    auto store = makeStore();
-    store->setConfiguration(withWidgets(store->configuration(),
-                                        {WidgetKind::cpu, WidgetKind::storage, WidgetKind::clock, WidgetKind::github}));
-    store->startServices(false);
-    EXPECT_EQ(store->metrics()->kinds(), (QSet<WidgetKind>{WidgetKind::cpu, WidgetKind::storage}));
-    EXPECT_FALSE(store->hasWeather()); // not needed, not created by a synchronisation
-
-    // Low Power Mode reaches the metrics through the power-state notice.
-    bool lowPower = false;
-    store->metrics()->lowPowerMode = [&] { return lowPower; };
-    store->syncServices();
-    const double normal = store->metrics()->interval();
-    lowPower = true;
-    notifications.post(NotificationName::powerStateChanged);
-    ASSERT_TRUE(waitUntil([&] { return store->metrics()->interval() != normal; }));
-    EXPECT_DOUBLE_EQ(store->metrics()->interval(), SystemMetricsService::samplingInterval(store->metrics()->kinds(), true));
 }
 
 TEST_F(DockStoreFixture, RenderedContentInMusicModeIsTheMusicWidget)
@@ -483,89 +278,8 @@ TEST_F(DockStoreFixture, PreviewStoreRunsNoService)
     store->startServices(true);
     store->syncServices();
     EXPECT_FALSE(store->servicesRunning());
-    EXPECT_FALSE(store->metrics()->isRunning());
     EXPECT_FALSE(store->nowPlaying()->isRunning());
-    EXPECT_FALSE(store->hasCalendar());
     EXPECT_FALSE(store->hasLyrics());
-}
-
-TEST_F(DockStoreFixture, AgentActivityReadsTheReaderItIsGivenWhileAPaneIsShown)
-{
-    AgentActivitySession session;
-    session.id = QStringLiteral("row");
-    session.provider = TokenUsageProvider::claude;
-    session.status = AgentActivityStatus::running;
-    AgentActivitySnapshot read;
-    read.sessions = {session};
-    read.checkedAt = QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00Z"), Qt::ISODate);
-    const auto reader = std::make_shared<agentActivityTest::ScriptedActivityReader>();
-    reader->answer({read});
-
-    DockStore::Environment given = environment();
-    given.agentActivityReader = reader;
-    DockStore store(false, documentPath(), given);
-    store.startServices(false);
-    EXPECT_FALSE(store.agentActivity()->isActive());
-    EXPECT_EQ(reader->polls(), 0);
-
-    const QUuid pane = QUuid::createUuid();
-    store.holdUsageVisibility(pane, true);
-    ASSERT_TRUE(store.agentActivity()->isActive());
-    QElapsedTimer timer;
-    timer.start();
-    while (store.agentActivity()->loading() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(reader->polls(), 1);
-    EXPECT_EQ(store.agentActivity()->snapshot(), read);
-
-    store.holdUsageVisibility(pane, false);
-    EXPECT_FALSE(store.agentActivity()->isActive());
-    EXPECT_EQ(store.agentActivity()->snapshot(), read);
-}
-
-TEST_F(DockStoreFixture, AgentRepliesGoThroughTheConnectorItIsGivenWhichRestoresOnceWhenAPaneFirstShows)
-{
-    class CountingConnector final : public AgentReplyConnector {
-    public:
-        bool isConnected() const override { return false; }
-        std::shared_ptr<AgentReplyTransport> transport(const AgentReplyDestination&) override { return nullptr; }
-        void restore() override { ++restores; }
-        int restores = 0;
-    };
-    const auto settle = [] {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
-
-    // Without one (as every store a test builds), no session takes a reply.
-    {
-        DockStore store(false, documentPath(), environment());
-        EXPECT_EQ(store.agentActivity()->replies()->t3(), nullptr);
-    }
-
-    const auto reader = std::make_shared<agentActivityTest::ScriptedActivityReader>();
-    reader->answer({AgentActivitySnapshot{}});
-    const auto connector = std::make_shared<CountingConnector>();
-    DockStore::Environment given = environment();
-    given.agentActivityReader = reader;
-    given.agentReplyConnector = connector;
-    DockStore store(false, documentPath(), given);
-    store.startServices(false);
-    EXPECT_EQ(store.agentActivity()->replies()->t3(), connector.get());
-    settle();
-    EXPECT_EQ(connector->restores, 0) << "restored before any pane showed agent activity";
-
-    const QUuid pane = QUuid::createUuid();
-    store.holdUsageVisibility(pane, true);
-    settle();
-    EXPECT_EQ(connector->restores, 1);
-    store.holdUsageVisibility(pane, false);
-    store.holdUsageVisibility(pane, true);
-    settle();
-    EXPECT_EQ(connector->restores, 1) << "restored again when the pane came back";
-    store.holdUsageVisibility(pane, false);
 }
 
 TEST_F(DockStoreFixture, ACallerMayHandTheStoreItsOwnLyricsServiceBeforeTheFirstUse)

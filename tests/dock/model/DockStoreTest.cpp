@@ -3,7 +3,6 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 
-#include "agents/TokenUsageService.h"
 #include "dock/services/UtilityClipboardTick.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/RunningAppsService.h"
@@ -180,41 +179,6 @@ TEST_F(DockStoreFixture, PreviewStoreReadsAGivenFile)
     auto store = makeStore(true);
     EXPECT_DOUBLE_EQ(store->configuration().height, 99);
     EXPECT_FALSE(store->message().has_value());
-}
-
-TEST_F(DockStoreFixture, TokenUsageSourceIsRestoredAndKept)
-{
-    TokenUsageSource stored;
-    stored.url = QUrl::fromLocalFile(QStringLiteral("/tmp/agent/session.jsonl"));
-    stored.kind = TokenUsageSource::Kind::file;
-    defaults.setValue(QStringLiteral("tokenUsageSource"),
-                      QJsonDocument(stored.toJson()).toJson(QJsonDocument::Compact));
-    auto store = makeStore();
-    EXPECT_EQ(store->tokenUsage()->source(), std::optional<TokenUsageSource>(stored));
-
-    TokenUsageSource picked = stored;
-    picked.kind = TokenUsageSource::Kind::folder;
-    picked.url = QUrl::fromLocalFile(QStringLiteral("/tmp/agent"));
-    store->tokenUsage()->configure(picked);
-    const auto data = defaults.dataValue(QStringLiteral("tokenUsageSource"));
-    ASSERT_TRUE(data.has_value());
-    EXPECT_EQ(TokenUsageSource::fromJson(QJsonDocument::fromJson(*data).object()), picked);
-
-    ASSERT_TRUE(static_cast<bool>(store->tokenUsage()->onSourceChange));
-    store->tokenUsage()->onSourceChange(std::nullopt);
-    EXPECT_FALSE(defaults.contains(QStringLiteral("tokenUsageSource")));
-}
-
-TEST_F(DockStoreFixture, UndecodableTokenUsageSourceIsIgnored)
-{
-    for (const QByteArray& data : {QByteArrayLiteral("{\"url\": 3}"), QByteArrayLiteral("garbage")}) {
-        MemoryUserDefaults local;
-        local.setValue(QStringLiteral("tokenUsageSource"), data);
-        DockStore::Environment env = environment();
-        env.defaults = &local;
-        DockStore store(false, documentPath(), env);
-        EXPECT_FALSE(store.tokenUsage()->source().has_value());
-    }
 }
 
 TEST_F(DockStoreFixture, ConfigurationChangesSettleIntoOneSaveAndOneSync)
@@ -468,13 +432,11 @@ TEST_F(DockStoreFixture, UsageHoldsSyncOnlyWhenTheSetChanges)
     const int before = syncs(*store);
     store->holdUsageVisibility(holder, true);
     EXPECT_EQ(syncs(*store), before + 1);
-    EXPECT_TRUE(store->tokenUsage()->isActive());
     store->holdUsageVisibility(holder, true);
     store->holdUsageVisibility(QUuid::createUuid(), false);
     EXPECT_EQ(syncs(*store), before + 1);
     store->holdUsageVisibility(holder, false);
     EXPECT_EQ(syncs(*store), before + 2);
-    EXPECT_FALSE(store->tokenUsage()->isActive());
 }
 
 TEST_F(DockStoreFixture, NotchSetters)

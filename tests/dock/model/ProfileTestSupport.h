@@ -90,11 +90,6 @@ public:
         environment.notifications = &notifications;
         environment.appearance = appearance;
         environment.defaultApplications = defaultApplications;
-        if (tokenUsageDiscovery)
-            environment.tokenUsageDiscovery = tokenUsageDiscovery;
-        if (agentActivityReader)
-            environment.agentActivityReader = agentActivityReader;
-        environment.windowOcclusion = windowOcclusion;
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
         QObject::connect(store.get(), &DockStore::saved, [this](bool) { ++saves; });
@@ -134,14 +129,6 @@ public:
     // The desktop's default applications (outlives the store); absent: the
     // GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
-    // Where token usage looks for the agents' logs; absent: the store's own
-    // (nothing is found).
-    std::function<std::optional<TokenUsageDiscoveryResult>(const std::atomic<bool>*)> tokenUsageDiscovery;
-    // What agent activity reads; absent: the store's own (nothing is found).
-    std::shared_ptr<AgentActivityReading> agentActivityReader;
-    // Whether other windows cover ours (outlives the store); absent: none
-    // is ever covered.
-    WindowOcclusion* windowOcclusion = nullptr;
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };

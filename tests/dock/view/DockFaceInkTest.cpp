@@ -4,6 +4,7 @@
 // took its text colour from the light dock instead drew near-black text on
 // the near-black plate.
 
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/view/DockHostingView.h"
@@ -16,6 +17,7 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "support/InkContrast.h"
 #include "support/TestEnvironment.h"
+#include "support/LiveWidgetServices.h"
 #include "widgets/WidgetView.h"
 #include "support/UtilityServicesSupport.h"
 
@@ -50,6 +52,12 @@ struct FacePanel {
     StoreHarness harness;
     DockStore* store = nullptr;
     std::unique_ptr<UtilityServicesOver> utility;
+    // The agents' services the tokens face shows, handed as the shell hands
+    // its own.
+    std::unique_ptr<DockAgentServices> agents;
+    // The store's live and personal-timer services, handed as the shell
+    // hands its own.
+    std::unique_ptr<DockLiveServices> live;
     MemoryWindowCompositing compositing;
     QWidget panel;
     QPointer<DockView> view;
@@ -63,6 +71,8 @@ struct FacePanel {
         compositing.setRunning(compositor);
         store = &harness.make();
         utility = std::make_unique<UtilityServicesOver>(*store);
+        agents = std::make_unique<DockAgentServices>(*store);
+        live = std::make_unique<DockLiveServices>(*store);
         store->setOnboardingVisible(false);
         DockConfiguration configuration = store->configuration();
         configuration.appearance = look;
@@ -82,7 +92,8 @@ struct FacePanel {
         panel.resize(panelWidth, int(configuration.height));
         panel.winId();
         view = new DockView(*store, store->runningApps(), store->theme(), store->nowPlaying(), panelWidth, true, nullptr,
-                            std::nullopt, std::nullopt, nullptr, utility->services(WidgetServices{&clipboard}));
+                            std::nullopt, std::nullopt, nullptr,
+                            utility->services(withLiveServices(*live, agentWidgetServices(*agents, WidgetServices{&clipboard}))));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         const bool systemDark = store->theme() && store->theme()->systemIsDark();
         surface->update(DockTheme(configuration.appearance, systemDark).surfaceConfiguration(configuration),

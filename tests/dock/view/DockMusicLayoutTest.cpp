@@ -1,3 +1,4 @@
+#include "dock/services/DockAgentServices.h"
 #include "dock/model/DockStoreTestFixture.h"
 
 #include "agents/AgentActivityService.h"
@@ -337,18 +338,19 @@ TEST_F(DockStoreFixture, MusicControlsActOnlyWhenTheyMay)
 TEST_F(DockStoreFixture, ExitLeavesMusicModeAndResynchronisesServices)
 {
     auto store = makeStore();
+    DockAgentServices agents(*store);
     store->startServices(false);
     store->nowPlaying()->setItem(musicItem(true));
     store->setMusicModeTokenUsage(true);
     store->setMusicMode(true);
-    ASSERT_TRUE(store->agentActivity()->isActive()); // the usage chip's service runs in music mode
+    ASSERT_TRUE(agents.agentActivity()->isActive()); // the usage chip's service runs in music mode
     QSignalSpy modeChanges(store.get(), &DockStore::musicModeChanged);
 
     DockMusicMode::exitMusicMode(*store);
 
     EXPECT_FALSE(store->musicMode());
     EXPECT_EQ(modeChanges.count(), 1);
-    EXPECT_FALSE(store->agentActivity()->isActive());
+    EXPECT_FALSE(agents.agentActivity()->isActive());
     store->stopServices();
 }
 

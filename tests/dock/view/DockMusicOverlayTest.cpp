@@ -1,3 +1,4 @@
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "dock/model/DockStoreTestFixture.h"
 
 #include "agents/views/AgentActivityMusicStatus.h"
@@ -28,6 +29,7 @@ protected:
     void SetUp() override
     {
         store = makeStore();
+        agents = std::make_unique<DockAgentServices>(*store);
         DockConfiguration configuration = store->configuration();
         configuration.height = 56;
         configuration.padding = 12;
@@ -47,7 +49,7 @@ protected:
         host.resize(800, 64);
         row = new QWidget(&host);
         row->setGeometry(0, 0, 800, 64);
-        overlay = new DockMusicOverlay(*store, store->nowPlaying(), &host);
+        overlay = new DockMusicOverlay(*store, store->nowPlaying(), &host, agentWidgetServices(*agents));
         host.show();
     }
 
@@ -71,6 +73,8 @@ protected:
     }
 
     std::unique_ptr<DockStore> store;
+    // The agents' services the usage chip shows.
+    std::unique_ptr<DockAgentServices> agents;
     DockWidget music;
     DockWidget other;
     DockComposition composition;
@@ -157,7 +161,7 @@ TEST_F(DockMusicOverlayTest, NamesItsPartsAndLaysTheLyricRowOut)
     EXPECT_EQ(overlay->moveToNotchControl()->mapTo(overlay, QPoint(0, 0)).x(), 600);
     EXPECT_EQ(QRect(overlay->usageChip()->mapTo(overlay, QPoint(0, 0)), overlay->usageChip()->size()),
               QRect(668, 0, 102, 56));
-    EXPECT_EQ(overlay->usageChip()->service(), store->agentActivity());
+    EXPECT_EQ(overlay->usageChip()->service(), agents->agentActivity());
     apply(layout(false), 1, true);
     EXPECT_EQ(overlay->usageChip(), nullptr);
 }

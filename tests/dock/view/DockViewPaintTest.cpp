@@ -19,6 +19,7 @@
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/PaintCounter.h"
 #include "support/TestEnvironment.h"
+#include "support/LiveWidgetServices.h"
 #include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/LiveMediaWidget.h"
@@ -386,6 +387,7 @@ struct SolidStripDock {
         harness.appearance = &appearance;
         compositing.setRunning(false);
         DockStore& store = harness.make();
+        live = std::make_unique<DockLiveServices>(store);
         store.setOnboardingVisible(false);
         configuration = store.configuration();
         configuration.segmented = true; // solid plates, with their shadows
@@ -400,7 +402,8 @@ struct SolidStripDock {
         panel.resize(width, int(configuration.height));
         if (!translucent)
             panel.winId();
-        view = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), width, true);
+        view = new DockView(store, store.runningApps(), store.theme(), store.nowPlaying(), width, true, nullptr,
+                            std::nullopt, std::nullopt, nullptr, withLiveServices(*live));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         surface->update(DockTheme(configuration.appearance, true).surfaceConfiguration(configuration), false, false);
         surface->mount(panel);
@@ -411,6 +414,8 @@ struct SolidStripDock {
 
     MemorySystemAppearance appearance;
     StoreHarness harness;
+    // The store's live and personal-timer services the faces draw from.
+    std::unique_ptr<DockLiveServices> live;
     MemoryWindowCompositing compositing;
     DockConfiguration configuration;
     QWidget panel;

@@ -2,6 +2,7 @@
 // key (the page's user defaults or the store's), the controls following
 // changes made elsewhere, the reconnect, the pointers to Permissions and the
 // notch, and the page reached through the settings navigation.
+#include "widgets/AgentWidgetServicesSupport.h"
 #include "settings/SettingsTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
@@ -68,8 +69,9 @@ TEST(MusicSettings, ShowsItsFourSectionsWithTheirTexts)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    DockAgentServices agents(store);
     MemoryUserDefaults defaults;
-    MusicSettings page(store, store.nowPlaying(), &defaults);
+    MusicSettings page(store, store.nowPlaying(), &defaults, nullptr, agentWidgetServices(agents));
     page.resize(560, 760);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.browserSection()->y() > page.playbackSection()->y(); }));
@@ -100,8 +102,8 @@ TEST(MusicSettings, ShowsItsFourSectionsWithTheirTexts)
     // the usage pane and the two lyric notes.
     EXPECT_LT(page.musicModeSwitch()->y(), page.tokenUsageSwitch()->y());
     EXPECT_LT(page.tokenUsageSwitch()->y(), page.tokenUsagePane()->y());
-    EXPECT_EQ(page.tokenUsagePane()->service(), store.tokenUsage());
-    EXPECT_EQ(page.tokenUsagePane()->activity(), store.agentActivity());
+    EXPECT_EQ(page.tokenUsagePane()->service(), agents.tokenUsage());
+    EXPECT_EQ(page.tokenUsagePane()->activity(), agents.agentActivity());
     EXPECT_FALSE(page.tokenUsagePane()->isPreview());
     EXPECT_EQ(page.usageVisibility()->size(), QSize(0, 0));
     EXPECT_EQ(page.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -346,8 +348,9 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
                 return true;
             };
         }
+        DockAgentServices agents(store);
         MemoryUserDefaults defaults;
-        MusicSettings page(store, store.nowPlaying(), &defaults);
+        MusicSettings page(store, store.nowPlaying(), &defaults, nullptr, agentWidgetServices(agents));
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -373,7 +376,8 @@ TEST(MusicSettings, HoldsUsageVisibilityOnlyWhileOnScreen)
     MemoryUserDefaults defaults;
     QStackedWidget window;
     auto* other = new QWidget;
-    auto* page = new MusicSettings(store, store.nowPlaying(), &defaults);
+    DockAgentServices agents(store);
+    auto* page = new MusicSettings(store, store.nowPlaying(), &defaults, nullptr, agentWidgetServices(agents));
     window.addWidget(other);
     window.addWidget(page);
     window.show();

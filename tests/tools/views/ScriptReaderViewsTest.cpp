@@ -668,3 +668,39 @@ TEST_F(ScriptReaderViewsTest, TheReadersPopoversAreNamedDialogsAndTheirOptionsRe
     if (failure)
         failure->close();
 }
+
+// The preview's sample wraps at the card's width, however large the text:
+// at the panel's width every line of both sentences lies inside the card's
+// padding and the card is tall enough for all of them.
+TEST_F(ScriptReaderViewsTest, ThePreviewsSampleWrapsInsideTheCardAtEveryTextSize)
+{
+    const double padding = 16;
+    for (const double size : {16.0, 22.0, 30.0, 36.0}) {
+        SCOPED_TRACE(size);
+        model.setFontSize(size);
+        TeleprompterEditorView editor(model, models, appearance, false, [] {}, [] {});
+        editor.resize(880, 740);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        auto* preview = editor.findChild<ScriptAppearancePreview*>();
+        ASSERT_NE(preview, nullptr);
+        const double inner = preview->width() - 2 * padding;
+        const QList<QList<QRectF>> lines = preview->sampleLines(inner);
+        ASSERT_EQ(lines.size(), 2);
+        double bottom = 0;
+        for (const QList<QRectF>& sentence : lines) {
+            ASSERT_FALSE(sentence.isEmpty());
+            for (const QRectF& line : sentence) {
+                EXPECT_LE(line.right(), inner + 0.5) << "the line ends inside the card";
+                bottom = std::max(bottom, line.bottom());
+            }
+        }
+        // The header (24), the card's padding and the capsule with its space
+        // (16 + 4 + 10) above the sample, the padding below it.
+        EXPECT_GE(preview->height(), 24 + 16 + 14 + bottom + 16) << "no line is cut off below";
+    }
+    model.setFontSize(36);
+    auto* preview = new ScriptAppearancePreview(model);
+    std::unique_ptr<QWidget> owner(preview);
+    EXPECT_GT(preview->sampleLines(196).at(0).size(), 1) << "at the largest size the first sentence takes two lines";
+}

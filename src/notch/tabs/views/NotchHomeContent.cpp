@@ -58,10 +58,11 @@ private:
 
 } // namespace
 
-NotchHomeContent::NotchHomeContent(DockStore& store, std::function<void(NotchActivity)> select, bool live,
-                                   QWidget* parent)
+NotchHomeContent::NotchHomeContent(DockStore& store, CalendarService* calendar,
+                                   std::function<void(NotchActivity)> select, bool live, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_calendar(calendar)
     , m_select(std::move(select))
     , m_live(live)
     , m_rebuild(new NotchRebuild(this, [this] { return build(); }))
@@ -73,7 +74,8 @@ NotchHomeContent::NotchHomeContent(DockStore& store, std::function<void(NotchAct
         connect(playing, &NowPlayingService::artworkChanged, m_rebuild, &NotchRebuild::request);
         connect(playing, &NowPlayingService::commandPendingChanged, m_rebuild, &NotchRebuild::request);
     }
-    connect(m_store.calendar(), &CalendarService::upcomingEventsChanged, m_rebuild, &NotchRebuild::request);
+    if (m_calendar)
+        connect(m_calendar, &CalendarService::upcomingEventsChanged, m_rebuild, &NotchRebuild::request);
     m_rebuild->now();
 }
 
@@ -181,15 +183,15 @@ QWidget* NotchHomeContent::buildMusic()
 QWidget* NotchHomeContent::buildCalendar()
 {
     const bool preview = m_store.isPreview();
-    CalendarService* service = m_store.calendar();
+    CalendarService* service = m_calendar;
     const QDateTime date = preview ? notchSampleDate() : QDateTime::currentDateTime();
     std::optional<CalendarEventSnapshot> event;
-    if (!preview) {
+    if (!preview && service) {
         const QList<CalendarEventSnapshot> ordered = NotchAgendaOrdering::upcoming(service->upcomingEvents(), date);
         if (!ordered.isEmpty())
             event = ordered.first();
     }
-    const bool authorized = preview || service->calendarAccess() == CalendarStore::Access::full;
+    const bool authorized = preview || (service && service->calendarAccess() == CalendarStore::Access::full);
 
     auto* card = new NotchPressButton(m_store.appearance(), QString());
     card->setObjectName(QStringLiteral("PierLane.Notch.Home.Calendar"));

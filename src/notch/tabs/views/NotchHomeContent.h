@@ -10,12 +10,14 @@
 
 #include "dock/model/NotchActivity.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 namespace pierlane {
 
+class CalendarService;
 class DockStore;
 class NotchRebuild;
 
@@ -27,8 +29,9 @@ public:
     static constexpr int nextCommand = 4;
     static constexpr int previousCommand = 5;
 
-    // `live` is false in previews and still renders.
-    NotchHomeContent(DockStore& store, std::function<void(NotchActivity)> select, bool live,
+    // `live` is false in previews and still renders; `calendar`: the events
+    // the calendar card shows (none: no event).
+    NotchHomeContent(DockStore& store, CalendarService* calendar, std::function<void(NotchActivity)> select, bool live,
                      QWidget* parent = nullptr);
     void setLive(bool live);
 
@@ -38,6 +41,7 @@ private:
     QWidget* buildCalendar();
 
     DockStore& m_store;
+    QPointer<CalendarService> m_calendar;
     std::function<void(NotchActivity)> m_select;
     bool m_live;
     NotchRebuild* m_rebuild;

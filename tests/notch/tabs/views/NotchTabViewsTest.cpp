@@ -12,6 +12,7 @@
 #include "agents/views/AgentViewTestService.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
+#include "dock/model/PermissionMonitor.h"
 #include "platform/memory/MemoryCalendarStore.h"
 #include "platform/memory/MemoryCameraCapture.h"
 #include "platform/memory/MemoryCaptureDevices.h"
@@ -287,14 +288,21 @@ protected:
     {
         store = makeStore();
         recorder = pierlane::testsupport::storeRecorder(*store);
+        // The tabs' services as the application makes them over the store:
+        // the focus timer on its defaults, the calendar on its permissions.
+        focusService = std::make_unique<FocusService>(false, store->defaults());
+        calendarService = std::make_unique<CalendarService>(store->permissionHandoff(), store->notifications(),
+                                                            store->permissions()->provider());
     }
     std::unique_ptr<DockStore> store;
     std::unique_ptr<RecorderServices> recorder;
+    std::unique_ptr<FocusService> focusService;
+    std::unique_ptr<CalendarService> calendarService;
 };
 
 TEST_F(NotchTabViewsFixture, FocusRulerAndRefreshFollowTheCountdown)
 {
-    FocusService& focus = *store->focus();
+    FocusService& focus = *focusService;
     focus.reset(25);
     NotchFocusContent tab(focus, store->appearance(), true);
     tab.show();
@@ -356,7 +364,7 @@ TEST_F(NotchTabViewsFixture, TheAgentReplyFieldAndItsOpenHostSetupOutliveTheTabs
     const QDateTime now = agentViewTest::at("2026-12-19T12:00:00Z");
     AgentActivitySession thread = agentViewTest::session("t3:thread-1", AgentActivityStatus::waiting, now.addSecs(-3));
     activity.publish({thread}, now);
-    TokenUsageService& service = *store->tokenUsage();
+    TokenUsageService service; // finds nothing, as the session's own does in a test
     NotchUsageContent tab(service, nullptr, activity.service.get(), store->appearance(), store->fileReveal());
     tab.show();
     QCoreApplication::processEvents();
@@ -407,7 +415,7 @@ TEST_F(NotchTabViewsFixture, TheAgentReplyFieldAndItsOpenHostSetupOutliveTheTabs
 
 TEST_F(NotchTabViewsFixture, UsageCardsWaitForTheTabToShow)
 {
-    TokenUsageService& service = *store->tokenUsage();
+    TokenUsageService service; // finds nothing, as the session's own does in a test
     NotchUsageContent tab(service, nullptr, nullptr, store->appearance(), store->fileReveal());
     QCoreApplication::processEvents();
     auto cards = [&] {
@@ -465,7 +473,7 @@ TEST_F(NotchTabViewsFixture, AgendaActionsReportTheirFailuresUntilTheTabLeaves)
         opened << url;
         return succeeds;
     };
-    NotchAgendaContent tab(*store->calendar(), false, store->appearance(), environment);
+    NotchAgendaContent tab(*calendarService, false, store->appearance(), environment);
     // Hidden: every action is inert.
     tab.open(QUrl(QStringLiteral("https://example.com")));
     EXPECT_TRUE(opened.isEmpty());
@@ -493,7 +501,7 @@ TEST_F(NotchTabViewsFixture, AgendaActionsReportTheirFailuresUntilTheTabLeaves)
 
 TEST_F(NotchTabViewsFixture, AgendaPreviewShowsNoEventsAndDisablesItsButton)
 {
-    NotchAgendaContent tab(*store->calendar(), true, store->appearance(), {});
+    NotchAgendaContent tab(*calendarService, true, store->appearance(), {});
     tab.show();
     QCoreApplication::processEvents();
     EXPECT_NE(named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Agenda.Empty")), nullptr);
@@ -576,7 +584,7 @@ TEST_F(NotchTabViewsFixture, MirrorPreviewStaysOff)
 TEST_F(NotchTabViewsFixture, HomeWithNothingPlaying)
 {
     QList<NotchActivity> selected;
-    NotchHomeContent tab(*store, [&](NotchActivity activity) { selected << activity; }, true);
+    NotchHomeContent tab(*store, calendarService.get(), [&](NotchActivity activity) { selected << activity; }, true);
     tab.show();
     QCoreApplication::processEvents();
     QStringList transport;
@@ -605,7 +613,7 @@ TEST_F(NotchTabViewsFixture, HomeWithNothingPlaying)
 TEST_F(NotchTabViewsFixture, HomePreviewStoreShowsTheSampleAndNoEvent)
 {
     auto preview = makeStore(true);
-    NotchHomeContent tab(*preview, nullptr, false);
+    NotchHomeContent tab(*preview, nullptr, nullptr, false);
     tab.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Home.Calendar.When"))->text(), QStringLiteral("Upcoming"));
@@ -633,7 +641,7 @@ TEST_F(NotchTabViewsFixture, RecordingIdleOffersRecordAndChooseSource)
 
 TEST_F(NotchTabViewsFixture, UsageInManualModeOffersOnlyTheChosenApplication)
 {
-    TokenUsageService& service = *store->tokenUsage();
+    TokenUsageService service; // finds nothing, as the session's own does in a test
     const QString log = folder.path() + QStringLiteral("/codex-session.jsonl");
     TokenUsageSource source;
     source.url = QUrl::fromLocalFile(log);
@@ -721,10 +729,8 @@ TEST_F(NotchTabViewsFixture, AgendaRowsCarryTheirDayTimeAndLinks)
                          event(QStringLiteral("page"), 120, QStringLiteral("https://example.org/agenda"), std::nullopt),
                          event(QStringLiteral("local"), 180, QStringLiteral("file:///etc/passwd"), std::nullopt),
                          event(QStringLiteral("blank"), 240, std::nullopt, std::nullopt)});
-    DockStore::Environment withCalendar = environment();
-    withCalendar.calendarStore = calendar;
-    DockStore calendarStore(false, documentPath(), withCalendar);
-    CalendarService& service = *calendarStore.calendar();
+    DockStore calendarStore(false, documentPath(), environment());
+    CalendarService service(calendarStore.permissionHandoff(), calendarStore.notifications(), calendar);
     service.refresh();
     ASSERT_TRUE(waitUntil([&] { return service.upcomingEvents().size() == 4; }));
     QList<QUrl> opened;
@@ -777,10 +783,8 @@ TEST_F(NotchTabViewsFixture, AgendaMakesOnlyTheRowsOnScreenAndKeepsItsRowsThroug
         return made;
     };
     calendar->setEvents(events(30));
-    DockStore::Environment withCalendar = environment();
-    withCalendar.calendarStore = calendar;
-    DockStore calendarStore(false, documentPath(), withCalendar);
-    CalendarService& service = *calendarStore.calendar();
+    DockStore calendarStore(false, documentPath(), environment());
+    CalendarService service(calendarStore.permissionHandoff(), calendarStore.notifications(), calendar);
     service.refresh();
     ASSERT_TRUE(waitUntil([&] { return service.upcomingEvents().size() == 30; }));
     NotchAgendaContent tab(service, false, calendarStore.appearance(), {});
@@ -963,7 +967,7 @@ TEST_F(NotchTabViewsFixture, TheFocusRulersNumbersGiveEachDigitOneWidth)
         GTEST_SKIP() << "no installed font whose digits differ in width";
     const QFont before = QApplication::font();
     QApplication::setFont(*font);
-    FocusService& focus = *store->focus();
+    FocusService& focus = *focusService;
     focus.reset(25);
     {
         NotchFocusContent tab(focus, store->appearance(), true);

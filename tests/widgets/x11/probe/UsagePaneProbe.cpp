@@ -18,7 +18,10 @@
 #include "agents/TokenUsageService.h"
 #include "platform/linux/SqliteReadOnlyDatabases.h"
 #include "platform/linux/X11WindowOcclusion.h"
+#include "widgets/AgentWidgetServicesSupport.h"
+#include "support/LiveWidgetServices.h"
 #include "widgets/ConnectionSettings.h"
+#include "dock/services/DockLiveServices.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -35,17 +38,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     X11WindowOcclusion occlusion;
     testsupport::StoreHarness harness;
-    harness.windowOcclusion = &occlusion;
+    DockAgentServices::Environment given;
+    given.windowOcclusion = &occlusion;
     if (app.arguments().contains(QStringLiteral("--home-logs"))) {
-        harness.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
-        harness.agentActivityReader =
+        given.tokenUsageDiscovery = TokenUsageService::homeDiscovery();
+        given.agentActivityReader =
             CombinedAgentActivityReader::forHome(QDir::homePath(), TokenUsageDiscovery::processEnvironment(),
                                                  std::make_shared<SqliteReadOnlyDatabases>());
     }
     DockStore& store = harness.make();
+    DockAgentServices agents(store, given);
+    DockLiveServices live(store);
     store.startServices(false);
 
-    ConnectionSettings page(&store);
+    ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live, testsupport::agentWidgetServices(agents)));
     page.setWindowTitle(QStringLiteral("PierLane Settings"));
     page.resize(560, 480);
     page.show();
@@ -68,8 +74,8 @@ int main(int argc, char** argv)
     }
     out << "MAPPED " << page.winId() << Qt::endl;
     // The service may have started before the window id was printed.
-    const auto tell = [&] { out << "TOKENS " << (store.tokenUsage()->isActive() ? 1 : 0) << Qt::endl; };
-    QObject::connect(store.tokenUsage(), &TokenUsageService::isActiveChanged, &app, tell);
+    const auto tell = [&] { out << "TOKENS " << (agents.tokenUsage()->isActive() ? 1 : 0) << Qt::endl; };
+    QObject::connect(agents.tokenUsage(), &TokenUsageService::isActiveChanged, &app, tell);
     tell();
     return app.exec();
 }

@@ -1,0 +1,128 @@
+// The notch's window on a real X server with a window manager (Xvfb and
+// openbox): a probe shows the resting notch, opens and closes it, and the
+// test reads the window's rectangle from the server. A compositor casts its
+// shadow from that rectangle, so the window must be no larger than what the
+// notch shows: the resting outline while closed, the open notch while open.
+
+#include "platform/x11/X11WindowReader.h"
+#include "platform/x11/XServer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <optional>
+
+using pierlane::testsupport::waitUntil;
+using pierlane::testsupport::XServer;
+
+namespace notchwindowsizex11 {
+
+// On the 1024 x 768 screen, without a camera housing: the resting outline,
+// 84 x 28 at the top centre, and the open notch, 432 x 224.
+const QRect restingOutline(470, 0, 84, 28);
+const QRect openOutline(296, 0, 432, 224);
+// The outline is drawn with a hard edge: the window takes its bounds, no
+// pixel more.
+bool fits(const QRect& window, const QRect& outline)
+{
+    return window == outline;
+}
+
+// The probe process, driven through its input.
+class NotchWindowProbeProcess {
+public:
+    explicit NotchWindowProbeProcess(const XServer& server)
+    {
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(pierlane::testsupport::buildPath("pierlane_notch_window_probe"));
+    }
+    ~NotchWindowProbeProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    NotchWindowProbeProcess(const NotchWindowProbeProcess&) = delete;
+    NotchWindowProbeProcess& operator=(const NotchWindowProbeProcess&) = delete;
+
+    // The words after `key` once a line starting with it was printed; none
+    // when the probe says nothing in time. `meanwhile` runs on every look.
+    std::optional<QList<QByteArray>> waitForLine(const QByteArray& key, const std::function<void()>& meanwhile = {})
+    {
+        std::optional<QList<QByteArray>> found;
+        waitUntil([&] {
+            if (meanwhile)
+                meanwhile();
+            m_output += m_process.readAllStandardOutput();
+            for (const QByteArray& line : m_output.split('\n')) {
+                if (line.startsWith(key)) {
+                    found = line.mid(key.size()).trimmed().split(' ');
+                    return true;
+                }
+            }
+            return m_process.state() == QProcess::NotRunning;
+        }, 20000);
+        return found;
+    }
+    void write(const QByteArray& line) { m_process.write(line + '\n'); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+TEST(NotchWindowSizeX11, TheWindowTakesTheRestingOutlineWhileClosedAndTheOpenNotchWhileOpen)
+{
+    XServer server;
+    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(server.windowManagerRunning()) << "openbox did not start";
+    pierlane::testsupport::X11WindowReader x(server.display());
+    ASSERT_TRUE(x.ok());
+
+    NotchWindowProbeProcess probe(server);
+    const std::optional<QList<QByteArray>> resting = probe.waitForLine("RESTING");
+    ASSERT_TRUE(resting && resting->size() == 1) << "the notch was not shown";
+    const auto notch = xcb_window_t(resting->first().toULongLong());
+    ASSERT_TRUE(x.attributes(notch) && x.attributes(notch)->viewable);
+
+    // Closed: the pill, not the room of the open notch.
+    EXPECT_TRUE(waitUntil([&] { return fits(x.frame(notch), restingOutline); }, 5000))
+        << "closed window " << x.frame(notch).width() << "x" << x.frame(notch).height() << "+"
+        << x.frame(notch).x() << "+" << x.frame(notch).y();
+
+    // The window never follows the outline half-way: while the notch opens
+    // and closes it is the resting window or holds the whole open notch.
+    int between = 0;
+    const auto look = [&] {
+        const QRect window = x.frame(notch);
+        if (!window.isEmpty() && !fits(window, restingOutline) && !window.contains(openOutline))
+            ++between;
+    };
+
+    probe.write("open");
+    ASSERT_TRUE(probe.waitForLine("OPEN", look)) << "the notch did not open";
+    EXPECT_TRUE(waitUntil([&] { return fits(x.frame(notch), openOutline); }, 5000))
+        << "open window " << x.frame(notch).width() << "x" << x.frame(notch).height();
+    EXPECT_TRUE(x.attributes(notch)->viewable);
+
+    probe.write("close");
+    ASSERT_TRUE(probe.waitForLine("CLOSED", look)) << "the notch did not close";
+    EXPECT_TRUE(waitUntil([&] { return fits(x.frame(notch), restingOutline); }, 5000))
+        << "closed window " << x.frame(notch).width() << "x" << x.frame(notch).height();
+    EXPECT_TRUE(x.attributes(notch)->viewable);
+    EXPECT_EQ(between, 0);
+}
+
+} // namespace notchwindowsizex11
