@@ -1,6 +1,9 @@
 #include "app/AppDelegate.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "app/DeskToolsHost.h"
+#include "platform/UtilityProcess.h"
+#include "tools/views/FileShelfWindowController.h"
 #include "platform/memory/MemoryMediaAssetReader.h"
 #include "recorder/views/VideoEditFileDialogPanels.h"
 #include "platform/memory/MemoryMediaAudioTimeStretch.h"
@@ -14,7 +17,6 @@
 #include "widgets/ColorSamplerOverlay.h"
 #include "widgets/DownloadsFolderChooser.h"
 #include "widgets/OverlayPrivacyController.h"
-#include "app/StoreClipboardTick.h"
 #include "clipboard/views/ClipboardManagerWindowController.h"
 #include "widgets/utility/UtilityKit.h"
 #include "app/StatusMenu.h"
@@ -104,14 +106,29 @@ DockMusicServices::Environment AppDelegate::musicEnvironment(const AppDelegateEn
     return musicEnvironment;
 }
 
+DockUtilityServicesEnvironment AppDelegate::utilityEnvironment(const AppDelegateEnvironment& environment)
+{
+    DockUtilityServicesEnvironment utilityEnvironment;
+    utilityEnvironment.http = environment.http;
+    utilityEnvironment.networkPaths = environment.networkPaths;
+    if (environment.clipboard)
+        utilityEnvironment.clipboardTick = utilityClipboardTick(*environment.clipboard);
+    utilityEnvironment.keychain = environment.keychain;
+    utilityEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
+    utilityEnvironment.conversionService = environment.conversionService;
+    utilityEnvironment.imageCodecs = environment.imageCodecs;
+    utilityEnvironment.conversionPanels = environment.conversionPanels;
+    utilityEnvironment.presentationWord = environment.presentationWord;
+    utilityEnvironment.documentExportPanels = environment.documentExportPanels;
+    return utilityEnvironment;
+}
+
 DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment& environment)
 {
     DockStoreEnvironment storeEnvironment;
     storeEnvironment.defaults = environment.defaults;
     storeEnvironment.permissionProvider = environment.permissions;
     storeEnvironment.powerSources = environment.powerSources;
-    if (environment.clipboard)
-        storeEnvironment.clipboardTick = storeClipboardTick(*environment.clipboard);
     storeEnvironment.notchPreferences = environment.notchPreferences;
     storeEnvironment.quickNotes = environment.quickNotes;
     storeEnvironment.notifications = environment.notifications;
@@ -119,18 +136,10 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.fileReveal = environment.fileReveal;
     storeEnvironment.windowAccess = environment.windowAccess;
     storeEnvironment.http = environment.http;
-    storeEnvironment.networkPaths = environment.networkPaths;
-    storeEnvironment.keychain = environment.keychain;
-    storeEnvironment.gitHubKeychainAccess = environment.gitHubKeychainAccess;
     storeEnvironment.permissionHandoff = environment.permissionHandoff;
     storeEnvironment.appearance = environment.appearance;
     storeEnvironment.systemDock = environment.systemDockDomain.get();
     storeEnvironment.defaultApplications = environment.defaultApplications;
-    storeEnvironment.conversionService = environment.conversionService;
-    storeEnvironment.imageCodecs = environment.imageCodecs;
-    storeEnvironment.conversionPanels = environment.conversionPanels;
-    storeEnvironment.presentationWord = environment.presentationWord;
-    storeEnvironment.documentExportPanels = environment.documentExportPanels;
     return storeEnvironment;
 }
 
@@ -222,12 +231,18 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                     notifications->post(NotificationName::powerStateChanged);
                 });
     DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
+    DockUtilityServicesEnvironment utilityEnvironment = AppDelegate::utilityEnvironment(m_environment);
+    // The utility kit's short captures, which the store's web search joins.
+    utilityEnvironment.utilityCaptures = std::make_shared<UtilityProcessLifetime>();
+    storeEnvironment.utilityCaptures = utilityEnvironment.utilityCaptures;
     // The store asks the music services what plays.
     storeEnvironment.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     m_music = std::make_unique<DockMusicServices>(*m_store, musicEnvironment(m_environment));
     m_widgetServices.nowPlaying = m_music->nowPlaying();
     m_widgetServices.lyrics = m_music->lyrics();
+    m_utilityServices = std::make_unique<DockUtilityServices>(*m_store, std::move(utilityEnvironment));
+    m_widgetServices = withUtilityServices(m_widgetServices, *m_utilityServices);
     m_liveServices = std::make_unique<DockLiveServices>(*m_store, liveServicesEnvironment(m_environment));
     m_widgetServices.metrics = m_liveServices->metrics();
     m_widgetServices.calendar = m_liveServices->calendar();
@@ -261,8 +276,10 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         }
         m_deskTools = DeskToolsHost::forShell(m_environment, *m_store, *m_recorder);
     }
-    // The views below the shell open the desk tools' windows through the store.
+    // The views below the shell open the desk tools' windows through the store;
+    // the file shelf's actions convert with the utility services.
     m_store->deskTools = m_deskTools.get();
+    m_deskTools->fileShelf().conversion = {m_utilityServices->conversion(), m_utilityServices->documentExport()};
     m_store->clipboardThumbnails = m_environment.thumbnailDecoder;
     m_store->fileThumbnails = m_environment.fileThumbnails;
     {
@@ -283,11 +300,11 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         m_deskTools->setClipboardHistory(
             std::make_unique<ClipboardManagerWindowController>(*m_environment.clipboard, std::move(history)));
     }
-    if (m_environment.systemControls && m_store->utilities())
-        m_store->utilities()->setSystemControls(m_environment.systemControls);
-    m_store->downloads()->setWatcherFactory(m_environment.directoryWatchers);
+    if (m_environment.systemControls)
+        m_utilityServices->utilities()->setSystemControls(m_environment.systemControls);
+    m_utilityServices->downloads()->setWatcherFactory(m_environment.directoryWatchers);
     // The Downloads widget asks for its folder in a dialog, which goes with the service.
-    m_store->downloads()->setFolderChooser(
+    m_utilityServices->downloads()->setFolderChooser(
         [chooser = std::make_shared<DownloadsFolderChooser>()](const QString& start,
                                                                std::function<void(const QString&)> chosen) {
             chooser->choose(start, std::move(chosen));
@@ -314,7 +331,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // The utility kit's screen captures grab the root's display, and the
     // utility widgets' colour sampler picks from a still of the screen the
     // permission is checked on.
-    if (UtilityKit* kit = m_store->utilities()) {
+    if (UtilityKit* kit = m_utilityServices->utilities()) {
         kit->screenCapture = m_environment.utilityScreenCapture;
         kit->colorSampler = ColorSamplerOverlay::sampler(m_environment.screenCapture);
     }

@@ -10,6 +10,7 @@
 #include "agents/TokenUsageSnapshot.h"
 #include "app/FloatingDockPanel.h"
 #include "dock/model/DockContentTarget.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/services/DockAgentServices.h"
 #include "dock/services/DockMusicServices.h"
 #include "dock/view/DockHostingView.h"
@@ -428,6 +429,8 @@ public:
     // What a store is made over from `environment`: its backends and the
     // root's services, the takes' capture backends among them.
     static DockStoreEnvironment storeEnvironment(const AppDelegateEnvironment& environment);
+    // What the utility services are made over from `environment`.
+    static DockUtilityServicesEnvironment utilityEnvironment(const AppDelegateEnvironment& environment);
     // The backends the agents' services take from the delegate's environment.
     static DockAgentServicesEnvironment agentServicesEnvironment(const AppDelegateEnvironment& environment);
     // What the live and personal-timer services are made over from
@@ -499,6 +502,8 @@ public:
 
     // ---- State, for the shell's own views and for tests ----
     DockStore& store() const { return *m_store; }
+    // The utility and personal-feed widgets' services over the store.
+    DockUtilityServices& utilityServices() const { return *m_utilityServices; }
     DockAgentServices& agents() const { return *m_agents; }
     DockLiveServices& liveServices() const { return *m_liveServices; }
     // The recorder's session, options, webcam and capture.
@@ -606,6 +611,8 @@ private:
     // as the store asks them what plays until it goes.
     std::unique_ptr<DockMusicServices> m_music;
     std::unique_ptr<DockStore> m_store;
+    // The utility widgets' services over the store, which the views read.
+    std::unique_ptr<DockUtilityServices> m_utilityServices;
     // The coding agents' services over the store's turns.
     std::unique_ptr<DockAgentServices> m_agents;
     // One open panel at a time for the session: the store's runner holds it too.

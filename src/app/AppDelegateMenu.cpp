@@ -76,7 +76,7 @@ void AppDelegate::buildStatusMenu()
     StatusMenuChecks checks;
     checks.autoHide = m_visibility && m_environment.defaults->boolValue(StatusMenu::autoHideKey).value_or(false);
     checks.loginEnabled = m_loginCheckedAtLaunch.value_or(m_environment.loginItem->status() == LoginItemStatus::enabled);
-    checks.stayAwake = m_store->utilities() && m_store->utilities()->stayAwake();
+    checks.stayAwake = m_utilityServices->utilities() && m_utilityServices->utilities()->stayAwake();
     checks.notchEnabled = m_store->notchPreferences().enabled();
 
     StatusItemPlace place;
@@ -277,7 +277,7 @@ void AppDelegate::openFileShelf()
 
 void AppDelegate::toggleStayAwake(QAction* sender)
 {
-    UtilityKit* kit = m_store->utilities();
+    UtilityKit* kit = m_utilityServices->utilities();
     if (!kit)
         return;
     const bool checked = StatusMenu::toggleStayAwake([kit] { return kit->stayAwake(); },
@@ -288,13 +288,13 @@ void AppDelegate::toggleStayAwake(QAction* sender)
 
 void AppDelegate::sampleColor()
 {
-    if (UtilityKit* kit = m_store->utilities())
+    if (UtilityKit* kit = m_utilityServices->utilities())
         kit->captureColor();
 }
 
 void AppDelegate::cleanCopiedLink()
 {
-    if (UtilityKit* kit = m_store->utilities())
+    if (UtilityKit* kit = m_utilityServices->utilities())
         kit->cleanCurrentLink();
 }
 

@@ -1,10 +1,12 @@
 #include "app/CurrentDockRender.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/DockStore.h"
 #include "dock/services/DockLiveServices.h"
 #include "dock/model/SystemMetricsService.h"
 #include "dock/model/WidgetServiceDemand.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/services/DockAgentServices.h"
 #include "dock/view/DockView.h"
 #include "foundation/AtomicFile.h"
@@ -227,7 +229,7 @@ QWidget* currentConfigurationView(DockStore& store, const WidgetServices& servic
     return root;
 }
 
-QWidget* githubView(DockStore& store)
+QWidget* githubView(DockStore& store, const WidgetServices& services)
 {
     auto* root = new RenderBackdrop;
     auto* column = new QVBoxLayout(root);
@@ -242,7 +244,7 @@ QWidget* githubView(DockStore& store)
     widget.width = 200;
     widget.compact = false;
     widget.heightFraction = 1;
-    auto* view = new WidgetView(store, widget, 300, 64, std::nullopt, root);
+    auto* view = new WidgetView(store, services, widget, 300, 64, std::nullopt, root);
     view->setFixedSize(300, 64);
     column->addWidget(view, 0, Qt::AlignLeft);
     return root;
@@ -280,6 +282,9 @@ int run(const QString& directory, const Output& output, int settleMs)
     services.clipboard = &clipboard;
     services.nowPlaying = &nowPlaying;
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
+    // The utility faces and the GitHub picture read the store's defaults.
+    DockUtilityServices utilities(*store);
+    services = withUtilityServices(services, utilities);
     // The tokens faces draw over the agents' services, which read nothing here.
     DockAgentServices agents(*store);
     services.tokenUsage = agents.tokenUsage();
@@ -327,7 +332,7 @@ int run(const QString& directory, const Output& output, int settleMs)
             return finish(failure);
     }
     {
-        std::unique_ptr<QWidget> github(githubView(*store));
+        std::unique_ptr<QWidget> github(githubView(*store, services));
         if (const QString failure = write(*github, QDir(folder).filePath(githubFileName)); !failure.isEmpty())
             return finish(failure);
     }

@@ -55,7 +55,7 @@ QString write(QWidget& root, const QString& path);
 // Builds the two pictures of `store` (live faces off) at `width`; the dock's
 // faces draw from `services`.
 QWidget* currentConfigurationView(DockStore& store, const WidgetServices& services, double width);
-QWidget* githubView(DockStore& store);
+QWidget* githubView(DockStore& store, const WidgetServices& services);
 
 // The whole mode: needs a QApplication. The message of the outcome goes to
 // standard output; a failure also goes to standard error. Answers the exit

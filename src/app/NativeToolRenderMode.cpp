@@ -52,6 +52,7 @@ int widgetExportMode(int argc, char* argv[], const QUrl& directory)
     const NativeToolRenderServices renders = root.renderServices();
     WidgetPreviewServices services;
     services.store = renders.store;
+    services.utilities = renders.utilities;
     services.pages = renders.pages;
     services.defaults = renders.defaults;
     try {

@@ -62,6 +62,7 @@ NativeToolRenderServices NativeToolsPreviewRoot::renderServices()
     const AppDelegateEnvironment& environment = m_root.delegateEnvironment();
     NativeToolRenderServices services;
     services.store = AppDelegate::storeEnvironment(environment);
+    services.utilities = AppDelegate::utilityEnvironment(environment);
     services.pages = &m_pages;
     services.defaults = environment.defaults;
     services.notchPreferences = environment.notchPreferences;

@@ -34,6 +34,7 @@ int stressProbeMode(int argc, char* argv[], StressProbeKind kind, const QUrl& ou
 
     NativeStressEnvironment environment;
     environment.store = AppDelegate::storeEnvironment(session);
+    environment.utilities = AppDelegate::utilityEnvironment(session);
     environment.agents = AppDelegate::agentServicesEnvironment(session);
     environment.notifications = &root.notifications();
     environment.compositing = &root.compositing();

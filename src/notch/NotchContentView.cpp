@@ -193,7 +193,7 @@ void NotchContentView::buildTab()
                 if (m_select)
                     m_select(activity);
             },
-            this);
+            this, NotchShelfConversion{m_services.conversion, m_services.documentExport});
         files->setLive(m_live);
         // The strip's buttons follow Increase Contrast as the shelf's do.
         files->strip()->setAppearance(&m_store.appearance());

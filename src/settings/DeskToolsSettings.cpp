@@ -80,12 +80,14 @@ void DeskToolsSettings::registerPage(SettingsPageRegistry& pages, OverlayPrivacy
     pages.add(SettingsPage::tools, [&privacy, &recordingOptions, openNotch](const SettingsPageRequest& request,
                                                                            QWidget* parent) {
         DockStore& store = request.store;
-        return new DeskToolsSettings(store, store.notchPreferences(), privacy, recordingOptions, openNotch, parent);
+        return new DeskToolsSettings(store, store.notchPreferences(), privacy, recordingOptions, openNotch, parent,
+                                     request.services.conversion);
     });
 }
 
 DeskToolsSettings::DeskToolsSettings(DockStore& store, NotchPreferences& notch, OverlayPrivacyController& privacy,
-                                     RecordingOptions& recordingOptions, NotchOpener openNotch, QWidget* parent)
+                                     RecordingOptions& recordingOptions, NotchOpener openNotch, QWidget* parent,
+                                     FileConversionModel* conversion)
     : QWidget(parent)
     , m_store(&store)
     , m_notch(notch)
@@ -134,10 +136,10 @@ DeskToolsSettings::DeskToolsSettings(DockStore& store, NotchPreferences& notch, 
     stack->addWidget(picker);
 
     // Both segments stay built, so the converter's view keeps what it shows;
-    // its state lives in the store's model anyway.
+    // its state lives in the converter's model anyway.
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(buildTools());
-    m_converter = new FileConversionPanel(store.conversion(), true, store.appearance(), m_stack);
+    m_converter = new FileConversionPanel(conversion, true, store.appearance(), m_stack);
     m_stack->addWidget(m_converter);
     stack->addWidget(m_stack, 1);
     setTool(toolsSegment);

@@ -29,6 +29,7 @@ class QStackedWidget;
 namespace pierlane {
 
 class DockStore;
+class FileConversionModel;
 class FileConversionPanel;
 class NotchPreferences;
 class OverlayPrivacyController;
@@ -60,9 +61,11 @@ public:
     static void registerPage(SettingsPageRegistry& pages, OverlayPrivacyController& privacy,
                              RecordingOptions& recordingOptions, NotchOpener openNotch);
 
-    // The four objects outlive the page.
+    // The four objects outlive the page, as does `conversion`, the
+    // converter the converter segment shows (none: nothing converts).
     DeskToolsSettings(DockStore& store, NotchPreferences& notch, OverlayPrivacyController& privacy,
-                      RecordingOptions& recordingOptions, NotchOpener openNotch, QWidget* parent = nullptr);
+                      RecordingOptions& recordingOptions, NotchOpener openNotch, QWidget* parent = nullptr,
+                      FileConversionModel* conversion = nullptr);
 
     // The shown segment: "tools" or "converter"; "tools" on a new page.
     QString tool() const { return m_tool; }

@@ -27,7 +27,7 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent, const 
     m_webSearch = new WebSearchSettings(store->defaults(), content);
     stack->addWidget(m_webSearch);
 
-    m_gitHub = new GitHubConnection(store->github(), store->isPreview(), content);
+    m_gitHub = new GitHubConnection(services.github, store->isPreview(), content);
     stack->addWidget(m_gitHub);
 
     // Without a calendar service (a page drawn apart from the session) there

@@ -36,9 +36,9 @@ WidgetFaceView apps(const WidgetFaceInputs& in)
 
 WidgetFaceView controls(const WidgetFaceInputs& in)
 {
-    if (!in.store.utilities())
+    if (!in.services.utilities)
         return {};
-    auto* controls = new SystemControlsWidget(in.store, *in.store.utilities(), in.face.metrics.value_or(in.frameMetrics),
+    auto* controls = new SystemControlsWidget(in.store, *in.services.utilities, in.face.metrics.value_or(in.frameMetrics),
                                               in.width, in.parent);
     controls->setEnvironment(in.environment);
     WidgetFaceView face = faceFollowingEnvironment(controls);

@@ -188,10 +188,10 @@ void photoMenu(const WidgetMenuContext& context)
 
 WidgetFaceView github(const WidgetFaceInputs& in)
 {
-    if (!in.store.github())
+    if (!in.services.github)
         return {};
     DockStore* store = &in.store;
-    auto* github = new GitHubWidget(in.store.github(), *in.face.metrics, [store] { WidgetContent::connect(*store); },
+    auto* github = new GitHubWidget(in.services.github, *in.face.metrics, [store] { WidgetContent::connect(*store); },
                                     in.parent);
     github->setEnvironment(in.environment);
     return faceFollowingEnvironment(github);
@@ -200,7 +200,7 @@ WidgetFaceView github(const WidgetFaceInputs& in)
 WidgetDetailsContent githubDetails(const WidgetDetailsContext& context)
 {
     const QPointer<DockStore> store(context.store);
-    return {statusItem(context.store->github()->status()), buttonItem(QStringLiteral("Manage connection\u2026"), [store] {
+    return {statusItem(context.services.github ? context.services.github->status() : QString()), buttonItem(QStringLiteral("Manage connection\u2026"), [store] {
                 if (store)
                     WidgetContent::connect(*store);
             })};

@@ -33,6 +33,7 @@ struct SettingsPageRequest {
     UserDefaults* defaults = nullptr;
     // The other areas' services the page reads, shows and connects.
     WidgetServices services = {};
+    // The other areas' services the page shows and connects.
 };
 
 class SettingsPageRegistry {

@@ -40,11 +40,11 @@ WidgetFaceView utilityFace(const WidgetFaceInputs& in)
     if (!spec)
         return {};
     if (spec->layout != UtilityFaces::Layout::own) {
-        auto* face = new UtilityWidgetFace(*spec, in.store.utilities(), *in.face.metrics, in.parent, &in.store);
+        auto* face = new UtilityWidgetFace(*spec, in.services.utilities, *in.face.metrics, in.parent, &in.store);
         face->setEnvironment(in.environment);
         return faceFollowingEnvironment(face);
     }
-    QWidget* own = makeOwnUtilityFace(*spec, in.store.utilities(), *in.face.metrics, in.parent);
+    QWidget* own = makeOwnUtilityFace(*spec, in.services.utilities, *in.face.metrics, in.parent);
     if (!own)
         return {};
     passOwnUtilityEnvironment(own, in.environment);
@@ -134,7 +134,7 @@ WidgetDetailsItem kitButton(const QString& title, UtilityKit* kit, Run run)
     });
 }
 
-UtilityKit* kitOf(const WidgetDetailsContext& context) { return context.store ? context.store->utilities() : nullptr; }
+UtilityKit* kitOf(const WidgetDetailsContext& context) { return context.services.utilities; }
 
 // Texts and titles show the kit's state at the moment the panel is built.
 bool flag(const WidgetDetailsContext& context, bool (UtilityKit::*read)() const)
@@ -335,7 +335,9 @@ WidgetDetailsContent userNameDetails(const WidgetDetailsContext& context)
 
 WidgetFaceView downloads(const WidgetFaceInputs& in)
 {
-    auto* downloads = new DownloadsWidget(*in.store.downloads(), *in.face.metrics, in.parent);
+    if (!in.services.downloads)
+        return {};
+    auto* downloads = new DownloadsWidget(*in.services.downloads, *in.face.metrics, in.parent);
     // Files are shown in the session's file manager.
     DownloadsWidget::Actions actions;
     actions.reveal = &in.store.fileReveal();
@@ -346,13 +348,13 @@ WidgetFaceView downloads(const WidgetFaceInputs& in)
 
 WidgetDetailsContent downloadsDetails(const WidgetDetailsContext& context)
 {
-    const QPointer<DockStore> store(context.store);
+    const QPointer<DownloadsService> service(context.services.downloads);
     return {descriptionItem(QStringLiteral(
                 "Recent files from a folder you choose. Click a file to open it, or show it in its folder. Folder "
                 "changes refresh automatically; files stay on your computer.")),
-            buttonItem(QStringLiteral("Choose Downloads folder\u2026"), [store] {
-                if (store)
-                    store->downloads()->chooseFolder();
+            buttonItem(QStringLiteral("Choose Downloads folder\u2026"), [service] {
+                if (service)
+                    service->chooseFolder();
             })};
 }
 

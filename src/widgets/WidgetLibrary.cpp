@@ -1,8 +1,10 @@
 #include "widgets/WidgetLibrary.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "widgets/kit/AccessibilityHiding.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/services/DockLiveServices.h"
 #include "widgets/kit/SettingsStyle.h"
 #include "widgets/kit/CompanionControlStyle.h"
@@ -420,8 +422,9 @@ DockStore& WidgetLibrary::ensurePreviewStore()
         environment.defaults = m_store.defaults();
         environment.notifications = &m_store.notifications();
         m_previewStore = std::make_unique<DockStore>(true, std::nullopt, environment);
+        m_previewUtilities = std::make_unique<DockUtilityServices>(*m_previewStore);
         m_previewLive = std::make_unique<DockLiveServices>(*m_previewStore);
-        m_previewServices = m_services;
+        m_previewServices = withUtilityServices(m_services, *m_previewUtilities);
         m_previewServices.metrics = m_previewLive->metrics();
         m_previewServices.calendar = m_previewLive->calendar();
         m_previewServices.weather = m_previewLive->weather();

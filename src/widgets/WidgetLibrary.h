@@ -31,6 +31,7 @@ namespace pierlane {
 class CompanionButton;
 class DockLiveServices;
 class DockStore;
+class DockUtilityServices;
 class WidgetView;
 
 class WidgetLibrary : public QWidget {
@@ -117,11 +118,15 @@ private:
     DockStore& m_store;
     WidgetServices m_services;
     std::unique_ptr<DockStore> m_previewStore;
+    // The previews' utility services (their samples), over the preview store.
+    std::unique_ptr<DockUtilityServices> m_previewUtilities;
+    // The services the previews draw from: the application's, with the
+    // preview utility and live services in place of the live ones.
+    WidgetServices m_previewServices;
     // The previews' own live and personal-timer services, over the preview
     // store, so that no preview shows or keeps the user's timers; the
     // previews draw from m_services with these in place of the live ones.
     std::unique_ptr<DockLiveServices> m_previewLive;
-    WidgetServices m_previewServices;
     QString m_category = allCategory;
     QButtonGroup* m_picker = nullptr;
     QHash<QString, QAbstractButton*> m_categoryButtons;

@@ -10,13 +10,18 @@ namespace pierlane {
 class AgentActivityService;
 class CalendarService;
 class ClipboardManagerService;
+class DownloadsService;
+class FileConversionModel;
 class FocusService;
+class GitHubService;
 class LyricsService;
+class NotchDocumentExport;
 class NowPlayingService;
 class ProductivityService;
 class SystemMetricsService;
 class ThermalSensors;
 class TokenUsageService;
+class UtilityKit;
 class WeatherService;
 class WindowOcclusion;
 
@@ -28,6 +33,15 @@ struct WidgetServices {
     NowPlayingService* nowPlaying = nullptr;
     // The lyrics the music views show for what plays.
     LyricsService* lyrics = nullptr;
+    // The GitHub feed, the Downloads folder and the utility kit the utility
+    // and personal faces (and the dock's trash) show.
+    GitHubService* github = nullptr;
+    DownloadsService* downloads = nullptr;
+    UtilityKit* utilities = nullptr;
+    // The converter the dock's converter popover and the Tools page show,
+    // and the Word outline export the shelf's file actions start.
+    FileConversionModel* conversion = nullptr;
+    NotchDocumentExport* documentExport = nullptr;
     // The coding agents' token usage and activity, which the tokens face,
     // the usage tab and panes, music mode's usage chip and the notch's agent
     // chips show.

@@ -178,7 +178,7 @@ TEST_F(AppDelegateBackends, TheFocusTimerAndTheUtilityKitUseTheBackendsTheyAreHa
     const QString identifier = *focus->session().notificationID;
     EXPECT_TRUE(waitUntil([&] { return notices->pendingIdentifiers() == QStringList{identifier}; }));
 
-    UtilityKit* kit = delegate.store().utilities();
+    UtilityKit* kit = delegate.utilityServices().utilities();
     ASSERT_NE(kit, nullptr);
     EXPECT_EQ(kit->screenCapture, utilityScreen);
     // The colour sampler takes its still of the screen the permission is
@@ -194,7 +194,7 @@ TEST_F(AppDelegateBackends, TheUtilityTogglesUseTheSwitchesTheyAreHandedUntilThe
     auto controls = std::make_shared<MemorySystemControls>();
     m_systemControls = controls;
     AppDelegate& delegate = make();
-    UtilityKit* kit = delegate.store().utilities();
+    UtilityKit* kit = delegate.utilityServices().utilities();
     ASSERT_NE(kit, nullptr);
     kit->setStayAwake(true);
     EXPECT_TRUE(kit->stayAwake());

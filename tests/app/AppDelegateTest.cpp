@@ -26,6 +26,7 @@
 #include "recorder/capture/RecordingSession.h"
 #include "recorder/editing/VideoEditModelFixture.h"
 #include "settings/SettingsNavigation.h"
+#include "tools/views/FileShelfWindowController.h"
 #include "support/FeedbackDiagnostics.h"
 #include "support/TestEnvironment.h"
 
@@ -701,6 +702,16 @@ TEST_F(AppDelegateTest, WithoutATrayTheStatusMenuOpensFromTheDock)
     menu->hide();
 }
 
+TEST_F(AppDelegateTest, TheFileShelfWindowsActionsConvertWithTheUtilityServices)
+{
+    AppDelegate& delegate = make();
+    const NotchShelfConversion& handed = delegate.deskTools().fileShelf().conversion;
+    ASSERT_NE(delegate.utilityServices().conversion(), nullptr);
+    ASSERT_NE(delegate.utilityServices().documentExport(), nullptr);
+    EXPECT_EQ(handed.conversion, delegate.utilityServices().conversion());
+    EXPECT_EQ(handed.documentExport, delegate.utilityServices().documentExport());
+}
+
 TEST_F(AppDelegateTest, TheRootsClipboardHistoryKeepsTheStoresUtilityTickAliveWhileItRecords)
 {
     AppDelegate& delegate = make();
@@ -708,11 +719,12 @@ TEST_F(AppDelegateTest, TheRootsClipboardHistoryKeepsTheStoresUtilityTickAliveWh
     ASSERT_EQ(&delegate.clipboard(), &history);
     ASSERT_FALSE(history.watchesChanges());
     DockStore& store = delegate.store();
+    UtilityKit* kit = delegate.utilityServices().utilities();
     history.setEnabled(false);
     store.startServices(false);
     store.setDockVisible(false);
     store.syncServices();
-    ASSERT_FALSE(store.utilities()->isActive());
+    ASSERT_FALSE(kit->isActive());
 
     // Each switch of the history reaches the hidden dock's services on its
     // own: the kit runs while the history polls on its tick unpaused.
@@ -723,9 +735,8 @@ TEST_F(AppDelegateTest, TheRootsClipboardHistoryKeepsTheStoresUtilityTickAliveWh
                           Case{false, false, false}}) {
         history.setEnabled(c.enabled);
         history.setPaused(c.paused);
-        EXPECT_TRUE(waitUntil([&] { return store.utilities()->isActive() == c.active; }))
-            << c.enabled << c.paused;
-        EXPECT_EQ(store.utilities()->clipboardPolling(), c.enabled) << c.enabled << c.paused;
+        EXPECT_TRUE(waitUntil([&] { return kit->isActive() == c.active; })) << c.enabled << c.paused;
+        EXPECT_EQ(kit->clipboardPolling(), c.enabled) << c.enabled << c.paused;
     }
     store.stopServices();
 }

@@ -112,9 +112,9 @@ TEST(InMemoryApplication, MakesNoConnectionToTheDisplay)
         delegate.applicationDidFinishLaunching();
         delegate.openEditor();
         delegate.openCustomizer(std::nullopt, SettingsPage::widgets);
-        ASSERT_NE(delegate.store().utilities(), nullptr);
+        ASSERT_NE(delegate.utilityServices().utilities(), nullptr);
         delegate.sampleColor();
-        EXPECT_EQ(delegate.store().utilities()->captureColorCount(), 1);
+        EXPECT_EQ(delegate.utilityServices().utilities()->captureColorCount(), 1);
         QElapsedTimer settling;
         settling.start();
         while (settling.elapsed() < 300)

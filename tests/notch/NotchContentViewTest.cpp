@@ -12,6 +12,8 @@
 #include "clipboard/notch/NotchCollectionStrip.h"
 #include "notch/tabs/NotchFileThumbnailDecoder.h"
 #include "notch/tabs/views/NotchFilesContent.h"
+#include "dock/model/NotchDocumentExport.h"
+#include "tools/conversion/FileConversionModel.h"
 #include "notch/tabs/views/NotchFileThumbnailView.h"
 #include "clipboard/views/ClipboardViewsHarness.h"
 #include "support/RecordingDeskTools.h"
@@ -278,13 +280,21 @@ TEST_F(NotchContentViewFixture, TheFilesTabShowsTheStoresShelfAndSwitchesTabsThr
 {
     store->setShelf({QUrl::fromLocalFile(QStringLiteral("/srv/shelf/a.png"))});
     QList<NotchActivity> selected;
+    // The converter and the outline export the notch is handed.
+    FileConversionModel conversion;
+    NotchDocumentExport documentExport;
+    WidgetServices services;
+    services.conversion = &conversion;
+    services.documentExport = &documentExport;
     NotchContentView view(*store, *recorder, clipboard, *preferences, NotchActivity::files,
-                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, teleprompter.get(), nullptr, WidgetServices{});
+                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, teleprompter.get(), nullptr, services);
     view.resize(432, 196);
     view.show();
     auto* tab = qobject_cast<NotchFilesContent*>(view.tabView());
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->store(), store.get());
+    EXPECT_EQ(tab->conversion().conversion, &conversion);
+    EXPECT_EQ(tab->conversion().documentExport, &documentExport);
     EXPECT_TRUE(tab->live());
     EXPECT_EQ(tab->geometry(), QRect(24, 12, 432 - 48, 196 - 32));
     EXPECT_EQ(tab->cards().size(), 1);

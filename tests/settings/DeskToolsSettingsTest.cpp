@@ -16,6 +16,7 @@
 #include "widgets/kit/SettingsSection.h"
 #include "widgets/kit/SettingsToggle.h"
 #include "widgets/kit/SymbolCatalog.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -37,6 +38,7 @@ namespace {
 struct Page {
     StoreHarness harness;
     DockStore& store = harness.make();
+    UtilityServicesOver utility{store};
     OverlayPrivacyController privacy{*store.defaults()};
     RecordingOptions recordingOptions{*store.defaults()};
     RecordingDeskTools tools;
@@ -47,7 +49,8 @@ struct Page {
     {
         store.deskTools = &tools;
         page = std::make_unique<DeskToolsSettings>(store, store.notchPreferences(), privacy, recordingOptions,
-                                                   [this](NotchActivity activity) { opened.append(activity); });
+                                                   [this](NotchActivity activity) { opened.append(activity); }, nullptr,
+                                                   utility.conversion());
         page->resize(720, 900);
         page->show();
     }
@@ -162,7 +165,7 @@ TEST(DeskToolsSettings, TheConverterSegmentShowsTheStoresConverterAndANewPageSta
     EXPECT_FALSE(page.page->toolsView()->isVisible());
     EXPECT_TRUE(panel->embedded());
     EXPECT_FALSE(panel->dropHighlighted());
-    EXPECT_EQ(panel->model(), page.store.conversion());
+    EXPECT_EQ(panel->model(), page.utility.conversion());
 
     EXPECT_FALSE(tools->isChecked());
     QTest::mouseClick(tools, Qt::LeftButton);

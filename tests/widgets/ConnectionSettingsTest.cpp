@@ -20,6 +20,8 @@
 #include "widgets/GitHubConnection.h"
 #include "widgets/WebSearchSettings.h"
 
+#include "support/UtilityServicesSupport.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -33,9 +35,11 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
+    const UtilityServicesOver utility(store);
     DockAgentServices agents(store);
     DockLiveServices live(store);
-    ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live, agentWidgetServices(agents)));
+    ConnectionSettings page(&store, nullptr,
+                            utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents))));
     page.resize(560, page.widget()->sizeHint().height());
     page.show();
     const QImage image = page.grab().toImage();
@@ -56,7 +60,7 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     EXPECT_TRUE(page.gitHub()->usernameField()->text().isEmpty());
     EXPECT_TRUE(page.gitHub()->tokenField()->text().isEmpty());
     EXPECT_EQ(page.gitHub()->tokenField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(page.gitHub()->service(), store.github());
+    EXPECT_EQ(page.gitHub()->service(), utility.github());
     EXPECT_EQ(page.tokenUsage()->service(), agents.tokenUsage());
     EXPECT_EQ(page.tokenUsage()->activity(), agents.agentActivity());
     ASSERT_NE(page.calendar(), nullptr);

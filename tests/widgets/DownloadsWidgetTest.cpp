@@ -10,6 +10,7 @@
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/DownloadsService.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -303,11 +304,12 @@ class DownloadsFaceInFrameTest : public DockStoreFixture {};
 TEST_F(DownloadsFaceInFrameTest, TheFrameDrawsTheStoreServiceFace)
 {
     auto store = makeStore();
-    WidgetView frame(*store, DockWidget::create(WidgetKind::downloads), 200, 88.0);
+    const UtilityServicesOver utility(*store);
+    WidgetView frame(*store, utility.services(), DockWidget::create(WidgetKind::downloads), 200, 88.0);
     frame.resize(frame.sizeHint());
     auto* face = qobject_cast<DownloadsWidget*>(frame.faceView());
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(&face->service(), store->downloads());
+    EXPECT_EQ(&face->service(), utility.downloads());
     EXPECT_TRUE(frame.rect().contains(face->geometry()));
     EXPECT_EQ(face->titleText(), QStringLiteral("Downloads"));
 }
@@ -315,7 +317,8 @@ TEST_F(DownloadsFaceInFrameTest, TheFrameDrawsTheStoreServiceFace)
 TEST_F(DownloadsFaceInFrameTest, TheTitleFollowsTheColourScheme)
 {
     auto store = makeStore();
-    WidgetView frame(*store, DockWidget::create(WidgetKind::downloads), 200, 88.0);
+    const UtilityServicesOver utility(*store);
+    WidgetView frame(*store, utility.services(), DockWidget::create(WidgetKind::downloads), 200, 88.0);
     frame.resize(frame.sizeHint());
     auto* face = qobject_cast<DownloadsWidget*>(frame.faceView());
     ASSERT_NE(face, nullptr);

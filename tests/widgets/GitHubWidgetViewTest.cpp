@@ -6,6 +6,7 @@
 #include "widgets/WidgetView.h"
 
 #include "dock/model/DockStoreTestFixture.h"
+#include "support/UtilityServicesSupport.h"
 #include "widgets/personal/GitHubService.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,13 @@ using namespace pierlane::testsupport;
 TEST_F(DockStoreFixture, GitHubKindShowsTheGitHubFace)
 {
     auto store = makeStore();
-    WidgetView view(*store, DockWidget::create(WidgetKind::github), 230, 88.0);
+    const UtilityServicesOver utility(*store);
+    WidgetView view(*store, utility.services(), DockWidget::create(WidgetKind::github), 230, 88.0);
     view.resize(view.sizeHint());
     auto* face = qobject_cast<GitHubWidget*>(view.faceView());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->accessibleName(), QStringLiteral("Connect GitHub account"));
-    EXPECT_EQ(face->toolTip(), store->github()->status());
+    EXPECT_EQ(face->toolTip(), utility.github()->status());
     EXPECT_TRUE(view.rect().contains(face->geometry()));
 
     // Without a connections action a tap does nothing; with one it asks.

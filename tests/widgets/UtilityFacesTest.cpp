@@ -12,6 +12,7 @@
 #include "widgets/kit/CircularControl.h"
 #include "widgets/DockSearchField.h"
 #include "widgets/WidgetView.h"
+#include "support/UtilityServicesSupport.h"
 #include "widgets/utility/FakeProgram.h"
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/WebSearchService.h"
@@ -35,13 +36,17 @@ namespace {
 class UtilityFacesTest : public DockStoreFixture {
 protected:
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<UtilityServicesOver> utility;
     QTemporaryDir programs;
 
     void SetUp() override
     {
         store = makeStore();
-        ASSERT_NE(store->utilities(), nullptr);
+        utility = std::make_unique<UtilityServicesOver>(*store);
+        ASSERT_NE(utility->utilities(), nullptr);
     }
+
+    void TearDown() override { utility.reset(); }
 
     // Each radio program logs its arguments and succeeds.
     void setShortcuts(const QStringList& paths)
@@ -88,7 +93,7 @@ TEST(SystemControlsRules, captionsAndDiametersFollowHeightAndWidth)
 
 TEST_F(UtilityFacesTest, systemControlsShowFiveLabelledButtonsWithCaptionsOnlyWhenLarge)
 {
-    UtilityKit& kit = *store->utilities();
+    UtilityKit& kit = *utility->utilities();
     SystemControlsWidget large(*store, kit, WidgetMetrics{70, 320}, 320);
     EXPECT_EQ(large.toolTip(), SystemControlsWidget::rowHelp);
     ASSERT_EQ(large.controls().size(), 5);
@@ -125,7 +130,7 @@ TEST_F(UtilityFacesTest, systemControlsShowFiveLabelledButtonsWithCaptionsOnlyWh
 
 TEST_F(UtilityFacesTest, eachSystemControlReachesItsOperationAndShowsTheNewState)
 {
-    UtilityKit& kit = *store->utilities();
+    UtilityKit& kit = *utility->utilities();
     auto controls = std::make_shared<MemorySystemControls>();
     kit.setSystemControls(controls);
     QUrl opened;
@@ -304,7 +309,7 @@ TEST_F(UtilityFacesTest, theWidgetFrameHostsEachFaceForItsKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        WidgetView view(*store, DockWidget::create(c.kind), 320);
+        WidgetView view(*store, utility->services(), DockWidget::create(c.kind), 320);
         ASSERT_NE(view.faceView(), nullptr);
         EXPECT_STREQ(view.faceView()->metaObject()->className(), c.type);
     }

@@ -22,6 +22,7 @@
 #include "support/TestEnvironment.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/UtilityKit.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -651,7 +652,8 @@ TEST_F(OwnUtilityFacesOnTheDock, TheFrameHoldsTheOwnFaceAndTheClipboardOnlyOnPre
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.kind).toStdString() + (c.preview ? " preview" : " live"));
         auto store = makeStore(c.preview);
-        WidgetView view(*store, services, DockWidget::create(c.kind), defaultWidth(c.kind), 88.0);
+        const UtilityServicesOver utility(*store);
+        WidgetView view(*store, utility.services(services), DockWidget::create(c.kind), defaultWidth(c.kind), 88.0);
         view.resize(view.sizeHint());
         if (!c.objectName) {
             EXPECT_EQ(view.faceView(), nullptr);
@@ -700,7 +702,8 @@ TEST_F(OwnUtilityFacesOnTheDock, AtTheDefaultDockHeightEveryCalculatorKeyIsInThe
     // The dock as it starts: 64 points high with 6 points of padding.
     ASSERT_EQ(store->configuration().height, 64);
     ASSERT_EQ(store->configuration().padding, 6);
-    WidgetView view(*store, DockWidget::create(WidgetKind::calculator), 188);
+    const UtilityServicesOver utility(*store);
+    WidgetView view(*store, utility.services(), DockWidget::create(WidgetKind::calculator), 188);
     view.resize(view.sizeHint());
     view.show();
     auto* face = qobject_cast<UtilityCalculatorFace*>(view.faceView());

@@ -13,6 +13,7 @@
 #include "widgets/UtilityVolumeFace.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/UtilityKit.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -227,10 +228,11 @@ TEST_F(UtilityWidgetFaceFrameTest, AFaceFitsItsLinesToItsHeightAndKeepsItsTitleI
     // than the face holds under its title inside the 8 points it keeps above
     // and below its lines on the dock's default height.
     auto store = makeStore();
+    const UtilityServicesOver utility(*store);
     auto controls = std::make_shared<MemorySystemControls>();
     controls->setAvailable(MemorySystemControls::Facility::wifi, false);
-    store->utilities()->setSystemControls(controls);
-    WidgetView view(*store, DockWidget::create(WidgetKind::network), defaultWidth(WidgetKind::network));
+    utility.utilities()->setSystemControls(controls);
+    WidgetView view(*store, utility.services(), DockWidget::create(WidgetKind::network), defaultWidth(WidgetKind::network));
     view.resize(view.sizeHint());
     auto* face = qobject_cast<UtilityWidgetFace*>(view.faceView());
     ASSERT_NE(face, nullptr);
@@ -270,8 +272,9 @@ TEST_F(UtilityWidgetFaceFrameTest, AFaceFitsItsLinesToItsHeightAndKeepsItsTitleI
 TEST_F(UtilityWidgetFaceFrameTest, TheWidgetFrameShowsTheFaceAndItDrawsItsLines)
 {
     auto store = makeStore();
+    const UtilityServicesOver utility(*store);
     DockWidget widget = DockWidget::create(WidgetKind::hashClip);
-    WidgetView view(*store, widget, 170);
+    WidgetView view(*store, utility.services(), widget, 170);
     auto* face = qobject_cast<UtilityWidgetFace*>(view.faceView());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->objectName(), QStringLiteral("HashClipWidget"));
@@ -437,7 +440,8 @@ TEST(UtilityWidgetFaceTest, TheAwakeFacesSayWhenStayingAwakeCannotBeHad)
 TEST_F(UtilityWidgetFaceFrameTest, TheAppearanceFaceCyclesTheDocksThemeAndShowsIt)
 {
     auto store = makeStore();
-    WidgetView view(*store, DockWidget::create(WidgetKind::appearanceToggle), 170);
+    const UtilityServicesOver utility(*store);
+    WidgetView view(*store, utility.services(), DockWidget::create(WidgetKind::appearanceToggle), 170);
     auto* face = qobject_cast<UtilityWidgetFace*>(view.faceView());
     ASSERT_NE(face, nullptr);
     QStringList seen;

@@ -14,6 +14,7 @@
 #include "widgets/kit/Readout.h"
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"
+#include "support/UtilityServicesSupport.h"
 #include "support/LiveWidgetServices.h"
 
 #include <QHash>
@@ -181,9 +182,10 @@ TEST_F(WidgetContentTest, KindsWithAFaceOfTheirOwnDrawItAndNotTheStandIn)
 {
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
+        const UtilityServicesOver utility(*store);
         DockAgentServices agents(*store);
         DockLiveServices live(*store);
-        const WidgetServices handed = testsupport::withLiveServices(live, agentWidgetServices(agents, services));
+        const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
         for (WidgetKind kind : kindsWithAFaceOfTheirOwn) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
             WidgetView view(*store, handed, widgetOf(kind), defaultWidth(kind), 88.0);
@@ -202,9 +204,10 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
     // the frame draws its symbol over its title.
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
+        const UtilityServicesOver utility(*store);
         DockAgentServices agents(*store);
         DockLiveServices live(*store);
-        const WidgetServices handed = testsupport::withLiveServices(live, agentWidgetServices(agents, services));
+        const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
         for (WidgetKind kind : allCases<WidgetKind>()) {
             // A preview store draws the clipboard kind's utility face and
             // the sample reminders face.
@@ -368,9 +371,10 @@ TEST_F(WidgetContentTest, CallbacksActOnlyWhereTheStoreAllowsIt)
 TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)
 {
     auto store = makeStore();
+    const UtilityServicesOver utility(*store);
     DockAgentServices agents(*store);
     DockLiveServices live(*store);
-    const WidgetServices handed = testsupport::withLiveServices(live, agentWidgetServices(agents, services));
+    const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
     for (WidgetKind kind : allCases<WidgetKind>()) {
         const WidthBounds range = bounds(kind);
         for (double width : {range.lower, defaultWidth(kind), range.upper}) {

@@ -20,6 +20,7 @@
 #include "widgets/personal/GitHubService.h"
 #include "widgets/personal/ProductivityService.h"
 #include "widgets/utility/DownloadsService.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -109,6 +110,8 @@ protected:
     // What plays, handed to the details as the application hands it.
     std::unique_ptr<NowPlayingService> nowPlaying = std::make_unique<NowPlayingService>();
     std::unique_ptr<DockStore> store;
+    // The utility services over the store, which the panels are handed.
+    std::unique_ptr<UtilityServicesOver> utility;
     std::unique_ptr<DockLiveServices> live;
     QTemporaryDir files{privateRoot() + QStringLiteral("/shelf-XXXXXX")};
     QList<QUrl> opened;
@@ -116,6 +119,7 @@ protected:
     void SetUp() override
     {
         store = makeStore();
+        utility = std::make_unique<UtilityServicesOver>(*store);
         live = std::make_unique<DockLiveServices>(*store);
         store->openURL = [this](const QUrl& url) {
             opened.append(url);
@@ -130,6 +134,8 @@ protected:
         result.widget = DockWidget::create(kind);
         result.services = withLiveServices(*live);
         result.services.nowPlaying = nowPlaying.get();
+        if (!on)
+            result.services = utility->services(result.services);
         return result;
     }
 
@@ -228,9 +234,9 @@ TEST_F(WidgetDetailsTest, StatusTextsAreShownUnchanged)
 {
     const QString odd = QStringLiteral("  Access denied \u2014 try again ");
     nowPlaying->setStatus(odd);
+    utility->github()->setStatus(odd + QStringLiteral("github"));
     live->calendar()->setCalendarStatus(odd + QStringLiteral("calendar"));
     live->calendar()->setReminderStatus(odd + QStringLiteral("reminders"));
-    store->github()->setStatus(odd + QStringLiteral("github"));
 
     EXPECT_EQ(shown(content(WidgetKind::music)),
               (std::vector<Shown>{{Role::status, odd}, {Role::button, "Reconnect"}}));
@@ -254,14 +260,13 @@ TEST_F(WidgetDetailsTest, ButtonsCallTheirServices)
         std::function<int()> calls;
     };
     DockLiveServices& s = *live;
-    DockStore& dock = *store;
     const std::vector<Case> cases = {
         {WidgetKind::weather, "Connect / refresh weather", [&] { return s.weather()->connectCount(); }},
         {WidgetKind::calendar, "Connect Calendar", [&] { return s.calendar()->connectCount(); }},
         {WidgetKind::reminders, "Connect Apple Reminders", [&] { return s.calendar()->connectRemindersCount(); }},
         {WidgetKind::water, "Stop reminders", [&] { return s.tools()->cancelWaterCount(); }},
         {WidgetKind::downloads, QStringLiteral("Choose Downloads folder\u2026"),
-         [&] { return dock.downloads()->chooseFolderCount(); }},
+         [&] { return utility->downloads()->chooseFolderCount(); }},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.button.toStdString());

@@ -10,6 +10,7 @@
 #include "widgets/utility/FakeProgram.h"
 #include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/UtilityProcessWorker.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,6 +31,8 @@ using Role = WidgetDetailsItem::Role;
 class WidgetDetailsUtilityTest : public DockStoreFixture {
 protected:
     std::unique_ptr<DockStore> store;
+    // The utility services over each store of the test, made on first use.
+    mutable std::map<DockStore*, std::unique_ptr<UtilityServicesOver>> utilityServices;
     QTemporaryDir programs{privateRoot() + QStringLiteral("/programs-XXXXXX")};
 
     void SetUp() override
@@ -37,18 +40,31 @@ protected:
         store = makeStore();
         // No click in these tests may reach a real system program.
         const QString fail = writeFakeProgram(programs.path(), QStringLiteral("fail"), QStringLiteral("exit 1"));
-        UtilityPrograms& p = store->utilities()->programs;
+        UtilityPrograms& p = kitOf(store.get())->programs;
         for (QString* program : {&p.ping, &p.terminal, &p.brew})
             *program = fail;
         // The system's switches are the test's own.
-        store->utilities()->setSystemControls(std::make_shared<MemorySystemControls>());
+        kitOf(store.get())->setSystemControls(std::make_shared<MemorySystemControls>());
     }
 
-    static WidgetDetailsContext context(DockStore* on, const DockWidget& widget)
+    void TearDown() override { utilityServices.clear(); }
+
+    UtilityServicesOver& utilityOver(DockStore* on) const
+    {
+        std::unique_ptr<UtilityServicesOver>& services = utilityServices[on];
+        if (!services)
+            services = std::make_unique<UtilityServicesOver>(*on);
+        return *services;
+    }
+
+    UtilityKit* kitOf(DockStore* on) const { return utilityOver(on).utilities(); }
+
+    WidgetDetailsContext context(DockStore* on, const DockWidget& widget) const
     {
         WidgetDetailsContext result;
         result.store = on;
         result.widget = widget;
+        result.services = utilityOver(on).services();
         return result;
     }
 
@@ -267,7 +283,7 @@ TEST_F(WidgetDetailsUtilityTest, buttonTitlesFollowTheKitStateWhenThePanelIsBuil
 
 TEST_F(WidgetDetailsUtilityTest, stayAwakeTextsFollowTheStateAndAClickReadsItAgain)
 {
-    UtilityKit* kit = store->utilities();
+    UtilityKit* kit = kitOf(store.get());
     kit->setStayAwake(true);
     const WidgetDetailsContent held = content(WidgetKind::stayAwake);
     EXPECT_EQ(texts(held), (QStringList{QStringLiteral("Display sleep is blocked until you turn this off or quit PierLane."),
@@ -322,7 +338,7 @@ TEST_F(WidgetDetailsUtilityTest, folderTextAndTitleFollowNameAndBookmark)
 
 TEST_F(WidgetDetailsUtilityTest, uuidGoesToTheKitAndTheClipboardInLowerCase)
 {
-    UtilityKit* kit = store->utilities();
+    UtilityKit* kit = kitOf(store.get());
     const WidgetDetailsContent items = content(WidgetKind::uuidMake);
     button(items, QStringLiteral("Generate"))->action();
     const QString uuid = kit->lastUUID();
@@ -347,7 +363,7 @@ TEST_F(WidgetDetailsUtilityTest, userNameGoesToTheKitAndTheClipboard)
     ASSERT_TRUE(id.waitForFinished(5000));
     const QString account = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
     ASSERT_FALSE(account.isEmpty());
-    UtilityKit* kit = store->utilities();
+    UtilityKit* kit = kitOf(store.get());
     button(content(WidgetKind::userName), QStringLiteral("Copy"))->action();
     EXPECT_EQ(kit->userName(), account);
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), account);
@@ -356,7 +372,7 @@ TEST_F(WidgetDetailsUtilityTest, userNameGoesToTheKitAndTheClipboard)
 
 TEST_F(WidgetDetailsUtilityTest, flushClickedTwiceSubmitsOneJob)
 {
-    UtilityKit* kit = store->utilities();
+    UtilityKit* kit = kitOf(store.get());
     // The flush runs until the test lets it finish.
     auto system = std::make_shared<MemorySystemControls>();
     system->pause();
@@ -381,7 +397,7 @@ TEST_F(WidgetDetailsUtilityTest, flushClickedTwiceSubmitsOneJob)
 TEST_F(WidgetDetailsUtilityTest, diskFreeReadsNothingInAPreviewKit)
 {
     auto preview = makeStore(true);
-    UtilityKit* sample = preview->utilities();
+    UtilityKit* sample = kitOf(preview.get());
     const QString before = sample->diskFree();
     button(content(WidgetKind::diskFree, preview.get()), QStringLiteral("Refresh"))->action();
     EXPECT_FALSE(sample->commands().isRunning(QStringLiteral("diskFree")));
@@ -389,7 +405,7 @@ TEST_F(WidgetDetailsUtilityTest, diskFreeReadsNothingInAPreviewKit)
     EXPECT_EQ(sample->diskFree(), before);
 
     // The live kit reads the free space.
-    UtilityKit* kit = store->utilities();
+    UtilityKit* kit = kitOf(store.get());
     ASSERT_EQ(kit->diskFree(), QStringLiteral("Checking"));
     button(content(WidgetKind::diskFree), QStringLiteral("Refresh"))->action();
     ASSERT_TRUE(waitUntil([&] { return kit->diskFree() != QStringLiteral("Checking"); }));

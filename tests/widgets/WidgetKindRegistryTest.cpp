@@ -9,6 +9,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "music/NowPlayingService.h"
 #include "widgets/WidgetView.h"
+#include "support/UtilityServicesSupport.h"
 #include "support/LiveWidgetServices.h"
 
 #include <QHash>
@@ -86,9 +87,10 @@ TEST_F(WidgetKindRegistryTest, TheFaceBuiltForEachKindIsTheOneItsContentNames)
                                      QStringLiteral("UtilityClockFace"),      QStringLiteral("UtilityVolumeFace")};
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
+        const UtilityServicesOver utility(*store);
         DockAgentServices agents(*store);
         DockLiveServices live(*store);
-        const WidgetServices handed = testsupport::withLiveServices(live, agentWidgetServices(agents, services));
+        const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
         for (WidgetKind kind : allCases<WidgetKind>()) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " on a live dock"));
             WidgetView view(*store, handed, DockWidget::create(kind), defaultWidth(kind), 88);

@@ -8,6 +8,9 @@
 #include "widgets/kit/DeskToolStyle.h"
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"
+#include "widgets/DownloadsWidget.h"
+#include "widgets/GitHubWidget.h"
+#include "widgets/utility/DownloadsService.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -307,6 +310,24 @@ TEST_F(WidgetLibraryTest, CardsAreBuiltAsTheyScrollIntoView)
     for (WidgetKind kind : library.builtKinds())
         EXPECT_NE(std::find(productivity.cbegin(), productivity.cend(), kind), productivity.cend());
     EXPECT_EQ(library.previewStore(), previewStore);
+}
+
+TEST_F(WidgetLibraryTest, TheGitHubAndDownloadsCardsDrawTheirFacesOverThePreviewsOwnServices)
+{
+    // The library is handed no utility services of the live dock: its
+    // previews draw their faces over services of the preview store's own.
+    ShownLibrary shown(*store);
+    WidgetLibrary& library = shown.library;
+    QTest::mouseClick(library.categoryButton(QStringLiteral("Productivity")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return library.builtKinds().contains(WidgetKind::github) && library.builtKinds().contains(WidgetKind::downloads);
+    }));
+    ASSERT_NE(library.preview(WidgetKind::github), nullptr);
+    EXPECT_NE(qobject_cast<GitHubWidget*>(library.preview(WidgetKind::github)->faceView()), nullptr);
+    ASSERT_NE(library.preview(WidgetKind::downloads), nullptr);
+    auto* downloads = qobject_cast<DownloadsWidget*>(library.preview(WidgetKind::downloads)->faceView());
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_TRUE(downloads->service().isPreview());
 }
 
 TEST_F(WidgetLibraryTest, CardHeaderAndPreviewLayout)

@@ -1,4 +1,6 @@
 #include "devtools/diagnostics/GlassProbe.h"
+#include "widgets/UtilityWidgetServices.h"
+#include "dock/services/DockUtilityServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/services/DockLiveServices.h"
@@ -314,10 +316,11 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     // A preview store: it reads and saves no configuration and starts no
     // service. It outlives the panel, whose dock view draws from it.
     DockStore store(true, std::nullopt);
-    // The faces' live and personal-timer services over it, which outlive
-    // the panel too.
+    // The faces' live and personal-timer services over it, and the utility
+    // services the dock's trash reads, which outlive the panel too.
     DockLiveServices live(store);
-    WidgetServices faces;
+    const DockUtilityServices utilities(store);
+    WidgetServices faces = withUtilityServices({}, utilities);
     faces.metrics = live.metrics();
     faces.calendar = live.calendar();
     faces.weather = live.weather();

@@ -1,4 +1,6 @@
 #include "devtools/render/NativeToolRenders.h"
+#include "widgets/UtilityWidgetServices.h"
+#include "dock/services/DockUtilityServices.h"
 
 #include "clipboard/ClipboardManagerService.h"
 #include "clipboard/notch/NotchClipboardContent.h"
@@ -361,15 +363,18 @@ void NativeToolsPreview::renderWorkspaces(const QUrl& directory, NativeColorSche
     ToolFixture tools{services, scheme};
     {
         DockStore store(true, std::nullopt, services.store);
+        // The pages draw from the utility services over the store.
+        const DockUtilityServices utilities(store, services.utilities);
+        const WidgetServices faces = withUtilityServices({}, utilities);
         SettingsNavigation navigation;
         navigation.select(SettingsPage::appearance, SettingsSurface::dock);
         MemoryUserDefaults ownDefaults;
         UserDefaults& defaults = services.defaults ? *services.defaults : ownDefaults;
         const SettingsPageRegistry ownPages;
         const SettingsPageRegistry& pages = services.pages ? *services.pages : ownPages;
-        write(std::make_unique<EditorView>(store, navigation, true, defaults, pages), QSizeF(1040, 680),
+        write(std::make_unique<EditorView>(store, navigation, true, defaults, pages, nullptr, faces), QSizeF(1040, 680),
               QStringLiteral("settings-") + label, directory, scheme);
-        write(std::make_unique<EditorView>(store, navigation, false, defaults, pages), QSizeF(720, 560),
+        write(std::make_unique<EditorView>(store, navigation, false, defaults, pages, nullptr, faces), QSizeF(720, 560),
               QStringLiteral("settings-compact-") + label, directory, scheme);
     }
     {

@@ -17,6 +17,7 @@
 
 #include "devtools/render/NativeViewBitmap.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockUtilityServices.h"
 #include "recorder/editing/VideoEditModel.h"
 
 #include <QString>
@@ -39,6 +40,9 @@ class UserDefaults;
 struct NativeToolRenderServices {
     // The preview stores' environment: what a store reads (it saves nothing).
     DockStore::Environment store;
+    // What the preview stores' utility services are made over (the
+    // converter's backends among them).
+    DockUtilityServices::Environment utilities;
     // The settings window's pages and the user defaults it reads; none: no
     // feature's page, and defaults of the run's own.
     const SettingsPageRegistry* pages = nullptr;

@@ -1,10 +1,12 @@
 #include "devtools/render/WidgetPreviewExport.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "devtools/render/NativeToolRenders.h"
 #include "devtools/render/NativeViewBitmap.h"
 #include "devtools/render/WidgetShowcaseSheets.h"
 #include "devtools/render/WidgetSoulSheet.h"
 #include "dock/model/DockConfiguration.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/services/DockLiveServices.h"
 #include "dock/view/DockProfilesPopover.h"
 #include "dock/view/DockView.h"
@@ -185,10 +187,16 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     UserDefaults& defaults = services.defaults ? *services.defaults : ownDefaults;
     const SettingsPageRegistry ownPages;
     const SettingsPageRegistry& pages = services.pages ? *services.pages : ownPages;
+    // Each preview store's faces draw from its own live and utility services
+    // (their samples).
+    const auto facesOf = [](DockLiveServices& live, const DockUtilityServices& utilities) {
+        return withUtilityServices(previewExportFaceServices(live), utilities);
+    };
     {
         DockStore store(true, std::nullopt, services.store);
+        const DockUtilityServices utilities(store, services.utilities);
         DockLiveServices live(store);
-        const WidgetServices faces = previewExportFaceServices(live);
+        const WidgetServices faces = facesOf(live, utilities);
         SettingsNavigation navigation;
         put(framed(new EditorView(store, navigation, true, defaults, pages, nullptr, faces), QSize(1040, 720)), 0);
         put(std::make_unique<WidgetContactSheet>(store, nullptr, faces), 1);
@@ -209,16 +217,18 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     }
     {
         DockStore store(true, std::nullopt, services.store);
+        const DockUtilityServices utilities(store, services.utilities);
         DockLiveServices live(store);
         seed(store, live);
-        put(std::make_unique<WidgetSoulSheet>(store, nullptr, previewExportFaceServices(live)), 9, false);
+        put(std::make_unique<WidgetSoulSheet>(store, nullptr, facesOf(live, utilities)), 9, false);
     }
     {
         DockStore store(true, std::nullopt, services.store);
+        const DockUtilityServices utilities(store, services.utilities);
         DockLiveServices live(store);
         store.setConfiguration(personalLayout());
         put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), nullptr, 1419, false,
-                                       nullptr, std::nullopt, std::nullopt, nullptr, previewExportFaceServices(live)),
+                                       nullptr, std::nullopt, std::nullopt, nullptr, facesOf(live, utilities)),
             10, false);
     }
 }

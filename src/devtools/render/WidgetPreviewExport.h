@@ -9,6 +9,7 @@
 
 #include "devtools/render/NativeToolsPreviewError.h"
 #include "dock/model/DockStore.h"
+#include "dock/services/DockUtilityServices.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -23,6 +24,8 @@ class UserDefaults;
 // What the export draws with, outliving the run.
 struct WidgetPreviewServices {
     DockStore::Environment store;
+    // What the preview stores' utility services are made over.
+    DockUtilityServices::Environment utilities;
     // The settings window's pages and the defaults it reads; none: no
     // feature's page, and defaults of the run's own.
     const SettingsPageRegistry* pages = nullptr;

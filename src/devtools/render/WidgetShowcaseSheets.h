@@ -66,8 +66,9 @@ public:
     using Example = WidgetShowcase::Example;
     static QList<Example> examples();
 
-    // The faces draw from `services`.
+    // The faces draw from `services` (the utility ones among them).
     explicit WidgetCraftSheet(DockStore& store, QWidget* parent = nullptr, const WidgetServices& services = {});
+    // The faces draw from `services`.
 };
 
 // A strip of compact widgets with a GitHub activity card, and the profile

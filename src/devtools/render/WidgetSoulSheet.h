@@ -27,8 +27,9 @@ public:
     static constexpr int columnWidth = 310;
     static constexpr double heights[3] = {88, 52, 36};
 
-    // The faces draw from `services`.
+    // The faces draw from `services` (the utility ones among them).
     explicit WidgetSoulSheet(DockStore& store, QWidget* parent = nullptr, const WidgetServices& services = {});
+    // The faces draw from `services`.
 };
 
 } // namespace pierlane

@@ -1,8 +1,10 @@
 #include "devtools/stress/NativeDockStressProbe.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "devtools/stress/NativeNotchPreviewSeed.h"
 #include "dock/model/DockComposition.h"
 #include "dock/model/DockThemeObserver.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/view/DockHostingView.h"
 #include "dock/view/DockMusicOverlay.h"
 #include "dock/view/DockSurfaceView.h"
@@ -70,6 +72,7 @@ NativeDockStressProbe::NativeDockStressProbe(QString output, NativeStressEnviron
     // The store asks the music services what plays.
     m_environment.store.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(true, std::nullopt, m_environment.store);
+    m_utilities = std::make_unique<DockUtilityServices>(*m_store, m_environment.utilities);
     m_live = std::make_unique<DockLiveServices>(*m_store);
     DockMusicServices::Environment music;
     music.lyricsTransport = m_lyricsTransport;
@@ -122,7 +125,7 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     m_panel = panel;
 
     // The production dock inside its surface.
-    WidgetServices faces;
+    WidgetServices faces = withUtilityServices({}, *m_utilities);
     faces.nowPlaying = m_music->nowPlaying();
     faces.lyrics = m_music->lyrics();
     faces.metrics = m_live->metrics();

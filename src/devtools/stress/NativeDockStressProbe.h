@@ -35,6 +35,7 @@ class QWidget;
 namespace pierlane {
 
 class DockHostingView;
+class DockUtilityServices;
 class DockLiveServices;
 class DockSurfaceView;
 class DockVisibilityController;
@@ -91,6 +92,8 @@ private:
     // plays.
     std::unique_ptr<DockMusicServices> m_music;
     std::unique_ptr<DockStore> m_store;
+    // The utility faces' and the trash's services over the store.
+    std::unique_ptr<DockUtilityServices> m_utilities;
     // The faces' live and personal-timer services over the store.
     std::unique_ptr<DockLiveServices> m_live;
     NativeDockDisplaySampler m_sampler;

@@ -1,7 +1,9 @@
 #include "devtools/stress/NativeSettingsStressProbe.h"
+#include "widgets/UtilityWidgetServices.h"
 
 #include "agents/AgentActivityService.h"
 #include "devtools/stress/NativeNotchResponseMetrics.h"
+#include "dock/services/DockUtilityServices.h"
 #include "agents/TokenUsageService.h"
 #include "notch/NotchToolWindow.h"
 #include "platform/UserDefaults.h"
@@ -37,6 +39,7 @@ NativeSettingsStressProbe::NativeSettingsStressProbe(QString output, NativeStres
     , m_suiteName(QStringLiteral("PierLane.SettingsStress.")
                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
     , m_store(std::make_unique<DockStore>(true, std::nullopt, m_environment.store))
+    , m_utilities(std::make_unique<DockUtilityServices>(*m_store, m_environment.utilities))
     , m_agents(std::make_unique<DockAgentServices>(*m_store, m_environment.agents))
     , m_live(std::make_unique<DockLiveServices>(*m_store))
 {
@@ -94,7 +97,7 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     window->setScreen(target);
     window->setMinimumSize(720, 560);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(100, 100), QSize(1060, 720)));
-    WidgetServices services;
+    WidgetServices services = withUtilityServices({}, *m_utilities);
     services.tokenUsage = m_agents->tokenUsage();
     services.agentActivity = m_agents->agentActivity();
     services.thermalSensors = m_agents->thermalSensors();

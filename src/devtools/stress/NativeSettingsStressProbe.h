@@ -34,8 +34,9 @@ class QWidget;
 
 namespace pierlane {
 
-class DockLiveServices;
+class DockUtilityServices;
 
+class DockLiveServices;
 class NativeSettingsStressProbe : public NativeStressRun {
     Q_OBJECT
 
@@ -92,6 +93,8 @@ private:
     QString m_suiteName;
     QString m_suiteFile;
     std::unique_ptr<DockStore> m_store;
+    // The pages' utility services over the store.
+    std::unique_ptr<DockUtilityServices> m_utilities;
     // The agents' services over the probe's store.
     std::unique_ptr<DockAgentServices> m_agents;
     // The pages' live and personal-timer services over the store.

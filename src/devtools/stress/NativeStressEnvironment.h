@@ -8,6 +8,7 @@
 // composition root fills it in; a test hands in-memory ones.
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockUtilityServices.h"
 #include "dock/services/DockAgentServices.h"
 
 #include <QString>
@@ -32,6 +33,8 @@ class WindowCompositing;
 
 struct NativeStressEnvironment {
     DockStoreEnvironment store;
+    // What the preview store's utility services are made over.
+    DockUtilityServicesEnvironment utilities;
     // What the probes' agents' services read (the session's readers).
     DockAgentServicesEnvironment agents;
     AppNotifications* notifications = nullptr; // required

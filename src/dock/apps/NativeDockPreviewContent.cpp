@@ -202,7 +202,7 @@ void NativeDockPreviewContent::rebuild()
     });
     rowLayout->addWidget(m_customize, 0, Qt::AlignVCenter);
     rowLayout->addSpacing(points(composition.gap));
-    auto* trash = new DockTrashButton(m_store.appearance(), m_store.utilities(), composition.iconSize);
+    auto* trash = new DockTrashButton(m_store.appearance(), m_services.utilities, composition.iconSize);
     // Live like the preview's widgets: it counts as a visible trash surface
     // only while the preview is shown on a shown dock (a preview store's kit
     // never polls either way).

@@ -11,7 +11,6 @@
 #include "dock/model/DockThemeObserver.h"
 #include "foundation/AtomicFile.h"
 #include "dock/model/DeskTools.h"
-#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/PermissionSnapshot.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -20,17 +19,14 @@
 #include "platform/DataFolder.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
+#include "platform/UtilityProcess.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/memory/MemoryAppWindowAccess.h"
 #include "platform/memory/MemoryFileReveal.h"
 #include "platform/memory/MemoryWorkspace.h"
-#include "tools/conversion/FileConversionModel.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "dock/model/FolderPins.h"
-#include "widgets/personal/GitHubService.h"
-#include "widgets/utility/DownloadsService.h"
-#include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/WebSearchService.h"
 
 #include <QFileInfo>
@@ -88,14 +84,11 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_fallbackMusicWidget.heightFraction = 1;
 
     m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
-    m_conversion = std::make_unique<FileConversionModel>(FileConversionModel::Services{
-        m_environment.conversionService, m_environment.imageCodecs, m_environment.conversionPanels,
-        m_environment.fileReveal});
-    m_documentExport =
-        std::make_unique<NotchDocumentExport>(m_environment.presentationWord, m_environment.documentExportPanels);
     // The utility kit's short captures, which the web search's browser
     // question joins, so that all of them end when the kit stops.
-    const auto utilityCaptures = std::make_shared<UtilityProcessLifetime>();
+    std::shared_ptr<UtilityProcessLifetime> utilityCaptures = m_environment.utilityCaptures;
+    if (!utilityCaptures)
+        utilityCaptures = std::make_shared<UtilityProcessLifetime>();
     m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults,
                                                      WebSearchService::Environment::system(utilityCaptures));
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
@@ -107,33 +100,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_permissions = std::make_unique<PermissionMonitor>(*m_environment.permissionHandoff, *m_environment.notifications,
                                                         m_preview, m_environment.permissionProvider, nullptr,
                                                         m_environment.workspace);
-    // The GitHub feed keeps its account in the store's defaults and its
-    // calendar cache in the data folder (none without one).
-    GitHubService::Environment gitHubEnvironment;
-    gitHubEnvironment.defaults = m_defaults;
-    gitHubEnvironment.keychain = m_environment.keychain;
-    gitHubEnvironment.access = m_environment.gitHubKeychainAccess;
-    gitHubEnvironment.client.transport = m_environment.http;
-    const std::optional<QString> gitHubFolder = DataFolder::applicationSupport();
-    gitHubEnvironment.cacheFile = gitHubFolder ? *gitHubFolder + QStringLiteral("/github-activity.json") : QString();
-    m_github = std::make_unique<GitHubService>(m_preview, std::move(gitHubEnvironment));
-    DownloadsEnvironment downloadsEnvironment;
-    downloadsEnvironment.defaults = m_defaults;
-    m_downloads = std::make_unique<DownloadsService>(m_preview, std::move(downloadsEnvironment));
-    m_utilities = std::make_unique<UtilityKit>(m_preview, m_defaults, utilityCaptures);
-    m_utilities->networkPaths = m_environment.networkPaths;
-    m_utilities->fileReveal = m_environment.fileReveal;
-    // The dock's message line says why the Trash could not be shown, for the
-    // dock's trash as for a trash widget.
-    connect(m_utilities.get(), &UtilityKit::trashOpenFailed, this,
-            [this](const QString& message) { setMessage(message); });
-    // A clipboard history that is not watching the pasteboard's own
-    // announcements polls on the utility tick and stops with it; one that
-    // watches them needs neither.
-    if (!m_preview) {
-        m_utilities->clipboardPoll = m_environment.clipboardTick.poll;
-        m_utilities->clipboardSuspend = m_environment.clipboardTick.suspend;
-    }
     m_folders = std::make_unique<FolderPins>(m_preview);
     m_folders->fileReveal = m_environment.fileReveal;
 
@@ -433,8 +399,6 @@ NotchFileActionContext DockStore::fileActionContext()
 {
     NotchFileActionContext context;
     context.canUseCompanion = canUseCompanion();
-    context.conversion = m_conversion.get();
-    context.documentExport = m_documentExport.get();
     context.tools = deskTools;
     context.retainSharedFiles = [store = QPointer<DockStore>(this)](const QList<QUrl>& urls) {
         if (store)

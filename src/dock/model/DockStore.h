@@ -38,7 +38,6 @@ namespace pierlane {
 class AppWindowAccess;
 class FileReveal;
 class HttpTransport;
-class NetworkPathMonitor;
 class MemoryFileReveal;
 class MemoryWorkspace;
 class Workspace;
@@ -49,18 +48,10 @@ class SystemAppearance;
 class DefaultAppUsageTracker;
 class DockSurfacePreferences;
 class DockThemeObserver;
-class DownloadsService;
-class FileConversionModel;
-class FileConversionPanels;
-class FileConversionService;
-class ImageCodecs;
 class DeskTools;
 class ClipboardManagerThumbnailDecoder;
 class FolderPins;
-class GitHubService;
-class NotchDocumentExport;
 class NotchFileThumbnailDecoder;
-class PresentationWordService;
 class PermissionMonitor;
 class PermissionProvider;
 class PermissionSettingsHandoff;
@@ -70,7 +61,7 @@ class SerialWorker;
 class SystemDock;
 class DefaultApplications;
 class UserDefaults;
-class UtilityKit;
+class UtilityProcessLifetime;
 class WebSearchService;
 class WidgetServiceDemand;
 enum class SettingsPage;
@@ -100,23 +91,6 @@ struct OpenPanelRequest {
     QString prompt;                  // the confirm button's text, empty for the default
 };
 
-// What the utility tick asks of the application's clipboard history. The
-// root hands in its history's answers and calls DockStore::syncServices()
-// when the history is switched on or off or paused. Absent members: no
-// history asks anything of the tick.
-struct DockStoreClipboardTick {
-    // Whether the history wants the tick's polls: it is on and does not
-    // watch the pasteboard's own announcements of each change.
-    std::function<bool()> polled;
-    // Whether it is paused: a paused history still polls, but keeps no tick
-    // alive while the dock is hidden.
-    std::function<bool()> paused;
-    // The poll on each tick and the suspension when the tick stops (neither
-    // does anything while the history watches the pasteboard itself).
-    std::function<void()> poll;
-    std::function<void()> suspend;
-};
-
 // The system readers the store uses; absent members take the process's
 // standard instances. Tests pass in-memory ones. (Declared outside the store
 // so that it can serve as a default argument of the store's constructor.)
@@ -137,11 +111,6 @@ struct DockStoreEnvironment {
     // What the GitHub feed fetches through; absent: every
     // exchange fails as one that reached no host.
     std::shared_ptr<HttpTransport> http = nullptr;
-    // The network path the Local utilities show; absent: it cannot be known.
-    std::shared_ptr<NetworkPathMonitor> networkPaths = nullptr;
-    // The application's clipboard history as the utility tick sees it;
-    // absent: there is none (nothing polls on the tick).
-    DockStoreClipboardTick clipboardTick = {};
     // The application's notch preferences; absent: the store keeps its own
     // over its user defaults.
     NotchPreferences* notchPreferences = nullptr;
@@ -161,10 +130,6 @@ struct DockStoreEnvironment {
     // music mode and the music hand-offs between dock and notch ask; absent:
     // nothing plays.
     std::function<DockMusicPlayback()> musicPlayback = nullptr;
-    // The keychain the GitHub connector keeps its token in (the session's
-    // keyring), and the access a new item gets; absent: no token is kept.
-    Keychain* keychain = nullptr;
-    std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess = nullptr;
     // The application's trip to the desktop's settings, which the
     // permission views, the calendar and weather services open and the
     // companions hold back for; absent: the store keeps its own, which opens
@@ -184,18 +149,10 @@ struct DockStoreEnvironment {
     // something new is made or the system dock is read, never for a dock
     // loaded from its document. Absent: the GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
-    // The converter's service, the image front whose formats it offers and
-    // the file panels it asks through (the application root's, outliving
-    // the store); absent: every conversion fails as an unavailable encoder
-    // and no panel is shown.
-    FileConversionService* conversionService = nullptr;
-    const ImageCodecs* imageCodecs = nullptr;
-    FileConversionPanels* conversionPanels = nullptr;
-    // What the shelf's Word outline export converts with and the save panel
-    // it asks through (a panel of its own, apart from the converter's);
-    // absent: no outline export starts.
-    PresentationWordService* presentationWord = nullptr;
-    FileConversionPanels* documentExportPanels = nullptr;
+    // The utility kit's short captures (the utility services' own), which
+    // the web search's browser question joins, so that all of them end when
+    // the kit stops; absent: the web search keeps its own.
+    std::shared_ptr<UtilityProcessLifetime> utilityCaptures = nullptr;
 };
 
 class DockStore : public QObject {
@@ -449,8 +406,6 @@ public:
     Workspace* workspace() const { return m_environment.workspace; }
     FileReveal& fileReveal() const { return *m_environment.fileReveal; }
     const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_environment.windowAccess; }
-    FileConversionModel* conversion() const { return m_conversion.get(); }
-    NotchDocumentExport* documentExport() const { return m_documentExport.get(); }
     WebSearchService* webSearch() const { return m_webSearch.get(); }
     DockSurfacePreferences* surfacePreferences() const { return m_surfacePreferences.get(); }
     // The notch companion's preferences the store and its views follow.
@@ -467,9 +422,6 @@ public:
     // The user defaults the store reads and writes (the environment's, or
     // the store's own in memory); never null.
     UserDefaults* defaults() const;
-    GitHubService* github() const { return m_github.get(); }
-    DownloadsService* downloads() const { return m_downloads.get(); }
-    UtilityKit* utilities() const { return m_utilities.get(); }
     FolderPins* folders() const { return m_folders.get(); }
     // The desktop's applications for its roles (the calendar the Events tab
     // opens); null without them.
@@ -500,8 +452,9 @@ public:
     // The application's decoder of file previews; none: shelf files show
     // their symbol.
     NotchFileThumbnailDecoder* fileThumbnails = nullptr;
-    // What the shelf's file actions work with: the gate, the converter, the
-    // outline export, the desk tools, and the shelf for written documents.
+    // What the shelf's file actions work with from the store: the gate, the
+    // desk tools, and the shelf for written documents (the converter and the
+    // outline export are the utility services', which the caller adds).
     NotchFileActionContext fileActionContext();
 
 signals:
@@ -626,16 +579,11 @@ private:
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
-    std::unique_ptr<FileConversionModel> m_conversion;
-    std::unique_ptr<NotchDocumentExport> m_documentExport;
     std::unique_ptr<WebSearchService> m_webSearch;
     std::unique_ptr<DockSurfacePreferences> m_surfacePreferences;
     std::unique_ptr<DefaultAppUsageTracker> m_appUsage;
     std::unique_ptr<RunningAppsService> m_runningApps;
     std::unique_ptr<PermissionMonitor> m_permissions;
-    std::unique_ptr<GitHubService> m_github;
-    std::unique_ptr<DownloadsService> m_downloads;
-    std::unique_ptr<UtilityKit> m_utilities;
     std::unique_ptr<FolderPins> m_folders;
 
     // Photo import runs here, off the main thread (a child, made on first use).

@@ -6,13 +6,9 @@
 
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
-#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "dock/model/FolderPins.h"
-#include "widgets/personal/GitHubService.h"
-#include "widgets/utility/DownloadsService.h"
-#include "widgets/utility/UtilityKit.h"
 
 namespace pierlane {
 
@@ -43,15 +39,8 @@ void DockStore::stopServices()
     m_servicesRunning = false;
 
     m_runningApps->stop();
-    m_github->stop();
-    m_downloads->setActive(false);
-    m_downloads->stopWatching();
-    m_utilities->stop();
-
     m_folders->releaseAll();
 
-    if (m_documentExport->hasPanel() || m_documentExport->hasTask())
-        m_documentExport->cancel();
     if (!m_preview)
         emit servicesStopped();
 }
@@ -63,30 +52,7 @@ void DockStore::syncServices()
 
     const WidgetServiceDemand demand = widgetServiceDemand();
 
-    m_github->setActive(demand.demands(WidgetService::gitHub));
-
-    const DockStoreClipboardTick& clipboard = m_environment.clipboardTick;
-    m_utilities->setSurfaceVisible(m_dockVisible);
-    // A history that is off asks nothing of the tick (a paused one still
-    // polls: its polls forget the change count, so nothing copied during
-    // the pause is taken up afterwards), nor does one that watches the
-    // pasteboard's announcements of each change.
-    const bool polled = clipboard.polled && clipboard.polled();
-    m_utilities->setClipboardPolling(polled);
-    m_utilities->setActive(m_dockVisible || (polled && !(clipboard.paused && clipboard.paused())));
-
     m_folders->sync(demand.demands(WidgetService::folderPins) ? serviceWidgets() : QList<DockWidget>());
-
-    const bool downloads = demand.demands(WidgetService::downloads);
-    if (downloads != m_downloads->active()) {
-        m_downloads->setActive(downloads);
-        if (!m_downloads->isPreview()) {
-            if (downloads)
-                m_downloads->startWatching();
-            else
-                m_downloads->stopWatching();
-        }
-    }
 
     emit servicesSynced();
 }

@@ -234,7 +234,7 @@ void DockStripRow::setInputs(const Inputs& inputs)
     m_profiles->refreshTexts();
     if (!m_trash || m_trashIconSize != composition.iconSize) {
         ViewRelease::release(m_trash);
-        m_trash = new DockTrashButton(m_store.appearance(), m_store.utilities(), composition.iconSize, this);
+        m_trash = new DockTrashButton(m_store.appearance(), m_services.utilities, composition.iconSize, this);
         m_trashIconSize = composition.iconSize;
         m_trash->show();
     }

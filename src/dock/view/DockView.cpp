@@ -790,7 +790,7 @@ void DockView::syncConverter()
     }
     if (m_converterPopover)
         return;
-    auto* panel = new FileConversionPanel(m_store->conversion(), false, m_store->appearance());
+    auto* panel = new FileConversionPanel(m_widgetServices.conversion, false, m_store->appearance());
     // The converter's own file choosers open from it: it stays while they
     // are up.
     auto* window = new DockPopoverWindow(

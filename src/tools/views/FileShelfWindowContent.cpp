@@ -44,7 +44,7 @@ QString shownName(const QUrl& url)
 
 } // namespace
 
-FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent)
+FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent, NotchShelfConversion conversion)
     : QWidget(parent)
     , m_store(store)
 {
@@ -78,7 +78,7 @@ FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent
             m_store->pickFiles();
     });
 
-    m_files = new NotchFilesContent(store, this);
+    m_files = new NotchFilesContent(store, this, conversion);
     m_files->setLive(true);
     // The window has room for rows of cards across its width; the notch's
     // single row would leave most of it empty.

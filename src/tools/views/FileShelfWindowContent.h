@@ -5,6 +5,7 @@
 // a hint, and a drop target over the whole window.
 
 #include "dock/model/DockStore.h"
+#include "notch/tabs/views/NotchFilesContent.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,7 @@ class FileShelfWindowContent : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FileShelfWindowContent(DockStore* store, QWidget* parent = nullptr);
+    explicit FileShelfWindowContent(DockStore* store, QWidget* parent = nullptr, NotchShelfConversion conversion = {});
 
     DockStore* store() const { return m_store; }
     NotchFilesContent* files() const { return m_files; }

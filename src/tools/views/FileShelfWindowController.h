@@ -4,6 +4,7 @@
 // made by the first show and kept (only hidden) when closed.
 
 #include "dock/model/DockStore.h"
+#include "notch/tabs/views/NotchFilesContent.h"
 
 #include <QList>
 #include <QObject>
@@ -37,6 +38,9 @@ public:
     // What brings the window back to the user on every show(); none: Qt's
     // own requests only. Outlives the controller.
     WindowActivation* activation = nullptr;
+    // The converter and the outline export the shelf's file actions use;
+    // none: those actions are unavailable.
+    NotchShelfConversion conversion;
 
     QWidget* window() const { return m_window; }
     FileShelfWindowContent* content() const { return m_content; }

@@ -2,19 +2,12 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 
-#include "app/StoreClipboardTick.h"
-#include "clipboard/ClipboardManagerService.h"
 #include "dock/model/NativeDockPreviewLayout.h"
 #include "dock/model/RunningAppsService.h"
-#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "dock/model/FolderPins.h"
-#include "widgets/personal/GitHubService.h"
-#include "widgets/utility/DownloadsService.h"
-#include "widgets/utility/UtilityKit.h"
 #include "platform/AppNotifications.h"
-#include "platform/memory/MemoryPasteboard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,12 +58,9 @@ TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
     const QList<WidgetKind> demanding{WidgetKind::github, WidgetKind::cpu, WidgetKind::weather, WidgetKind::downloads};
     store->setConfiguration(withWidgets(store->configuration(), demanding));
     store->syncServices();
-    EXPECT_FALSE(store->github()->isActive());
     EXPECT_EQ(store->folders()->syncCount(), 0);
 
     store->startServices(true);
-    EXPECT_TRUE(store->github()->isActive());
-    EXPECT_TRUE(store->downloads()->isWatching());
 
     store->stopServices();
     const int syncsAfterStop = store->folders()->syncCount();
@@ -78,7 +68,6 @@ TEST_F(DockStoreFixture, NothingRunsBeforeStartOrAfterStop)
     store->syncServices();
     spinFor(DockStore::saveDebounceMs + 150); // the debounced save also tries to synchronise
     EXPECT_EQ(store->folders()->syncCount(), syncsAfterStop);
-    EXPECT_FALSE(store->downloads()->isWatching());
 }
 
 TEST_F(DockStoreFixture, StartServicesStartsEverything)
@@ -108,13 +97,7 @@ TEST_F(DockStoreFixture, StopServicesStopsEverything)
     EXPECT_FALSE(store->servicesRunning());
     EXPECT_FALSE(store->permissions()->isStarted());
     EXPECT_FALSE(store->runningApps()->isStarted());
-    EXPECT_EQ(store->github()->stopCount(), 1);
-    EXPECT_FALSE(store->downloads()->active());
-    EXPECT_FALSE(store->downloads()->isWatching());
-    EXPECT_EQ(store->utilities()->stopCount(), 1);
-    EXPECT_FALSE(store->utilities()->isActive());
     EXPECT_TRUE(store->folders()->urls().isEmpty());
-    EXPECT_EQ(store->documentExport()->cancelCount(), 0); // nothing was open
 }
 
 TEST_F(DockStoreFixture, AppLayoutNeedsNoWidgetServices)
@@ -126,14 +109,12 @@ TEST_F(DockStoreFixture, AppLayoutNeedsNoWidgetServices)
     store->setConfiguration(apps);
     store->syncServices();
     EXPECT_TRUE(store->serviceWidgets().isEmpty());
-    EXPECT_FALSE(store->github()->isActive());
     ASSERT_TRUE(store->folders()->lastSync().has_value());
     EXPECT_TRUE(store->folders()->lastSync()->isEmpty());
 
     // A system Dock preview with widgets still adds them.
     const DockConfiguration preview = withWidgets(DockConfiguration::standard(), {WidgetKind::github, WidgetKind::folder});
     store->setNativeDockPreview(preview);
-    EXPECT_TRUE(store->github()->isActive());
     EXPECT_EQ(servicesKindsOf(*store->folders()->lastSync()), (QSet<WidgetKind>{WidgetKind::github, WidgetKind::folder}));
 }
 
@@ -166,132 +147,15 @@ TEST_F(DockStoreFixture, ServiceWidgetsKeepTheFirstOfEachIdentifier)
 
 TEST_F(DockStoreFixture, HiddenDockDemandsNothing)
 {
-    // The history beside the store, wired as the application wires its own.
-    ClipboardManagerService clipboard;
-    DockStore::Environment storeEnvironment = environment();
-    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
-    auto store = std::make_unique<DockStore>(false, documentPath(), std::move(storeEnvironment));
+    auto store = makeStore();
     store->setConfiguration(withWidgets(store->configuration(),
                                         {WidgetKind::github, WidgetKind::downloads, WidgetKind::cpu,
                                          WidgetKind::calendar, WidgetKind::weather, WidgetKind::recording}));
-    const bool wasEnabled = clipboard.enabled();
-    const bool wasPaused = clipboard.paused();
-    clipboard.setEnabled(false);
     store->startServices(false);
-    ASSERT_TRUE(store->downloads()->isWatching());
-    ASSERT_TRUE(store->utilities()->isActive());
 
     store->setDockVisible(false);
     store->syncServices();
     EXPECT_TRUE(store->widgetServiceDemand().kinds().isEmpty());
-    EXPECT_FALSE(store->github()->isActive());
-    EXPECT_FALSE(store->downloads()->isWatching());
-    EXPECT_FALSE(store->utilities()->surfaceVisible());
-    EXPECT_FALSE(store->utilities()->isActive());
-
-    // The utility tick keeps running only while the clipboard history records.
-    struct Case {
-        bool enabled, paused, active;
-    };
-    for (const Case& c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
-        clipboard.setEnabled(c.enabled);
-        clipboard.setPaused(c.paused);
-        store->syncServices();
-        EXPECT_EQ(store->utilities()->isActive(), c.active);
-    }
-    clipboard.setEnabled(wasEnabled);
-    clipboard.setPaused(wasPaused);
-}
-
-TEST_F(DockStoreFixture, AVisibleDockWithTheHistoryOffHasNoUtilityTick)
-{
-    ClipboardManagerService clipboard;
-    DockStore::Environment storeEnvironment = environment();
-    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
-    auto store = std::make_unique<DockStore>(false, documentPath(), std::move(storeEnvironment));
-    const bool wasEnabled = clipboard.enabled();
-    const bool wasPaused = clipboard.paused();
-    clipboard.setEnabled(false);
-    store->startServices(false);
-    store->setDockVisible(true);
-    store->syncServices();
-    // The kit is on for the dock's faces, but nothing needs its tick.
-    ASSERT_TRUE(store->utilities()->isActive());
-    EXPECT_FALSE(store->utilities()->ticking());
-
-    // An enabled history polls on the tick, paused or not.
-    struct Case {
-        bool enabled, paused, ticking;
-    };
-    for (const Case& c : {Case{true, false, true}, Case{true, true, true}, Case{false, false, false}}) {
-        clipboard.setEnabled(c.enabled);
-        clipboard.setPaused(c.paused);
-        store->syncServices();
-        EXPECT_TRUE(store->utilities()->isActive());
-        EXPECT_EQ(store->utilities()->ticking(), c.ticking) << c.enabled << c.paused;
-    }
-    clipboard.setEnabled(wasEnabled);
-    clipboard.setPaused(wasPaused);
-}
-
-TEST_F(DockStoreFixture, AHistoryWatchingThePasteboardHasNoUtilityTickAndKeepsNoKitAwake)
-{
-    MemoryPasteboard pasteboard;
-    pasteboard.setAnnouncesChanges(true);
-    MemoryUserDefaults clipboardDefaults;
-    clipboardDefaults.setValue(ClipboardManagerService::enabledKey, true);
-    ClipboardManagerServiceEnvironment clipboardEnvironment;
-    clipboardEnvironment.defaults = &clipboardDefaults;
-    clipboardEnvironment.pasteboard = &pasteboard;
-    ClipboardManagerService clipboard(std::move(clipboardEnvironment));
-    ASSERT_TRUE(clipboard.enabled());
-    ASSERT_TRUE(clipboard.watchesChanges());
-    DockStore::Environment storeEnvironment = environment();
-    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
-    DockStore store(false, documentPath(), std::move(storeEnvironment));
-    store.startServices(false);
-
-    // The kit is on only for the dock's faces, and nothing needs its tick.
-    struct Case {
-        bool dockVisible, paused, active;
-    };
-    for (const Case& c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, true},
-                          Case{false, true, false}}) {
-        store.setDockVisible(c.dockVisible);
-        clipboard.setPaused(c.paused);
-        store.syncServices();
-        EXPECT_EQ(store.utilities()->isActive(), c.active) << c.dockVisible << c.paused;
-        EXPECT_FALSE(store.utilities()->ticking()) << c.dockVisible << c.paused;
-    }
-    // The kit's stop when the dock hides leaves the watching history as it was.
-    clipboard.setPaused(false);
-    store.setDockVisible(true);
-    store.syncServices();
-    ASSERT_TRUE(store.utilities()->isActive());
-    ASSERT_TRUE(waitUntil([&] { return clipboard.observedCount() == pasteboard.changeCount(); }));
-    store.setDockVisible(false);
-    store.syncServices();
-    ASSERT_FALSE(store.utilities()->isActive());
-    EXPECT_EQ(clipboard.observedCount(), pasteboard.changeCount());
-}
-
-TEST_F(DockStoreFixture, SwitchedServicesAreToldOnlyAboutChanges)
-{
-    auto store = makeStore();
-    const DockConfiguration base = withWidgets(store->configuration(), {WidgetKind::downloads, WidgetKind::recording});
-    store->setConfiguration(base);
-    store->startServices(false);
-    ASSERT_TRUE(store->downloads()->isWatching());
-    EXPECT_EQ(store->downloads()->startCount(), 1);
-
-    store->syncServices();
-    store->syncServices();
-    EXPECT_EQ(store->downloads()->startCount(), 1);
-
-    store->setConfiguration(withWidgets(base, {WidgetKind::clock}));
-    store->syncServices();
-    EXPECT_FALSE(store->downloads()->isWatching());
-    EXPECT_EQ(store->downloads()->stopCount(), 1);
 }
 
 TEST_F(DockStoreFixture, RenderedContentInMusicModeIsTheMusicWidget)

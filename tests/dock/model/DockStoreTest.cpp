@@ -3,7 +3,7 @@
 
 #include "dock/model/DockStoreTestFixture.h"
 
-#include "app/StoreClipboardTick.h"
+#include "dock/services/UtilityClipboardTick.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DockSurfacePreferences.h"
@@ -14,8 +14,6 @@
 #include "platform/DataFolder.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "dock/model/FolderPins.h"
-#include "widgets/utility/FakeProgram.h"
-#include "widgets/utility/UtilityKit.h"
 #include "widgets/utility/WebSearchService.h"
 
 #include <QFileInfo>
@@ -261,9 +259,7 @@ TEST_F(DockStoreFixture, PowerAndClipboardChangesSyncWithoutSaving)
 {
     // The history beside the store, wired as the application wires its own.
     ClipboardManagerService clipboard;
-    DockStore::Environment storeEnvironment = environment();
-    storeEnvironment.clipboardTick = storeClipboardTick(clipboard);
-    auto store = std::make_unique<DockStore>(false, documentPath(), std::move(storeEnvironment));
+    auto store = makeStore();
     followClipboardSwitches(*store, clipboard);
     store->startServices(false);
     QSignalSpy saved(store.get(), &DockStore::saved);
@@ -633,19 +629,6 @@ TEST_F(DockStoreFixture, OpenAppOpensExistingAppsAndReportsMissingOnes)
         EXPECT_EQ(store->message(), name + QStringLiteral(" was moved or removed. Choose it again in App shortcuts."));
     }
     EXPECT_EQ(openCount(*store), opened + 1);
-}
-
-TEST_F(DockStoreFixture, TheMessageLineSaysWhyTheTrashCouldNotBeShown)
-{
-    ScopedEnvironment data("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
-    auto store = makeStore();
-    UtilityKit& kit = *store->utilities();
-    kit.programs.gio = testsupport::writeFakeProgram(folder.path(), QStringLiteral("gio"), QStringLiteral("exit 1"));
-    kit.programs.opener.clear();
-    kit.openTrash();
-    ASSERT_TRUE(waitUntil([&] { return !kit.trashOpening(); }));
-    EXPECT_EQ(store->message(), QStringLiteral("Could not open the Trash: xdg-open, which opens folders in the file "
-                                               "manager, is not installed."));
 }
 
 TEST_F(DockStoreFixture, AMissingAppIsNamedByItsInstalledEntry)

@@ -90,7 +90,6 @@ public:
         environment.notifications = &notifications;
         environment.appearance = appearance;
         environment.defaultApplications = defaultApplications;
-        environment.conversionPanels = conversionPanels;
         environment.musicPlayback = [this] { return musicPlayback ? musicPlayback() : DockMusicPlayback(); };
         store = std::make_unique<DockStore>(preview, documentPath(), std::move(environment));
         saves = 0;
@@ -133,9 +132,7 @@ public:
     const DefaultApplications* defaultApplications = nullptr;
     // What the store is told plays; absent: nothing plays.
     std::function<DockMusicPlayback()> musicPlayback;
-    // The file panels the converter asks through (outlive the store);
-    // absent: none is shown.
-    FileConversionPanels* conversionPanels = nullptr;
+
     std::unique_ptr<DockStore> store;
     int saves = 0;
 };

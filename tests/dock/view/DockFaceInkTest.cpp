@@ -20,6 +20,7 @@
 #include "support/TestEnvironment.h"
 #include "support/LiveWidgetServices.h"
 #include "widgets/WidgetView.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -54,6 +55,7 @@ struct FacePanel {
     MemorySystemAppearance appearance;
     StoreHarness harness;
     DockStore* store = nullptr;
+    std::unique_ptr<UtilityServicesOver> utility;
     // The agents' services the tokens face shows, handed as the shell hands
     // its own.
     std::unique_ptr<DockAgentServices> agents;
@@ -72,6 +74,7 @@ struct FacePanel {
         harness.appearance = &appearance;
         compositing.setRunning(compositor);
         store = &harness.make();
+        utility = std::make_unique<UtilityServicesOver>(*store);
         agents = std::make_unique<DockAgentServices>(*store);
         live = std::make_unique<DockLiveServices>(*store);
         store->setOnboardingVisible(false);
@@ -94,7 +97,7 @@ struct FacePanel {
         panel.winId();
         view = new DockView(*store, store->runningApps(), store->theme(), &nowPlaying, panelWidth, true, nullptr,
                             std::nullopt, std::nullopt, nullptr,
-                            withLiveServices(*live, agentWidgetServices(*agents, WidgetServices{&clipboard, &nowPlaying})));
+                            utility->services(withLiveServices(*live, agentWidgetServices(*agents, WidgetServices{&clipboard, &nowPlaying}))));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         const bool systemDark = store->theme() && store->theme()->systemIsDark();
         surface->update(DockTheme(configuration.appearance, systemDark).surfaceConfiguration(configuration),

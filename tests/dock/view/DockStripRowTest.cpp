@@ -13,6 +13,7 @@
 #include "widgets/kit/AccessibilityHiding.h"
 #include "support/TestEnvironment.h"
 #include "widgets/WidgetView.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,7 +173,9 @@ struct RowHarness {
         configuration.autoWidth = false;
         store = &harness.make(true);
         store->setConfiguration(configuration);
-        row = std::make_unique<DockStripRow>(*store, *store->runningApps());
+        utility = std::make_unique<UtilityServicesOver>(*store);
+        row = std::make_unique<DockStripRow>(*store, *store->runningApps(), nullptr, nullptr, nullptr,
+                                             utility->services());
     }
 
     DockStripRow::Inputs inputs(double width = 900) const
@@ -187,6 +190,7 @@ struct RowHarness {
 
     StoreHarness harness;
     DockStore* store = nullptr;
+    std::unique_ptr<UtilityServicesOver> utility;
     std::unique_ptr<DockStripRow> row;
 };
 
@@ -249,7 +253,7 @@ TEST(DockStripRowTest, ChildrenSitWhereThePlanSays)
     // The trash is "dock-trash", made with the composition's icon size.
     EXPECT_EQ(h.row->trashButton()->objectName(), QStringLiteral("dock-trash"));
     EXPECT_EQ(h.row->trashButton()->iconSize(), inputs.composition.iconSize);
-    EXPECT_EQ(h.row->trashButton()->utilities(), h.store->utilities());
+    EXPECT_EQ(h.row->trashButton()->utilities(), h.utility->utilities());
 }
 
 TEST(DockStripRowTest, EnvironmentTintAndLivenessReachTheChildren)

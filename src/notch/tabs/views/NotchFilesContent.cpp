@@ -44,14 +44,16 @@ enum Page { emptyPage, listPage, detailPage };
 
 } // namespace
 
-NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent)
-    : NotchFilesContent(store, nullptr, parent)
+NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent, NotchShelfConversion conversion)
+    : NotchFilesContent(store, nullptr, parent, conversion)
 {
 }
 
-NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchActivity)> navigate, QWidget* parent)
+NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchActivity)> navigate, QWidget* parent,
+                                     NotchShelfConversion conversion)
     : QWidget(parent)
     , m_store(store)
+    , m_conversion(conversion)
     , m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("PierLane.Notch.Files"));
@@ -139,8 +141,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
     m_errorLabel->hide();
     stack->addWidget(m_errorLabel);
 
-    m_status = new NotchShelfOperationStatus(m_store ? m_store->conversion() : nullptr,
-                                             m_store ? m_store->documentExport() : nullptr, appearance, this);
+    m_status = new NotchShelfOperationStatus(m_conversion.conversion, m_conversion.documentExport, appearance, this);
     stack->addWidget(m_status);
 
     m_strip = new NotchCollectionStrip(NotchCollectionStrip::Fields{}, this);
@@ -281,7 +282,10 @@ void NotchFilesContent::perform(const QUrl& url, const NotchFileAction& action)
 {
     if (!m_store)
         return;
-    setError(action.perform(url, m_store->fileActionContext()));
+    NotchFileActionContext context = m_store->fileActionContext();
+    context.conversion = m_conversion.conversion;
+    context.documentExport = m_conversion.documentExport;
+    setError(action.perform(url, context));
 }
 
 bool NotchFilesContent::event(QEvent* event)
@@ -335,7 +339,7 @@ void NotchFilesContent::rebuild(bool shelfMoved)
     if (m_store) {
         environment.decoder = m_store->fileThumbnails;
         environment.reveal = &m_store->fileReveal();
-        if (FileConversionModel* conversion = m_store->conversion())
+        if (FileConversionModel* conversion = m_conversion.conversion)
             environment.capabilities = [conversion] { return conversion->capabilities(); };
         environment.appearance = &m_store->appearance();
         environment.reduceMotion = m_store->appearance().reduceMotion();

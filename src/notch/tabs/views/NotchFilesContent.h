@@ -28,12 +28,22 @@ class QStackedWidget;
 
 namespace pierlane {
 
+class FileConversionModel;
 class NotchCollectionStrip;
+class NotchDocumentExport;
 class NotchLazyStack;
 class NotchPressButton;
 class NotchShelfFileDetail;
 class NotchShelfOperationStatus;
 class PierLaneIcon;
+
+// The converter and the Word outline export the shelf's file actions use
+// (the utility services', outliving the view); absent: those actions are
+// unavailable and no operation's status shows.
+struct NotchShelfConversion {
+    FileConversionModel* conversion = nullptr;
+    NotchDocumentExport* documentExport = nullptr;
+};
 
 class NotchFilesContent : public QWidget {
     Q_OBJECT
@@ -43,10 +53,13 @@ public:
 
     // `navigate` switches notch tabs from the strip; none in the File shelf
     // window.
-    explicit NotchFilesContent(DockStore* store, QWidget* parent = nullptr);
-    NotchFilesContent(DockStore* store, std::function<void(NotchActivity)> navigate, QWidget* parent = nullptr);
+    explicit NotchFilesContent(DockStore* store, QWidget* parent = nullptr, NotchShelfConversion conversion = {});
+    NotchFilesContent(DockStore* store, std::function<void(NotchActivity)> navigate, QWidget* parent = nullptr,
+                      NotchShelfConversion conversion = {});
 
     DockStore* store() const { return m_store; }
+    // The converter and the outline export the file actions use.
+    const NotchShelfConversion& conversion() const { return m_conversion; }
 
     // Whether thumbnails may decode; the tab takes no input without it or on
     // a preview store, and turning it off clears selection, focus and error.
@@ -111,6 +124,7 @@ private:
     void syncEnabled();
 
     QPointer<DockStore> m_store;
+    NotchShelfConversion m_conversion;
     std::function<void(NotchActivity)> m_navigate;
     bool m_live = false;
     QSet<QUrl> m_selection;

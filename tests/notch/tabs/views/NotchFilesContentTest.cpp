@@ -5,6 +5,7 @@
 #include "notch/tabs/views/NotchFilesContent.h"
 
 #include "clipboard/notch/NotchCollectionStrip.h"
+#include "dock/model/NotchDocumentExport.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/tabs/NotchFileThumbnailDecoder.h"
 #include "notch/tabs/views/NotchFileCard.h"
@@ -77,7 +78,11 @@ protected:
 
     testsupport::StoreHarness harness;
     DockStore& store = harness.make();
-    NotchFilesContent files{&store, [this](NotchActivity activity) { navigated.append(activity); }};
+    // The outline export the shelf's actions are handed, as the utility
+    // services hand theirs (nothing to convert with, no panel).
+    NotchDocumentExport documentExport{nullptr, nullptr};
+    NotchFilesContent files{&store, [this](NotchActivity activity) { navigated.append(activity); }, nullptr,
+                            NotchShelfConversion{nullptr, &documentExport}};
     QList<NotchActivity> navigated;
 };
 
@@ -245,7 +250,7 @@ TEST_F(NotchFilesContentTest, AFailedActionShowsItsSentenceAndASuccessfulOneClea
     files.perform(file("d.pptx"), NotchFileAction::presentationPDF());
     EXPECT_EQ(files.error(), QStringLiteral("File actions are unavailable right now."));
     EXPECT_TRUE(shownTexts(&files).contains(QStringLiteral("File actions are unavailable right now.")));
-    // The outline export is handed over (its panel is the store's business).
+    // The outline export is handed over (its panel is the export's business).
     files.perform(file("d.pptx"), NotchFileAction::wordOutline());
     EXPECT_EQ(files.error(), std::nullopt);
     EXPECT_FALSE(shownTexts(&files).contains(QStringLiteral("File actions are unavailable right now.")));

@@ -10,6 +10,7 @@
 #include "dock/model/ProfileTestSupport.h"
 
 #include "dock/view/DockView.h"
+#include "support/UtilityServicesSupport.h"
 #include "tools/conversion/FileConversionModel.h"
 #include "tools/views/FileConversionFileDialogs.h"
 
@@ -39,10 +40,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     FileConversionFileDialogs panels;
     testsupport::StoreHarness harness;
-    harness.conversionPanels = &panels;
     DockStore& store = harness.make();
     store.setOnboardingVisible(false);
-    DockView view(store, store.runningApps(), store.theme(), nullptr, 900, false);
+    // The converter asks through the probe's file dialogs.
+    DockUtilityServices::Environment utilityEnvironment;
+    utilityEnvironment.conversionPanels = &panels;
+    const testsupport::UtilityServicesOver utility(store, std::move(utilityEnvironment));
+    DockView view(store, store.runningApps(), store.theme(), nullptr, 900, false, nullptr, std::nullopt,
+                  std::nullopt, nullptr, utility.services());
     view.setWindowTitle(QStringLiteral("Dock strip probe"));
     view.show();
 
@@ -55,8 +60,8 @@ int main(int argc, char** argv)
 
     QObject::connect(&store, &DockStore::converterOpenChanged, &app,
                      [&] { out << "OPEN " << (store.converterOpen() ? 1 : 0) << Qt::endl; });
-    QObject::connect(store.conversion(), &FileConversionModel::sourceChanged, &app, [&] {
-        if (const std::optional<QUrl>& source = store.conversion()->source())
+    QObject::connect(utility.conversion(), &FileConversionModel::sourceChanged, &app, [&] {
+        if (const std::optional<QUrl>& source = utility.conversion()->source())
             out << "SOURCE " << QFileInfo(source->toLocalFile()).fileName() << Qt::endl;
     });
     store.setConverterOpen(true);
