@@ -135,7 +135,6 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.workspace = environment.workspace;
     storeEnvironment.fileReveal = environment.fileReveal;
     storeEnvironment.windowAccess = environment.windowAccess;
-    storeEnvironment.http = environment.http;
     storeEnvironment.permissionHandoff = environment.permissionHandoff;
     storeEnvironment.appearance = environment.appearance;
     storeEnvironment.systemDock = environment.systemDockDomain.get();

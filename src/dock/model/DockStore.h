@@ -37,7 +37,6 @@ namespace pierlane {
 
 class AppWindowAccess;
 class FileReveal;
-class HttpTransport;
 class MemoryFileReveal;
 class MemoryWorkspace;
 class Workspace;
@@ -108,9 +107,6 @@ struct DockStoreEnvironment {
     // The machine's power supplies, which the music overlay and the notch
     // read; absent: none.
     std::shared_ptr<PowerSources> powerSources = nullptr;
-    // What the GitHub feed fetches through; absent: every
-    // exchange fails as one that reached no host.
-    std::shared_ptr<HttpTransport> http = nullptr;
     // The application's notch preferences; absent: the store keeps its own
     // over its user defaults.
     NotchPreferences* notchPreferences = nullptr;
