@@ -6,6 +6,7 @@
 // tints fade.
 
 #include "BenchApplication.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DockComposition.h"
@@ -110,11 +111,7 @@ struct StripBench {
         nowPlaying.setItem(PlayingItem{QStringLiteral("Song"), true});
         WidgetServices faces;
         faces.nowPlaying = &nowPlaying;
-        faces.metrics = live->metrics();
-        faces.calendar = live->calendar();
-        faces.weather = live->weather();
-        faces.focus = live->focus();
-        faces.tools = live->tools();
+        faces = withLiveServices(*live, faces);
         view = std::make_unique<DockView>(*store, running.get(), store->theme(), &nowPlaying, width, false,
                                           nullptr, std::nullopt, std::nullopt, nullptr, faces);
         view->setDefaults(&defaults);

@@ -1,5 +1,5 @@
 #include "app/AppDelegate.h"
-#include "widgets/UtilityWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "app/DeskToolsHost.h"
 #include "platform/UtilityProcess.h"
@@ -238,22 +238,14 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     storeEnvironment.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
     m_music = std::make_unique<DockMusicServices>(*m_store, musicEnvironment(m_environment));
-    m_widgetServices.nowPlaying = m_music->nowPlaying();
-    m_widgetServices.lyrics = m_music->lyrics();
+    m_widgetServices = withMusicServices(*m_music, m_widgetServices);
     m_utilityServices = std::make_unique<DockUtilityServices>(*m_store, std::move(utilityEnvironment));
-    m_widgetServices = withUtilityServices(m_widgetServices, *m_utilityServices);
+    m_widgetServices = withUtilityServices(*m_utilityServices, m_widgetServices);
     m_liveServices = std::make_unique<DockLiveServices>(*m_store, liveServicesEnvironment(m_environment));
-    m_widgetServices.metrics = m_liveServices->metrics();
-    m_widgetServices.calendar = m_liveServices->calendar();
-    m_widgetServices.weather = m_liveServices->weather();
-    m_widgetServices.focus = m_liveServices->focus();
-    m_widgetServices.tools = m_liveServices->tools();
+    m_widgetServices = withLiveServices(*m_liveServices, m_widgetServices);
     followClipboardSwitches(*m_store, *m_environment.clipboard);
     m_agents = std::make_unique<DockAgentServices>(*m_store, agentServicesEnvironment(m_environment));
-    m_widgetServices.tokenUsage = m_agents->tokenUsage();
-    m_widgetServices.agentActivity = m_agents->agentActivity();
-    m_widgetServices.thermalSensors = m_agents->thermalSensors();
-    m_widgetServices.windowOcclusion = m_agents->windowOcclusion();
+    m_widgetServices = withAgentServices(*m_agents, m_widgetServices);
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
     if (PermissionMonitor* permissions = m_store->permissions())

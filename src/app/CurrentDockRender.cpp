@@ -1,5 +1,5 @@
 #include "app/CurrentDockRender.h"
-#include "widgets/UtilityWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/DockStore.h"
@@ -284,7 +284,7 @@ int run(const QString& directory, const Output& output, int settleMs)
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
     // The utility faces and the GitHub picture read the store's defaults.
     DockUtilityServices utilities(*store);
-    services = withUtilityServices(services, utilities);
+    services = withUtilityServices(utilities, services);
     // The tokens faces draw over the agents' services, which read nothing here.
     DockAgentServices agents(*store);
     services.tokenUsage = agents.tokenUsage();
@@ -294,11 +294,7 @@ int run(const QString& directory, const Output& output, int settleMs)
     liveEnvironment.hostStatistics = std::make_shared<ProcHostStatistics>();
     liveEnvironment.powerSources = environment.powerSources;
     auto live = std::make_unique<DockLiveServices>(*store, std::move(liveEnvironment));
-    services.metrics = live->metrics();
-    services.calendar = live->calendar();
-    services.weather = live->weather();
-    services.focus = live->focus();
-    services.tools = live->tools();
+    services = withLiveServices(*live, services);
 
     // Only what the picture draws runs: the shown metrics.
     live->metrics()->start(shownMetricKinds(store->configuration()));

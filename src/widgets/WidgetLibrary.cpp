@@ -1,5 +1,5 @@
 #include "widgets/WidgetLibrary.h"
-#include "widgets/UtilityWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "widgets/kit/AccessibilityHiding.h"
 
@@ -424,7 +424,7 @@ DockStore& WidgetLibrary::ensurePreviewStore()
         m_previewStore = std::make_unique<DockStore>(true, std::nullopt, environment);
         m_previewUtilities = std::make_unique<DockUtilityServices>(*m_previewStore);
         m_previewLive = std::make_unique<DockLiveServices>(*m_previewStore);
-        m_previewServices = withUtilityServices(m_services, *m_previewUtilities);
+        m_previewServices = withUtilityServices(*m_previewUtilities, m_services);
         m_previewServices.metrics = m_previewLive->metrics();
         m_previewServices.calendar = m_previewLive->calendar();
         m_previewServices.weather = m_previewLive->weather();

@@ -2,7 +2,7 @@
 // while sessions are active, and a pick selects that session for every list
 // before it opens the notch.
 
-#include "widgets/AgentWidgetServicesSupport.h"
+#include "widgets/AreaWidgetServices.h"
 #include "notch/NotchSurface.h"
 
 #include "agents/AgentActivityService.h"
@@ -65,7 +65,7 @@ protected:
         surface = std::make_unique<NotchSurface>(
             *store, *recorder, clipboard, presentation, *preferences, privacy, [this] { ++expands; }, [this] { ++agentExpands; },
             [] {});
-        surface->setServices(agentWidgetServices(*agents));
+        surface->setServices(withAgentServices(*agents));
         surface->setAppearance(&appearance);
         surface->resize(480, 228);
     }

@@ -1,4 +1,3 @@
-#include "widgets/AgentWidgetServicesSupport.h"
 #include "notch/NotchCompactContent.h"
 #include "notch/NotchContentView.h"
 
@@ -27,7 +26,7 @@
 #include "music/NowPlayingService.h"
 #include "platform/AppNotifications.h"
 #include "recorder/capture/RecordingSession.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "support/StoreRecorder.h"
 
 #include <QAbstractButton>
@@ -66,9 +65,9 @@ protected:
     {
         return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, clips ? *clips : clipboard, *preferences, activity, nullptr,
                                                   [this] { ++collapses; }, live, teleprompter.get(), nullptr,
-                                                  on ? pierlane::testsupport::agentWidgetServices(*agents, WidgetServices{nullptr, &nowPlaying})
-                                                     : testsupport::withLiveServices(
-                                                           *liveServices, pierlane::testsupport::agentWidgetServices(
+                                                  on ? withAgentServices(*agents, WidgetServices{nullptr, &nowPlaying})
+                                                     : withLiveServices(
+                                                           *liveServices, withAgentServices(
                                                                               *agents, WidgetServices{nullptr, &nowPlaying})));
     }
 

@@ -5,7 +5,6 @@
 // button watch, and a scripted clock that drives every timer of the
 // controller and of its frame animator.
 
-#include "widgets/AgentWidgetServicesSupport.h"
 #include "dock/model/DockStore.h"
 #include "dock/services/DockMusicServices.h"
 #include "dock/model/NotchPreferences.h"
@@ -21,7 +20,7 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "platform/memory/MemoryWindowKeyboardFocus.h"
 #include "widgets/OverlayPrivacyController.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "support/StoreRecorder.h"
 #include "support/TestEnvironment.h"
 #include "clipboard/ClipboardManagerService.h"
@@ -215,7 +214,7 @@ protected:
         environment.registerWindow = [](QWidget*) {};
         environment.trace = [this](const QString& line) { traceLines.append(line); };
         environment.scriptReader = reader.get();
-        environment.services = withLiveServices(*live, agentWidgetServices(*agents));
+        environment.services = withLiveServices(*live, withAgentServices(*agents));
         environment.services.nowPlaying = music->nowPlaying();
         environment.services.lyrics = music->lyrics();
         return environment;

@@ -1,6 +1,6 @@
 #include "permissions/PermissionViewTestSupport.h"
 #include "support/TestEnvironment.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "dock/model/ProfileTestSupport.h"
 
 #include "permissions/ScreenCaptureConnection.h"
@@ -49,7 +49,7 @@ QStringList sectionTitles(const PermissionsSettings& page)
 // The calendar and weather the page connects, as the application hands them.
 WidgetServices permissionsPageServices(DockLiveServices& live)
 {
-    return testsupport::withLiveServices(live);
+    return withLiveServices(live);
 }
 
 } // namespace
@@ -60,7 +60,7 @@ TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
     DockStore& store = harness.make();
     DockLiveServices live(store);
     NowPlayingService nowPlaying;
-    WidgetServices services = testsupport::withLiveServices(live);
+    WidgetServices services = withLiveServices(live);
     services.nowPlaying = &nowPlaying;
     PermissionsSettings page(store, nullptr, services);
     page.resize(600, 900);

@@ -4,7 +4,7 @@
 // application hands its own.
 
 #include "dock/services/DockUtilityServices.h"
-#include "widgets/WidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 namespace pierlane::testsupport {
 
@@ -16,15 +16,7 @@ public:
     }
 
     // `base` with these services in it.
-    WidgetServices services(WidgetServices base = {}) const
-    {
-        base.github = owner.github();
-        base.downloads = owner.downloads();
-        base.utilities = owner.utilities();
-        base.conversion = owner.conversion();
-        base.documentExport = owner.documentExport();
-        return base;
-    }
+    WidgetServices services(WidgetServices base = {}) const { return withUtilityServices(owner, base); }
 
     GitHubService* github() const { return owner.github(); }
     DownloadsService* downloads() const { return owner.downloads(); }

@@ -1,5 +1,4 @@
-#include "widgets/AgentWidgetServicesSupport.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "settings/SettingsTestSupport.h"
 #include "platform/AppNotifications.h"
 #include "platform/PermissionSettingsHandoff.h"
@@ -39,7 +38,7 @@ TEST(ConnectionSettings, RendersItsSourcesAndTexts)
     DockAgentServices agents(store);
     DockLiveServices live(store);
     ConnectionSettings page(&store, nullptr,
-                            utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents))));
+                            utility.services(withLiveServices(live, withAgentServices(agents))));
     page.resize(560, page.widget()->sizeHint().height());
     page.show();
     const QImage image = page.grab().toImage();
@@ -98,7 +97,7 @@ TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
         }
         DockAgentServices agents(store);
         DockLiveServices live(store);
-        ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live, agentWidgetServices(agents)));
+        ConnectionSettings page(&store, nullptr, withLiveServices(live, withAgentServices(agents)));
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -126,7 +125,7 @@ TEST(ConnectionSettings, UsageSectionHoldsUsageVisibilityWhileOnScreen)
     QStackedWidget window;
     auto* other = new QWidget;
     DockAgentServices agents(store);
-    auto* page = new ConnectionSettings(&store, nullptr, testsupport::withLiveServices(live, agentWidgetServices(agents)));
+    auto* page = new ConnectionSettings(&store, nullptr, withLiveServices(live, withAgentServices(agents)));
     window.addWidget(other);
     window.addWidget(page);
     settle();
@@ -207,7 +206,7 @@ TEST(CalendarConnection, ConnectionPageReadsTheStoresCalendarAccess)
     StoreHarness harness;
     DockStore& store = harness.make();
     DockLiveServices live(store);
-    ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live));
+    ConnectionSettings page(&store, nullptr, withLiveServices(live));
     EXPECT_EQ(page.calendar()->button()->text(), "Connect");
     harness.permissions->setCalendar(PermissionProvider::Status::authorized);
     store.permissions()->refresh(false);

@@ -6,7 +6,7 @@
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "support/TestEnvironment.h"
 #include "widgets/kit/CircularControl.h"
 #include "widgets/kit/SymbolCatalog.h"

@@ -12,7 +12,7 @@
 #include "widgets/MetricWidget.h"
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include <QImage>
 
@@ -132,7 +132,7 @@ TEST_F(LiveMetricFrameTest, FramePicksTheLiveFaceOverTheStoresService)
     for (const Case& c : cases) {
         auto store = makeStore(c.preview);
         DockLiveServices services(*store);
-        WidgetView view(*store, testsupport::withLiveServices(services), DockWidget::create(c.kind), 150, 80.0);
+        WidgetView view(*store, withLiveServices(services), DockWidget::create(c.kind), 150, 80.0);
         view.resize(view.sizeHint());
         SCOPED_TRACE(testing::Message() << rawValue(c.kind).toStdString() << (c.preview ? " preview" : " live"));
         auto* live = qobject_cast<LiveMetricWidget*>(view.faceView());
@@ -200,7 +200,7 @@ TEST_F(LiveMetricFrameTest, EveryMetricFaceRendersFromLiveAndPreviewStoresAtTwoS
     for (bool preview : {false, true}) {
         auto store = makeStore(preview);
         DockLiveServices live(*store);
-        const WidgetServices services = testsupport::withLiveServices(live);
+        const WidgetServices services = withLiveServices(live);
         for (WidgetKind kind : {WidgetKind::cpu, WidgetKind::memory, WidgetKind::battery, WidgetKind::storage,
                                 WidgetKind::activity, WidgetKind::revenue, WidgetKind::visitors}) {
             for (double height : {54.0, 88.0}) {

@@ -6,7 +6,7 @@
 #include "widgets/StopwatchWidget.h"
 #include "widgets/WaterWidget.h"
 #include "widgets/WidgetView.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -621,7 +621,7 @@ TEST_F(ProductivityFacesFrameTest, FrameBuildsEachFaceOverTheStoresService)
 {
     auto store = makeStore();
     DockLiveServices live(*store);
-    const WidgetServices services = testsupport::withLiveServices(live);
+    const WidgetServices services = withLiveServices(live);
     struct Case {
         WidgetKind kind;
         const char* face;

@@ -7,7 +7,7 @@
 #include "widgets/CalendarEventFace.h"
 #include "widgets/WidgetSampleData.h"
 #include "widgets/WidgetView.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST_F(SampleCalendarTest, APreviewStoreGetsTheSampleFaceAndNoCalendarService)
 
     std::unique_ptr<DockStore> live = makeStore(false);
     DockLiveServices services(*live);
-    WidgetView real(*live, testsupport::withLiveServices(services), widget, 240, 80.0);
+    WidgetView real(*live, withLiveServices(services), widget, 240, 80.0);
     auto* liveFace = qobject_cast<LiveCalendarWidget*>(real.faceView());
     ASSERT_NE(liveFace, nullptr);
     EXPECT_NE(liveFace->accessibleName(), QStringLiteral("Sample calendar"));

@@ -7,7 +7,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "widgets/WidgetView.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ TEST_F(SampleRemindersTest, FrameBuildsTheSampleFaceOnlyForPreviews)
 
     std::unique_ptr<DockStore> live = makeStore(false);
     DockLiveServices services(*live);
-    WidgetView real(*live, testsupport::withLiveServices(services), widget, 220, 80.0);
+    WidgetView real(*live, withLiveServices(services), widget, 220, 80.0);
     EXPECT_EQ(qobject_cast<RemindersWidget*>(real.faceView()), nullptr);
     EXPECT_NE(qobject_cast<LiveRemindersWidget*>(real.faceView()), nullptr);
 }

@@ -10,7 +10,7 @@
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 #include "widgets/live/WeatherService.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include <QFontMetricsF>
 #include <QIcon>
@@ -297,7 +297,7 @@ TEST_F(WeatherWidgetViewTest, TheFrameBuildsTheSampleFaceInAPreviewAndTheLiveOne
 
     auto store = makeStore();
     DockLiveServices services(*store);
-    WidgetView liveView(*store, testsupport::withLiveServices(services), DockWidget::create(WidgetKind::weather), 240,
+    WidgetView liveView(*store, withLiveServices(services), DockWidget::create(WidgetKind::weather), 240,
                         88.0);
     auto* live = qobject_cast<LiveWeatherWidget*>(liveView.faceView());
     ASSERT_NE(live, nullptr);

@@ -1,7 +1,7 @@
 // The contact sheet: its fixed table of faces, its measurements and the
 // picture it writes.
 #include "widgets/WidgetContactSheet.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -120,7 +120,7 @@ protected:
     {
         store = makeStore(true);
         live = std::make_unique<DockLiveServices>(*store);
-        services = testsupport::withLiveServices(*live);
+        services = withLiveServices(*live);
     }
 };
 

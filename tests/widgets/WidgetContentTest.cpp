@@ -2,7 +2,6 @@
 // which kinds draw a face of their own and which still the frame's stand-in,
 // the still samples of preview stores, the shelf counter, the callbacks handed
 // to faces, and every kind's frame drawn offscreen at three widths.
-#include "widgets/AgentWidgetServicesSupport.h"
 #include "widgets/WidgetContent.h"
 
 #include "clipboard/ClipboardManagerService.h"
@@ -15,7 +14,7 @@
 #include "widgets/WidgetFrame.h"
 #include "widgets/WidgetView.h"
 #include "support/UtilityServicesSupport.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include <QHash>
 #include <QImage>
@@ -185,7 +184,7 @@ TEST_F(WidgetContentTest, KindsWithAFaceOfTheirOwnDrawItAndNotTheStandIn)
         const UtilityServicesOver utility(*store);
         DockAgentServices agents(*store);
         DockLiveServices live(*store);
-        const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
+        const WidgetServices handed = utility.services(withLiveServices(live, withAgentServices(agents, services)));
         for (WidgetKind kind : kindsWithAFaceOfTheirOwn) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
             WidgetView view(*store, handed, widgetOf(kind), defaultWidth(kind), 88.0);
@@ -207,7 +206,7 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
         const UtilityServicesOver utility(*store);
         DockAgentServices agents(*store);
         DockLiveServices live(*store);
-        const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
+        const WidgetServices handed = utility.services(withLiveServices(live, withAgentServices(agents, services)));
         for (WidgetKind kind : allCases<WidgetKind>()) {
             // A preview store draws the clipboard kind's utility face and
             // the sample reminders face.
@@ -374,7 +373,7 @@ TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)
     const UtilityServicesOver utility(*store);
     DockAgentServices agents(*store);
     DockLiveServices live(*store);
-    const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
+    const WidgetServices handed = utility.services(withLiveServices(live, withAgentServices(agents, services)));
     for (WidgetKind kind : allCases<WidgetKind>()) {
         const WidthBounds range = bounds(kind);
         for (double width : {range.lower, defaultWidth(kind), range.upper}) {

@@ -1,7 +1,6 @@
 // The details panel of a widget: the items of each kind, what their buttons
 // do, the file shelf, the progress stepper, the edit target and the panel's
 // dark look.
-#include "widgets/AgentWidgetServicesSupport.h"
 #include "widgets/WidgetDetails.h"
 
 #include "agents/views/TokenUsageConnection.h"
@@ -9,7 +8,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/DockSurfacePreferences.h"
 #include "music/NowPlayingService.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "support/RecordingDeskTools.h"
 #include "tools/views/FileShelfWindowController.h"
 #include "widgets/DeskToolLaunchWidget.h"
@@ -558,7 +557,7 @@ TEST_F(WidgetDetailsTest, FocusAndTokenViewsUseTheStoresServices)
     // The token views are the agents' services the panel is handed.
     DockAgentServices agents(*store);
     WidgetDetailsContext tokensDetails = context(WidgetKind::tokens);
-    tokensDetails.services = agentWidgetServices(agents);
+    tokensDetails.services = withAgentServices(agents);
     const auto tokensPanel = panel(tokensDetails);
     auto* tokens = tokensPanel->findChild<TokenUsageConnection*>();
     ASSERT_NE(tokens, nullptr);

@@ -1,7 +1,6 @@
 // The catalog of face families: every kind is registered by exactly one
 // family, and the face a kind's registration builds is the face its content
 // names, on a live dock and in a preview store.
-#include "widgets/AgentWidgetServicesSupport.h"
 #include "widgets/WidgetKindRegistry.h"
 
 #include "clipboard/ClipboardManagerService.h"
@@ -10,7 +9,7 @@
 #include "music/NowPlayingService.h"
 #include "widgets/WidgetView.h"
 #include "support/UtilityServicesSupport.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include <QHash>
 #include <QSet>
@@ -90,7 +89,7 @@ TEST_F(WidgetKindRegistryTest, TheFaceBuiltForEachKindIsTheOneItsContentNames)
         const UtilityServicesOver utility(*store);
         DockAgentServices agents(*store);
         DockLiveServices live(*store);
-        const WidgetServices handed = utility.services(testsupport::withLiveServices(live, agentWidgetServices(agents, services)));
+        const WidgetServices handed = utility.services(withLiveServices(live, withAgentServices(agents, services)));
         for (WidgetKind kind : allCases<WidgetKind>()) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " on a live dock"));
             WidgetView view(*store, handed, DockWidget::create(kind), defaultWidth(kind), 88);

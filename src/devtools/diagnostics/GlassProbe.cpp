@@ -1,5 +1,5 @@
 #include "devtools/diagnostics/GlassProbe.h"
-#include "widgets/UtilityWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "dock/services/DockUtilityServices.h"
 
 #include "dock/model/DockStore.h"
@@ -320,12 +320,8 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     // services the dock's trash reads, which outlive the panel too.
     DockLiveServices live(store);
     const DockUtilityServices utilities(store);
-    WidgetServices faces = withUtilityServices({}, utilities);
-    faces.metrics = live.metrics();
-    faces.calendar = live.calendar();
-    faces.weather = live.weather();
-    faces.focus = live.focus();
-    faces.tools = live.tools();
+    WidgetServices faces = withUtilityServices(utilities);
+    faces = withLiveServices(live, faces);
     // The panel: never shown, never made key.
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     panel.setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,5 +1,5 @@
 #include "devtools/render/NativeToolRenders.h"
-#include "widgets/UtilityWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "dock/services/DockUtilityServices.h"
 
 #include "clipboard/ClipboardManagerService.h"
@@ -365,7 +365,7 @@ void NativeToolsPreview::renderWorkspaces(const QUrl& directory, NativeColorSche
         DockStore store(true, std::nullopt, services.store);
         // The pages draw from the utility services over the store.
         const DockUtilityServices utilities(store, services.utilities);
-        const WidgetServices faces = withUtilityServices({}, utilities);
+        const WidgetServices faces = withUtilityServices(utilities);
         SettingsNavigation navigation;
         navigation.select(SettingsPage::appearance, SettingsSurface::dock);
         MemoryUserDefaults ownDefaults;

@@ -1,5 +1,5 @@
 #include "devtools/render/WidgetPreviewExport.h"
-#include "widgets/UtilityWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "devtools/render/NativeToolRenders.h"
 #include "devtools/render/NativeViewBitmap.h"
@@ -101,16 +101,6 @@ DockConfiguration personalLayout()
 
 // What the faces over a preview store draw from: the store's own live and
 // personal-timer services.
-WidgetServices previewExportFaceServices(DockLiveServices& live)
-{
-    WidgetServices services;
-    services.metrics = live.metrics();
-    services.calendar = live.calendar();
-    services.weather = live.weather();
-    services.focus = live.focus();
-    services.tools = live.tools();
-    return services;
-}
 
 // Store B's sample activity around the sample moment.
 void seed(DockStore& store, DockLiveServices& live)
@@ -190,7 +180,7 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     // Each preview store's faces draw from its own live and utility services
     // (their samples).
     const auto facesOf = [](DockLiveServices& live, const DockUtilityServices& utilities) {
-        return withUtilityServices(previewExportFaceServices(live), utilities);
+        return withUtilityServices(utilities, withLiveServices(live));
     };
     {
         DockStore store(true, std::nullopt, services.store);

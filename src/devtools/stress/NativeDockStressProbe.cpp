@@ -1,5 +1,5 @@
 #include "devtools/stress/NativeDockStressProbe.h"
-#include "widgets/UtilityWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "devtools/stress/NativeNotchPreviewSeed.h"
 #include "dock/model/DockComposition.h"
@@ -125,14 +125,9 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     m_panel = panel;
 
     // The production dock inside its surface.
-    WidgetServices faces = withUtilityServices({}, *m_utilities);
-    faces.nowPlaying = m_music->nowPlaying();
-    faces.lyrics = m_music->lyrics();
-    faces.metrics = m_live->metrics();
-    faces.calendar = m_live->calendar();
-    faces.weather = m_live->weather();
-    faces.focus = m_live->focus();
-    faces.tools = m_live->tools();
+    WidgetServices faces = withUtilityServices(*m_utilities);
+    faces = withMusicServices(*m_music, faces);
+    faces = withLiveServices(*m_live, faces);
     auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_music->nowPlaying(), available,
                               true, nullptr, std::nullopt, std::nullopt, nullptr, faces);
     m_host = new DockHostingView(view);

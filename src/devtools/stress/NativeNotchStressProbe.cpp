@@ -1,4 +1,5 @@
 #include "devtools/stress/NativeNotchStressProbe.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "devtools/stress/NativeNotchPreviewSeed.h"
 #include "devtools/stress/NativeToolsPreviewConfigure.h"
@@ -76,10 +77,7 @@ void NativeNotchStressProbe::applicationDidFinishLaunching()
                                      *m_environment.privacy, [] {}, nullptr, [] {});
     WidgetServices services;
     services.nowPlaying = m_music->nowPlaying();
-    services.tokenUsage = m_agents->tokenUsage();
-    services.agentActivity = m_agents->agentActivity();
-    services.thermalSensors = m_agents->thermalSensors();
-    services.windowOcclusion = m_agents->windowOcclusion();
+    services = withAgentServices(*m_agents, services);
     surface->setServices(services);
     auto* host = new NotchHostingView(surface, window);
     host->setGeometry(window->rect());

@@ -1,5 +1,5 @@
 #include "devtools/stress/NativeSettingsStressProbe.h"
-#include "widgets/UtilityWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "agents/AgentActivityService.h"
 #include "devtools/stress/NativeNotchResponseMetrics.h"
@@ -97,16 +97,9 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     window->setScreen(target);
     window->setMinimumSize(720, 560);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(100, 100), QSize(1060, 720)));
-    WidgetServices services = withUtilityServices({}, *m_utilities);
-    services.tokenUsage = m_agents->tokenUsage();
-    services.agentActivity = m_agents->agentActivity();
-    services.thermalSensors = m_agents->thermalSensors();
-    services.windowOcclusion = m_agents->windowOcclusion();
-    services.metrics = m_live->metrics();
-    services.calendar = m_live->calendar();
-    services.weather = m_live->weather();
-    services.focus = m_live->focus();
-    services.tools = m_live->tools();
+    WidgetServices services = withUtilityServices(*m_utilities);
+    services = withAgentServices(*m_agents, services);
+    services = withLiveServices(*m_live, services);
     NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages,
                                             nullptr, services),
                              window, m_store->appearance());

@@ -22,16 +22,6 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-DockConfiguration withWidgets(const DockConfiguration& base, const QList<WidgetKind>& kinds)
-{
-    DockConfiguration configuration = base;
-    configuration.appLayout = DockAppLayout::widgets;
-    configuration.widgets.clear();
-    for (WidgetKind kind : kinds)
-        configuration.widgets.append(DockWidget::create(kind));
-    return configuration;
-}
-
 // What plays, as the store is told it: a titled track, playing or paused.
 DockMusicPlayback playing(bool isPlaying)
 {

@@ -21,6 +21,17 @@
 
 namespace pierlane::testsupport {
 
+// `base` showing widgets, exactly one of each of `kinds` in order.
+inline DockConfiguration withWidgets(const DockConfiguration& base, const QList<WidgetKind>& kinds)
+{
+    DockConfiguration configuration = base;
+    configuration.appLayout = DockAppLayout::widgets;
+    configuration.widgets.clear();
+    for (WidgetKind kind : kinds)
+        configuration.widgets.append(DockWidget::create(kind));
+    return configuration;
+}
+
 class DockStoreFixture : public ::testing::Test {
 protected:
     // The notification centre every store of the fixture posts on and

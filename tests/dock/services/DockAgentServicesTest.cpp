@@ -23,16 +23,6 @@ namespace {
 
 class DockAgentServicesTest : public DockStoreFixture {
 protected:
-    static DockConfiguration withWidgets(const DockConfiguration& base, const QList<WidgetKind>& kinds)
-    {
-        DockConfiguration configuration = base;
-        configuration.appLayout = DockAppLayout::widgets;
-        configuration.widgets.clear();
-        for (WidgetKind kind : kinds)
-            configuration.widgets.append(DockWidget::create(kind));
-        return configuration;
-    }
-
     // A titled item, playing or paused, as the store is told it.
     static DockMusicPlayback playing(bool isPlaying) { return DockMusicPlayback{true, true, isPlaying}; }
 

@@ -19,16 +19,6 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-DockConfiguration liveServicesWidgets(const DockConfiguration& base, const QList<WidgetKind>& kinds)
-{
-    DockConfiguration configuration = base;
-    configuration.appLayout = DockAppLayout::widgets;
-    configuration.widgets.clear();
-    for (WidgetKind kind : kinds)
-        configuration.widgets.append(DockWidget::create(kind));
-    return configuration;
-}
-
 // A store with the owner of its live services, as the application makes them.
 struct LiveStore {
     std::unique_ptr<DockStore> store;
@@ -52,7 +42,7 @@ TEST_F(DockLiveServicesTest, NothingRunsBeforeStartOrAfterStop)
 {
     auto [store, live] = makeLive();
     const QList<WidgetKind> demanding{WidgetKind::github, WidgetKind::cpu, WidgetKind::weather, WidgetKind::downloads};
-    store->setConfiguration(liveServicesWidgets(store->configuration(), demanding));
+    store->setConfiguration(withWidgets(store->configuration(), demanding));
     store->syncServices();
     EXPECT_FALSE(live->metrics()->isRunning());
     EXPECT_FALSE(live->hasWeather());
@@ -63,7 +53,7 @@ TEST_F(DockLiveServicesTest, NothingRunsBeforeStartOrAfterStop)
 
     store->stopServices();
     store->setConfiguration(
-        liveServicesWidgets(store->configuration(), demanding + QList<WidgetKind>{WidgetKind::memory}));
+        withWidgets(store->configuration(), demanding + QList<WidgetKind>{WidgetKind::memory}));
     store->syncServices();
     spinFor(DockStore::saveDebounceMs + 150); // the debounced save also tries to synchronise
     EXPECT_FALSE(live->metrics()->isRunning());
@@ -106,7 +96,7 @@ TEST_F(DockLiveServicesTest, CalendarDateOnlyFeedsTheLayoutContext)
 TEST_F(DockLiveServicesTest, StopServicesStopsEverything)
 {
     auto [store, live] = makeLive();
-    store->setConfiguration(liveServicesWidgets(store->configuration(),
+    store->setConfiguration(withWidgets(store->configuration(),
                                                 {WidgetKind::github, WidgetKind::cpu, WidgetKind::calendar,
                                                  WidgetKind::weather, WidgetKind::downloads, WidgetKind::tokens}));
     store->startServices(true);
@@ -139,7 +129,7 @@ TEST_F(DockLiveServicesTest, StopServicesWithoutPersonalTimersLeavesFocusAlone)
 TEST_F(DockLiveServicesTest, HiddenDockDemandsNothing)
 {
     auto [store, live] = makeLive();
-    store->setConfiguration(liveServicesWidgets(store->configuration(),
+    store->setConfiguration(withWidgets(store->configuration(),
                                                 {WidgetKind::github, WidgetKind::downloads, WidgetKind::cpu,
                                                  WidgetKind::calendar, WidgetKind::weather, WidgetKind::recording}));
     store->startServices(false);
@@ -161,7 +151,7 @@ TEST_F(DockLiveServicesTest, HiddenDockDemandsNothing)
 TEST_F(DockLiveServicesTest, NotchAgendaResumesAndStopsTheCalendar)
 {
     auto [store, live] = makeLive();
-    store->setConfiguration(liveServicesWidgets(store->configuration(), {WidgetKind::clock}));
+    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::clock}));
     store->startServices(false);
     const int resumes = live->calendar()->resumeCount();
     const int stops = live->calendar()->stopCount();
@@ -182,7 +172,7 @@ TEST_F(DockLiveServicesTest, SwitchedServicesAreToldOnlyAboutChanges)
 {
     auto [store, live] = makeLive();
     const DockConfiguration base =
-        liveServicesWidgets(store->configuration(), {WidgetKind::downloads, WidgetKind::recording});
+        withWidgets(store->configuration(), {WidgetKind::downloads, WidgetKind::recording});
     store->setConfiguration(base);
     store->startServices(false);
     // The meters start visible, so a shown recording widget changes nothing.
@@ -193,7 +183,7 @@ TEST_F(DockLiveServicesTest, SwitchedServicesAreToldOnlyAboutChanges)
     store->syncServices();
     EXPECT_EQ(live->tools()->meterUpdates(), 0);
 
-    store->setConfiguration(liveServicesWidgets(base, {WidgetKind::clock}));
+    store->setConfiguration(withWidgets(base, {WidgetKind::clock}));
     store->syncServices();
     EXPECT_FALSE(live->tools()->metersVisible());
     EXPECT_EQ(live->tools()->meterUpdates(), 1);
@@ -207,7 +197,7 @@ TEST_F(DockLiveServicesTest, SwitchedServicesAreToldOnlyAboutChanges)
 TEST_F(DockLiveServicesTest, MetricsRunForTheMetricKindsOnly)
 {
     auto [store, live] = makeLive();
-    store->setConfiguration(liveServicesWidgets(store->configuration(), {WidgetKind::cpu, WidgetKind::storage,
+    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::cpu, WidgetKind::storage,
                                                                          WidgetKind::clock, WidgetKind::github}));
     store->startServices(false);
     EXPECT_EQ(live->metrics()->kinds(), (QSet<WidgetKind>{WidgetKind::cpu, WidgetKind::storage}));
@@ -228,7 +218,7 @@ TEST_F(DockLiveServicesTest, MetricsRunForTheMetricKindsOnly)
 TEST_F(DockLiveServicesTest, PreviewStoreRunsNoService)
 {
     auto [store, live] = makeLive(true);
-    store->setConfiguration(liveServicesWidgets(store->configuration(), {WidgetKind::github, WidgetKind::cpu}));
+    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::github, WidgetKind::cpu}));
     store->startServices(true);
     store->syncServices();
     EXPECT_FALSE(live->metrics()->isRunning());
@@ -238,7 +228,7 @@ TEST_F(DockLiveServicesTest, PreviewStoreRunsNoService)
 TEST_F(DockLiveServicesTest, AnOwnerMadeAfterTheLaunchStartsAndDecidesAtOnce)
 {
     auto store = makeStore();
-    store->setConfiguration(liveServicesWidgets(store->configuration(), {WidgetKind::cpu, WidgetKind::calendar}));
+    store->setConfiguration(withWidgets(store->configuration(), {WidgetKind::cpu, WidgetKind::calendar}));
     store->startServices(true);
     DockLiveServices live(*store);
     EXPECT_TRUE(live.metrics()->isRunning());

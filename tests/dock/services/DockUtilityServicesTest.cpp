@@ -25,16 +25,6 @@ using namespace pierlane::testsupport;
 
 namespace {
 
-DockConfiguration withWidgets(const DockConfiguration& base, const QList<WidgetKind>& kinds)
-{
-    DockConfiguration configuration = base;
-    configuration.appLayout = DockAppLayout::widgets;
-    configuration.widgets.clear();
-    for (WidgetKind kind : kinds)
-        configuration.widgets.append(DockWidget::create(kind));
-    return configuration;
-}
-
 // A store and the utility services over it, wired as the application wires
 // them.
 struct UtilitySession {

@@ -4,7 +4,6 @@
 // took its text colour from the light dock instead drew near-black text on
 // the near-black plate.
 
-#include "widgets/AgentWidgetServicesSupport.h"
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/view/DockHostingView.h"
@@ -18,7 +17,7 @@
 #include "platform/memory/MemoryWindowCompositing.h"
 #include "support/InkContrast.h"
 #include "support/TestEnvironment.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "widgets/WidgetView.h"
 #include "support/UtilityServicesSupport.h"
 
@@ -97,7 +96,7 @@ struct FacePanel {
         panel.winId();
         view = new DockView(*store, store->runningApps(), store->theme(), &nowPlaying, panelWidth, true, nullptr,
                             std::nullopt, std::nullopt, nullptr,
-                            utility->services(withLiveServices(*live, agentWidgetServices(*agents, WidgetServices{&clipboard, &nowPlaying}))));
+                            utility->services(withLiveServices(*live, withAgentServices(*agents, WidgetServices{&clipboard, &nowPlaying}))));
         surface = new DockSurfaceView(harness.notifications, new DockHostingView(view), &compositing);
         const bool systemDark = store->theme() && store->theme()->systemIsDark();
         surface->update(DockTheme(configuration.appearance, systemDark).surfaceConfiguration(configuration),

@@ -1,4 +1,4 @@
-#include "widgets/AgentWidgetServicesSupport.h"
+#include "widgets/AreaWidgetServices.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/services/DockMusicServices.h"
 
@@ -53,7 +53,7 @@ protected:
         host.resize(800, 64);
         row = new QWidget(&host);
         row->setGeometry(0, 0, 800, 64);
-        overlay = new DockMusicOverlay(*store, &nowPlaying, &host, agentWidgetServices(*agents));
+        overlay = new DockMusicOverlay(*store, &nowPlaying, &host, withAgentServices(*agents));
         host.show();
     }
 

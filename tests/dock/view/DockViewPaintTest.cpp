@@ -20,7 +20,7 @@
 #include "platform/memory/MemoryWorkspace.h"
 #include "support/PaintCounter.h"
 #include "support/TestEnvironment.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/WidgetFaceCache.h"
 #include "widgets/LiveMediaWidget.h"

@@ -2,7 +2,7 @@
 // key (the page's user defaults or the store's), the controls following
 // changes made elsewhere, the reconnect, the pointers to Permissions and the
 // notch, and the page reached through the settings navigation.
-#include "widgets/AgentWidgetServicesSupport.h"
+#include "widgets/AreaWidgetServices.h"
 #include "settings/SettingsTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "dock/model/ProfileTestSupport.h"
@@ -72,7 +72,7 @@ TEST(MusicSettings, ShowsItsFourSectionsWithTheirTexts)
     DockAgentServices agents(store);
     NowPlayingService nowPlaying;
     MemoryUserDefaults defaults;
-    MusicSettings page(store, &nowPlaying, &defaults, nullptr, agentWidgetServices(agents));
+    MusicSettings page(store, &nowPlaying, &defaults, nullptr, withAgentServices(agents));
     page.resize(560, 760);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.browserSection()->y() > page.playbackSection()->y(); }));
@@ -358,7 +358,7 @@ TEST(MusicSettings, OpenPermissionsAndOpenInNotchCallTheStoreWhenTheyCan)
         }
         DockAgentServices agents(store);
         MemoryUserDefaults defaults;
-        MusicSettings page(store, &nowPlaying, &defaults, nullptr, agentWidgetServices(agents));
+        MusicSettings page(store, &nowPlaying, &defaults, nullptr, withAgentServices(agents));
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -386,7 +386,7 @@ TEST(MusicSettings, HoldsUsageVisibilityOnlyWhileOnScreen)
     QStackedWidget window;
     auto* other = new QWidget;
     DockAgentServices agents(store);
-    auto* page = new MusicSettings(store, &nowPlaying, &defaults, nullptr, agentWidgetServices(agents));
+    auto* page = new MusicSettings(store, &nowPlaying, &defaults, nullptr, withAgentServices(agents));
     window.addWidget(other);
     window.addWidget(page);
     window.show();

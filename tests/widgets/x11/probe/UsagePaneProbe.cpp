@@ -18,8 +18,7 @@
 #include "agents/TokenUsageService.h"
 #include "platform/linux/SqliteReadOnlyDatabases.h"
 #include "platform/linux/X11WindowOcclusion.h"
-#include "widgets/AgentWidgetServicesSupport.h"
-#include "support/LiveWidgetServices.h"
+#include "widgets/AreaWidgetServices.h"
 #include "widgets/ConnectionSettings.h"
 #include "dock/services/DockLiveServices.h"
 
@@ -51,7 +50,7 @@ int main(int argc, char** argv)
     DockLiveServices live(store);
     store.startServices(false);
 
-    ConnectionSettings page(&store, nullptr, testsupport::withLiveServices(live, testsupport::agentWidgetServices(agents)));
+    ConnectionSettings page(&store, nullptr, withLiveServices(live, withAgentServices(agents)));
     page.setWindowTitle(QStringLiteral("PierLane Settings"));
     page.resize(560, 480);
     page.show();
