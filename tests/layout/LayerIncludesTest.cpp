@@ -770,7 +770,7 @@ QString mappedLibraries(const QString& path)
 const QStringList widgetFreePrograms{QStringLiteral("test_foundation"),       QStringLiteral("test_platform"),
                                      QStringLiteral("test_music"),            QStringLiteral("test_recorder_project"),
                                      QStringLiteral("test_dock_model"),       QStringLiteral("test_support_feedback"),
-                                     QStringLiteral("test_widgets_live")};
+                                     QStringLiteral("test_widgets_live"),     QStringLiteral("test_dock_services")};
 
 TEST(TestLinks, TheCoresTestProgramsMapNoWidgetLibrary)
 {
