@@ -36,12 +36,19 @@ protected:
         environment.defaults = &defaults;
         environment.systemDock = &systemDock;
         environment.notifications = &notifications;
+        environment.musicPlayback = [this] { return music ? music->playback() : DockMusicPlayback(); };
+        // Every owner of services follows one store: those over the
+        // fixture's store go before it does.
         agents.reset();
+        live.reset();
+        music.reset();
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/PierLane/configuration.json"),
                                             environment);
         DockAgentServices::Environment given;
         given.agentActivityReader = reader;
         agents = std::make_unique<DockAgentServices>(*store, given);
+        live = std::make_unique<DockLiveServices>(*store);
+        music = std::make_unique<DockMusicServices>(*store, DockMusicServices::Environment{});
         make();
     }
 
