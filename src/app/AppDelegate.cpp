@@ -231,9 +231,6 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 });
     DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
     DockUtilityServicesEnvironment utilityEnvironment = AppDelegate::utilityEnvironment(m_environment);
-    // The utility kit's short captures, which the store's web search joins.
-    utilityEnvironment.utilityCaptures = std::make_shared<UtilityProcessLifetime>();
-    storeEnvironment.utilityCaptures = utilityEnvironment.utilityCaptures;
     // The store asks the music services what plays.
     storeEnvironment.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);

@@ -23,6 +23,7 @@ class ThermalSensors;
 class TokenUsageService;
 class UtilityKit;
 class WeatherService;
+class WebSearchService;
 class WindowOcclusion;
 
 struct WidgetServices {
@@ -42,6 +43,9 @@ struct WidgetServices {
     // and the Word outline export the shelf's file actions start.
     FileConversionModel* conversion = nullptr;
     NotchDocumentExport* documentExport = nullptr;
+    // The web search the dock's search field and search widget run and the
+    // Connections page's web search settings go with.
+    WebSearchService* webSearch = nullptr;
     // The coding agents' token usage and activity, which the tokens face,
     // the usage tab and panes, music mode's usage chip and the notch's agent
     // chips show.

@@ -27,7 +27,6 @@
 #include "platform/memory/MemoryWorkspace.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "dock/model/FolderPins.h"
-#include "widgets/utility/WebSearchService.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -84,13 +83,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_fallbackMusicWidget.heightFraction = 1;
 
     m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
-    // The utility kit's short captures, which the web search's browser
-    // question joins, so that all of them end when the kit stops.
-    std::shared_ptr<UtilityProcessLifetime> utilityCaptures = m_environment.utilityCaptures;
-    if (!utilityCaptures)
-        utilityCaptures = std::make_shared<UtilityProcessLifetime>();
-    m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults,
-                                                     WebSearchService::Environment::system(utilityCaptures));
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
     m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
     RunningAppsService::Environment runningEnvironment;
@@ -592,18 +584,6 @@ void DockStore::cycleAppearance()
     case DockAppearance::dark: next.appearance = DockAppearance::system; break;
     }
     setConfiguration(next);
-}
-
-void DockStore::searchWeb()
-{
-    QPointer<DockStore> weak(this);
-    m_webSearch->search(m_searchText, [weak](std::optional<QString> failure) {
-        if (!weak || !failure)
-            return;
-        weak->setMessage(*failure);
-        if (weak->showConnections)
-            weak->showConnections();
-    });
 }
 
 } // namespace pierlane

@@ -60,8 +60,6 @@ class SerialWorker;
 class SystemDock;
 class DefaultApplications;
 class UserDefaults;
-class UtilityProcessLifetime;
-class WebSearchService;
 class WidgetServiceDemand;
 enum class SettingsPage;
 
@@ -145,10 +143,6 @@ struct DockStoreEnvironment {
     // something new is made or the system dock is read, never for a dock
     // loaded from its document. Absent: the GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
-    // The utility kit's short captures (the utility services' own), which
-    // the web search's browser question joins, so that all of them end when
-    // the kit stops; absent: the web search keeps its own.
-    std::shared_ptr<UtilityProcessLifetime> utilityCaptures = nullptr;
 };
 
 class DockStore : public QObject {
@@ -391,7 +385,6 @@ public:
 
     // ---- Small operations ----
     void cycleAppearance();
-    void searchWeb();
 
     // ---- Services ----
     DockThemeObserver* theme() const { return m_theme.get(); }
@@ -402,7 +395,6 @@ public:
     Workspace* workspace() const { return m_environment.workspace; }
     FileReveal& fileReveal() const { return *m_environment.fileReveal; }
     const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_environment.windowAccess; }
-    WebSearchService* webSearch() const { return m_webSearch.get(); }
     DockSurfacePreferences* surfacePreferences() const { return m_surfacePreferences.get(); }
     // The notch companion's preferences the store and its views follow.
     NotchPreferences& notchPreferences() const { return *m_environment.notchPreferences; }
@@ -575,7 +567,6 @@ private:
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
-    std::unique_ptr<WebSearchService> m_webSearch;
     std::unique_ptr<DockSurfacePreferences> m_surfacePreferences;
     std::unique_ptr<DefaultAppUsageTracker> m_appUsage;
     std::unique_ptr<RunningAppsService> m_runningApps;
