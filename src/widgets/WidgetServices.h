@@ -18,6 +18,7 @@ class LyricsService;
 class NotchDocumentExport;
 class NowPlayingService;
 class ProductivityService;
+class QuickNoteStore;
 class SystemMetricsService;
 class ThermalSensors;
 class TokenUsageService;
@@ -46,6 +47,10 @@ struct WidgetServices {
     // The web search the dock's search field and search widget run and the
     // Connections page's web search settings go with.
     WebSearchService* webSearch = nullptr;
+    // The application's quick note (the key "PierLane.quickNote",
+    // persistence on), which the note faces edit; absent: each note face
+    // keeps a note of its own that never touches the defaults.
+    QuickNoteStore* quickNotes = nullptr;
     // The coding agents' token usage and activity, which the tokens face,
     // the usage tab and panes, music mode's usage chip and the notch's agent
     // chips show.

@@ -4,7 +4,6 @@
 
 #include "dock/model/NotchPreferences.h"
 #include "foundation/OwnIfAbsent.h"
-#include "widgets/personal/QuickNoteStore.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DefaultAppUsageTracker.h"
 #include "dock/model/DockSurfacePreferences.h"
@@ -68,7 +67,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     ownIfAbsent<AppNotifications>(m_environment.notifications, m_ownNotifications);
     ownIfAbsent<NotchPreferences>(m_environment.notchPreferences, m_ownNotchPreferences, m_defaults);
     ownIfAbsent<PermissionSettingsHandoff>(m_environment.permissionHandoff, m_ownPermissionHandoff);
-    ownIfAbsent<QuickNoteStore>(m_environment.quickNotes, m_ownQuickNotes, m_defaults, QuickNoteStore::defaultKey, true);
     ownIfAbsent<MemoryWorkspace>(m_environment.workspace, m_ownWorkspace);
     ownIfAbsent<MemoryFileReveal>(m_environment.fileReveal, m_ownFileReveal);
     if (!m_environment.windowAccess)

@@ -42,7 +42,6 @@ class MemoryWorkspace;
 class Workspace;
 class AppNotifications;
 class NotchPreferences;
-class QuickNoteStore;
 class SystemAppearance;
 class DefaultAppUsageTracker;
 class DockSurfacePreferences;
@@ -108,9 +107,6 @@ struct DockStoreEnvironment {
     // The application's notch preferences; absent: the store keeps its own
     // over its user defaults.
     NotchPreferences* notchPreferences = nullptr;
-    // The application's quick note (the key "PierLane.quickNote", persistence
-    // on); absent: the store keeps its own over its user defaults.
-    QuickNoteStore* quickNotes = nullptr;
     // The session's workspace (running applications, launches, sleep and
     // wake); absent: the store keeps an empty in-memory one of its own.
     Workspace* workspace = nullptr;
@@ -398,8 +394,6 @@ public:
     DockSurfacePreferences* surfacePreferences() const { return m_surfacePreferences.get(); }
     // The notch companion's preferences the store and its views follow.
     NotchPreferences& notchPreferences() const { return *m_environment.notchPreferences; }
-    // The quick note the note faces of live widgets edit.
-    QuickNoteStore& quickNotes() const { return *m_environment.quickNotes; }
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     // The system's appearance the store's theme and its views follow.
     SystemAppearance& appearance() const { return *m_environment.appearance; }
@@ -563,7 +557,6 @@ private:
     std::unique_ptr<DockThemeObserver> m_theme;
     // Kept when the environment hands in none.
     std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
-    std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
