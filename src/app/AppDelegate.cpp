@@ -18,6 +18,7 @@
 #include "widgets/DownloadsFolderChooser.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "clipboard/views/ClipboardManagerWindowController.h"
+#include "widgets/personal/QuickNoteStore.h"
 #include "widgets/utility/UtilityKit.h"
 #include "app/StatusMenu.h"
 #include "dock/visibility/SystemDockManager.h"
@@ -130,7 +131,6 @@ DockStoreEnvironment AppDelegate::storeEnvironment(const AppDelegateEnvironment&
     storeEnvironment.permissionProvider = environment.permissions;
     storeEnvironment.powerSources = environment.powerSources;
     storeEnvironment.notchPreferences = environment.notchPreferences;
-    storeEnvironment.quickNotes = environment.quickNotes;
     storeEnvironment.notifications = environment.notifications;
     storeEnvironment.workspace = environment.workspace;
     storeEnvironment.fileReveal = environment.fileReveal;
@@ -231,9 +231,6 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
                 });
     DockStoreEnvironment storeEnvironment = AppDelegate::storeEnvironment(m_environment);
     DockUtilityServicesEnvironment utilityEnvironment = AppDelegate::utilityEnvironment(m_environment);
-    // The utility kit's short captures, which the store's web search joins.
-    utilityEnvironment.utilityCaptures = std::make_shared<UtilityProcessLifetime>();
-    storeEnvironment.utilityCaptures = utilityEnvironment.utilityCaptures;
     // The store asks the music services what plays.
     storeEnvironment.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
@@ -246,6 +243,13 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     followClipboardSwitches(*m_store, *m_environment.clipboard);
     m_agents = std::make_unique<DockAgentServices>(*m_store, agentServicesEnvironment(m_environment));
     m_widgetServices = withAgentServices(*m_agents, m_widgetServices);
+    // The note faces edit the application root's quick note; without one,
+    // one of the delegate's own over the store's user defaults.
+    if (!m_environment.quickNotes) {
+        m_ownQuickNotes = std::make_unique<QuickNoteStore>(m_store->defaults(), QuickNoteStore::defaultKey, true);
+        m_environment.quickNotes = m_ownQuickNotes.get();
+    }
+    m_widgetServices.quickNotes = m_environment.quickNotes;
     // Screen recording is checked on this session's display, before anything
     // reads the permission.
     if (PermissionMonitor* permissions = m_store->permissions())

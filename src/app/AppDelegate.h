@@ -186,7 +186,8 @@ struct AppDelegateEnvironment {
     // The application root's notch preferences; absent: the store keeps its
     // own over the user defaults.
     NotchPreferences* notchPreferences = nullptr;
-    // The application root's quick note; absent: the store keeps its own.
+    // The application root's quick note; absent: the delegate keeps its own
+    // over the user defaults.
     QuickNoteStore* quickNotes = nullptr;
     // The application root's notification centre, which the store, the
     // views and the controllers post on and listen to; required.
@@ -609,6 +610,8 @@ private:
     std::unique_ptr<DeskToolsHost> m_deskTools;
     // Made right after the store, whose turns they follow; they outlive it,
     // as the store asks them what plays until it goes.
+    // The quick note when the environment gave none.
+    std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
     std::unique_ptr<DockMusicServices> m_music;
     std::unique_ptr<DockStore> m_store;
     // The utility widgets' services over the store, which the views read.

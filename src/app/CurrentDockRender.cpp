@@ -17,6 +17,7 @@
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "widgets/WidgetView.h"
+#include "widgets/personal/QuickNoteStore.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -281,6 +282,9 @@ int run(const QString& directory, const Output& output, int settleMs)
     WidgetServices services;
     services.clipboard = &clipboard;
     services.nowPlaying = &nowPlaying;
+    // The note faces show the saved quick note.
+    QuickNoteStore quickNotes(&defaults, QuickNoteStore::defaultKey, true);
+    services.quickNotes = &quickNotes;
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
     // The utility faces and the GitHub picture read the store's defaults.
     DockUtilityServices utilities(*store);

@@ -43,7 +43,7 @@ inline WidgetServices withMusicServices(DockMusicServices& music, WidgetServices
 }
 
 // `base` with the GitHub feed, the Downloads folder, the utility kit, the
-// converter and the outline export of `utility` in it.
+// converter, the outline export and the web search of `utility` in it.
 inline WidgetServices withUtilityServices(const DockUtilityServices& utility, WidgetServices base = {})
 {
     base.github = utility.github();
@@ -51,6 +51,7 @@ inline WidgetServices withUtilityServices(const DockUtilityServices& utility, Wi
     base.utilities = utility.utilities();
     base.conversion = utility.conversion();
     base.documentExport = utility.documentExport();
+    base.webSearch = utility.webSearch();
     return base;
 }
 

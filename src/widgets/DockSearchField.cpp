@@ -1,6 +1,8 @@
 #include "widgets/DockSearchField.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockUtilityServices.h"
+#include "widgets/utility/WebSearchService.h"
 #include "platform/AppNotifications.h"
 #include "widgets/kit/NativeTypography.h"
 #include "widgets/kit/WidgetStyle.h"
@@ -72,17 +74,18 @@ DockSearchField::~DockSearchField()
     reportFocus(false);
 }
 
-DockSearchField* DockSearchField::webSearch(DockStore& store, QWidget* parent)
+DockSearchField* DockSearchField::webSearch(DockStore& store, WebSearchService* search, QWidget* parent)
 {
     QPointer<DockStore> weak(&store);
+    QPointer<WebSearchService> weakSearch(search);
     Binding text{[weak] { return weak ? weak->searchText() : QString(); },
                  [weak](const QString& edited) {
                      if (weak)
                          weak->setSearchText(edited);
                  }};
-    auto* field = new DockSearchField(store.notifications(), std::move(text), webSearchPlaceholder, {}, [weak] {
-        if (weak)
-            weak->searchWeb();
+    auto* field = new DockSearchField(store.notifications(), std::move(text), webSearchPlaceholder, {}, [weak, weakSearch] {
+        if (weak && weakSearch)
+            DockUtilityServices::searchWeb(*weakSearch, *weak);
     }, parent);
     const QUuid token = field->m_interaction;
     field->m_focused = [weak, token](bool focused) {

@@ -17,6 +17,7 @@ namespace pierlane {
 
 class AppNotifications;
 class DockStore;
+class WebSearchService;
 
 class DockSearchField : public QLineEdit {
     Q_OBJECT
@@ -40,11 +41,12 @@ public:
     ~DockSearchField() override;
 
     // The web-search widget's field: bound to the store's search text, with
-    // the placeholder "Search web…"; Return runs the store's web search, and
+    // the placeholder "Search web…"; Return runs `search` on the store's
+    // search text (nothing without one), and
     // while the field is being edited it holds the dock revealed with an
     // interaction token of its own (released when editing ends or the field
     // goes away).
-    static DockSearchField* webSearch(DockStore& store, QWidget* parent = nullptr);
+    static DockSearchField* webSearch(DockStore& store, WebSearchService* search, QWidget* parent = nullptr);
     static inline const QString webSearchPlaceholder = QStringLiteral("Search web\u2026");
     // The token the field holds the dock with.
     QUuid interactionToken() const { return m_interaction; }

@@ -56,7 +56,8 @@ WidgetDetailsContent controlsDetails(const WidgetDetailsContext&)
 
 WidgetFaceView search(const WidgetFaceInputs& in)
 {
-    auto* search = new SearchWidget(in.store, in.face.metrics.value_or(in.frameMetrics), in.environment, in.parent);
+    auto* search = new SearchWidget(in.store, in.services.webSearch, in.face.metrics.value_or(in.frameMetrics),
+                                    in.environment, in.parent);
     return faceFollowingEnvironment(search);
 }
 

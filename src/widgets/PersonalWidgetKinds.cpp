@@ -111,16 +111,18 @@ WidgetFaceView fileSearch(const WidgetFaceInputs& in)
 
 WidgetFaceView quickNote(const WidgetFaceInputs& in)
 {
-    // Previews get a note of their own that never touches the defaults.
-    QuickNoteStore* notes = &in.store.quickNotes();
-    if (in.face.throwawayNoteStore)
+    // Previews (and faces handed no note) get a note of their own that never
+    // touches the defaults.
+    QuickNoteStore* notes = in.services.quickNotes;
+    const bool ownNote = in.face.throwawayNoteStore || !notes;
+    if (ownNote)
         notes = new QuickNoteStore(nullptr, QuickNoteStore::defaultKey, false, in.parent);
     auto* note = new QuickNoteWidget(*notes, in.store.notifications(), in.face.metrics->width, in.face.metrics->height,
                                      [&store = in.store](const QUuid& id, bool active) {
                                          WidgetContent::hold(store, id, active);
                                      },
                                      in.parent);
-    if (in.face.throwawayNoteStore)
+    if (ownNote)
         notes->setParent(note); // goes with the face, after the face let go of it
     note->setEnvironment(in.environment);
     return faceFollowingEnvironment(note);

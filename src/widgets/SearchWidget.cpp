@@ -1,6 +1,8 @@
 #include "widgets/SearchWidget.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/services/DockUtilityServices.h"
+#include "widgets/utility/WebSearchService.h"
 #include "widgets/kit/CircularControl.h"
 #include "widgets/DockSearchField.h"
 #include "widgets/kit/SymbolCatalog.h"
@@ -37,10 +39,11 @@ protected:
 
 } // namespace
 
-SearchWidget::SearchWidget(DockStore& store, const WidgetMetrics& metrics, const WidgetEnvironment& environment,
-                           QWidget* parent)
+SearchWidget::SearchWidget(DockStore& store, WebSearchService* webSearch, const WidgetMetrics& metrics,
+                           const WidgetEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_webSearch(webSearch)
     , m_metrics(metrics)
     , m_environment(environment)
 {
@@ -50,10 +53,11 @@ SearchWidget::SearchWidget(DockStore& store, const WidgetMetrics& metrics, const
     m_glass = new SearchGlass(this);
     m_layout->addWidget(m_glass, 0, Qt::AlignVCenter);
     QPointer<DockStore> weakStore(&store);
+    QPointer<WebSearchService> weakSearch(webSearch);
     m_go = new CircularControl(QStringLiteral("arrow.right"), goLabel, WidgetStyle::primary(true), false,
-                               goDiameter(metrics.height), false, false, std::nullopt, [weakStore] {
-                                   if (weakStore)
-                                       weakStore->searchWeb();
+                               goDiameter(metrics.height), false, false, std::nullopt, [weakStore, weakSearch] {
+                                   if (weakStore && weakSearch)
+                                       DockUtilityServices::searchWeb(*weakSearch, *weakStore);
                                },
                                this);
     m_go->setEnvironment(environment);
@@ -98,7 +102,7 @@ void SearchWidget::buildQuery()
         m_placeholder->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         m_layout->insertWidget(1, m_placeholder, 1);
     } else {
-        m_field = DockSearchField::webSearch(m_store, this);
+        m_field = DockSearchField::webSearch(m_store, m_webSearch, this);
         m_field->setFixedHeight(20);
         m_field->setDarkAppearance(m_environment.darkAppearance);
         m_layout->insertWidget(1, m_field, 1, Qt::AlignVCenter);

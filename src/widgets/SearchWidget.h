@@ -8,6 +8,7 @@
 #include "widgets/kit/WidgetEnvironment.h"
 
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -18,14 +19,16 @@ namespace pierlane {
 class CircularControl;
 class DockSearchField;
 class DockStore;
+class WebSearchService;
 
 class SearchWidget : public QWidget {
     Q_OBJECT
 public:
     static inline const QString goLabel = QStringLiteral("Search in default browser");
 
-    SearchWidget(DockStore& store, const WidgetMetrics& metrics, const WidgetEnvironment& environment,
-                 QWidget* parent = nullptr);
+    // Searches with `webSearch` (the utility services'; nothing without one).
+    SearchWidget(DockStore& store, WebSearchService* webSearch, const WidgetMetrics& metrics,
+                 const WidgetEnvironment& environment, QWidget* parent = nullptr);
 
     // 26 below 70 points high, else 30.
     static double goDiameter(double metricsHeight);
@@ -43,6 +46,7 @@ private:
     void buildQuery();
 
     DockStore& m_store;
+    QPointer<WebSearchService> m_webSearch;
     WidgetMetrics m_metrics;
     WidgetEnvironment m_environment;
     QHBoxLayout* m_layout = nullptr;

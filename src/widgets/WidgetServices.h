@@ -18,11 +18,13 @@ class LyricsService;
 class NotchDocumentExport;
 class NowPlayingService;
 class ProductivityService;
+class QuickNoteStore;
 class SystemMetricsService;
 class ThermalSensors;
 class TokenUsageService;
 class UtilityKit;
 class WeatherService;
+class WebSearchService;
 class WindowOcclusion;
 
 struct WidgetServices {
@@ -42,6 +44,13 @@ struct WidgetServices {
     // and the Word outline export the shelf's file actions start.
     FileConversionModel* conversion = nullptr;
     NotchDocumentExport* documentExport = nullptr;
+    // The web search the dock's search field and search widget run and the
+    // Connections page's web search settings go with.
+    WebSearchService* webSearch = nullptr;
+    // The application's quick note (the key "PierLane.quickNote",
+    // persistence on), which the note faces edit; absent: each note face
+    // keeps a note of its own that never touches the defaults.
+    QuickNoteStore* quickNotes = nullptr;
     // The coding agents' token usage and activity, which the tokens face,
     // the usage tab and panes, music mode's usage chip and the notch's agent
     // chips show.

@@ -264,8 +264,13 @@ TEST_F(QuickNoteFrameTest, TheFrameHoldsTheDockWhileTheEditorIsOpenAndPreviewsKe
     for (const bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "preview" : "live");
         auto store = makeStore(preview);
+        // The application's quick note over the same defaults, handed to the
+        // views as the application hands its own.
+        QuickNoteStore notes(&defaults, QuickNoteStore::defaultKey, true);
+        WidgetServices services;
+        services.quickNotes = &notes;
         DockWidget widget = DockWidget::create(WidgetKind::quickNote);
-        WidgetView view(*store, widget, 200);
+        WidgetView view(*store, services, widget, 200);
         view.show();
         auto* face = view.findChild<QuickNoteWidget*>();
         ASSERT_NE(face, nullptr);
@@ -273,7 +278,7 @@ TEST_F(QuickNoteFrameTest, TheFrameHoldsTheDockWhileTheEditorIsOpenAndPreviewsKe
             EXPECT_TRUE(face->showsPlaceholder()) << "a preview starts empty";
             EXPECT_FALSE(face->store().persistenceEnabled());
         } else {
-            EXPECT_EQ(&face->store(), &store->quickNotes());
+            EXPECT_EQ(&face->store(), &notes);
         }
         face->beginEditing();
         EXPECT_TRUE(store->hasDockInteraction());

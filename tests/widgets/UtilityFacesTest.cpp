@@ -180,9 +180,9 @@ TEST_F(UtilityFacesTest, searchFaceRunsTheSameSearchFromReturnAndTheGoButton)
                               "with \u201Cxdg-settings set default-web-browser\u201D and the browser\u2019s .desktop file.");
     WebSearchService::Environment environment;
     environment.defaultBrowser = [] { return QString(); };
-    store->webSearch()->setEnvironment(environment);
+    utility->owner.webSearch()->setEnvironment(environment);
 
-    SearchWidget face(*store, WidgetMetrics{60, 200}, WidgetEnvironment{});
+    SearchWidget face(*store, utility->services().webSearch, WidgetMetrics{60, 200}, WidgetEnvironment{});
     ASSERT_NE(face.field(), nullptr);
     EXPECT_EQ(face.placeholder(), nullptr);
     EXPECT_EQ(face.field()->placeholderText(), QStringLiteral("Search web\u2026"));
@@ -210,7 +210,7 @@ TEST_F(UtilityFacesTest, aStillSearchFaceShowsPlainTextAndReleasesNoHold)
 {
     WidgetEnvironment still;
     still.widgetSnapshot = true;
-    SearchWidget face(*store, WidgetMetrics{80, 200}, still);
+    SearchWidget face(*store, utility->services().webSearch, WidgetMetrics{80, 200}, still);
     EXPECT_EQ(face.field(), nullptr);
     ASSERT_NE(face.placeholder(), nullptr);
     EXPECT_EQ(face.placeholder()->text(), QStringLiteral("Search web\u2026"));

@@ -4,7 +4,6 @@
 
 #include "dock/model/NotchPreferences.h"
 #include "foundation/OwnIfAbsent.h"
-#include "widgets/personal/QuickNoteStore.h"
 #include "dock/model/RunningAppsService.h"
 #include "dock/model/DefaultAppUsageTracker.h"
 #include "dock/model/DockSurfacePreferences.h"
@@ -27,7 +26,6 @@
 #include "platform/memory/MemoryWorkspace.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "dock/model/FolderPins.h"
-#include "widgets/utility/WebSearchService.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -69,7 +67,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     ownIfAbsent<AppNotifications>(m_environment.notifications, m_ownNotifications);
     ownIfAbsent<NotchPreferences>(m_environment.notchPreferences, m_ownNotchPreferences, m_defaults);
     ownIfAbsent<PermissionSettingsHandoff>(m_environment.permissionHandoff, m_ownPermissionHandoff);
-    ownIfAbsent<QuickNoteStore>(m_environment.quickNotes, m_ownQuickNotes, m_defaults, QuickNoteStore::defaultKey, true);
     ownIfAbsent<MemoryWorkspace>(m_environment.workspace, m_ownWorkspace);
     ownIfAbsent<MemoryFileReveal>(m_environment.fileReveal, m_ownFileReveal);
     if (!m_environment.windowAccess)
@@ -84,13 +81,6 @@ DockStore::DockStore(bool preview, std::optional<QString> configurationFile, Env
     m_fallbackMusicWidget.heightFraction = 1;
 
     m_theme = std::make_unique<DockThemeObserver>(*m_environment.appearance);
-    // The utility kit's short captures, which the web search's browser
-    // question joins, so that all of them end when the kit stops.
-    std::shared_ptr<UtilityProcessLifetime> utilityCaptures = m_environment.utilityCaptures;
-    if (!utilityCaptures)
-        utilityCaptures = std::make_shared<UtilityProcessLifetime>();
-    m_webSearch = std::make_unique<WebSearchService>(m_preview ? nullptr : m_defaults,
-                                                     WebSearchService::Environment::system(utilityCaptures));
     m_surfacePreferences = std::make_unique<DockSurfacePreferences>(m_preview ? nullptr : m_defaults);
     m_appUsage = std::make_unique<DefaultAppUsageTracker>(m_preview ? nullptr : m_defaults);
     RunningAppsService::Environment runningEnvironment;
@@ -592,18 +582,6 @@ void DockStore::cycleAppearance()
     case DockAppearance::dark: next.appearance = DockAppearance::system; break;
     }
     setConfiguration(next);
-}
-
-void DockStore::searchWeb()
-{
-    QPointer<DockStore> weak(this);
-    m_webSearch->search(m_searchText, [weak](std::optional<QString> failure) {
-        if (!weak || !failure)
-            return;
-        weak->setMessage(*failure);
-        if (weak->showConnections)
-            weak->showConnections();
-    });
 }
 
 } // namespace pierlane

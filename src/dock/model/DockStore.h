@@ -42,7 +42,6 @@ class MemoryWorkspace;
 class Workspace;
 class AppNotifications;
 class NotchPreferences;
-class QuickNoteStore;
 class SystemAppearance;
 class DefaultAppUsageTracker;
 class DockSurfacePreferences;
@@ -60,8 +59,6 @@ class SerialWorker;
 class SystemDock;
 class DefaultApplications;
 class UserDefaults;
-class UtilityProcessLifetime;
-class WebSearchService;
 class WidgetServiceDemand;
 enum class SettingsPage;
 
@@ -110,9 +107,6 @@ struct DockStoreEnvironment {
     // The application's notch preferences; absent: the store keeps its own
     // over its user defaults.
     NotchPreferences* notchPreferences = nullptr;
-    // The application's quick note (the key "PierLane.quickNote", persistence
-    // on); absent: the store keeps its own over its user defaults.
-    QuickNoteStore* quickNotes = nullptr;
     // The session's workspace (running applications, launches, sleep and
     // wake); absent: the store keeps an empty in-memory one of its own.
     Workspace* workspace = nullptr;
@@ -145,10 +139,6 @@ struct DockStoreEnvironment {
     // something new is made or the system dock is read, never for a dock
     // loaded from its document. Absent: the GNOME desktop's entries.
     const DefaultApplications* defaultApplications = nullptr;
-    // The utility kit's short captures (the utility services' own), which
-    // the web search's browser question joins, so that all of them end when
-    // the kit stops; absent: the web search keeps its own.
-    std::shared_ptr<UtilityProcessLifetime> utilityCaptures = nullptr;
 };
 
 class DockStore : public QObject {
@@ -391,7 +381,6 @@ public:
 
     // ---- Small operations ----
     void cycleAppearance();
-    void searchWeb();
 
     // ---- Services ----
     DockThemeObserver* theme() const { return m_theme.get(); }
@@ -402,12 +391,9 @@ public:
     Workspace* workspace() const { return m_environment.workspace; }
     FileReveal& fileReveal() const { return *m_environment.fileReveal; }
     const std::shared_ptr<AppWindowAccess>& windowAccess() const { return m_environment.windowAccess; }
-    WebSearchService* webSearch() const { return m_webSearch.get(); }
     DockSurfacePreferences* surfacePreferences() const { return m_surfacePreferences.get(); }
     // The notch companion's preferences the store and its views follow.
     NotchPreferences& notchPreferences() const { return *m_environment.notchPreferences; }
-    // The quick note the note faces of live widgets edit.
-    QuickNoteStore& quickNotes() const { return *m_environment.quickNotes; }
     PermissionSettingsHandoff& permissionHandoff() const { return *m_environment.permissionHandoff; }
     // The system's appearance the store's theme and its views follow.
     SystemAppearance& appearance() const { return *m_environment.appearance; }
@@ -571,11 +557,9 @@ private:
     std::unique_ptr<DockThemeObserver> m_theme;
     // Kept when the environment hands in none.
     std::unique_ptr<NotchPreferences> m_ownNotchPreferences;
-    std::unique_ptr<QuickNoteStore> m_ownQuickNotes;
     std::unique_ptr<MemoryWorkspace> m_ownWorkspace;
     std::unique_ptr<MemoryFileReveal> m_ownFileReveal;
     std::unique_ptr<SystemAppearance> m_ownAppearance;
-    std::unique_ptr<WebSearchService> m_webSearch;
     std::unique_ptr<DockSurfacePreferences> m_surfacePreferences;
     std::unique_ptr<DefaultAppUsageTracker> m_appUsage;
     std::unique_ptr<RunningAppsService> m_runningApps;

@@ -9,12 +9,14 @@
 #include "widgets/personal/GitHubService.h"
 #include "widgets/utility/DownloadsService.h"
 #include "widgets/utility/UtilityKit.h"
+#include "widgets/utility/WebSearchService.h"
 
 namespace pierlane {
 
 DockUtilityServices::DockUtilityServices(DockStore& store, Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_store(&store)
 {
     const bool preview = store.isPreview();
     UserDefaults* defaults = store.defaults();
@@ -39,6 +41,10 @@ DockUtilityServices::DockUtilityServices(DockStore& store, Environment environme
     std::shared_ptr<UtilityProcessLifetime> captures = m_environment.utilityCaptures;
     if (!captures)
         captures = std::make_shared<UtilityProcessLifetime>();
+    // The web search's browser question is one of the kit's captures, so
+    // that it ends when the kit stops.
+    m_webSearch = std::make_unique<WebSearchService>(preview ? nullptr : defaults,
+                                                     WebSearchService::Environment::system(captures));
     m_utilities = std::make_unique<UtilityKit>(preview, defaults, std::move(captures));
     m_utilities->networkPaths = m_environment.networkPaths;
     m_utilities->fileReveal = &store.fileReveal();
@@ -61,6 +67,24 @@ DockUtilityServices::DockUtilityServices(DockStore& store, Environment environme
 }
 
 DockUtilityServices::~DockUtilityServices() = default;
+
+void DockUtilityServices::searchWeb() const
+{
+    if (m_store)
+        searchWeb(*m_webSearch, *m_store);
+}
+
+void DockUtilityServices::searchWeb(WebSearchService& search, DockStore& store)
+{
+    QPointer<DockStore> weak(&store);
+    search.search(store.searchText(), [weak](std::optional<QString> failure) {
+        if (!weak || !failure)
+            return;
+        weak->setMessage(*failure);
+        if (weak->showConnections)
+            weak->showConnections();
+    });
+}
 
 void DockUtilityServices::sync(const DockServiceState& state)
 {

@@ -3,7 +3,7 @@
 // The utility and personal-feed widgets' services, owned apart from the
 // dock's store and following its turns: the GitHub feed, the Downloads
 // folder and the utility kit (with its tick, which the clipboard history
-// polls on), and the converter and Word outline export the dock's converter
+// polls on), the web search of the dock's search field and search widget, and the converter and Word outline export the dock's converter
 // and the shelf's file actions use. Built right after the store, on the store's user defaults and
 // preview mode; lives on the main thread as long as the views that use it.
 
@@ -33,6 +33,7 @@ class NotchDocumentExport;
 class PresentationWordService;
 class UtilityKit;
 class UtilityProcessLifetime;
+class WebSearchService;
 
 // The system readers these services use; absent members take in-memory or
 // empty stand-ins, so tests never reach a real network or keyring.
@@ -49,9 +50,9 @@ struct DockUtilityServicesEnvironment {
     // keyring), and the access a new item gets; absent: no token is kept.
     Keychain* keychain = nullptr;
     std::function<std::optional<KeychainAccess>()> gitHubKeychainAccess = nullptr;
-    // The utility kit's short captures, which the store's web search joins
-    // (its browser question), so that all of them end when the kit stops;
-    // absent: the kit keeps its own.
+    // The utility kit's short captures, which the web search joins (its
+    // browser question), so that all of them end when the kit stops;
+    // absent: the kit and the web search share their own.
     std::shared_ptr<UtilityProcessLifetime> utilityCaptures = nullptr;
     // The converter's service, the image front whose formats it offers and
     // the file panels it asks through (the application root's, outliving
@@ -83,6 +84,15 @@ public:
     UtilityKit* utilities() const { return m_utilities.get(); }
     FileConversionModel* conversion() const { return m_conversion.get(); }
     NotchDocumentExport* documentExport() const { return m_documentExport.get(); }
+    WebSearchService* webSearch() const { return m_webSearch.get(); }
+
+    // Searches the store's search text on the web; a failure goes to the
+    // store's message line and opens Connections (where the provider is
+    // chosen).
+    void searchWeb() const;
+    // The same with `search` over `store`, for the views handed the search
+    // alone.
+    static void searchWeb(WebSearchService& search, DockStore& store);
 
 private:
     void sync(const DockServiceState& state);
@@ -94,6 +104,8 @@ private:
     std::unique_ptr<UtilityKit> m_utilities;
     std::unique_ptr<FileConversionModel> m_conversion;
     std::unique_ptr<NotchDocumentExport> m_documentExport;
+    std::unique_ptr<WebSearchService> m_webSearch;
+    QPointer<DockStore> m_store;
     std::unique_ptr<DockServiceTurns> m_turns;
 };
 

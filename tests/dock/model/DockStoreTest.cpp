@@ -14,7 +14,6 @@
 #include "platform/DataFolder.h"
 #include "platform/memory/MemoryWorkspace.h"
 #include "dock/model/FolderPins.h"
-#include "widgets/utility/WebSearchService.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -354,24 +353,6 @@ TEST_F(DockStoreFixture, NativeDockPreviewSyncsOnlyOnChange)
     store->setNativeDockPreview(std::nullopt);
     EXPECT_EQ(syncs(*store), before + 3);
     EXPECT_EQ(changed.count(), 3);
-}
-
-TEST_F(DockStoreFixture, WebSearchFailureBecomesTheMessage)
-{
-    auto store = makeStore();
-    int connections = 0;
-    store->showConnections = [&] { ++connections; };
-    // No default browser and no provider chosen: the search says so.
-    WebSearchService::Environment environment;
-    environment.defaultBrowser = [] { return QString(); };
-    store->webSearch()->setEnvironment(environment);
-    store->setSearchText(QStringLiteral("pier lane"));
-    store->searchWeb();
-    // The browser is looked for off the main thread; the answer comes later.
-    ASSERT_TRUE(waitUntil([&] { return store->message().has_value(); }));
-    EXPECT_EQ(store->message(), std::optional<QString>(QStringLiteral("No default web browser is set. Set one in your desktop\u2019s default applications settings, or "
-                                          "with \u201Cxdg-settings set default-web-browser\u201D and the browser\u2019s .desktop file.")));
-    EXPECT_EQ(connections, 1);
 }
 
 TEST_F(DockStoreFixture, SettersPublishOnlyRealChanges)

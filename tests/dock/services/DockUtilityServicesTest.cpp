@@ -15,6 +15,7 @@
 #include "widgets/personal/GitHubService.h"
 #include "widgets/utility/DownloadsService.h"
 #include "widgets/utility/UtilityKit.h"
+#include "widgets/utility/WebSearchService.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -309,4 +310,23 @@ TEST_F(DockUtilityServicesFixture, APreviewStoreRunsNoneOfThem)
     EXPECT_FALSE(session.github()->isActive());
     EXPECT_FALSE(session.downloads()->isWatching());
     EXPECT_FALSE(session.utilities()->isActive());
+}
+
+TEST_F(DockUtilityServicesFixture, WebSearchFailureBecomesTheStoresMessage)
+{
+    const UtilitySession session = makeSession();
+    DockStore* store = session.store.get();
+    int connections = 0;
+    store->showConnections = [&] { ++connections; };
+    // No default browser and no provider chosen: the search says so.
+    WebSearchService::Environment environment;
+    environment.defaultBrowser = [] { return QString(); };
+    session.services->webSearch()->setEnvironment(environment);
+    store->setSearchText(QStringLiteral("pier lane"));
+    session.services->searchWeb();
+    // The browser is looked for off the main thread; the answer comes later.
+    ASSERT_TRUE(waitUntil([&] { return store->message().has_value(); }));
+    EXPECT_EQ(store->message(), std::optional<QString>(QStringLiteral("No default web browser is set. Set one in your desktop\u2019s default applications settings, or "
+                                          "with \u201Cxdg-settings set default-web-browser\u201D and the browser\u2019s .desktop file.")));
+    EXPECT_EQ(connections, 1);
 }

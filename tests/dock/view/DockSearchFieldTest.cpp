@@ -11,6 +11,7 @@
 #include "widgets/kit/WidgetStyle.h"
 #include "widgets/WidgetView.h"
 #include "widgets/utility/WebSearchService.h"
+#include "support/UtilityServicesSupport.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -214,6 +215,7 @@ class DockWebSearchFieldTest : public ::testing::Test {
 protected:
     StoreHarness harness;
     DockStore* store = nullptr;
+    std::unique_ptr<UtilityServicesOver> utility;
     QWidget window;
     QLineEdit* other = nullptr;
     DockSearchField* field = nullptr;
@@ -221,8 +223,9 @@ protected:
     void SetUp() override
     {
         store = &harness.make();
+        utility = std::make_unique<UtilityServicesOver>(*store);
         auto* layout = new QVBoxLayout(&window);
-        field = DockSearchField::webSearch(*store);
+        field = DockSearchField::webSearch(*store, utility->owner.webSearch());
         other = new QLineEdit;
         layout->addWidget(field);
         layout->addWidget(other);
@@ -260,7 +263,7 @@ TEST_F(DockWebSearchFieldTest, EditsTheStoresSearchTextAndHoldsTheDockWhileEditi
     // why) and keeps the text and the hold.
     WebSearchService::Environment environment;
     environment.defaultBrowser = [] { return QString(); };
-    store->webSearch()->setEnvironment(environment);
+    utility->owner.webSearch()->setEnvironment(environment);
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return store->message().has_value(); }));
     EXPECT_EQ(store->message(), QStringLiteral("No default web browser is set. Set one in your desktop\u2019s default applications settings, or "
