@@ -44,8 +44,7 @@ struct WidgetServices {
     // and the Word outline export the shelf's file actions start.
     FileConversionModel* conversion = nullptr;
     NotchDocumentExport* documentExport = nullptr;
-    // The web search the dock's search field and search widget run and the
-    // Connections page's web search settings go with.
+    // The web search the dock's search field and search widget run.
     WebSearchService* webSearch = nullptr;
     // The application's quick note (the key "PierLane.quickNote",
     // persistence on), which the note faces edit; absent: each note face

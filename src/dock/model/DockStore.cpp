@@ -18,7 +18,6 @@
 #include "platform/DataFolder.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
-#include "platform/UtilityProcess.h"
 #include "platform/memory/MemoryUserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/memory/MemoryAppWindowAccess.h"
