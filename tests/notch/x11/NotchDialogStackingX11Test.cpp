@@ -7,6 +7,7 @@
 #include "platform/x11/X11TestClient.h"
 #include "platform/x11/X11WindowReader.h"
 #include "platform/x11/XServer.h"
+#include "notch/x11/NotchProbeProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -56,52 +57,6 @@ std::optional<xcb_window_t> frameOf(const StackingReader& x, xcb_window_t window
     return std::nullopt;
 }
 
-// The lines the probe printed so far.
-class DialogProbe {
-public:
-    explicit DialogProbe(const XServer& server)
-    {
-        QProcessEnvironment environment = server.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(pierlane::testsupport::buildPath("pierlane_notch_dialog_probe"));
-    }
-    ~DialogProbe()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    DialogProbe(const DialogProbe&) = delete;
-    DialogProbe& operator=(const DialogProbe&) = delete;
-
-    // The words after `key` on the first line that starts with it, waiting
-    // for it; none when the probe says nothing in time.
-    std::optional<QList<QByteArray>> waitForLine(const QByteArray& key)
-    {
-        std::optional<QList<QByteArray>> found;
-        waitUntil([&] {
-            m_output += m_process.readAllStandardOutput();
-            for (const QByteArray& line : m_output.split('\n')) {
-                if (line.startsWith(key)) {
-                    found = line.mid(key.size()).trimmed().split(' ');
-                    return true;
-                }
-            }
-            return m_process.state() == QProcess::NotRunning;
-        }, 20000);
-        return found;
-    }
-    void write(const QByteArray& line) { m_process.write(line + '\n'); }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
 
 TEST(NotchDialogStackingX11, OurActiveDialogStandsAboveTheOpenNotchWhichComesBackOnTopAfterwards)
 {
@@ -113,7 +68,7 @@ TEST(NotchDialogStackingX11, OurActiveDialogStandsAboveTheOpenNotchWhichComesBac
     ASSERT_TRUE(waitUntil([&] { return !x.values(x.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(); },
                           15000));
 
-    DialogProbe probe(server);
+    pierlane::testsupport::NotchProbeProcess probe(server, "pierlane_notch_dialog_probe");
     const std::optional<QList<QByteArray>> shown = probe.waitForLine("SHOWN");
     ASSERT_TRUE(shown && shown->size() == 2) << "the notch and the dialog were not shown";
     const auto notch = xcb_window_t(shown->at(0).toULongLong());

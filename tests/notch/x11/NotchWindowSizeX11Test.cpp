@@ -6,6 +6,7 @@
 
 #include "platform/x11/X11WindowReader.h"
 #include "platform/x11/XServer.h"
+#include "notch/x11/NotchProbeProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -34,54 +35,6 @@ bool fits(const QRect& window, const QRect& outline)
     return window == outline;
 }
 
-// The probe process, driven through its input.
-class NotchWindowProbeProcess {
-public:
-    explicit NotchWindowProbeProcess(const XServer& server)
-    {
-        QProcessEnvironment environment = server.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(pierlane::testsupport::buildPath("pierlane_notch_window_probe"));
-    }
-    ~NotchWindowProbeProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    NotchWindowProbeProcess(const NotchWindowProbeProcess&) = delete;
-    NotchWindowProbeProcess& operator=(const NotchWindowProbeProcess&) = delete;
-
-    // The words after `key` once a line starting with it was printed; none
-    // when the probe says nothing in time. `meanwhile` runs on every look.
-    std::optional<QList<QByteArray>> waitForLine(const QByteArray& key, const std::function<void()>& meanwhile = {})
-    {
-        std::optional<QList<QByteArray>> found;
-        waitUntil([&] {
-            if (meanwhile)
-                meanwhile();
-            m_output += m_process.readAllStandardOutput();
-            for (const QByteArray& line : m_output.split('\n')) {
-                if (line.startsWith(key)) {
-                    found = line.mid(key.size()).trimmed().split(' ');
-                    return true;
-                }
-            }
-            return m_process.state() == QProcess::NotRunning;
-        }, 20000);
-        return found;
-    }
-    void write(const QByteArray& line) { m_process.write(line + '\n'); }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
 
 TEST(NotchWindowSizeX11, TheWindowTakesTheRestingOutlineWhileClosedAndTheOpenNotchWhileOpen)
 {
@@ -91,7 +44,7 @@ TEST(NotchWindowSizeX11, TheWindowTakesTheRestingOutlineWhileClosedAndTheOpenNot
     pierlane::testsupport::X11WindowReader x(server.display());
     ASSERT_TRUE(x.ok());
 
-    NotchWindowProbeProcess probe(server);
+    pierlane::testsupport::NotchProbeProcess probe(server, "pierlane_notch_window_probe");
     const std::optional<QList<QByteArray>> resting = probe.waitForLine("RESTING");
     ASSERT_TRUE(resting && resting->size() == 1) << "the notch was not shown";
     const auto notch = xcb_window_t(resting->first().toULongLong());
