@@ -11,7 +11,7 @@
 #include "clipboard/notch/NotchCollectionStrip.h"
 #include "notch/tabs/NotchFileThumbnailDecoder.h"
 #include "notch/tabs/views/NotchFilesContent.h"
-#include "dock/model/NotchDocumentExport.h"
+#include "notch/tabs/NotchDocumentExport.h"
 #include "tools/conversion/FileConversionModel.h"
 #include "notch/tabs/views/NotchFileThumbnailView.h"
 #include "clipboard/views/ClipboardViewsHarness.h"

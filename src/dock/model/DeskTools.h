@@ -6,7 +6,7 @@
 // implements it over the window controllers it owns and installs it on its
 // store. A store without one (a preview, a test) opens nothing.
 
-#include "dock/model/NotchFileAction.h"
+#include "dock/model/NotchFileActionTools.h"
 
 #include <QList>
 #include <QUrl>

@@ -384,18 +384,6 @@ bool DockStore::canUseCompanion() const
     return m_environment.permissionHandoff->state().phase == PermissionSettingsHandoff::Phase::idle;
 }
 
-NotchFileActionContext DockStore::fileActionContext()
-{
-    NotchFileActionContext context;
-    context.canUseCompanion = canUseCompanion();
-    context.tools = deskTools;
-    context.retainSharedFiles = [store = QPointer<DockStore>(this)](const QList<QUrl>& urls) {
-        if (store)
-            store->retainSharedFiles(urls);
-    };
-    return context;
-}
-
 bool DockStore::musicModePlaying() const
 {
     return m_musicMode && musicPlayback().playing;

@@ -12,7 +12,6 @@
 #include "dock/model/DockMusicPlayback.h"
 #include "dock/model/DockServiceState.h"
 #include "dock/model/FileShelfPolicy.h"
-#include "dock/model/NotchFileAction.h"
 #include "dock/model/SavedPreset.h"
 #include "dock/model/SharedDockPresentation.h"
 #include "dock/model/NativeDockSnapshot.h"
@@ -434,10 +433,6 @@ public:
     // The application's decoder of file previews; none: shelf files show
     // their symbol.
     NotchFileThumbnailDecoder* fileThumbnails = nullptr;
-    // What the shelf's file actions work with from the store: the gate, the
-    // desk tools, and the shelf for written documents (the converter and the
-    // outline export are the utility services', which the caller adds).
-    NotchFileActionContext fileActionContext();
 
 signals:
     void configurationChanged();

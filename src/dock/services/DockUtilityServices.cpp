@@ -1,7 +1,7 @@
 #include "dock/services/DockUtilityServices.h"
 
 #include "dock/model/DockStore.h"
-#include "dock/model/NotchDocumentExport.h"
+#include "notch/tabs/NotchDocumentExport.h"
 #include "dock/model/WidgetServiceDemand.h"
 #include "platform/DataFolder.h"
 #include "platform/UtilityProcess.h"

@@ -6,7 +6,7 @@
 
 #include "clipboard/ClipboardManagerService.h"
 #include "dock/services/DockUtilityServices.h"
-#include "dock/model/NotchDocumentExport.h"
+#include "notch/tabs/NotchDocumentExport.h"
 #include "dock/services/UtilityClipboardTick.h"
 #include "platform/DataFolder.h"
 #include "platform/linux/SettingsUserDefaults.h"

@@ -7,7 +7,7 @@
 // whether it is selected and what to call. Main thread only.
 
 #include "foundation/Animation.h"
-#include "dock/model/NotchFileAction.h"
+#include "notch/tabs/NotchFileAction.h"
 
 #include <QUrl>
 #include <QWidget>

@@ -1,7 +1,9 @@
 #include "notch/tabs/views/NotchFilesContent.h"
 
 #include "clipboard/notch/NotchCollectionStrip.h"
+#include "dock/model/DeskTools.h"
 #include "dock/model/DockStore.h"
+#include "notch/tabs/NotchFileAction.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchFileCard.h"
 #include "notch/tabs/views/NotchLazyStack.h"
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -282,7 +285,15 @@ void NotchFilesContent::perform(const QUrl& url, const NotchFileAction& action)
 {
     if (!m_store)
         return;
-    NotchFileActionContext context = m_store->fileActionContext();
+    // The store's gate, its desk tools and its shelf for written documents,
+    // with the utility services' converter and outline export.
+    NotchFileActionContext context;
+    context.canUseCompanion = m_store->canUseCompanion();
+    context.tools = m_store->deskTools;
+    context.retainSharedFiles = [store = QPointer<DockStore>(m_store)](const QList<QUrl>& urls) {
+        if (store)
+            store->retainSharedFiles(urls);
+    };
     context.conversion = m_conversion.conversion;
     context.documentExport = m_conversion.documentExport;
     setError(action.perform(url, context));

@@ -7,7 +7,7 @@
 // state of its own and never changes the shelf: an action is handed to the
 // tab's handler. Main thread only.
 
-#include "dock/model/NotchFileAction.h"
+#include "notch/tabs/NotchFileAction.h"
 
 #include <QUrl>
 #include <QWidget>

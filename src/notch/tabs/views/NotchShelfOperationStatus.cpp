@@ -1,6 +1,6 @@
 #include "notch/tabs/views/NotchShelfOperationStatus.h"
 
-#include "dock/model/NotchDocumentExport.h"
+#include "notch/tabs/NotchDocumentExport.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "tools/conversion/FileConversionModel.h"

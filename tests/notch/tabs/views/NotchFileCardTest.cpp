@@ -3,7 +3,7 @@
 // carries (the original's URL, copying only).
 
 #include "clipboard/views/ClipboardDragSource.h"
-#include "dock/model/NotchDocumentExport.h"
+#include "notch/tabs/NotchDocumentExport.h"
 #include "notch/tabs/views/NotchFileCard.h"
 #include "notch/tabs/views/NotchTabKit.h"
 #include "notch/tabs/views/NotchShelfFileDetail.h"

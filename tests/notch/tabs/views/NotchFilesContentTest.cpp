@@ -5,7 +5,7 @@
 #include "notch/tabs/views/NotchFilesContent.h"
 
 #include "clipboard/notch/NotchCollectionStrip.h"
-#include "dock/model/NotchDocumentExport.h"
+#include "notch/tabs/NotchDocumentExport.h"
 #include "dock/model/ProfileTestSupport.h"
 #include "notch/tabs/NotchFileThumbnailDecoder.h"
 #include "notch/tabs/views/NotchFileCard.h"

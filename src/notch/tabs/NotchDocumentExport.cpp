@@ -1,4 +1,4 @@
-#include "dock/model/NotchDocumentExport.h"
+#include "notch/tabs/NotchDocumentExport.h"
 
 #include "foundation/TaskCancellation.h"
 #include "tools/conversion/FileConversionPanels.h"

@@ -8,6 +8,7 @@
 // tool that does the work once that tool is free, or answers the one
 // sentence to show instead. Main thread only.
 
+#include "dock/model/NotchFileActionTools.h"
 #include "tools/conversion/FileConversionValues.h"
 
 #include <QHashFunctions>
@@ -23,30 +24,8 @@ namespace pierlane {
 class FileConversionModel;
 class NotchDocumentExport;
 
-// The desk tools as the shelf hands files to them: each one's busy state and
-// whether it takes a file. The shell implements it over its tool windows;
-// the defaults are a host without tools, which is never busy and takes
-// nothing.
-class NotchFileActionTools {
-public:
-    virtual ~NotchFileActionTools() = default;
-
-    // The presentation export window's queue: adds the files to its list.
-    virtual bool presentationPDFBusy() const { return false; }
-    virtual bool presentationPDFAccept(const QList<QUrl>&) { return false; }
-    // Shows the presentation export window with `urls` added.
-    virtual void showPresentationPDF(const QList<QUrl>& urls) = 0;
-    // The text-recognition window: starts recognising the one file.
-    virtual bool textRecognitionBusy() const { return false; }
-    virtual void showTextRecognition() = 0;
-    virtual bool textRecognitionAccept(const QList<QUrl>&) { return false; }
-    // The PDF workbench: imports the files off the main thread.
-    virtual bool pdfWorkbenchBusy() const { return false; }
-    virtual void showPDFWorkbench() = 0;
-    virtual void pdfWorkbenchImport(const QList<QUrl>&) {}
-};
-
-// What an action works with, all the store's.
+// What an action works with: the store's gate, the utility services'
+// converter and outline export, the desk tools and the store's shelf.
 struct NotchFileActionContext {
     // The store's gate for notch actions.
     bool canUseCompanion = false;

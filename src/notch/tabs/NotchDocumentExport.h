@@ -4,8 +4,8 @@
 // save with a free-standing save panel, converts the presentation's slide
 // text off the main thread, keeps one status sentence for the notch to show
 // and hands the URL actually written to its caller, so that the new
-// document can join the shelf. One export runs at a time; the store owns the
-// one instance. Main thread only.
+// document can join the shelf. One export runs at a time; the utility
+// services own the one instance. Main thread only.
 
 #include <QObject>
 #include <QString>

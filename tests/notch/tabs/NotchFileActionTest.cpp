@@ -2,8 +2,8 @@
 // computer's formats, their ids and titles, and how performing one checks
 // the gate and each tool's busy state before it hands the file over.
 
-#include "dock/model/NotchDocumentExport.h"
-#include "dock/model/NotchFileAction.h"
+#include "notch/tabs/NotchDocumentExport.h"
+#include "notch/tabs/NotchFileAction.h"
 #include "tools/conversion/FileConversionModel.h"
 #include "tools/conversion/ScriptedConversionPanels.h"
 

@@ -2,7 +2,7 @@
 // sentences of each ending, and the URL it hands on (the numbered variant
 // when the chosen name is taken) only when a document was written.
 
-#include "dock/model/NotchDocumentExport.h"
+#include "notch/tabs/NotchDocumentExport.h"
 #include "tools/conversion/ScriptedConversionPanels.h"
 #include "tools/presentations/PresentationTestFiles.h"
 #include "tools/presentations/PresentationWordService.h"

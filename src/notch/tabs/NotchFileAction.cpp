@@ -1,6 +1,6 @@
-#include "dock/model/NotchFileAction.h"
+#include "notch/tabs/NotchFileAction.h"
 
-#include "dock/model/NotchDocumentExport.h"
+#include "notch/tabs/NotchDocumentExport.h"
 #include "tools/conversion/FileConversionModel.h"
 
 #include <QFileInfo>
