@@ -352,9 +352,9 @@ endfunction()
 # pierlane_write_link_graph(<output>)
 # Writes the link graph of the targets defined under src/ and tests/ for the
 # layer check (tests/layout/LayerIncludesTest.cpp): one block per target, its
-# source files under src/ (relative to it) and the targets of the graph and
-# the Qt modules it links directly, publicly, privately or through its
-# interface. It reads the targets' properties, so it runs once every directory
+# source files under src/ (relative to it) and the targets of the graph, the
+# Qt modules and the outside libraries it links directly, publicly, privately
+# or through its interface. It reads the targets' properties, so it runs once every directory
 # has been read (deferred to the end of the top-level directory).
 #
 #   target <name>
@@ -416,7 +416,13 @@ function(pierlane_write_link_graph output)
         if(entry MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$")
           set(entry "${CMAKE_MATCH_1}")
         endif()
+        if(entry MATCHES "^::@" OR entry MATCHES "\\$<")
+          continue()
+        endif()
         if(NOT TARGET "${entry}")
+          # A library named by its name or file, which the check sees as
+          # linked from outside the tree.
+          list(APPEND links "${entry}")
           continue()
         endif()
         get_target_property(aliased "${entry}" ALIASED_TARGET)
@@ -425,9 +431,10 @@ function(pierlane_write_link_graph output)
         endif()
         if(entry IN_LIST targets AND NOT entry STREQUAL target)
           list(APPEND links "${entry}")
-        elseif(entry MATCHES "^Qt6::")
-          # A Qt module ends the graph: the check asks which targets reach
-          # the widget module.
+        elseif(NOT entry IN_LIST targets)
+          # A Qt module or another imported library ends the graph: the
+          # check asks which targets reach the widget module and what the
+          # cores link from outside.
           list(APPEND links "${entry}")
         endif()
       endforeach()

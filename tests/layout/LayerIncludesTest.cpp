@@ -1,7 +1,7 @@
 // The layers are the link graph: a library may name the headers of the
 // libraries it links, directly or through them, and no others. The build
 // writes the graph of the targets defined under src/ and tests/ (their source
-// files and the targets and Qt modules each links; see
+// files and the targets, Qt modules and outside libraries each links; see
 // pierlane_write_link_graph in cmake/PierLane.cmake), and this check reads it
 // together with the source tree (their places come from PIERLANE_LINK_GRAPH
 // and PIERLANE_SOURCE_DIR at run time). An include of a header that only an
@@ -11,6 +11,7 @@
 // of links that reaches Qt's widget module from one fails here too, and so
 // does a widget library the dynamic loader maps for the built program of one
 // (tests/CMakeLists.txt lists them for the check), whatever pulls it in.
+// The dock's model links the foundation, the platform and Qt Gui, nothing else.
 
 #include "layout/SourceTree.h"
 #include "support/TestEnvironment.h"
@@ -532,6 +533,74 @@ TEST(TestLinks, ThePermissionsTestsLinkNoShell)
     EXPECT_TRUE(reachableFrom(graph, QStringLiteral("test_app")).contains(shell));
     ASSERT_TRUE(graph.targets.contains(QStringLiteral("test_permissions")));
     EXPECT_FALSE(reachableFrom(graph, QStringLiteral("test_permissions")).contains(shell));
+}
+
+// What `target` links directly beyond `allowed` (library targets, Qt
+// modules and the outside libraries the build names), in the graph's order.
+QStringList linksBeyond(const LinkGraph& graph, const QString& target, const QStringList& allowed)
+{
+    QStringList beyond;
+    for (const QString& linked : graph.links.value(target)) {
+        if (!allowed.contains(linked))
+            beyond.append(linked);
+    }
+    return beyond;
+}
+
+TEST(TestLinks, FindsWhatALibraryLinksBeyondWhatItMay)
+{
+    struct Case {
+        const char* name;
+        QByteArray model;
+        QStringList beyond;
+    };
+    const QStringList allowed{QStringLiteral("base"), QStringLiteral("platform"), QStringLiteral("Qt6::Core"),
+                              QStringLiteral("Qt6::Gui")};
+    const QByteArray below = "target base\nlink Qt6::Core\n"
+                             "target platform\nlink base\nlink Qt6::Gui\nlink Qt6::GuiPrivate\n"
+                             "target converter\nlink platform\n";
+    const std::vector<Case> cases{
+        {"the platform and Qt alone", "target model\nlink Qt6::Gui\nlink platform\n", {}},
+        {"what the platform links is not the model's own", "target model\nlink platform\n", {}},
+        {"an area's library", "target model\nlink converter\nlink platform\n", {QStringLiteral("converter")}},
+        {"the widget module", "target model\nlink Qt6::Widgets\nlink platform\n", {QStringLiteral("Qt6::Widgets")}},
+        {"an outside library", "target model\nlink PkgConfig::ICU\nlink platform\nlink z\n",
+         {QStringLiteral("PkgConfig::ICU"), QStringLiteral("z")}},
+        {"a target the graph does not have", "target other\nlink converter\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root(pierlane::testsupport::privateRoot() + QStringLiteral("/beyond-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        const QString path = root.filePath(QStringLiteral("link-graph.txt"));
+        writeTreeFile(path, below + c.model);
+        std::vector<LayerOffence> unreadable;
+        const LinkGraph graph = readLinkGraph(path, unreadable);
+        ASSERT_EQ(unreadable, std::vector<LayerOffence>{});
+        EXPECT_EQ(linksBeyond(graph, QStringLiteral("model"), allowed), c.beyond);
+    }
+}
+
+// The dock's store and its values are the dock's own state over the
+// platform's interfaces: no area's library, no widget, nothing from outside.
+TEST(TestLinks, TheDocksModelLinksOnlyTheFoundationThePlatformAndQtGui)
+{
+    const QString graphPath = qEnvironmentVariable("PIERLANE_LINK_GRAPH");
+    ASSERT_FALSE(graphPath.isEmpty()) << "PIERLANE_LINK_GRAPH names the link graph the build wrote";
+    std::vector<LayerOffence> unreadable;
+    const LinkGraph graph = readLinkGraph(graphPath, unreadable);
+    EXPECT_EQ(unreadable, std::vector<LayerOffence>{});
+    const QString model = QStringLiteral("pierlane_dock_model");
+    ASSERT_TRUE(graph.targets.contains(model));
+    // The graph holds its links (it builds on the platform) and the outside
+    // libraries a library links (the music core's lyrics use ICU).
+    EXPECT_TRUE(graph.links.value(model).contains(QStringLiteral("pierlane_platform")));
+    EXPECT_TRUE(graph.links.value(QStringLiteral("pierlane_music")).contains(QStringLiteral("PkgConfig::ICU")));
+    const QStringList beyond =
+        linksBeyond(graph, model,
+                    {QStringLiteral("pierlane_foundation"), QStringLiteral("pierlane_platform"),
+                     QStringLiteral("Qt6::Core"), QStringLiteral("Qt6::Gui")});
+    EXPECT_TRUE(beyond.isEmpty()) << "links " << beyond.join(QLatin1String(", ")).toStdString();
 }
 
 // The chains of links by which a product library reaches the developer
