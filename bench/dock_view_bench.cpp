@@ -193,14 +193,15 @@ static void BM_StripPaintFrame(benchmark::State& state)
     paintFrame();
     paintFrame();
     const int rendersBefore = stripFaceRenders(*bench.view);
-    const long long picturesBefore = WidgetFaceCache::totalRenders();
+    WindowFacePictures* pictures = WindowFacePictures::of(bench.view.get());
+    const long long picturesBefore = pictures->renders();
     const int blursBefore = bench.view->shadowCache().statistics().blurs;
     for (auto _ : state)
         paintFrame();
     const double frames = std::max<double>(static_cast<double>(state.iterations()), 1);
     state.counters["width"] = size.width();
     state.counters["faceRenders"] = (stripFaceRenders(*bench.view) - rendersBefore) / frames;
-    state.counters["pictureRenders"] = double(WidgetFaceCache::totalRenders() - picturesBefore) / frames;
+    state.counters["pictureRenders"] = double(pictures->renders() - picturesBefore) / frames;
     state.counters["shadowBlurs"] = (bench.view->shadowCache().statistics().blurs - blursBefore) / frames;
 }
 BENCHMARK(BM_StripPaintFrame)->Arg(1440)->Arg(3440)->Unit(benchmark::kMillisecond);
@@ -239,11 +240,12 @@ BENCHMARK(BM_StripPaintTintedFrame)->Arg(3440)->Unit(benchmark::kMillisecond);
 static void BM_StripPaintGlowTintedFrame(benchmark::State& state)
 {
     StripBench bench(static_cast<double>(state.range(0)));
-    WidgetWashLayer::setKeeping(state.range(1) != 0);
     const QSize size = bench.view->size();
     QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     const QList<WidgetView*> widgets = bench.view->row()->widgetViews();
+    for (WidgetView* widget : widgets)
+        widget->washLayer().setKeeping(state.range(1) != 0);
     int step = 0;
     for (auto _ : state) {
         const double strength = 0.2 + 0.6 * ((step++ % 50) / 50.0);
@@ -266,7 +268,6 @@ static void BM_StripPaintGlowTintedFrame(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-    WidgetWashLayer::setKeeping(true);
     state.counters["widgets"] = static_cast<double>(widgets.size());
 }
 BENCHMARK(BM_StripPaintGlowTintedFrame)

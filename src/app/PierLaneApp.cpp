@@ -427,10 +427,10 @@ int PierLaneApp::run(int argc, char* argv[])
     if (request.mode == LaunchMode::clipboardHelper && arguments.value(1) == ClipboardManagerCaptureHelper::watchFlag)
         return clipboardWatchChild(argc, argv, arguments);
     // The clipboard preview windows over a synthetic history, in a run of their own.
+    ClipboardManagerPreviewLauncher clipboardPreview;
     if (request.mode == LaunchMode::clipboardHelper
-        && ClipboardManagerPreviewLauncher::runIfRequested(arguments, makeSessionAppearance,
-                                                           ClipboardManagerPreviewFixture::items))
-        return ClipboardManagerPreviewLauncher::status();
+        && clipboardPreview.runIfRequested(arguments, makeSessionAppearance, ClipboardManagerPreviewFixture::items))
+        return clipboardPreview.status();
     if (request.mode == LaunchMode::normalLaunch)
         return normalLaunch(argc, argv);
     // The watchdog needs no application object: it only waits and restores.

@@ -131,7 +131,7 @@ private:
     UptimeClock m_clock;
     QTimer* m_frames = nullptr;
     QTimer* m_riseEnd = nullptr;
-    KeyedFaceCache<Look> m_faceCache;
+    KeyedFaceCache<Look> m_faceCache{this};
 };
 
 } // namespace pierlane

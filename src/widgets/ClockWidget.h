@@ -180,10 +180,10 @@ private:
     QString m_timeText;
     QString m_dateText;
     AlignedTimeline* m_timeline = nullptr;
-    KeyedFaceCache<Look> m_faceCache;
+    KeyedFaceCache<Look> m_faceCache{this};
     // The dial's disc and marks, which hold still while the digits change
     // every minute; keyed by the appearance.
-    mutable KeyedFaceCache<bool> m_dialCache;
+    mutable KeyedFaceCache<bool> m_dialCache{this};
     bool m_drawsTicksInPlace = false;
     int m_ticksDrawnInPlace = 0;
     // What the window composed under the seconds hand, over the dial's

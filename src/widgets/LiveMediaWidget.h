@@ -170,7 +170,7 @@ private:
     MusicTransportControls* m_transport = nullptr;
     MusicScrubber* m_scrubber = nullptr;
     Layout m_layout;
-    KeyedFaceCache<Look> m_faceCache;
+    KeyedFaceCache<Look> m_faceCache{this};
 };
 
 } // namespace pierlane

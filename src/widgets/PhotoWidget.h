@@ -99,7 +99,7 @@ private:
     bool m_loading = false;
     bool m_pressed = false;
     SerialWorker* m_reader = nullptr;
-    KeyedFaceCache<Look> m_faceCache;
+    KeyedFaceCache<Look> m_faceCache{this};
 };
 
 } // namespace pierlane

@@ -146,7 +146,7 @@ private:
     // The blurred glyph of the glow, drawn once per glyph and colour.
     QImage m_glowPicture;
     QString m_glowPictureKey;
-    KeyedFaceCache<Look> m_faceCache;
+    KeyedFaceCache<Look> m_faceCache{this};
 };
 
 } // namespace pierlane

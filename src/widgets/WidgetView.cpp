@@ -583,10 +583,11 @@ void WidgetView::paintEvent(QPaintEvent* event)
     }
     const Look& shown = *m_paintedLook;
     WidgetWashLayer& wash = m_washLayer;
-    m_faceCache.paint(painter, QRectF(rect()), [&shown, &wash](QPainter& face, const QRectF& area) {
+    const bool kept = m_faceCache.caching();
+    m_faceCache.paint(painter, QRectF(rect()), [&shown, &wash, kept](QPainter& face, const QRectF& area) {
         face.translate(area.topLeft());
         // The kept picture starts clear.
-        paintLook(face, shown, &wash, WidgetFaceCache::caching());
+        paintLook(face, shown, &wash, kept);
     });
 }
 

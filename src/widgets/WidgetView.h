@@ -142,6 +142,7 @@ public:
     // has a parent), for tests.
     const WidgetFaceCache& faceCache() const { return m_faceCache; }
     const WidgetWashLayer& washLayer() const { return m_washLayer; }
+    WidgetWashLayer& washLayer() { return m_washLayer; }
     WidgetShadowView* shadowView() const;
     // The cache the shadow is painted from: the host's, handed to every
     // widget it shows; absent: the shadow view's own.
@@ -218,7 +219,7 @@ private:
     class Animator* m_scale = nullptr;
     QPointer<WidgetShadowView> m_shadow;
     std::shared_ptr<NinePatchShadowCache> m_shadowCache;
-    WidgetFaceCache m_faceCache;
+    WidgetFaceCache m_faceCache{this};
     WidgetWashLayer m_washLayer;
     std::optional<Look> m_paintedLook;
     QImage m_backdrop;

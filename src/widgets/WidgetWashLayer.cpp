@@ -36,17 +36,7 @@ inline quint32 over(quint32 source, quint32 below)
 // hands a fill of 96 rows or more to its helper threads and waits for them.
 constexpr int bandRows = 64;
 
-bool& keepingCoverages()
-{
-    static bool on = true; // main thread only
-    return on;
-}
-
 } // namespace
-
-void WidgetWashLayer::setKeeping(bool on) { keepingCoverages() = on; }
-
-bool WidgetWashLayer::keeping() { return keepingCoverages(); }
 
 void WidgetWashLayer::drawCoverage(const Key& key)
 {
@@ -97,7 +87,7 @@ bool WidgetWashLayer::paint(QPainter& painter, const QRectF& bounds, double radi
                             bool clear)
 {
     QPaintDevice* device = painter.device();
-    if (!keepingCoverages() || !device || device->devType() != QInternal::Image || painter.hasClipping()
+    if (!m_keeping || !device || device->devType() != QInternal::Image || painter.hasClipping()
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     QImage& picture = *static_cast<QImage*>(device);

@@ -42,9 +42,9 @@ public:
 
     // Whether tints are drawn through kept coverages (the default); off,
     // paint() takes nothing and the caller draws through the clip, for
-    // tests and benchmarks that set the two side by side. Main thread only.
-    static void setKeeping(bool on);
-    static bool keeping();
+    // tests and benchmarks that set the two side by side.
+    void setKeeping(bool on) { m_keeping = on; }
+    bool keeping() const { return m_keeping; }
 
 private:
     // Everything the coverage is drawn from.
@@ -77,6 +77,7 @@ private:
     std::vector<Row> m_rows;
     QImage m_coverage; // each pixel's coverage: the alpha of white drawn through the clip
     int m_coverageRenders = 0;
+    bool m_keeping = true;
     // A flat tint's pixel as the raster engine makes it from its colour and
     // opacity, kept for the last pair.
     QColor m_flatColor;

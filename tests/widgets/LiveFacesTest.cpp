@@ -586,9 +586,9 @@ TEST(ClockWidget, TheFaceFromItsKeptPicturesLooksLikeTheFaceDrawnStraight)
                     clock.render(&image);
                     return image;
                 };
-                WidgetFaceCache::setCaching(false);
+                WindowFacePictures::of(&clock)->setCaching(false);
                 const QImage straight = render();
-                WidgetFaceCache::setCaching(true);
+                WindowFacePictures::of(&clock)->setCaching(true);
                 const QImage kept = render();
                 // Premultiplied, as the pictures hold them: a faint mark's
                 // colour read back unpremultiplied would magnify rounding.

@@ -95,11 +95,6 @@ class WidgetViewPaintTest : public DockStoreFixture {
 protected:
     std::unique_ptr<DockStore> store;
     void SetUp() override { store = makeStore(); }
-    void TearDown() override
-    {
-        WidgetWashLayer::setKeeping(true);
-        WidgetFaceCache::setCaching(true);
-    }
 
     void hover(WidgetView& view, bool on)
     {
@@ -182,9 +177,9 @@ TEST_F(WidgetViewPaintTest, TheKeptPictureLooksLikeTheFrameDrawnStraight)
 
     for (const qreal ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
-        WidgetFaceCache::setCaching(false);
+        WindowFacePictures::of(&view)->setCaching(false);
         const QImage straight = renderedFrame(view, ratio);
-        WidgetFaceCache::setCaching(true);
+        WindowFacePictures::of(&view)->setCaching(true);
         renderedFrame(view, ratio);
         const int renders = view.faceCache().renders();
         const QImage kept = renderedFrame(view, ratio);
@@ -226,10 +221,9 @@ TEST_F(WidgetViewPaintTest, ATintedFrameThroughItsKeptCoverageIsTheFrameThroughI
         const std::unique_ptr<WidgetView> kept = tinted();
         const QImage throughCoverage = renderedFrameAlone(*kept, c.ratio);
         EXPECT_EQ(kept->washLayer().coverageRenders(), 1);
-        WidgetWashLayer::setKeeping(false);
         const std::unique_ptr<WidgetView> clipped = tinted();
+        clipped->washLayer().setKeeping(false);
         const QImage throughClip = renderedFrameAlone(*clipped, c.ratio);
-        WidgetWashLayer::setKeeping(true);
         EXPECT_EQ(clipped->washLayer().coverageRenders(), 0);
         EXPECT_EQ(largestPixelDifference(throughCoverage, throughClip), 0);
     }
@@ -273,14 +267,13 @@ TEST_F(WidgetViewPaintTest, EachChangeOfTheTintDrawsTheFrameWithTheNewOne)
         const QImage shown = renderedFrameAlone(view, 2);
         EXPECT_EQ(view.faceCache().renders(), ++renders);
 
-        WidgetWashLayer::setKeeping(false);
         WidgetView fresh(*store, DockWidget::create(WidgetKind::battery), 128.776);
+        fresh.washLayer().setKeeping(false);
         fresh.setEnvironment(environment);
         fresh.resize(fresh.sizeHint());
         fresh.setAmbientTint(tint);
         hover(fresh, hovering);
         const QImage expected = renderedFrameAlone(fresh, 2);
-        WidgetWashLayer::setKeeping(true);
         EXPECT_EQ(largestPixelDifference(shown, expected), 0);
     }
 }

@@ -266,12 +266,14 @@ TEST(WidgetWashLayerTest, PaintersItCannotTakeAreLeftToTheClip)
 
     {
         SCOPED_TRACE("keeping turned off");
-        WidgetWashLayer::setKeeping(false);
         QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         WidgetWashLayer layer;
+        layer.setKeeping(false);
         EXPECT_FALSE(layer.paint(painter, bounds, frame.radius, flatTint(), true));
-        WidgetWashLayer::setKeeping(true);
+        EXPECT_EQ(layer.coverageRenders(), 0);
+        WidgetWashLayer other;
+        EXPECT_TRUE(other.paint(painter, bounds, frame.radius, flatTint(), true)) << "another layer still keeps its own";
     }
 }

@@ -34,7 +34,7 @@ bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& argument
     for (const QString& option : options) {
         if (!knownOptions().contains(option)) {
             ClipboardManagerPreviewSession::printLine(usage);
-            s_status = 2;
+            m_status = 2;
             return true;
         }
     }
@@ -62,14 +62,14 @@ bool ClipboardManagerPreviewLauncher::runIfRequested(const QStringList& argument
 
     // The mode's own notification centre: the session is all there is to hear it.
     AppNotifications notifications;
-    s_session = std::make_unique<ClipboardManagerPreviewSession>(
+    m_session = std::make_unique<ClipboardManagerPreviewSession>(
         *appearance, notifications, options, sample ? sample() : QList<ClipboardManagerItem>());
-    QApplication::setQuitOnLastWindowClosed(s_session->applicationShouldTerminateAfterLastWindowClosed());
-    QTimer::singleShot(0, s_session.get(), [] { s_session->applicationDidFinishLaunching(); });
+    QApplication::setQuitOnLastWindowClosed(m_session->applicationShouldTerminateAfterLastWindowClosed());
+    QTimer::singleShot(0, m_session.get(), [session = m_session.get()] { session->applicationDidFinishLaunching(); });
     application.exec();
 
-    s_session.reset();
-    s_status = 0;
+    m_session.reset();
+    m_status = 0;
     return true;
 }
 

@@ -16,9 +16,10 @@ namespace pierlane {
 
 class SystemAppearance;
 
+// One launcher per command line: it holds the session while the mode runs
+// and the status the run ended with.
 class ClipboardManagerPreviewLauncher {
 public:
-    ClipboardManagerPreviewLauncher() = delete;
 
     inline static const QString flag = QStringLiteral("--preview-clipboard");
     inline static const QString usage =
@@ -35,19 +36,19 @@ public:
     // mode was not asked for (the flag is not the second argument). True once
     // the mode ran to its end, or after the usage line was printed on
     // standard output for an unknown option (no window opens then).
-    static bool runIfRequested(const QStringList& arguments, const AppearanceMaker& sessionAppearance,
-                               const SampleMaker& sample);
+    bool runIfRequested(const QStringList& arguments, const AppearanceMaker& sessionAppearance,
+                        const SampleMaker& sample);
 
     // The exit status of the last request: 0 after a run, 2 after the usage
     // line, so a mistyped option never looks like a success to a script.
-    static int status() { return s_status; }
+    int status() const { return m_status; }
 
     // The running session; none outside a run.
-    static ClipboardManagerPreviewSession* session() { return s_session.get(); }
+    ClipboardManagerPreviewSession* session() const { return m_session.get(); }
 
 private:
-    inline static std::unique_ptr<ClipboardManagerPreviewSession> s_session;
-    inline static int s_status = 0;
+    std::unique_ptr<ClipboardManagerPreviewSession> m_session;
+    int m_status = 0;
 };
 
 } // namespace pierlane

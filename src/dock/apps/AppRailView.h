@@ -219,7 +219,7 @@ private:
     class Animator* m_fade = nullptr;
     QGraphicsOpacityEffect* m_opacity = nullptr;
     bool m_placed = false;
-    KeyedFaceCache<DotLook> m_dotCache;
+    KeyedFaceCache<DotLook> m_dotCache{this};
 };
 
 } // namespace pierlane

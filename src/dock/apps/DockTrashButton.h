@@ -112,7 +112,7 @@ private:
     // Between a show event and the next hide event.
     bool m_onScreen = false;
     Animator* m_scale = nullptr;
-    KeyedFaceCache<Look> m_faceCache;
+    KeyedFaceCache<Look> m_faceCache{this};
 };
 
 } // namespace pierlane

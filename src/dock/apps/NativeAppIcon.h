@@ -51,7 +51,7 @@ protected:
 private:
     QString m_path;
     bool m_monochrome = false;
-    KeyedFaceCache<Look> m_faceCache;
+    KeyedFaceCache<Look> m_faceCache{this};
 };
 
 } // namespace pierlane

@@ -89,7 +89,7 @@ protected:
             // (a clock's seconds hand) comes through here, and a painter
             // begun and ended for nothing costs as much as a small fill.
             m_lastGlow.reset();
-            m_gradient = {};
+            m_gradient = KeyedFaceCache<GlowKey>(this);
             return;
         }
         QPainter painter(this);
@@ -102,7 +102,7 @@ protected:
         if (!(shown > 0)) {
             // No glow: its picture's memory goes too.
             m_lastGlow.reset();
-            m_gradient = {};
+            m_gradient = KeyedFaceCache<GlowKey>(this);
             return;
         }
         // The same opacities in the same order as the glow's own drawing, so
@@ -144,7 +144,7 @@ private:
     // strip on every frame. Drawn at the glow's opacity the picture lands the
     // values the gradient filled straight does (within one level where the
     // raster engine's steps through the gradient start elsewhere).
-    KeyedFaceCache<GlowKey> m_gradient;
+    KeyedFaceCache<GlowKey> m_gradient{this};
     std::optional<GlowKey> m_lastGlow; // what the last frame showed
 };
 

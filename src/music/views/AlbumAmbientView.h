@@ -117,7 +117,7 @@ private:
     Animator m_paletteMix{1};
     Animator m_intensity{1};
     Animator m_playback{0};
-    KeyedFaceCache<Look> m_faceCache;
+    KeyedFaceCache<Look> m_faceCache{this};
 };
 
 } // namespace pierlane

@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace pierlane {
 
@@ -49,11 +48,9 @@ QAccessibleInterface* popoverAccessible(const QString& className, QObject* objec
     return new QAccessibleWidget(widget, QAccessible::Dialog);
 }
 
-void exposePopovers()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { QAccessible::installFactory(popoverAccessible); });
-}
+// Qt keeps a factory once however often it is installed, so every reading
+// view installs it and none keeps a note of whether one did.
+void exposePopovers() { QAccessible::installFactory(popoverAccessible); }
 
 } // namespace teleprompterreadingview
 

@@ -142,7 +142,7 @@ private:
     bool m_hovering = false;
     Animator* m_hover = nullptr;
     Animator* m_press = nullptr;
-    KeyedFaceCache<Picture> m_faceCache;
+    KeyedFaceCache<Picture> m_faceCache{this};
 };
 
 } // namespace pierlane

@@ -4,33 +4,34 @@
 
 #include <QIcon>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
 namespace pierlane {
 
-namespace {
-
-bool& faceCaching()
+WindowFacePictures* WindowFacePictures::of(QWidget* widget)
 {
-    static bool on = true; // main thread only
-    return on;
+    QWidget* top = widget ? widget->window() : nullptr;
+    if (!top)
+        return nullptr;
+    if (WindowFacePictures* pictures = find(top))
+        return pictures;
+    return new WindowFacePictures(top);
 }
 
-long long& allRenders()
+WindowFacePictures* WindowFacePictures::find(const QWidget* widget)
 {
-    static long long count = 0; // main thread only
-    return count;
+    const QWidget* top = widget ? widget->window() : nullptr;
+    return top ? top->findChild<WindowFacePictures*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-} // namespace
-
-long long WidgetFaceCache::totalRenders() { return allRenders(); }
-
-void WidgetFaceCache::setCaching(bool on) { faceCaching() = on; }
-
-bool WidgetFaceCache::caching() { return faceCaching(); }
+bool WidgetFaceCache::caching() const
+{
+    const WindowFacePictures* pictures = WindowFacePictures::find(m_owner);
+    return !pictures || pictures->caching();
+}
 
 void WidgetFaceCache::invalidate() { m_valid = false; }
 
@@ -38,9 +39,10 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
 {
     if (area.isEmpty())
         return;
-    if (!faceCaching()) {
+    WindowFacePictures* pictures = WindowFacePictures::find(m_owner);
+    if (pictures && !pictures->caching()) {
         ++m_renders;
-        ++allRenders();
+        pictures->countRender();
         m_valid = false;
         m_picture = QImage();
         painter.save();
@@ -81,7 +83,8 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
         m_theme = theme;
         m_valid = true;
         ++m_renders;
-        ++allRenders();
+        if (pictures)
+            pictures->countRender();
     }
     painter.drawImage(QPointF(left, top), m_picture);
 }

@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include <QImage>
+#include <QObject>
 #include <QPointF>
 #include <QString>
 #include <QRectF>
@@ -16,13 +17,49 @@
 #include <utility>
 
 class QPainter;
+class QWidget;
 
 namespace pierlane {
+
+// The kept pictures of one top-level window's faces: whether they are kept
+// (the default) and how often any face of the window was drawn afresh, for
+// tests and benchmarks that set a window drawn straight beside one drawn
+// from its pictures, or look at everything a window draws. Each window keeps
+// its own, as a child object made on first use. Main thread only.
+class WindowFacePictures : public QObject {
+    Q_OBJECT
+public:
+    // The record of `widget`'s window, made when it has none.
+    static WindowFacePictures* of(QWidget* widget);
+    // The record of `widget`'s window; none when none was made.
+    static WindowFacePictures* find(const QWidget* widget);
+
+    // Off, every face of the window is drawn afresh at every paint.
+    bool caching() const { return m_caching; }
+    void setCaching(bool on) { m_caching = on; }
+    // How often a face of the window was drawn afresh since the record was made.
+    long long renders() const { return m_renders; }
+    void countRender() { ++m_renders; }
+
+private:
+    using QObject::QObject;
+
+    bool m_caching = true;
+    long long m_renders = 0;
+};
 
 class WidgetFaceCache {
 public:
     // Draws the face into `area` of the painter's coordinates.
     using Render = std::function<void(QPainter& painter, const QRectF& area)>;
+
+    // `owner`: the widget whose face this is; its window's record says
+    // whether pictures are kept and counts each drawing. Without one the
+    // picture is always kept.
+    explicit WidgetFaceCache(const QWidget* owner = nullptr)
+        : m_owner(owner)
+    {
+    }
 
     // Paints the face into `area`: from the kept picture when it is valid
     // and the area and the painter's pixel ratio match the last rendering,
@@ -36,14 +73,11 @@ public:
     // How often the face was drawn afresh.
     int renders() const { return m_renders; }
 
-    // Whether faces are kept (the default); off, every paint draws afresh.
-    static void setCaching(bool on);
-    static bool caching();
-    // How often any face of the process was drawn afresh, for benchmarks and
-    // tests that look at a whole window.
-    static long long totalRenders();
+    // Whether the owner's window keeps faces (without a record: yes).
+    bool caching() const;
 
 private:
+    const QWidget* m_owner;
     QImage m_picture;
     QSizeF m_size;
     QPointF m_phase; // the area's offset within a device pixel
@@ -59,6 +93,11 @@ private:
 template <typename Key>
 class KeyedFaceCache {
 public:
+    explicit KeyedFaceCache(const QWidget* owner = nullptr)
+        : m_cache(owner)
+    {
+    }
+
     void paint(QPainter& painter, const QRectF& area, Key key, const WidgetFaceCache::Render& render)
     {
         if (!m_key || !(*m_key == key)) {

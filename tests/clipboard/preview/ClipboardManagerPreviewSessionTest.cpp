@@ -303,7 +303,9 @@ TEST(ClipboardManagerPreviewLauncher, LeavesEveryOtherCommandLineToTheOtherModes
     };
     for (const QStringList& arguments : notRequested) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        EXPECT_FALSE(ClipboardManagerPreviewLauncher::runIfRequested(arguments, {}, {}));
-        EXPECT_EQ(ClipboardManagerPreviewLauncher::session(), nullptr);
+        ClipboardManagerPreviewLauncher launcher;
+        EXPECT_FALSE(launcher.runIfRequested(arguments, {}, {}));
+        EXPECT_EQ(launcher.session(), nullptr);
+        EXPECT_EQ(launcher.status(), 0);
     }
 }

@@ -70,10 +70,10 @@ QImage paintedStrip(DockView& view, qreal ratio)
 // The strip painted with every kept picture and shadow drawn afresh.
 QImage straightStrip(DockView& view, qreal ratio)
 {
-    WidgetFaceCache::setCaching(false);
+    WindowFacePictures::of(&view)->setCaching(false);
     view.shadowCache().setCaching(false);
     QImage image = paintedStrip(view, ratio);
-    WidgetFaceCache::setCaching(true);
+    WindowFacePictures::of(&view)->setCaching(true);
     view.shadowCache().setCaching(true);
     return image;
 }
@@ -119,21 +119,21 @@ TEST(DockViewPaintTest, TheCachedStripLooksLikeTheStripPaintedStraight)
 
     for (const qreal ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
-        WidgetFaceCache::setCaching(false);
+        WindowFacePictures::of(view.get())->setCaching(false);
         view->shadowCache().setCaching(false);
         const QImage straight = paintedStrip(*view, ratio);
-        WidgetFaceCache::setCaching(true);
+        WindowFacePictures::of(view.get())->setCaching(true);
         view->shadowCache().setCaching(true);
         view->shadowCache().reset();
 
         const QImage first = paintedStrip(*view, ratio);
         const int renders = frameRenders(*view);
-        const long long pictures = WidgetFaceCache::totalRenders();
+        const long long pictures = WindowFacePictures::of(view.get())->renders();
         const NinePatchShadowCache::Statistics filled = view->shadowCache().statistics();
         EXPECT_GT(filled.blurs, 0) << "the shadows are painted";
         const QImage again = paintedStrip(*view, ratio);
         EXPECT_EQ(frameRenders(*view), renders) << "no frame drawn afresh";
-        EXPECT_EQ(WidgetFaceCache::totalRenders(), pictures) << "no face, icon or control drawn afresh";
+        EXPECT_EQ(WindowFacePictures::of(view.get())->renders(), pictures) << "no face, icon or control drawn afresh";
         EXPECT_EQ(view->shadowCache().statistics().blurs, filled.blurs) << "no shadow blurred again";
         EXPECT_GT(view->shadowCache().statistics().hits, filled.hits);
         for (WidgetView* widget : widgets) {
@@ -182,11 +182,11 @@ TEST(DockViewPaintTest, TheStillGlowDrawnFromItsKeptGradientLooksTheSameAsFilled
 
         const QImage first = paintedStrip(*view, ratio);
         ASSERT_GT(largestPixelDifference(first, unlit), 0) << "the glow shows";
-        const long long pictures = WidgetFaceCache::totalRenders();
+        const long long pictures = WindowFacePictures::of(view.get())->renders();
         const QImage kept = paintedStrip(*view, ratio);
-        EXPECT_EQ(WidgetFaceCache::totalRenders(), pictures + 1) << "the glow's gradient is kept, nothing else drawn afresh";
+        EXPECT_EQ(WindowFacePictures::of(view.get())->renders(), pictures + 1) << "the glow's gradient is kept, nothing else drawn afresh";
         const QImage again = paintedStrip(*view, ratio);
-        EXPECT_EQ(WidgetFaceCache::totalRenders(), pictures + 1);
+        EXPECT_EQ(WindowFacePictures::of(view.get())->renders(), pictures + 1);
 
         EXPECT_LE(largestPixelDifference(kept, first), 1);
         EXPECT_LE(largestPixelDifference(again, first), 1);

@@ -1,7 +1,8 @@
 // A kept face picture is drawn afresh exactly when something it depends on
 // changed: its owner's word or key, its size, its place within a device
 // pixel, the pixel ratio or the icon theme; otherwise the picture is copied,
-// and the copy lands on the pixels a straight drawing would.
+// and the copy lands on the pixels a straight drawing would. Whether faces
+// are kept is their window's word.
 
 #include "support/ImageDifference.h"
 #include "widgets/kit/WidgetFaceCache.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +110,52 @@ TEST(WidgetFaceCacheTest, TheCopiedPictureLandsWhereTheStraightDrawingDoes)
         EXPECT_EQ(cache.renders(), 1);
         EXPECT_LE(largestPixelDifference(copied, straight), 2);
     }
+}
+
+// Whether pictures are kept, and how often a face was drawn afresh, is each
+// window's: a window drawn straight leaves another window's faces and a
+// cache of no widget kept, and each window counts its own drawings.
+TEST(WidgetFaceCacheTest, EachWindowSaysWhetherItsFacesAreKeptAndCountsTheirDrawings)
+{
+    QWidget straight;
+    QWidget* inner = new QWidget(&straight);
+    QWidget kept;
+    WidgetFaceCache ofInner(inner);
+    WidgetFaceCache ofStraight(&straight);
+    WidgetFaceCache ofKept(&kept);
+    WidgetFaceCache ofNone;
+    WindowFacePictures* straightPictures = WindowFacePictures::of(inner);
+    ASSERT_NE(straightPictures, nullptr);
+    EXPECT_EQ(WindowFacePictures::of(&straight), straightPictures) << "one record for the window and its children";
+    EXPECT_EQ(WindowFacePictures::find(&kept), nullptr) << "none made for a window nobody asked about";
+    straightPictures->setCaching(false);
+
+    const QRectF area(4, 3, 20, 16);
+    for (int paint = 0; paint < 3; ++paint) {
+        paintedAt(2, [&](QPainter& painter) {
+            ofInner.paint(painter, area, drawMark);
+            ofStraight.paint(painter, area, drawMark);
+            ofKept.paint(painter, area, drawMark);
+            ofNone.paint(painter, area, drawMark);
+        });
+    }
+    EXPECT_FALSE(ofInner.caching());
+    EXPECT_EQ(ofInner.renders(), 3) << "drawn straight at every paint";
+    EXPECT_EQ(ofStraight.renders(), 3);
+    EXPECT_EQ(straightPictures->renders(), 6) << "the window counts both of its faces";
+    EXPECT_TRUE(ofKept.caching());
+    EXPECT_EQ(ofKept.renders(), 1) << "another window keeps its picture";
+    EXPECT_TRUE(ofNone.caching());
+    EXPECT_EQ(ofNone.renders(), 1);
+
+    WindowFacePictures* keptPictures = WindowFacePictures::of(&kept);
+    ofKept.invalidate();
+    paintedAt(2, [&](QPainter& painter) { ofKept.paint(painter, area, drawMark); });
+    EXPECT_EQ(keptPictures->renders(), 1) << "counted from when the record was made";
+    EXPECT_EQ(straightPictures->renders(), 6);
+
+    straightPictures->setCaching(true);
+    for (int paint = 0; paint < 2; ++paint)
+        paintedAt(2, [&](QPainter& painter) { ofInner.paint(painter, area, drawMark); });
+    EXPECT_EQ(ofInner.renders(), 4) << "kept again once the window keeps pictures";
 }
