@@ -4,12 +4,15 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <leptonica/allheaders.h>
+
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pierlane {
 
@@ -28,6 +31,14 @@ constexpr int accurateUpscaleBelow = 1600;
 // brings each line to its own size anyway, and a doubled picture only
 // makes the lines slower to find. Smaller text gains from the doubling.
 constexpr int smallTextBelow = 28;
+
+// When most of a picture's marks (its letters, in a picture of text) are
+// lower than this, its text is small for certain (most letters are about
+// half a font's size high, and the lines of fonts up to some 32 pixels
+// are small): such a picture is doubled without looking for its lines
+// first. Marks of three pixels or less (dots, specks) are not counted.
+constexpr int smallMarkBelow = 19;
+constexpr int speckHeight = 3;
 
 // Frames and screens carry no resolution; without one Tesseract guesses
 // and says so on the standard error for every picture.
@@ -74,7 +85,8 @@ public:
         api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
         api.SetSourceResolution(screenResolution);
         if (m_options.recognitionLevel == TextRecognitionLevel::accurate
-            && std::max(grey.width(), grey.height()) < accurateUpscaleBelow && hasSmallText(api)) {
+            && std::max(grey.width(), grey.height()) < accurateUpscaleBelow
+            && (hasMostlySmallMarks(api) || hasSmallText(api))) {
             api.Clear();
             grey = grey.scaled(grey.width() * 2, grey.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
@@ -109,6 +121,33 @@ public:
     void cancel() override { m_cancelled.store(true); }
 
 private:
+    // Whether most marks of the engine's black-and-white copy of its
+    // picture are small. The copy is the one its lines are then found on.
+    static bool hasMostlySmallMarks(tesseract::TessBaseAPI& api)
+    {
+        Pix* binary = api.GetThresholdedImage();
+        if (!binary)
+            return false;
+        Boxa* marks = pixConnCompBB(binary, 8);
+        pixDestroy(&binary);
+        if (!marks)
+            return false;
+        std::vector<int> heights;
+        const int count = boxaGetCount(marks);
+        heights.reserve(std::size_t(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) {
+            l_int32 x = 0, y = 0, w = 0, h = 0;
+            if (boxaGetBoxGeometry(marks, i, &x, &y, &w, &h) == 0 && h > speckHeight)
+                heights.push_back(h);
+        }
+        boxaDestroy(&marks);
+        if (heights.empty())
+            return false;
+        const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+        std::nth_element(heights.begin(), middle, heights.end());
+        return *middle < smallMarkBelow;
+    }
+
     // Whether the picture the engine holds has a line of small text, or no
     // line it can find at this scale. The lines found here are the ones
     // the recognition then reads when the picture is kept as it is.
