@@ -10,8 +10,9 @@
 // this program re-run with --recognize, which reads the PNG file as the
 // text-recognition window does (OCRService: the file read, Qt's decode,
 // the recogniser module loaded on first use). Counters: the medians ours_s
-// and tesseract_s, the peaks ours_MB and tesseract_MB, and same_text, 1 when
-// every line the program reads is a line we read.
+// and tesseract_s, the least ours_min_s and tesseract_min_s, the peaks
+// ours_MB and tesseract_MB, and same_text, 1 when every line the program
+// reads is a line we read.
 //
 // The program is a whole process; our recognition runs inside the
 // application, whose Qt is loaded before any text is read. So the child
@@ -212,7 +213,12 @@ void sideBySide(benchmark::State& state, const char* mode)
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
+    const auto least = [](const std::vector<double>& values) {
+        return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+    };
     state.counters["ours_s"] = median(oursSeconds);
+    state.counters["ours_min_s"] = least(oursSeconds);
+    state.counters["tesseract_min_s"] = least(programSeconds);
     state.counters["ours_read_s"] = median(readSeconds);
     if (std::strcmp(mode, "--after-hot-key") == 0)
         state.counters["ours_ready_s"] = median(readySeconds);

@@ -4,11 +4,15 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <leptonica/allheaders.h>
+
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace pierlane {
 
@@ -19,8 +23,22 @@ namespace {
 constexpr std::size_t idleEngineLimit = 2;
 
 // Pictures smaller than this on their longer side are doubled for the
-// accurate level.
+// accurate level when their text is small.
 constexpr int accurateUpscaleBelow = 1600;
+
+// Text whose lines are all at least this many pixels across their short
+// side (a font of some 36 pixels) reads as well unscaled: the engine
+// brings each line to its own size anyway, and a doubled picture only
+// makes the lines slower to find. Smaller text gains from the doubling.
+constexpr int smallTextBelow = 28;
+
+// When most of a picture's marks (its letters, in a picture of text) are
+// lower than this, its text is small for certain (most letters are about
+// half a font's size high, and the lines of fonts up to some 32 pixels
+// are small): such a picture is doubled without looking for its lines
+// first. Marks of three pixels or less (dots, specks) are not counted.
+constexpr int smallMarkBelow = 19;
+constexpr int speckHeight = 3;
 
 // Frames and screens carry no resolution; without one Tesseract guesses
 // and says so on the standard error for every picture.
@@ -57,15 +75,6 @@ public:
         // picture let go at once when it was handed over.
         QImage grey = std::move(image).convertToFormat(QImage::Format_Grayscale8);
         image = QImage();
-        int resolution = screenResolution;
-        if (m_options.recognitionLevel == TextRecognitionLevel::accurate
-            && std::max(grey.width(), grey.height()) < accurateUpscaleBelow) {
-            grey = grey.scaled(grey.width() * 2, grey.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            // The doubled picture has twice the pixels per inch: said so,
-            // the engine finds lines on a copy at its usual scale rather
-            // than on one as large as the doubled picture.
-            resolution *= 2;
-        }
 
         QString error;
         std::unique_ptr<Engine> engine = m_owner.borrow(m_options.usesLanguageCorrection, &error);
@@ -74,7 +83,18 @@ public:
         tesseract::TessBaseAPI& api = *engine->api;
         api.SetPageSegMode(tesseract::PSM_AUTO);
         api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-        api.SetSourceResolution(resolution);
+        api.SetSourceResolution(screenResolution);
+        if (m_options.recognitionLevel == TextRecognitionLevel::accurate
+            && std::max(grey.width(), grey.height()) < accurateUpscaleBelow
+            && (hasMostlySmallMarks(api) || hasSmallText(api))) {
+            api.Clear();
+            grey = grey.scaled(grey.width() * 2, grey.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+            // The doubled picture has twice the pixels per inch: said so,
+            // the engine finds lines on a copy at its usual scale rather
+            // than on one as large as the doubled picture.
+            api.SetSourceResolution(screenResolution * 2);
+        }
         // The engine read the pixels into a picture of its own: ours goes
         // before the recognition, when the engine needs the most memory.
         const int width = grey.width();
@@ -101,6 +121,54 @@ public:
     void cancel() override { m_cancelled.store(true); }
 
 private:
+    // Whether most marks of the engine's black-and-white copy of its
+    // picture are small. The copy is the one its lines are then found on.
+    static bool hasMostlySmallMarks(tesseract::TessBaseAPI& api)
+    {
+        Pix* binary = api.GetThresholdedImage();
+        if (!binary)
+            return false;
+        Boxa* marks = pixConnCompBB(binary, 8);
+        pixDestroy(&binary);
+        if (!marks)
+            return false;
+        std::vector<int> heights;
+        const int count = boxaGetCount(marks);
+        heights.reserve(std::size_t(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) {
+            l_int32 x = 0, y = 0, w = 0, h = 0;
+            if (boxaGetBoxGeometry(marks, i, &x, &y, &w, &h) == 0 && h > speckHeight)
+                heights.push_back(h);
+        }
+        boxaDestroy(&marks);
+        if (heights.empty())
+            return false;
+        const auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+        std::nth_element(heights.begin(), middle, heights.end());
+        return *middle < smallMarkBelow;
+    }
+
+    // Whether the picture the engine holds has a line of small text, or no
+    // line it can find at this scale. The lines found here are the ones
+    // the recognition then reads when the picture is kept as it is.
+    static bool hasSmallText(tesseract::TessBaseAPI& api)
+    {
+        const std::unique_ptr<tesseract::PageIterator> line(api.AnalyseLayout());
+        if (!line)
+            return true;
+        constexpr auto level = tesseract::RIL_TEXTLINE;
+        bool found = false;
+        do {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (line->Empty(level) || !line->BoundingBox(level, &left, &top, &right, &bottom))
+                continue;
+            if (std::min(right - left, bottom - top) < smallTextBelow)
+                return true;
+            found = true;
+        } while (line->Next(level));
+        return !found;
+    }
+
     QList<TextObservation> lines(tesseract::TessBaseAPI& api, int width, int height) const
     {
         QList<TextObservation> found;

@@ -6,9 +6,11 @@
 // that finds none idle makes its own. Tesseract's line confidence (0...100)
 // is reported as a fraction, so 45 becomes 0.45.
 //
-// The levels: `fast` reads the picture as given; `accurate` first doubles a
-// picture whose longer side is below 1600 pixels, since Tesseract reads
-// lines best when their letters are some 20 to 30 pixels high.
+// The levels: `fast` reads the picture as given; `accurate` doubles a
+// picture whose longer side is below 1600 pixels when a line found in it
+// is small (under 28 pixels across, or none is found), since Tesseract
+// reads small letters best at twice their size; larger text it reads as
+// well, and sooner, as given.
 // Language correction off loads no word lists, so a line is read from its
 // letters alone.
 //

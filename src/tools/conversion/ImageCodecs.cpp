@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace pierlane {
 
@@ -32,8 +33,26 @@ bool isHeifBrand(const QByteArray& brand)
     return false;
 }
 
+// The Qt format of each type a signature names. Asking Qt's lists instead
+// loads every image plugin (and its libraries) to learn what each reads,
+// some 15 libraries on a process's first decode of a PNG.
+QByteArray signatureFormat(const QString& type)
+{
+    static constexpr std::pair<const char*, const char*> formats[] = {
+        {"image/png", "png"}, {"image/jpeg", "jpeg"}, {"image/gif", "gif"},
+        {"image/bmp", "bmp"}, {"image/tiff", "tiff"}, {"image/webp", "webp"},
+    };
+    for (const auto& [name, format] : formats) {
+        if (type == QLatin1String(name))
+            return format;
+    }
+    return {};
+}
+
 QByteArray qtFormat(const QString& type)
 {
+    if (QByteArray format = signatureFormat(type); !format.isEmpty())
+        return format;
     const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(type.toLatin1());
     if (!formats.isEmpty())
         return formats.first();
@@ -166,14 +185,20 @@ std::variant<ImageCodecs::Probe, ImageCodecs::ProbeFailure> ImageCodecs::probe(c
         return Probe{type, std::max(declared->imageCount, 1), declared->size};
     }
     const QByteArray format = qtFormat(type);
-    if (format.isEmpty() || !QImageReader::supportedImageFormats().contains(format))
+    if (format.isEmpty())
         return ProbeFailure::unsupported;
     QByteArray bytes = data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    if (!reader.canRead())
-        return ProbeFailure::malformed;
+    // The type is known: only its own decoder is asked, never every
+    // plugin in turn (each loaded with its libraries on a first read).
+    reader.setAutoDetectImageFormat(false);
+    if (!reader.canRead()) {
+        // No decoder for the format at all (its plugin is not installed).
+        return reader.error() == QImageReader::UnsupportedFormatError ? ProbeFailure::unsupported
+                                                                       : ProbeFailure::malformed;
+    }
     // Counted before the size is asked: Qt's TIFF reader answers 1 for a
     // file of several pages once it has read the first page's header.
     const int imageCount = reader.imageCount();
@@ -201,6 +226,7 @@ QImage ImageCodecs::decode(const QByteArray& data, const Probe& probe, int maxSi
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
     const QSize stored = reader.size();
     const qint64 longer = std::max(stored.width(), stored.height());
     if (maxSide > 0 && stored.isValid() && longer > maxSide) {

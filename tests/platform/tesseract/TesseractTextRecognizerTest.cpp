@@ -102,6 +102,50 @@ TEST(TesseractTextRecognizer, ReadsWordsWithBoundsAroundWhereTheyWereDrawn)
     }
 }
 
+// Pictures under 1,600 pixels of eight lines each: small text is read on
+// a doubled picture (at its own scale an 11-pixel font loses words), large
+// text at its own scale (doubled, a 40-pixel monospaced font had "lunch"
+// read "Lunch" and "11" read "1l").
+TEST(TesseractTextRecognizer, SmallTextIsReadDoubledAndLargeTextAtItsOwnScale)
+{
+    const QStringList lines{
+        QStringLiteral("Invoice 4471 due Friday"),   QStringLiteral("Ship to Harbour Lane 12"),
+        QStringLiteral("Total 318.40 EUR"),          QStringLiteral("Meeting moved to Thursday"),
+        QStringLiteral("Quarterly report attached"), QStringLiteral("Call back after lunch"),
+        QStringLiteral("Order number 88215"),        QStringLiteral("Delivery window 9 to 11"),
+    };
+    struct Case {
+        const char* fontFile;
+        int pixelSize;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 11},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 40},
+    };
+    for (const Case& c : cases) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(c.fontFile));
+        QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
+        ASSERT_FALSE(font.family().isEmpty()) << c.fontFile;
+        font.setPixelSize(c.pixelSize);
+        QImage image(c.pixelSize * 16 + 40, c.pixelSize * 16 + 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(QPoint(10, 10 + c.pixelSize + i * c.pixelSize * 2), lines.at(i));
+        }
+        const TextRecognitionResult result = read(image);
+        ASSERT_EQ(result.status, TextRecognitionResult::Status::succeeded) << c.fontFile;
+        QStringList read;
+        for (const TextObservation& line : result.observations)
+            read << line.text;
+        EXPECT_EQ(read.join(QLatin1Char('\n')).toStdString(), lines.join(QLatin1Char('\n')).toStdString())
+            << c.fontFile << " at " << c.pixelSize << " pixels";
+    }
+}
+
 // Screens in a dark appearance show light text on dark backgrounds.
 TEST(TesseractTextRecognizer, ReadsLightTextOnADarkBackground)
 {

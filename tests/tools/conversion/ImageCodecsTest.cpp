@@ -3,7 +3,12 @@
 #include "ConversionTestImages.h"
 #include "platform/memory/MemoryImageCodec.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace pierlane;
 using namespace pierlane::conversiontest;
@@ -15,7 +20,62 @@ QByteArray boxed(const char* brand)
     return QByteArray("\0\0\0\x18" "ftyp", 8) + brand + QByteArray("\0\0\0\0mif1heic", 12);
 }
 
+// A 3 x 2 grey PNG put together byte by byte: Qt's own writer would load
+// the image plugins the test looks for.
+QByteArray handMadeGreyPng()
+{
+    const QByteArray header = bigEndian(3) + bigEndian(2) + QByteArray("\x08\x00\x00\x00\x00", 5);
+    // Each row: filter "none", then its grey levels.
+    const QByteArray rows("\x00\x00\x80\xff\x00\x40\x40\x40", 8);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+        + pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", {});
+}
+
+// The image plugins this process has mapped, one line each.
+QStringList mappedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no maps)")};
+    QStringList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf("/imageformats/");
+        if (at >= 0) {
+            const QString name = QString::fromLocal8Bit(line.mid(at + 14));
+            if (!plugins.contains(name))
+                plugins << name;
+        }
+    }
+    return plugins;
+}
+
 } // namespace
+
+// A first read of a PNG in a process, as a text recognition of a file
+// makes it: the type is known from the signature, so no image plugin is
+// loaded (Qt reads PNG itself), rather than every one installed with its
+// libraries.
+TEST(ImageCodecsFirstReadDeathTest, APngLoadsNoImagePlugin)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QByteArray png = handMadeGreyPng();
+            const ImageCodecs codecs;
+            const auto probed = codecs.probe(png);
+            const auto* probe = std::get_if<ImageCodecs::Probe>(&probed);
+            if (!probe || probe->type != QLatin1String("image/png") || probe->size != QSize(3, 2))
+                std::_Exit(90);
+            const QImage image = codecs.decode(png, *probe);
+            if (image.size() != QSize(3, 2) || image.pixel(1, 0) != qRgb(0x80, 0x80, 0x80)
+                || image.pixel(2, 0) != qRgb(0xff, 0xff, 0xff) || image.pixel(0, 1) != qRgb(0x40, 0x40, 0x40))
+                std::_Exit(91);
+            const QStringList plugins = mappedImagePlugins();
+            std::fprintf(stderr, "mapped: %s\n", qPrintable(plugins.join(QLatin1Char(' '))));
+            std::_Exit(plugins.isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST(ImageCodecs, AFilesTypeIsItsSignatureAtOffsetZero)
 {
