@@ -26,6 +26,7 @@
 #include "dock/model/SystemMetricsService.h"
 #include "music/MediaHelper.h"
 #include "music/NowPlayingService.h"
+#include "platform/linux/HeapArenas.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/TerminationSignals.h"
@@ -399,6 +400,9 @@ LaunchRequest PierLaneApp::dispatch(const QStringList& arguments)
 
 int PierLaneApp::run(int argc, char* argv[])
 {
+    // Before any thread, in every mode: the threads share the allocator's
+    // second heap instead of each keeping one of its own.
+    HeapArenas::bound();
     // Before any thread and any use of D-Bus, in every mode: a session
     // without a bus gets none, rather than one started from a running process.
     SessionBusAddress::keepFromAutolaunching();

@@ -361,6 +361,50 @@ int sweepAbandonedIn(int directory, const QString& folderPath, const ProjectChec
     return removed;
 }
 
+// Where the walk of withDirectory ended: the open folder, or the errno of
+// the step that failed and whether that step was opening a component (whose
+// failure is mapped, a link or a file in the way being an unsafe place) or
+// the root or a folder it made (plain input/output failures).
+struct DirectoryWalk {
+    OwnedDescriptor directory;
+    int errorNumber = 0;
+    bool openFailed = false;
+};
+
+// The walk of withDirectory, which says a failure instead of throwing it: the
+// sweep at every start meets a folder that is not there yet on most starts,
+// and a throw there would keep the unwinder's tables and code resident in an
+// idle dock for nothing.
+DirectoryWalk walkToDirectory(const QUrl& folder, bool create)
+{
+    DirectoryWalk walk;
+    OwnedDescriptor current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.isOpen()) {
+        walk.errorNumber = errno;
+        return walk;
+    }
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    for (const QString& component : RecorderProjectPaths::pathComponents(normalized(folder))) {
+        const QByteArray name = encodedName(component);
+        int next = ::openat(current.get(), name.constData(), flags);
+        if (next < 0 && errno == ENOENT && create) {
+            if (::mkdirat(current.get(), name.constData(), 0700) != 0 && errno != EEXIST) {
+                walk.errorNumber = errno;
+                return walk;
+            }
+            next = ::openat(current.get(), name.constData(), flags);
+        }
+        if (next < 0) {
+            walk.errorNumber = errno;
+            walk.openFailed = true;
+            return walk;
+        }
+        current.reset(next);
+    }
+    walk.directory = std::move(current);
+    return walk;
+}
+
 } // namespace
 
 int sweepAbandoned(const QUrl& folder, const ProjectCheck& isProject, qint64 minimumAgeSeconds)
@@ -370,9 +414,10 @@ int sweepAbandoned(const QUrl& folder, const ProjectCheck& isProject, qint64 min
         path += QLatin1Char('/');
     int removed = 0;
     try {
-        withDirectory(folder, false, [&](int directory) {
-            removed = sweepAbandonedIn(directory, path, isProject, minimumAgeSeconds);
-        });
+        RecorderProjectPaths::validateLocal(folder);
+        const DirectoryWalk walk = walkToDirectory(folder, false);
+        if (walk.directory.isOpen())
+            removed = sweepAbandonedIn(walk.directory.get(), path, isProject, minimumAgeSeconds);
     } catch (...) {
     }
     return removed;
@@ -402,23 +447,13 @@ QByteArray removalName()
 void withDirectory(const QUrl& folder, bool create, const std::function<void(int directory)>& body)
 {
     RecorderProjectPaths::validateLocal(folder);
-    OwnedDescriptor current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!current.isOpen())
-        throw RecorderProjectError::io(errno);
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    for (const QString& component : RecorderProjectPaths::pathComponents(normalized(folder))) {
-        const QByteArray name = encodedName(component);
-        int next = ::openat(current.get(), name.constData(), flags);
-        if (next < 0 && errno == ENOENT && create) {
-            if (::mkdirat(current.get(), name.constData(), 0700) != 0 && errno != EEXIST)
-                throw RecorderProjectError::io(errno);
-            next = ::openat(current.get(), name.constData(), flags);
-        }
-        if (next < 0)
-            throwMapped(errno);
-        current.reset(next);
+    const DirectoryWalk walk = walkToDirectory(folder, create);
+    if (!walk.directory.isOpen()) {
+        if (walk.openFailed)
+            throwMapped(walk.errorNumber);
+        throw RecorderProjectError::io(walk.errorNumber);
     }
-    body(current.get());
+    body(walk.directory.get());
 }
 
 QByteArray read(const QUrl& url)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -601,6 +602,53 @@ TEST_P(RecorderProjectFilesTest, ASaveSweepsOnlyWhatAKilledSaveOfOursLeft)
         if (::lstat(qPrintable(entry), &info) == 0 && S_ISDIR(info.st_mode))
             ::chmod(qPrintable(entry), 0700);
     }
+}
+
+// The sweep reaches its folder as every save does, from "/" one component at
+// a time, never through a link and never making a folder: one it cannot
+// reach that way is left as it is (or as absent as it was) and counts none.
+TEST_P(RecorderProjectFilesTest, TheSweepTakesOnlyFromAFolderItReachesWithoutLinks)
+{
+    test::ScratchFolder real(GetParam());
+    ASSERT_FALSE(real.path().isEmpty());
+    // An old, empty staging folder of ours: what a sweep of its folder takes.
+    const auto leftoverIn = [](const QString& folder) {
+        const QString entry = folder + QStringLiteral("/.pierlane-project-") + freshUuid();
+        EXPECT_TRUE(QDir().mkpath(entry));
+        ::chmod(qPrintable(entry), 0700);
+        test::ageLeftover(entry);
+        return entry;
+    };
+    struct Case {
+        const char* name;
+        // Lays out what the case needs and returns the folder to sweep.
+        std::function<QString()> arrange;
+        int removed;
+    };
+    const std::vector<Case> cases = {
+        {"a folder holding a leftover", [&] { const QString f = path(QStringLiteral("plain")); QDir().mkpath(f);
+             leftoverIn(f); return f; }, 1},
+        {"a folder that is not there", [&] { return path(QStringLiteral("absent/deeper")); }, 0},
+        {"a folder whose parent is a file", [&] { put(path(QStringLiteral("file")), "in the way");
+             return path(QStringLiteral("file/below")); }, 0},
+        {"a link to a folder holding a leftover", [&] { leftoverIn(real.path());
+             ::symlink(qPrintable(real.path()), qPrintable(path(QStringLiteral("link"))));
+             return path(QStringLiteral("link")); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = c.arrange();
+        const QStringList realBefore = snapshotOf(real.path());
+        const QStringList before = snapshotOf(folder);
+        EXPECT_EQ(Files::sweepAbandoned(QUrl::fromLocalFile(folder), acceptProjects), c.removed);
+        if (c.removed == 0)
+            EXPECT_EQ(snapshotOf(folder), before);
+        else
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList());
+        EXPECT_EQ(snapshotOf(real.path()), realBefore) << "a link's target is never touched";
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("absent")))) << "the sweep makes no folder";
 }
 
 // A save killed right before its final rename leaves its staging folder

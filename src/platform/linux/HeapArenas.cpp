@@ -1,0 +1,12 @@
+#include "platform/linux/HeapArenas.h"
+
+#include <malloc.h>
+
+namespace pierlane::HeapArenas {
+
+void bound()
+{
+    ::mallopt(M_ARENA_MAX, most);
+}
+
+} // namespace pierlane::HeapArenas
