@@ -2,6 +2,7 @@
 // state of every button, which operation each button reaches, and the apps
 // face's context menu. The kit's programs are scripts in a temporary folder.
 #include "widgets/AppsWidget.h"
+#include "widgets/AreaWidgetServices.h"
 #include "widgets/SearchWidget.h"
 #include "platform/memory/MemorySystemControls.h"
 #include "widgets/SystemControlsWidget.h"
@@ -182,7 +183,7 @@ TEST_F(UtilityFacesTest, searchFaceRunsTheSameSearchFromReturnAndTheGoButton)
     environment.defaultBrowser = [] { return QString(); };
     utility->owner.webSearch()->setEnvironment(environment);
 
-    SearchWidget face(*store, utility->services().webSearch, WidgetMetrics{60, 200}, WidgetEnvironment{});
+    SearchWidget face(*store, utility->services().webSearch, store->notifications(), WidgetMetrics{60, 200}, WidgetEnvironment{});
     ASSERT_NE(face.field(), nullptr);
     EXPECT_EQ(face.placeholder(), nullptr);
     EXPECT_EQ(face.field()->placeholderText(), QStringLiteral("Search web\u2026"));
@@ -210,7 +211,7 @@ TEST_F(UtilityFacesTest, aStillSearchFaceShowsPlainTextAndReleasesNoHold)
 {
     WidgetEnvironment still;
     still.widgetSnapshot = true;
-    SearchWidget face(*store, utility->services().webSearch, WidgetMetrics{80, 200}, still);
+    SearchWidget face(*store, utility->services().webSearch, store->notifications(), WidgetMetrics{80, 200}, still);
     EXPECT_EQ(face.field(), nullptr);
     ASSERT_NE(face.placeholder(), nullptr);
     EXPECT_EQ(face.placeholder()->text(), QStringLiteral("Search web\u2026"));
@@ -309,7 +310,7 @@ TEST_F(UtilityFacesTest, theWidgetFrameHostsEachFaceForItsKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        WidgetView view(*store, utility->services(), DockWidget::create(c.kind), 320);
+        WidgetView view(*store, withSessionServices(*store, utility->services()), DockWidget::create(c.kind), 320);
         ASSERT_NE(view.faceView(), nullptr);
         EXPECT_STREQ(view.faceView()->metaObject()->className(), c.type);
     }

@@ -4,6 +4,7 @@
 // the colour sampler's pick and cancel, the preview clipboard's menu, and every
 // such face drawn offscreen compact and full from live and preview kits.
 #include "widgets/ClipboardManagerWidget.h"
+#include "widgets/AreaWidgetServices.h"
 #include "widgets/ColorDropFace.h"
 #include "widgets/ColorSamplerOverlay.h"
 #include "widgets/UtilityCalculatorFace.h"
@@ -653,7 +654,7 @@ TEST_F(OwnUtilityFacesOnTheDock, TheFrameHoldsTheOwnFaceAndTheClipboardOnlyOnPre
         SCOPED_TRACE(rawValue(c.kind).toStdString() + (c.preview ? " preview" : " live"));
         auto store = makeStore(c.preview);
         const UtilityServicesOver utility(*store);
-        WidgetView view(*store, utility.services(services), DockWidget::create(c.kind), defaultWidth(c.kind), 88.0);
+        WidgetView view(*store, withSessionServices(*store, utility.services(services)), DockWidget::create(c.kind), defaultWidth(c.kind), 88.0);
         view.resize(view.sizeHint());
         if (!c.objectName) {
             EXPECT_EQ(view.faceView(), nullptr);
@@ -686,13 +687,13 @@ TEST_F(OwnUtilityFacesOnTheDock, TheLiveClipboardFaceShowsTheHistoryItIsHandedAn
     handed.clipboard = harness.service.get();
     auto store = makeStore();
     const DockWidget widget = DockWidget::create(WidgetKind::clipboard);
-    WidgetView view(*store, handed, widget, defaultWidth(WidgetKind::clipboard), 88.0);
+    WidgetView view(*store, withSessionServices(*store, handed), widget, defaultWidth(WidgetKind::clipboard), 88.0);
     auto* face = qobject_cast<ClipboardManagerWidget*>(view.faceView());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->titleText(), QStringLiteral("handed in"));
     EXPECT_EQ(face->subtitleText(), QStringLiteral("1 saved"));
     // Without a history the frame draws the kind's symbol over its title.
-    WidgetView without(*store, widget, defaultWidth(WidgetKind::clipboard), 88.0);
+    WidgetView without(*store, withSessionServices(*store), widget, defaultWidth(WidgetKind::clipboard), 88.0);
     EXPECT_EQ(without.faceView(), nullptr);
 }
 
@@ -703,7 +704,7 @@ TEST_F(OwnUtilityFacesOnTheDock, AtTheDefaultDockHeightEveryCalculatorKeyIsInThe
     ASSERT_EQ(store->configuration().height, 64);
     ASSERT_EQ(store->configuration().padding, 6);
     const UtilityServicesOver utility(*store);
-    WidgetView view(*store, utility.services(), DockWidget::create(WidgetKind::calculator), 188);
+    WidgetView view(*store, withSessionServices(*store, utility.services()), DockWidget::create(WidgetKind::calculator), 188);
     view.resize(view.sizeHint());
     view.show();
     auto* face = qobject_cast<UtilityCalculatorFace*>(view.faceView());
