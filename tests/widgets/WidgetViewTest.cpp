@@ -7,6 +7,7 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
+#include "platform/SystemAppearance.h"
 #include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/FileShelfCounter.h"
@@ -53,6 +54,40 @@ TEST(WidgetViewStandIn, TheTitleIsNinePointsOfTheFramesFont)
     EXPECT_EQ(title.pixelSize(), 9);
     EXPECT_EQ(title.family(), base.family());
     EXPECT_EQ(title.weight(), QFont::Medium);
+}
+
+TEST_F(WidgetViewTest, TheFrameFollowsTheAppearanceAndNoticesItIsHandedNotTheStoresOwn)
+{
+    // The store keeps an appearance of its own with every setting off and
+    // posts on the fixture's centre; the frame is handed others.
+    MemorySystemAppearance handed;
+    handed.set(AppearanceSettings{true, true, false, true});
+    AppNotifications handedNotices;
+    WidgetServices services = withSessionServices(*store);
+    services.appearance = &handed;
+    services.notifications = &handedNotices;
+    WidgetView clock(*store, services, DockWidget::create(WidgetKind::clock), 120);
+    EXPECT_TRUE(clock.environment().darkAppearance);
+    EXPECT_TRUE(clock.environment().reduceMotion);
+    EXPECT_FALSE(clock.environment().reduceTransparency);
+    EXPECT_TRUE(clock.environment().increaseContrast);
+
+    // A change of the handed appearance reaches the frame.
+    handed.set(AppearanceSettings{false, false, true, false});
+    EXPECT_FALSE(clock.environment().darkAppearance);
+    EXPECT_FALSE(clock.environment().reduceMotion);
+    EXPECT_TRUE(clock.environment().reduceTransparency);
+    EXPECT_FALSE(clock.environment().increaseContrast);
+
+    // A Space change posted on the store's centre is not the frame's to
+    // hear; one on the handed centre closes the details.
+    clock.show();
+    clock.setExpanded(true);
+    ASSERT_TRUE(clock.expanded());
+    notifications.post(NotificationName::spaceTransition);
+    EXPECT_TRUE(clock.expanded());
+    handedNotices.post(NotificationName::spaceTransition);
+    EXPECT_FALSE(clock.expanded());
 }
 
 TEST_F(WidgetViewTest, SizeRulesFollowTheConfigurationOrThePreviewHeight)
