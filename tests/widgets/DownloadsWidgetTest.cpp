@@ -2,7 +2,6 @@
 // service, where each menu action goes, and that a file which could run is
 // revealed rather than opened.
 #include "widgets/DownloadsWidget.h"
-#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -306,7 +305,7 @@ TEST_F(DownloadsFaceInFrameTest, TheFrameDrawsTheStoreServiceFace)
 {
     auto store = makeStore();
     const UtilityServicesOver utility(*store);
-    WidgetView frame(*store, withSessionServices(*store, utility.services()), DockWidget::create(WidgetKind::downloads), 200, 88.0);
+    WidgetView frame(*store, utility.services(), DockWidget::create(WidgetKind::downloads), 200, 88.0);
     frame.resize(frame.sizeHint());
     auto* face = qobject_cast<DownloadsWidget*>(frame.faceView());
     ASSERT_NE(face, nullptr);
@@ -319,7 +318,7 @@ TEST_F(DownloadsFaceInFrameTest, TheTitleFollowsTheColourScheme)
 {
     auto store = makeStore();
     const UtilityServicesOver utility(*store);
-    WidgetView frame(*store, withSessionServices(*store, utility.services()), DockWidget::create(WidgetKind::downloads), 200, 88.0);
+    WidgetView frame(*store, utility.services(), DockWidget::create(WidgetKind::downloads), 200, 88.0);
     frame.resize(frame.sizeHint());
     auto* face = qobject_cast<DownloadsWidget*>(frame.faceView());
     ASSERT_NE(face, nullptr);

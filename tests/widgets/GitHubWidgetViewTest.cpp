@@ -2,7 +2,6 @@
 // its connections action.
 
 #include "widgets/GitHubHeatmap.h"
-#include "widgets/AreaWidgetServices.h"
 #include "widgets/GitHubWidget.h"
 #include "widgets/WidgetView.h"
 
@@ -19,7 +18,7 @@ TEST_F(DockStoreFixture, GitHubKindShowsTheGitHubFace)
 {
     auto store = makeStore();
     const UtilityServicesOver utility(*store);
-    WidgetView view(*store, withSessionServices(*store, utility.services()), DockWidget::create(WidgetKind::github), 230, 88.0);
+    WidgetView view(*store, utility.services(), DockWidget::create(WidgetKind::github), 230, 88.0);
     view.resize(view.sizeHint());
     auto* face = qobject_cast<GitHubWidget*>(view.faceView());
     ASSERT_NE(face, nullptr);

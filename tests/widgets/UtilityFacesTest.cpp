@@ -2,7 +2,6 @@
 // state of every button, which operation each button reaches, and the apps
 // face's context menu. The kit's programs are scripts in a temporary folder.
 #include "widgets/AppsWidget.h"
-#include "widgets/AreaWidgetServices.h"
 #include "widgets/SearchWidget.h"
 #include "platform/memory/MemorySystemControls.h"
 #include "widgets/SystemControlsWidget.h"
@@ -310,7 +309,7 @@ TEST_F(UtilityFacesTest, theWidgetFrameHostsEachFaceForItsKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        WidgetView view(*store, withSessionServices(*store, utility->services()), DockWidget::create(c.kind), 320);
+        WidgetView view(*store, utility->services(), DockWidget::create(c.kind), 320);
         ASSERT_NE(view.faceView(), nullptr);
         EXPECT_STREQ(view.faceView()->metaObject()->className(), c.type);
     }

@@ -654,7 +654,7 @@ TEST_F(OwnUtilityFacesOnTheDock, TheFrameHoldsTheOwnFaceAndTheClipboardOnlyOnPre
         SCOPED_TRACE(rawValue(c.kind).toStdString() + (c.preview ? " preview" : " live"));
         auto store = makeStore(c.preview);
         const UtilityServicesOver utility(*store);
-        WidgetView view(*store, withSessionServices(*store, utility.services(services)), DockWidget::create(c.kind), defaultWidth(c.kind), 88.0);
+        WidgetView view(*store, utility.services(services), DockWidget::create(c.kind), defaultWidth(c.kind), 88.0);
         view.resize(view.sizeHint());
         if (!c.objectName) {
             EXPECT_EQ(view.faceView(), nullptr);
@@ -704,7 +704,7 @@ TEST_F(OwnUtilityFacesOnTheDock, AtTheDefaultDockHeightEveryCalculatorKeyIsInThe
     ASSERT_EQ(store->configuration().height, 64);
     ASSERT_EQ(store->configuration().padding, 6);
     const UtilityServicesOver utility(*store);
-    WidgetView view(*store, withSessionServices(*store, utility.services()), DockWidget::create(WidgetKind::calculator), 188);
+    WidgetView view(*store, utility.services(), DockWidget::create(WidgetKind::calculator), 188);
     view.resize(view.sizeHint());
     view.show();
     auto* face = qobject_cast<UtilityCalculatorFace*>(view.faceView());

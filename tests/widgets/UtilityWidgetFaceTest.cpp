@@ -1,7 +1,6 @@
 // The one-action utility faces: what each shows from the kit, what a click
 // runs, which kit changes repaint which face, and the line limits.
 #include "widgets/UtilityWidgetFace.h"
-#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -233,7 +232,7 @@ TEST_F(UtilityWidgetFaceFrameTest, AFaceFitsItsLinesToItsHeightAndKeepsItsTitleI
     auto controls = std::make_shared<MemorySystemControls>();
     controls->setAvailable(MemorySystemControls::Facility::wifi, false);
     utility.utilities()->setSystemControls(controls);
-    WidgetView view(*store, withSessionServices(*store, utility.services()), DockWidget::create(WidgetKind::network), defaultWidth(WidgetKind::network));
+    WidgetView view(*store, utility.services(), DockWidget::create(WidgetKind::network), defaultWidth(WidgetKind::network));
     view.resize(view.sizeHint());
     auto* face = qobject_cast<UtilityWidgetFace*>(view.faceView());
     ASSERT_NE(face, nullptr);
@@ -275,7 +274,7 @@ TEST_F(UtilityWidgetFaceFrameTest, TheWidgetFrameShowsTheFaceAndItDrawsItsLines)
     auto store = makeStore();
     const UtilityServicesOver utility(*store);
     DockWidget widget = DockWidget::create(WidgetKind::hashClip);
-    WidgetView view(*store, withSessionServices(*store, utility.services()), widget, 170);
+    WidgetView view(*store, utility.services(), widget, 170);
     auto* face = qobject_cast<UtilityWidgetFace*>(view.faceView());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->objectName(), QStringLiteral("HashClipWidget"));
@@ -442,7 +441,7 @@ TEST_F(UtilityWidgetFaceFrameTest, TheAppearanceFaceCyclesTheDocksThemeAndShowsI
 {
     auto store = makeStore();
     const UtilityServicesOver utility(*store);
-    WidgetView view(*store, withSessionServices(*store, utility.services()), DockWidget::create(WidgetKind::appearanceToggle), 170);
+    WidgetView view(*store, utility.services(), DockWidget::create(WidgetKind::appearanceToggle), 170);
     auto* face = qobject_cast<UtilityWidgetFace*>(view.faceView());
     ASSERT_NE(face, nullptr);
     QStringList seen;
