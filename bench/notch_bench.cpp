@@ -6,6 +6,7 @@
 // milliseconds as the counter p99_ms; the budget at 120 Hz is 8 ms.
 
 #include "BenchApplication.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
@@ -146,7 +147,8 @@ void BM_NotchSurfaceFrame(benchmark::State& state)
     host.resize(open.frame.size().toSize());
     MemoryUserDefaults privacyDefaults;
     OverlayPrivacyController privacy(privacyDefaults);
-    NotchSurface surface(store, recorder, clipboard, presentation, preferences, privacy, [] {}, nullptr, [] {}, &host);
+    NotchSurface surface(store, recorder, clipboard, presentation, preferences, privacy, [] {}, nullptr, [] {}, &host,
+                         withSessionServices(store));
     surface.resize(host.size());
     host.show();
     QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);

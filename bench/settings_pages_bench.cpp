@@ -5,6 +5,7 @@
 // it.
 
 #include "BenchApplication.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -46,7 +47,8 @@ void BM_SettingsPageColdMount(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         {
-            SettingsPageContent content(store, page, std::nullopt, false, pages, &defaults);
+            SettingsPageContent content(store, page, std::nullopt, false, pages, &defaults, nullptr,
+                                        withSessionServices(store));
             content.resize(image.size());
             content.ensurePolished();
             image.fill(Qt::black);

@@ -6,6 +6,7 @@
 // under 100 ms.
 
 #include "BenchApplication.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "app/FeatureSettingsPages.h"
 #include "dock/model/DockStore.h"
@@ -97,7 +98,7 @@ void BM_BareStackedPageSwitch(benchmark::State& state)
     bench.window.layout()->addWidget(stack);
     for (SettingsPage page : {SettingsPage::layout, SettingsPage::behavior})
         stack->addWidget(new SettingsPageContent(*bench.store, page, std::nullopt, false, bench.pages,
-                                                 &bench.defaults));
+                                                 &bench.defaults, nullptr, withSessionServices(*bench.store)));
     SettingsBench::layOut();
     int index = 0;
     for (auto _ : state) {

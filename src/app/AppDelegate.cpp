@@ -234,6 +234,7 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
     // The store asks the music services what plays.
     storeEnvironment.musicPlayback = [this] { return m_music ? m_music->playback() : DockMusicPlayback(); };
     m_store = std::make_unique<DockStore>(false, std::nullopt, storeEnvironment);
+    m_widgetServices = withSessionServices(*m_store, m_widgetServices);
     m_music = std::make_unique<DockMusicServices>(*m_store, musicEnvironment(m_environment));
     m_widgetServices = withMusicServices(*m_music, m_widgetServices);
     m_utilityServices = std::make_unique<DockUtilityServices>(*m_store, std::move(utilityEnvironment));

@@ -264,7 +264,8 @@ void AppDelegate::applicationDidFinishLaunching()
         tour.panelRole = m_environment.floatingPanelRole;
         tour.compositing = m_environment.compositing;
         tour.privacy = &overlayPrivacy();
-        m_onboardingStage = std::make_unique<OnboardingStageWindow>(*m_store, std::move(tour));
+        m_onboardingStage =
+            std::make_unique<OnboardingStageWindow>(*m_store, *m_widgetServices.appearance, std::move(tour));
     }
 
     step(QStringLiteral("launch subscriptions 1-3"));

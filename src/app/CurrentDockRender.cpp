@@ -286,6 +286,7 @@ int run(const QString& directory, const Output& output, int settleMs)
     QuickNoteStore quickNotes(&defaults, QuickNoteStore::defaultKey, true);
     services.quickNotes = &quickNotes;
     auto store = std::make_unique<DockStore>(false, configurationFile, environment);
+    services = withSessionServices(*store, services);
     // The utility faces and the GitHub picture read the store's defaults.
     DockUtilityServices utilities(*store);
     services = withUtilityServices(utilities, services);

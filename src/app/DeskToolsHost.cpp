@@ -105,6 +105,9 @@ std::unique_ptr<DeskToolsHost> DeskToolsHost::forShell(const AppDelegateEnvironm
     auto host = std::make_unique<DeskToolsHost>(std::move(recorder), environment.appearance,
         environment.pasteboard, std::move(textRecognition), std::move(pdfWorkbench), environment.digests,
         environment.windowActivation.get());
+    // The shelf window follows the store's appearance and reveals in its
+    // file manager, as the notch's shelf does.
+    host->fileShelf().session = {&store.appearance(), &store.fileReveal()};
     // The launch clears what recovery writes killed midway left behind.
     VideoEditModel::sweepRecoveryFolder(host->m_recorderServices.editor);
     if (environment.teleprompter)

@@ -20,13 +20,15 @@ namespace pierlane {
 
 NotchActionItemsController::NotchActionItemsController(DockStore& store, RecordingSession& recording,
                                                        NotchPreferences& preferences, OverlayPrivacyController& privacy,
-                                                       FocusService* focus, QObject* parent)
+                                                       PermissionSettingsHandoff& permissionHandoff, FocusService* focus,
+                                                       QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_focus(focus)
     , m_recording(recording)
     , m_preferences(preferences)
     , m_privacy(privacy)
+    , m_permissionHandoff(permissionHandoff)
 {
     // Every observation lays the items out again once the change has
     // landed, and only when what it watches really changed.
@@ -258,7 +260,7 @@ void NotchActionItemsController::shapePanel(CompanionNotchPanel* panel)
 
 CompanionNotchPanel* NotchActionItemsController::makePanel(NotchActionItem item)
 {
-    auto* panel = new CompanionNotchPanel(m_store.permissionHandoff());
+    auto* panel = new CompanionNotchPanel(m_permissionHandoff);
     panel->setObjectName(QStringLiteral("PierLane.Notch.ActionPanel.") + rawValue(item));
     panel->setAttribute(Qt::WA_TranslucentBackground);
     // Cut round by shapePanel.

@@ -35,6 +35,7 @@ class DockStore;
 class FocusService;
 class RecordingSession;
 class OverlayPrivacyController;
+class PermissionSettingsHandoff;
 class WindowCompositing;
 
 // Where one item stands: its side, its frame in global coordinates, and
@@ -60,10 +61,12 @@ public:
     // `privacy` is the registry the item panels obey and, unless
     // registerWindow is set, are registered with. The recording item
     // follows `recording`, which outlives the controller; the focus item
-    // follows `focus` (none: no focus item).
+    // follows `focus` (none: no focus item). The item panels count a trip of
+    // `permissionHandoff` to the desktop's settings as a pending permission
+    // request.
     NotchActionItemsController(DockStore& store, RecordingSession& recording, NotchPreferences& preferences,
-                               OverlayPrivacyController& privacy, FocusService* focus = nullptr,
-                               QObject* parent = nullptr);
+                               OverlayPrivacyController& privacy, PermissionSettingsHandoff& permissionHandoff,
+                               FocusService* focus = nullptr, QObject* parent = nullptr);
     ~NotchActionItemsController() override;
 
     // What the owner tells before each update().
@@ -119,6 +122,7 @@ private:
     RecordingSession& m_recording;
     NotchPreferences& m_preferences;
     OverlayPrivacyController& m_privacy;
+    PermissionSettingsHandoff& m_permissionHandoff;
     QMap<NotchActionItem, CompanionNotchPanel*> m_panels;
     QList<NotchActionItem> m_visibleItems;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -127,8 +127,8 @@ WidgetEnvironment NotchContentView::musicEnvironment() const
     WidgetEnvironment environment;
     environment.widgetLive = m_live;
     environment.darkAppearance = true;
-    environment.reduceMotion = m_store.appearance().reduceMotion();
-    environment.reduceTransparency = m_store.appearance().reduceTransparency();
+    environment.reduceMotion = m_services.appearance->reduceMotion();
+    environment.reduceTransparency = m_services.appearance->reduceTransparency();
     return environment;
 }
 
@@ -136,7 +136,7 @@ void NotchContentView::detachMusic()
 {
     if (!m_live || m_store.isPreview())
         return;
-    m_store.notifications().post(NotificationName::detachMusic,
+    m_services.notifications->post(NotificationName::detachMusic,
                                  QVariant::fromValue(static_cast<QObject*>(&m_store)));
 }
 
@@ -172,7 +172,7 @@ void NotchContentView::buildTab()
             [this] { detachMusic(); }, this);
         music->setEnvironment(musicEnvironment());
         // Reduce Motion and Reduce Transparency are followed while it shows.
-        connect(&m_store.appearance(), &SystemAppearance::settingsChanged, music,
+        connect(m_services.appearance, &SystemAppearance::settingsChanged, music,
                 [this, music] { music->setEnvironment(musicEnvironment()); });
         m_tab = music;
         m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
@@ -193,10 +193,11 @@ void NotchContentView::buildTab()
                 if (m_select)
                     m_select(activity);
             },
-            this, NotchShelfConversion{m_services.conversion, m_services.documentExport});
+            this, NotchShelfConversion{m_services.conversion, m_services.documentExport},
+            NotchFilesSession{m_services.appearance, m_services.fileReveal});
         files->setLive(m_live);
         // The strip's buttons follow Increase Contrast as the shelf's do.
-        files->strip()->setAppearance(&m_store.appearance());
+        files->strip()->setAppearance(m_services.appearance);
         m_tab = files;
         m_tab->setGeometry(rect().adjusted(insetLeft, insetTop, -insetRight, -insetBottom));
         m_tab->show();
@@ -227,12 +228,12 @@ void NotchContentView::buildTab()
 QWidget* NotchContentView::buildOwnTab()
 {
     const bool preview = m_store.isPreview();
-    SystemAppearance& appearance = m_store.appearance();
+    SystemAppearance& appearance = *m_services.appearance;
     switch (m_activity) {
     case NotchActivity::agenda: {
         NotchAgendaContent::Environment environment;
-        environment.workspace = m_store.workspace();
-        environment.defaultApplications = m_store.defaultApplications();
+        environment.workspace = m_services.workspace;
+        environment.defaultApplications = m_services.defaultApplications;
         if (m_store.openURL)
             environment.openURL = m_store.openURL;
         if (!m_services.calendar)
@@ -241,17 +242,21 @@ QWidget* NotchContentView::buildOwnTab()
         agenda->setLive(m_live);
         return agenda;
     }
-    case NotchActivity::camera: return new NotchCameraContent(m_store, m_recorder, preview, m_live, nullptr, this);
+    case NotchActivity::camera:
+        return new NotchCameraContent(m_store, appearance, *m_services.notifications, *m_services.permissionHandoff,
+                                      m_recorder, preview, m_live, nullptr, this);
     case NotchActivity::usage:
         if (!m_services.tokenUsage)
             return nullptr;
         return new NotchUsageContent(*m_services.tokenUsage, m_store.showConnections, m_services.agentActivity,
-                                     appearance, m_store.fileReveal(), this);
+                                     appearance, *m_services.fileReveal, this);
     case NotchActivity::home:
     case NotchActivity::buddy:
     case NotchActivity::routines:
-        return new NotchHomeContent(m_store, m_services.calendar, m_select, m_live, this, m_services.nowPlaying);
-    case NotchActivity::recording: return new NotchRecordingContent(m_store, m_recorder, preview, this);
+        return new NotchHomeContent(m_store, appearance, m_services.calendar, m_select, m_live, this,
+                                    m_services.nowPlaying);
+    case NotchActivity::recording:
+        return new NotchRecordingContent(m_store, appearance, m_services.permissions, m_recorder, preview, this);
     case NotchActivity::focus:
         if (!m_services.focus)
             return nullptr;
@@ -265,7 +270,7 @@ QWidget* NotchContentView::buildScript()
     ScriptModelStore* models = m_scriptModels;
     if (!models) {
         if (!m_ownScriptModels)
-            m_ownScriptModels = std::make_unique<ScriptModelStore>(*m_store.defaults());
+            m_ownScriptModels = std::make_unique<ScriptModelStore>(*m_services.defaults);
         models = m_ownScriptModels.get();
     }
     TeleprompterReadingView::Actions actions;
@@ -278,21 +283,21 @@ QWidget* NotchContentView::buildScript()
             m_store.deskTools->pasteScript();
     };
     actions.makePrivacyView = [this](QWidget* parent) -> QWidget* {
-        return new ScriptPrivacyView(m_recorder.options(), m_recorder.session(), m_store.appearance(),
+        return new ScriptPrivacyView(m_recorder.options(), m_recorder.session(), *m_services.appearance,
                                      [this] {
                                          if (hideOverlays)
                                              hideOverlays();
                                      },
                                      parent);
     };
-    return new TeleprompterReadingView(*m_teleprompter, *models, m_store.appearance(), std::move(actions), this);
+    return new TeleprompterReadingView(*m_teleprompter, *models, *m_services.appearance, std::move(actions), this);
 }
 
 QWidget* NotchContentView::buildClipboard()
 {
     NotchClipboardContentEnvironment environment;
     environment.decoder = m_store.clipboardThumbnails;
-    environment.appearance = &m_store.appearance();
+    environment.appearance = m_services.appearance;
     // File clips show the shelf's decoded previews.
     if (m_store.fileThumbnails)
         environment.fileThumbnail = NotchFileThumbnailView::maker(m_store.fileThumbnails, !m_store.isPreview());

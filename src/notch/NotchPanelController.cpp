@@ -258,7 +258,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
     // The panel, given or new, in the notch configuration.
     auto* panel = qobject_cast<CompanionNotchPanel*>(givenPanel);
     if (!panel) {
-        panel = new CompanionNotchPanel(m_store.permissionHandoff());
+        panel = new CompanionNotchPanel(*m_environment.services.permissionHandoff);
         m_ownsPanel = true;
     }
     m_panel = panel;
@@ -331,6 +331,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
 
     // The side action items, beside the resting notch.
     m_actionItems = std::make_unique<NotchActionItemsController>(m_store, m_recorder.session(), m_preferences, m_privacy,
+                                                                 *m_environment.services.permissionHandoff,
                                                                  m_environment.services.focus);
     m_actionItems->registerWindow = m_environment.registerWindow;
     m_actionItems->compositing = m_environment.compositing;
@@ -357,7 +358,7 @@ void NotchPanelController::construct(QWidget* givenPanel)
 
 void NotchPanelController::subscribe()
 {
-    m_subscriptions.append(connect(&m_store.notifications(), &AppNotifications::posted, this,
+    m_subscriptions.append(connect(m_environment.services.notifications, &AppNotifications::posted, this,
                                    &NotchPanelController::notificationPosted));
     // The tab the user picks is reported to the store.
     NotchActivity lastActivity = m_presentation->activity();
@@ -542,7 +543,8 @@ bool NotchPanelController::permissionPending() const
 {
     if (m_environment.permissionPending)
         return m_environment.permissionPending();
-    return m_store.permissionHandoff().openPermissionRequests() >= 1 || m_store.permissionHandoff().isActive();
+    PermissionSettingsHandoff& handoff = *m_environment.services.permissionHandoff;
+    return handoff.openPermissionRequests() >= 1 || handoff.isActive();
 }
 
 bool NotchPanelController::presentationMode() const
@@ -1787,8 +1789,9 @@ bool NotchPanelController::detachMusic()
     if (!m_detachedMusic) {
         QPointer<NotchPanelController> self(this);
         m_detachedMusic = std::make_unique<DetachedMusicPanelController>(
-            m_store.appearance(), m_environment.services.nowPlaying, m_environment.services.lyrics, m_store.notifications(), m_store.isPreview(),
-            m_privacy, m_store.permissionHandoff(),
+            *m_environment.services.appearance, m_environment.services.nowPlaying, m_environment.services.lyrics,
+            *m_environment.services.notifications, m_store.isPreview(), m_privacy,
+            *m_environment.services.permissionHandoff,
             [self] { return self && self->canShow(); },
             [self] { return self && self->requestOpen(NotchActivity::music, false); });
         // The player's window is a floating panel over the session's
@@ -1797,9 +1800,9 @@ bool NotchPanelController::detachMusic()
         if (DetachedMusicGlassSurface* surface = m_detachedMusic->surface())
             surface->setCompositing(m_environment.compositing);
         if (DetachedMusicView* view = m_detachedMusic->view())
-            view->musicContent()->setWorkspace(m_store.workspace());
+            view->musicContent()->setWorkspace(m_environment.services.workspace);
         // The lyrics clock slows down in the power-saving mode.
-        if (PowerSources* power = m_store.powerSources()) {
+        if (PowerSources* power = m_environment.services.powerSources) {
             QPointer<PowerSources> source(power);
             m_detachedMusic->systemLowPower = [source] { return source && source->lowPowerMode(); };
         }

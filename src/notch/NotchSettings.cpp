@@ -65,11 +65,12 @@ int notchSliderPosition(double value, double unitsPerStep, int lower, int upper)
 
 } // namespace
 
-NotchSettings::NotchSettings(DockStore& store, NotchPreferences& preferences, SettingsPage page,
-                             bool showsEnabledToggle, QWidget* parent)
+NotchSettings::NotchSettings(DockStore& store, NotchPreferences& preferences, SystemAppearance& appearance,
+                             SettingsPage page, bool showsEnabledToggle, QWidget* parent)
     : QScrollArea(parent)
     , m_store(&store)
     , m_preferences(&preferences)
+    , m_appearance(appearance)
     , m_page(page)
     , m_showsEnabledToggle(showsEnabledToggle)
 {
@@ -211,7 +212,7 @@ void NotchSettings::buildCompanion()
 
     m_navigation = addToggle(QStringLiteral("Reveal navigation on hover"), &NotchPreferences::setHidesNavigation);
 
-    m_open = notchSettingsButton(m_store->appearance(), QStringLiteral("Open notch"), m_card);
+    m_open = notchSettingsButton(m_appearance, QStringLiteral("Open notch"), m_card);
     connect(m_open, &QAbstractButton::clicked, this, [this] {
         if (m_store && m_store->canUseCompanion() && m_store->companionOpenHandler)
             m_store->companionOpenHandler(NotchActivity::home, false);
@@ -288,7 +289,7 @@ void NotchSettings::buildLayout()
     resetRow->setAlignment(Qt::AlignVCenter);
     // The note takes the flexible space, so it stays on one line where it fits.
     resetRow->addWidget(note(QStringLiteral("The compact outline always follows your computer’s camera cutout."), 11), 1);
-    m_reset = notchSettingsButton(m_store->appearance(), QStringLiteral("Reset"), m_card);
+    m_reset = notchSettingsButton(m_appearance, QStringLiteral("Reset"), m_card);
     connect(m_reset, &QAbstractButton::clicked, this, [this] {
         if (m_preferences)
             m_preferences->resetDimensions();
@@ -423,7 +424,8 @@ void NotchSettings::registerPages(SettingsPageRegistry& pages, NotchPreferences&
     for (SettingsPage page : {SettingsPage::companion, SettingsPage::notchLayout, SettingsPage::notchInteractions,
                               SettingsPage::notchWidgets}) {
         pages.add(page, [&preferences](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-            return new NotchSettings(request.store, preferences, request.page, request.showsSurfaceToggle, parent);
+            return new NotchSettings(request.store, preferences, *request.services.appearance, request.page,
+                                     request.showsSurfaceToggle, parent);
         });
     }
 }

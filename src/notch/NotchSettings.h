@@ -33,6 +33,7 @@ class DockStore;
 
 class SettingsSection;
 class SettingsToggle;
+class SystemAppearance;
 
 class NotchSettings : public QScrollArea {
     Q_OBJECT
@@ -42,8 +43,9 @@ public:
     // `preferences` (not owned; it must outlive the registry's use).
     static void registerPages(SettingsPageRegistry& pages, NotchPreferences& preferences);
 
-    NotchSettings(DockStore& store, NotchPreferences& preferences, SettingsPage page, bool showsEnabledToggle,
-                  QWidget* parent = nullptr);
+    // The page's buttons follow `appearance`, which outlives the page.
+    NotchSettings(DockStore& store, NotchPreferences& preferences, SystemAppearance& appearance, SettingsPage page,
+                  bool showsEnabledToggle, QWidget* parent = nullptr);
 
     DockStore& store() const;
     NotchPreferences& preferences() const { return *m_preferences; }
@@ -99,6 +101,7 @@ private:
 
     QPointer<DockStore> m_store;
     QPointer<NotchPreferences> m_preferences;
+    SystemAppearance& m_appearance;
     SettingsPage m_page;
     bool m_showsEnabledToggle = false;
     bool m_refreshing = false;

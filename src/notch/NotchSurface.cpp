@@ -353,7 +353,7 @@ NotchSurface::NotchSurface(DockStore& store, RecorderServices& recorder, Clipboa
     connect(&m_recorder.session(), &RecordingSession::changed, m_compact, showRecording);
     connect(&m_recorder.session(), &RecordingSession::phaseChanged, m_compact, showRecording);
     showRecording();
-    setAppearance(&m_store.appearance());
+    setAppearance(m_services.appearance);
     m_navigationHover = navigationHoverTarget();
     sync();
 }
@@ -442,7 +442,7 @@ void NotchSurface::mountAgentsSlot()
             else if (m_expand)
                 m_expand();
         },
-        m_store.powerSources(), m_services.thermalSensors, this);
+        m_services.powerSources, m_services.thermalSensors, this);
     slot->hide();
     if (m_agentsSlot) {
         // In the old one's place among the surface's layers.
@@ -464,8 +464,12 @@ void NotchSurface::mountAgentsSlot()
 void NotchSurface::setServices(const WidgetServices& services)
 {
     const bool agentsChanged = services.agentActivity != m_services.agentActivity
-                               || services.thermalSensors != m_services.thermalSensors;
+                               || services.thermalSensors != m_services.thermalSensors
+                               || services.powerSources != m_services.powerSources;
+    const bool appearanceHanded = services.appearance && services.appearance != m_services.appearance;
     m_services = services;
+    if (appearanceHanded)
+        setAppearance(services.appearance);
     if (agentsChanged) {
         mountAgentsSlot();
         sync();

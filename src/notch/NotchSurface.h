@@ -99,7 +99,7 @@ public:
 
     // ---- Environment ----
     // The source of reduce motion and reduce transparency (default: the
-    // shared one).
+    // services' appearance; none: both off).
     void setAppearance(SystemAppearance* appearance);
     bool reduceMotion() const;
     bool reduceTransparency() const;
@@ -116,7 +116,8 @@ public:
     // The other areas' services the tabs and the compact views show, handed
     // by the controller before the content first mounts; an absent one:
     // the view that needs it shows its stand-in.
-    // The agent chips follow the services' agent activity from then on.
+    // The agent chips follow the services' agent activity from then on, and
+    // a handed appearance becomes the surface's.
     void setServices(const WidgetServices& services);
     const WidgetServices& services() const { return m_services; }
     // Hands the keyboard to the notch's window while a tab's text field asks

@@ -47,7 +47,7 @@ DockOnboardingFlow::DockOnboardingFlow(DockStore& store, QWidget* parent, DockPe
     : QWidget(parent)
     , m_store(&store)
     , m_services(services)
-    , m_appearance(store.appearance())
+    , m_appearance(*services.appearance)
     , m_headerOpacity(new Animator(0, this))
     , m_headerX(new Animator(0, this))
     , m_stageOpacity(new Animator(0, this))

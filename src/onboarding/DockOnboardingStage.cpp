@@ -22,7 +22,7 @@ DockOnboardingStage::DockOnboardingStage(DockStore& store, DockOnboardingStep st
     : QWidget(parent)
     , m_store(&store)
     , m_services(services)
-    , m_appearance(store.appearance())
+    , m_appearance(*services.appearance)
     , m_defaults(defaults)
     , m_step(step)
     , m_initialStep(step)
@@ -166,10 +166,10 @@ void DockOnboardingStage::finish()
     if (!store.isPreview()) {
         // The store reads this key when it is created: write it where the
         // store reads.
-        if (UserDefaults* defaults = m_defaults ? m_defaults : store.defaults())
+        if (UserDefaults* defaults = m_defaults ? m_defaults : m_services.defaults)
             defaults->setValue(guidedOnboardingVersionKey, guidedOnboardingVersion);
     }
-    if (PermissionMonitor* monitor = store.permissions(); monitor && !monitor->snapshot().accessibility)
+    if (PermissionMonitor* monitor = m_services.permissions; monitor && !monitor->snapshot().accessibility)
         store.acknowledgeLimitedPermissions();
     emit finished();
 }

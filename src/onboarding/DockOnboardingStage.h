@@ -47,8 +47,9 @@ public:
     static inline const QString skipTourLabel = QStringLiteral("Skip tour and choose optional permissions");
 
     // `defaults`: where the completed welcome is recorded (absent: the
-    // standard user-defaults store, which the store reads at launch).
-    // `services`: what the permission guide connects through.
+    // services' user defaults, which the store reads at launch).
+    // `services`: what the stage follows and the permission guide connects
+    // through.
     DockOnboardingStage(DockStore& store, DockOnboardingStep step, QWidget* parent = nullptr,
                         UserDefaults* defaults = nullptr, DockPermissionServices services = {});
     ~DockOnboardingStage() override;

@@ -25,6 +25,9 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
                                          QWidget* parent, DockPermissionServices services)
     : QWidget(parent)
     , m_store(&store)
+    , m_permissions(services.permissions)
+    , m_handoff(*services.permissionHandoff)
+    , m_appNotifications(*services.notifications)
     , m_calendar(services.calendar)
     , m_weather(services.weather)
     , m_compact(compact)
@@ -34,9 +37,8 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
     setObjectName(QStringLiteral("dock-permission-guide"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_worker->begin();
-    PermissionMonitor* monitor = store.permissions();
-    m_notifications =
-        new NotificationPermission(store.permissionHandoff(), store.notifications(), monitor->provider(), this);
+    PermissionMonitor* monitor = services.permissions;
+    m_notifications = new NotificationPermission(m_handoff, m_appNotifications, monitor->provider(), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +46,7 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
     const auto connectAction = [this](OnboardingPermission permission) { connect(permission); };
     if (m_compact) {
         m_linear = new LinearPermissionGuide(
-            store.permissionHandoff(), store.appearance(), connections(), store.dockVisible(), connectAction,
+            m_handoff, *services.appearance, connections(), store.dockVisible(), connectAction,
             [this] {
                 if (m_onFinish)
                     m_onFinish();
@@ -52,7 +54,7 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
             this);
         layout->addWidget(m_linear);
     } else {
-        m_walkthrough = new PermissionWalkthrough(store.permissionHandoff(), store.appearance(),
+        m_walkthrough = new PermissionWalkthrough(m_handoff, *services.appearance,
                                                   OnboardingPermission::accessibility,
                                                   PermissionGuideRecording::bundled(), this);
         m_walkthrough->setConnections(connections());
@@ -86,14 +88,14 @@ DockPermissionGuide::DockPermissionGuide(DockStore& store, bool compact, std::fu
 
 DockPermissionGuide::~DockPermissionGuide()
 {
-    if (m_polling && m_store && m_store->permissions())
-        m_store->permissions()->endActivePolling();
+    if (m_polling && m_permissions)
+        m_permissions->endActivePolling();
 }
 
 PermissionGuideConnections DockPermissionGuide::connections() const
 {
     PermissionGuideConnections table;
-    PermissionMonitor* monitor = m_store ? m_store->permissions() : nullptr;
+    PermissionMonitor* monitor = m_permissions.data();
     const PermissionSnapshot snapshot = monitor ? monitor->snapshot() : PermissionSnapshot{};
     ScreenCapturePermission* capture = monitor ? monitor->screenCapture() : nullptr;
     const auto granted = [](bool allowed) { return allowed ? AccessState::allowed : AccessState::notRequested; };
@@ -135,7 +137,7 @@ void DockPermissionGuide::reportHandoff(OnboardingPermission permission, bool op
         return;
     // Without a settings program to open, the guide says what PierLane
     // needs instead.
-    showFailure(permission, permissionGuideRule(permission, m_store->permissionHandoff()).target
+    showFailure(permission, permissionGuideRule(permission, m_handoff).target
                                 ? PermissionSettingsHandoff::failedText
                                 : checkText(permission));
 }
@@ -148,10 +150,11 @@ void DockPermissionGuide::connect(OnboardingPermission permission)
     switch (permission) {
     case OnboardingPermission::accessibility:
         // The request brackets its own prompt and settings trip.
-        reportHandoff(permission, WindowAccess::request(m_store->permissionHandoff(), m_store->notifications()));
+        reportHandoff(permission, WindowAccess::request(m_handoff, m_appNotifications));
         break;
     case OnboardingPermission::screenRecording:
-        store.permissions()->screenCapture()->verify();
+        if (m_permissions)
+            m_permissions->screenCapture()->verify();
         break;
     case OnboardingPermission::reminders:
         if (m_calendar)
@@ -179,17 +182,19 @@ void DockPermissionGuide::connectMicrophone()
 {
     if (m_requesting)
         return;
-    PermissionMonitor* monitor = m_store->permissions();
+    PermissionMonitor* monitor = m_permissions.data();
+    if (!monitor)
+        return;
     const AccessState state = monitor->snapshot().microphone;
     if (state == AccessState::denied || state == AccessState::restricted) {
         // Asking again would be refused: the pane is where it is changed.
         reportHandoff(OnboardingPermission::microphone,
-                      openPermissionSettings(OnboardingPermission::microphone, m_store->permissionHandoff()));
+                      openPermissionSettings(OnboardingPermission::microphone, m_handoff));
         return;
     }
     m_requesting = OnboardingPermission::microphone;
     refreshConnections();
-    auto session = std::make_shared<PermissionFocusSession>(m_store->permissionHandoff(), m_store->notifications(),
+    auto session = std::make_shared<PermissionFocusSession>(m_handoff, m_appNotifications,
                                                             PermissionFocusSession::focusWindow());
     std::shared_ptr<PermissionProvider> provider = monitor->provider();
     QPointer<DockPermissionGuide> self(this);
@@ -210,17 +215,17 @@ void DockPermissionGuide::connectMicrophone()
 void DockPermissionGuide::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_polling || !m_store)
+    if (m_polling || !m_permissions)
         return;
     m_polling = true;
-    m_store->permissions()->beginActivePolling();
+    m_permissions->beginActivePolling();
 }
 
 void DockPermissionGuide::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (m_polling && m_store)
-        m_store->permissions()->endActivePolling();
+    if (m_polling && m_permissions)
+        m_permissions->endActivePolling();
     m_polling = false;
     m_notifications->stop();
 }

@@ -21,12 +21,17 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class CalendarService;
 class DockStore;
 class LinearPermissionGuide;
 class NotificationPermission;
+class PermissionMonitor;
+class PermissionSettingsHandoff;
 class PermissionWalkthrough;
 class SerialWorker;
+class SystemAppearance;
+class UserDefaults;
 class WeatherService;
 
 // The services that own a permission the guide connects: the calendar for
@@ -35,6 +40,16 @@ class WeatherService;
 struct DockPermissionServices {
     CalendarService* calendar = nullptr;
     WeatherService* weather = nullptr;
+    // The session's permission picture, its trip to the desktop's settings,
+    // its notification centre and its appearance, which the guide shows,
+    // connects through and follows; the root hands every one.
+    PermissionMonitor* permissions = nullptr;
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
+    AppNotifications* notifications = nullptr;
+    SystemAppearance* appearance = nullptr;
+    // The user defaults the welcome's end is written to, where the store
+    // reads it when it is created.
+    UserDefaults* defaults = nullptr;
 };
 
 class DockPermissionGuide : public QWidget {
@@ -79,6 +94,10 @@ private:
     void reportHandoff(OnboardingPermission permission, bool opened);
 
     QPointer<DockStore> m_store;
+    // The store's monitor goes with the store.
+    QPointer<PermissionMonitor> m_permissions;
+    PermissionSettingsHandoff& m_handoff;
+    AppNotifications& m_appNotifications;
     QPointer<CalendarService> m_calendar;
     QPointer<WeatherService> m_weather;
     bool m_compact = false;

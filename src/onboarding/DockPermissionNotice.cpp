@@ -52,9 +52,11 @@ void dress(QWidget* widget, int pixelSize, QFont::Weight weight, QPalette::Color
 
 } // namespace
 
-DockPermissionNotice::DockPermissionNotice(DockStore& store, QWidget* parent)
+DockPermissionNotice::DockPermissionNotice(DockStore& store, const DockPermissionServices& services, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
+    , m_permissions(services.permissions)
+    , m_handoff(*services.permissionHandoff)
 {
     setObjectName(QStringLiteral("dock-permission-notice"));
     setAccessibleName(title);
@@ -85,12 +87,12 @@ DockPermissionNotice::DockPermissionNotice(DockStore& store, QWidget* parent)
     row->addLayout(column, 1);
     row->addSpacerItem(new QSpacerItem(4, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-    m_continue = new SettingsPressButton(store.appearance(), continueTitle, SettingsPressStyle{}, this);
+    m_continue = new SettingsPressButton(*services.appearance, continueTitle, SettingsPressStyle{}, this);
     m_continue->setObjectName(QStringLiteral("dock-permission-notice.continue"));
     dress(m_continue, 11, QFont::Normal, QPalette::ButtonText, WidgetStyle::primary(true));
     row->addWidget(m_continue, 0, Qt::AlignVCenter);
 
-    m_settings = new SettingsPressButton(store.appearance(), settingsTitle, SettingsPressStyle{}, this);
+    m_settings = new SettingsPressButton(*services.appearance, settingsTitle, SettingsPressStyle{}, this);
     m_settings->setObjectName(QStringLiteral("dock-permission-notice.settings"));
     // The painted title keeps its "&"; a screen reader would otherwise take
     // it for a mnemonic marker and drop it.
@@ -113,7 +115,7 @@ void DockPermissionNotice::setPolling(bool polling)
 {
     if (polling == m_polling)
         return;
-    PermissionMonitor* monitor = m_store ? m_store->permissions() : nullptr;
+    PermissionMonitor* monitor = m_permissions.data();
     if (!monitor)
         return;
     m_polling = polling;
@@ -157,7 +159,7 @@ void DockPermissionNotice::openSettingsAndGuide()
     m_store->setOnboardingVisible(true);
     m_store->setOnboardingExpanded(true);
     const OnboardingPermission permission = OnboardingPermission::accessibility;
-    PermissionSettingsHandoff& handoff = m_store->permissionHandoff();
+    PermissionSettingsHandoff& handoff = m_handoff;
     if (permissionGuideRule(permission, handoff).target && !openPermissionSettings(permission, handoff))
         emit handoffFailed(permission, PermissionSettingsHandoff::failedText);
 }

@@ -8,6 +8,7 @@
 // the whole strip on an opaque surface, so the content beneath is hidden.
 
 #include "dock/model/OnboardingPermission.h"
+#include "onboarding/DockPermissionGuide.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +18,8 @@ class QLabel;
 namespace pierlane {
 
 class DockStore;
+class PermissionMonitor;
+class PermissionSettingsHandoff;
 class SettingsPressButton;
 
 class DockPermissionNotice : public QWidget {
@@ -32,7 +35,10 @@ public:
     static constexpr int spacing = 12;
     static constexpr int symbolSize = 21;
 
-    explicit DockPermissionNotice(DockStore& store, QWidget* parent = nullptr);
+    // The buttons follow `services`' appearance; the notice polls its
+    // permission picture while shown and opens the desktop's settings
+    // through its trip there.
+    DockPermissionNotice(DockStore& store, const DockPermissionServices& services, QWidget* parent = nullptr);
     ~DockPermissionNotice() override;
 
     DockStore* store() const;
@@ -63,6 +69,9 @@ private:
     void setPolling(bool polling);
 
     QPointer<DockStore> m_store;
+    // The store's monitor goes with the store.
+    QPointer<PermissionMonitor> m_permissions;
+    PermissionSettingsHandoff& m_handoff;
     bool m_polling = false;
     SettingsPressButton* m_continue = nullptr;
     SettingsPressButton* m_settings = nullptr;

@@ -59,14 +59,16 @@ void OnboardingStagePanel::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-OnboardingStageWindow::OnboardingStageWindow(DockStore& store, QObject* parent)
-    : OnboardingStageWindow(store, Environment{}, parent)
+OnboardingStageWindow::OnboardingStageWindow(DockStore& store, SystemAppearance& appearance, QObject* parent)
+    : OnboardingStageWindow(store, appearance, Environment{}, parent)
 {
 }
 
-OnboardingStageWindow::OnboardingStageWindow(DockStore& store, Environment environment, QObject* parent)
+OnboardingStageWindow::OnboardingStageWindow(DockStore& store, SystemAppearance& appearance, Environment environment,
+                                             QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_appearance(appearance)
     , m_environment(std::move(environment))
 {
     m_task.setSingleShot(true);
@@ -129,7 +131,7 @@ void OnboardingStageWindow::setLifecycle(OnboardingStageLifecycle lifecycle)
 
 bool OnboardingStageWindow::reduceMotion() const
 {
-    return m_store.appearance().reduceMotion();
+    return m_appearance.reduceMotion();
 }
 
 QVector<OnboardingStageWindow::Screen> OnboardingStageWindow::screens() const
@@ -258,7 +260,7 @@ void OnboardingStageWindow::makePanel(const QRectF& frame, bool solid)
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new OnboardingTourView(
-        *m_presentation, m_store.appearance(),
+        *m_presentation, m_appearance,
         [self] {
             if (self)
                 self->dismiss(OnboardingStageLifecycle::Outcome::skipped);

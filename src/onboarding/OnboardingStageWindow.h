@@ -76,8 +76,10 @@ public:
     static constexpr double collapseDelay = 0.56;
     static constexpr double collapseDelayReduced = 0.22;
 
-    explicit OnboardingStageWindow(DockStore& store, QObject* parent = nullptr);
-    OnboardingStageWindow(DockStore& store, Environment environment, QObject* parent = nullptr);
+    // The tour follows `appearance`'s reduced motion; it outlives the window.
+    OnboardingStageWindow(DockStore& store, SystemAppearance& appearance, QObject* parent = nullptr);
+    OnboardingStageWindow(DockStore& store, SystemAppearance& appearance, Environment environment,
+                          QObject* parent = nullptr);
     ~OnboardingStageWindow() override;
 
     DockStore& store() const { return m_store; }
@@ -107,6 +109,7 @@ private:
     QVector<Screen> screens() const;
 
     DockStore& m_store;
+    SystemAppearance& m_appearance;
     Environment m_environment;
     OnboardingStageLifecycle m_lifecycle;
     std::unique_ptr<OnboardingPlayer> m_player;

@@ -79,13 +79,13 @@ void DeskToolsSettings::registerPage(SettingsPageRegistry& pages, OverlayPrivacy
 {
     pages.add(SettingsPage::tools, [&privacy, &recordingOptions, openNotch](const SettingsPageRequest& request,
                                                                            QWidget* parent) {
-        DockStore& store = request.store;
-        return new DeskToolsSettings(store, store.notchPreferences(), privacy, recordingOptions, openNotch, parent,
-                                     request.services.conversion);
+        return new DeskToolsSettings(request.store, *request.services.notchPreferences, *request.services.appearance,
+                                     privacy, recordingOptions, openNotch, parent, request.services.conversion);
     });
 }
 
-DeskToolsSettings::DeskToolsSettings(DockStore& store, NotchPreferences& notch, OverlayPrivacyController& privacy,
+DeskToolsSettings::DeskToolsSettings(DockStore& store, NotchPreferences& notch, SystemAppearance& appearance,
+                                     OverlayPrivacyController& privacy,
                                      RecordingOptions& recordingOptions, NotchOpener openNotch, QWidget* parent,
                                      FileConversionModel* conversion)
     : QWidget(parent)
@@ -139,7 +139,7 @@ DeskToolsSettings::DeskToolsSettings(DockStore& store, NotchPreferences& notch, 
     // its state lives in the converter's model anyway.
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(buildTools());
-    m_converter = new FileConversionPanel(conversion, true, store.appearance(), m_stack);
+    m_converter = new FileConversionPanel(conversion, true, appearance, m_stack);
     m_stack->addWidget(m_converter);
     stack->addWidget(m_stack, 1);
     setTool(toolsSegment);

@@ -36,6 +36,7 @@ class OverlayPrivacyController;
 class RecordingOptions;
 class SettingsPageRegistry;
 class SettingsToggle;
+class SystemAppearance;
 
 class DeskToolsSettings : public QWidget {
     Q_OBJECT
@@ -61,9 +62,11 @@ public:
     static void registerPage(SettingsPageRegistry& pages, OverlayPrivacyController& privacy,
                              RecordingOptions& recordingOptions, NotchOpener openNotch);
 
-    // The four objects outlive the page, as does `conversion`, the
-    // converter the converter segment shows (none: nothing converts).
-    DeskToolsSettings(DockStore& store, NotchPreferences& notch, OverlayPrivacyController& privacy,
+    // The five objects outlive the page, as does `conversion`, the
+    // converter the converter segment shows (none: nothing converts); the
+    // converter follows `appearance`.
+    DeskToolsSettings(DockStore& store, NotchPreferences& notch, SystemAppearance& appearance,
+                      OverlayPrivacyController& privacy,
                       RecordingOptions& recordingOptions, NotchOpener openNotch, QWidget* parent = nullptr,
                       FileConversionModel* conversion = nullptr);
 

@@ -17,11 +17,11 @@
 
 namespace pierlane {
 
-DockSettingsPageContent::DockSettingsPageContent(DockStore& store, std::optional<DockContentTarget> target,
-                                                 QWidget* parent)
+DockSettingsPageContent::DockSettingsPageContent(DockStore& store, SystemAppearance& appearance,
+                                                 std::optional<DockContentTarget> target, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
-    , m_appearance(store.appearance())
+    , m_appearance(appearance)
     , m_target(target)
     , m_binding(store, std::move(target))
 {
@@ -159,7 +159,7 @@ void DockSettingsPageContent::rebuild()
         const QUuid id = widget.id;
         const DockWidget captured = widget;
         auto* row = new WidgetSettingsRow(
-            *m_store, [this, id, captured] { return readWidget(id, captured); },
+            *m_store, m_appearance, [this, id, captured] { return readWidget(id, captured); },
             [this](const DockWidget& edited) { writeWidget(edited); }, m_target, this);
         row->setReduceMotion(m_appearance.reduceMotion());
         m_rows.insert(id, row);

@@ -33,7 +33,9 @@ class DockSettingsPageContent : public QWidget {
     Q_OBJECT
 public:
     // `target`: the profile the page edits; absent: the active one.
-    DockSettingsPageContent(DockStore& store, std::optional<DockContentTarget> target, QWidget* parent = nullptr);
+    // The page follows `appearance`, which outlives it.
+    DockSettingsPageContent(DockStore& store, SystemAppearance& appearance, std::optional<DockContentTarget> target,
+                            QWidget* parent = nullptr);
 
     // The page's own target, else the store's active one.
     DockContentTarget target() const;
@@ -60,7 +62,7 @@ private:
     void writeWidget(const DockWidget& widget);
 
     QPointer<DockStore> m_store;
-    SystemAppearance& m_appearance; // the store's, which outlives this view
+    SystemAppearance& m_appearance; // outlives this view
     std::optional<DockContentTarget> m_target;
     DockContentBinding m_binding;
     // What the page edits: the target's configuration, or the standard one

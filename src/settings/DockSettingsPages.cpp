@@ -13,7 +13,7 @@ void registerDockSettingsPages(SettingsPageRegistry& pages)
     // Appearance, Presets and Size & spacing edit the live dock whatever
     // profile the window was opened for; App shortcuts edits that profile.
     pages.add(SettingsPage::appearance, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new DockAppearanceSettings(request.store, parent);
+        return new DockAppearanceSettings(request.store, *request.services.appearance, parent);
     });
     pages.add(SettingsPage::shortcuts, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
         return new AppShortcutsSettings(request.store, request.target, parent);

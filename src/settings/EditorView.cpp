@@ -104,7 +104,7 @@ EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool sh
     setObjectName(QStringLiteral("EditorView"));
     setMinimumSize(720, 560);
     m_searchFocus = new Animator(0, this);
-    m_backdrop = new NotchToolBackdrop(this, store.appearance());
+    m_backdrop = new NotchToolBackdrop(this, *m_services.appearance);
     m_backdrop->setObjectName(QStringLiteral("EditorView.backdrop"));
     hideFromAccessibility(m_backdrop);
 
@@ -119,7 +119,7 @@ EditorView::EditorView(DockStore& store, SettingsNavigation& navigation, bool sh
 
     QWidget* column = buildPageColumn(defaults, pages);
     QWidget* sidebar = buildSidebar();
-    m_workspace = new DeskToolWorkspace(store.appearance(), showsSidebar, DeskToolWorkspace::Edge::leading,
+    m_workspace = new DeskToolWorkspace(*m_services.appearance, showsSidebar, DeskToolWorkspace::Edge::leading,
                                         sidebarWidth, minimumContentWidth, false, column, sidebar, this);
     m_workspace->setObjectName(QStringLiteral("EditorView.workspace"));
     root->addWidget(m_workspace, 1);
@@ -163,7 +163,7 @@ QWidget* EditorView::buildToolbar()
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(10);
-    SystemAppearance& appearance = m_store->appearance();
+    SystemAppearance& appearance = *m_services.appearance;
 
     m_sidebarToggle = new DeskToolPanelToggle(appearance, QStringLiteral("Sidebar"), m_showsSidebar,
                                               DeskToolWorkspace::Edge::leading, toolbar);
@@ -222,7 +222,8 @@ QWidget* EditorView::buildToolbar()
     m_searchButton = search;
     row->addWidget(search, 0, Qt::AlignVCenter);
 
-    m_surfaceToggle = new SettingsSurfaceToggle(*m_store, m_navigation.selection().surface, toolbar);
+    m_surfaceToggle = new SettingsSurfaceToggle(*m_store, *m_services.notchPreferences, m_navigation.selection().surface,
+                                                toolbar);
     row->addWidget(m_surfaceToggle, 0, Qt::AlignVCenter);
     return toolbar;
 }
@@ -253,13 +254,13 @@ QWidget* EditorView::buildPageColumn(UserDefaults& defaults, const SettingsPageR
     headingStack->addWidget(m_pageSubtitle);
     stack->addWidget(heading);
 
-    m_message = new SettingsMessage(*m_store, column);
+    m_message = new SettingsMessage(*m_store, *m_services.appearance, column);
     stack->addWidget(m_message);
 
     auto* hostArea = new QWidget(column);
     auto* hostPadding = new QVBoxLayout(hostArea);
     hostPadding->setContentsMargins(14, 0, 14, 12);
-    m_host = new SettingsPageContainer(*m_store, defaults, pages, m_store->appearance(), hostArea, m_services);
+    m_host = new SettingsPageContainer(*m_store, defaults, pages, *m_services.appearance, hostArea, m_services);
     hostPadding->addWidget(m_host);
     stack->addWidget(hostArea, 1);
     return column;
@@ -403,7 +404,7 @@ QWidget* EditorView::buildSearchRow(QWidget* parent)
     connect(m_search, &QLineEdit::textEdited, this, &EditorView::setQuery);
     connect(m_search, &QLineEdit::returnPressed, this, &EditorView::returnPressed);
 
-    m_clear = new SettingsPressButton(m_store->appearance(), QString(), SettingsPressStyle{true}, m_searchRow);
+    m_clear = new SettingsPressButton(*m_services.appearance, QString(), SettingsPressStyle{true}, m_searchRow);
     m_clear->setSymbol(QStringLiteral("xmark"), 9);
     m_clear->setFixedSize(18, 24);
     m_clear->setAccessibleName(QStringLiteral("Clear settings search"));
@@ -419,7 +420,7 @@ QWidget* EditorView::buildSearchRow(QWidget* parent)
 
     auto followFocus = [this, glass] {
         const bool focused = m_search->hasFocus();
-        SystemAppearance& appearance = m_store->appearance();
+        SystemAppearance& appearance = *m_services.appearance;
         m_searchFocus->setReduceMotion(appearance.reduceMotion() || m_snapshot);
         m_searchFocus->animateTo(focused ? 1 : 0, EaseOut{searchFocusDuration});
         QPalette ink = glass->palette();
@@ -436,7 +437,7 @@ void EditorView::paintSearchRow(QWidget* row)
 {
     QPainter p(row);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool increased = m_store && m_store->appearance().increaseContrast();
+    const bool increased = m_services.appearance && m_services.appearance->increaseContrast();
     const QColor resting = withAlpha(SettingsStyle::primary(), increased ? 0.4 : 0.1);
     const QColor focused = withAlpha(SettingsStyle::accent(), 0.7);
     p.setPen(QPen(blend(resting, focused, m_searchFocus->value()), 1));
@@ -511,7 +512,7 @@ void EditorView::listSurface(SettingsSurface surface)
             stack->addWidget(block.header);
         }
         for (SettingsPage page : pages) {
-            auto* row = new SettingsNavButton(m_store->appearance(), page,
+            auto* row = new SettingsNavButton(*m_services.appearance, page,
                                               page == m_navigation.selection().page, block.block);
             connect(row, &QAbstractButton::clicked, this, [this, page] { pick(page); });
             stack->addWidget(row);

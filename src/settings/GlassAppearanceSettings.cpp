@@ -83,10 +83,12 @@ QString GlassAppearanceSettings::materialDescription(DockMaterial material)
     return QStringLiteral("Soft Frost · a softly blurred native material");
 }
 
-GlassAppearanceSettings::GlassAppearanceSettings(DockStore& store, DockThemeObserver& theme, QWidget* parent)
+GlassAppearanceSettings::GlassAppearanceSettings(DockStore& store, DockThemeObserver& theme,
+                                                 SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
     , m_theme(theme)
+    , m_systemAppearance(appearance)
 {
     setObjectName(QStringLiteral("GlassAppearanceSettings"));
     m_stack = new QVBoxLayout(this);
@@ -162,7 +164,7 @@ GlassAppearanceSettings::GlassAppearanceSettings(DockStore& store, DockThemeObse
 
     connect(&store, &DockStore::configurationChanged, this, &GlassAppearanceSettings::refresh);
     connect(&theme, &DockThemeObserver::systemIsDarkChanged, this, &GlassAppearanceSettings::refresh);
-    connect(&store.appearance(), &SystemAppearance::settingsChanged, this, &GlassAppearanceSettings::refresh);
+    connect(&appearance, &SystemAppearance::settingsChanged, this, &GlassAppearanceSettings::refresh);
     refresh();
 }
 
@@ -220,7 +222,7 @@ void GlassAppearanceSettings::buildThemeSection()
     }
 
     m_themeSection = new SettingsSection(QStringLiteral("Light Mode"), this);
-    SystemAppearance& appearance = m_store->appearance();
+    SystemAppearance& appearance = m_systemAppearance;
     m_surface = makeSettingsChoices<DockMaterial>(
         appearance, QStringLiteral("Surface"),
         {{DockMaterial::glass, QStringLiteral("Liquid Glass")}, {DockMaterial::frosted, QStringLiteral("Soft Frost")}},
@@ -303,7 +305,7 @@ void GlassAppearanceSettings::refresh()
         m_brightness->sync();
         m_description->setText(materialDescription(configuration.material));
         m_shadow->setChecked(configuration.glass().shadow);
-        m_warning->setVisible(m_store->appearance().reduceTransparency());
+        m_warning->setVisible(m_systemAppearance.reduceTransparency());
     }
     m_backing->sync();
     const double shown = displayedBacking(configuration, dark());
@@ -315,7 +317,7 @@ void GlassAppearanceSettings::refresh()
     m_useDefault->setEnabled(!standard);
 }
 
-DockAppearanceSettings::DockAppearanceSettings(DockStore& store, QWidget* parent)
+DockAppearanceSettings::DockAppearanceSettings(DockStore& store, SystemAppearance& appearance, QWidget* parent)
     : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("DockAppearanceSettings"));
@@ -326,7 +328,7 @@ DockAppearanceSettings::DockAppearanceSettings(DockStore& store, QWidget* parent
     // The theme always belongs to the live dock, whatever profile the
     // window was opened for.
     m_appearance = makeSettingsChoices<DockAppearance>(
-        store.appearance(), QStringLiteral("Appearance"),
+        appearance, QStringLiteral("Appearance"),
         {{DockAppearance::light, QStringLiteral("Light · glass")},
          {DockAppearance::dark, QStringLiteral("Dark · charcoal")},
          {DockAppearance::system, QStringLiteral("System")}},
@@ -344,7 +346,7 @@ DockAppearanceSettings::DockAppearanceSettings(DockStore& store, QWidget* parent
                                                      "widget order stay exactly the same."),
                                       theme));
     stack->addWidget(theme);
-    m_glass = new GlassAppearanceSettings(store, *store.theme(), content);
+    m_glass = new GlassAppearanceSettings(store, *store.theme(), appearance, content);
     stack->addWidget(m_glass);
     stack->addStretch(1);
     connect(&store, &DockStore::configurationChanged, m_appearance, &SettingsChoices::refresh);

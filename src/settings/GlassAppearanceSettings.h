@@ -28,13 +28,16 @@ class SettingsSection;
 class SettingsSlider;
 class SettingsSliderRow;
 class SettingsToggle;
+class SystemAppearance;
 
 class GlassAppearanceSettings : public QWidget {
     Q_OBJECT
 public:
     // `theme` says whether the system is dark (the store's observer); both
     // outlive the view.
-    GlassAppearanceSettings(DockStore& store, DockThemeObserver& theme, QWidget* parent = nullptr);
+    // The controls follow `appearance`, which outlives the page.
+    GlassAppearanceSettings(DockStore& store, DockThemeObserver& theme, SystemAppearance& appearance,
+                            QWidget* parent = nullptr);
 
     // The dock's theme: dark for a dark appearance, or the system's while it
     // is dark.
@@ -75,6 +78,7 @@ private:
 
     QPointer<DockStore> m_store;
     DockThemeObserver& m_theme;
+    SystemAppearance& m_systemAppearance;
     QVBoxLayout* m_stack = nullptr;
     std::optional<bool> m_builtDark;
     SettingsSection* m_themeSection = nullptr;
@@ -96,7 +100,7 @@ private:
 class DockAppearanceSettings : public QScrollArea {
     Q_OBJECT
 public:
-    explicit DockAppearanceSettings(DockStore& store, QWidget* parent = nullptr);
+    DockAppearanceSettings(DockStore& store, SystemAppearance& appearance, QWidget* parent = nullptr);
 
     SettingsChoices* appearanceChoice() const { return m_appearance; }
     GlassAppearanceSettings* glass() const { return m_glass; }

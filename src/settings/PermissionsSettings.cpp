@@ -26,7 +26,9 @@ namespace pierlane {
 PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent, WidgetServices services)
     : QScrollArea(parent)
     , m_store(&store)
-    , m_services{services.calendar, services.weather}
+    , m_services{services.calendar,          services.weather,       services.permissions,
+                 services.permissionHandoff, services.notifications, services.appearance,
+                 services.defaults}
 {
     setObjectName(QStringLiteral("PermissionsSettings"));
     QVBoxLayout* stack = prepareSettingsPage(this, QStringLiteral("PermissionsSettings.content"));
@@ -34,7 +36,7 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent, Widg
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget* content = stack->parentWidget();
     const bool preview = store.isPreview();
-    PermissionMonitor* monitor = store.permissions();
+    PermissionMonitor* monitor = services.permissions;
 
     auto* header = new QHBoxLayout;
     QLabel* lead = new QLabel(QStringLiteral("See how to connect each feature"), content);
@@ -42,7 +44,7 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent, Widg
     header->addWidget(lead, 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_showGuide =
-        new SettingsPressButton(store.appearance(), QStringLiteral("Show guide"), SettingsPressStyle{true}, content);
+        new SettingsPressButton(*services.appearance, QStringLiteral("Show guide"), SettingsPressStyle{true}, content);
     m_showGuide->setObjectName(QStringLiteral("permissions.show-guide"));
     m_showGuide->setAccessibleName(QStringLiteral("Show guide"));
     m_showGuide->setPadding(10, 4);
@@ -50,24 +52,24 @@ PermissionsSettings::PermissionsSettings(DockStore& store, QWidget* parent, Widg
     header->addWidget(m_showGuide, 0, Qt::AlignVCenter);
     stack->addLayout(header);
 
-    m_overview = new PermissionOverview(store.permissionHandoff(), monitor, services.calendar, store.notifications(),
+    m_overview = new PermissionOverview(*services.permissionHandoff, monitor, services.calendar, *services.notifications,
                                         preview, content);
     stack->addWidget(m_overview);
     m_screenRecording = new ScreenCaptureConnection(monitor->screenCapture(), preview, content);
     stack->addWidget(m_screenRecording);
-    m_optional = new PermissionGuide(store.permissionHandoff(), preview, monitor->provider(), store.notifications(),
+    m_optional = new PermissionGuide(*services.permissionHandoff, preview, monitor->provider(), *services.notifications,
                                      content);
     stack->addWidget(m_optional);
     // Without a weather service (a page drawn apart from the session) there
     // is no location to connect.
     if (services.weather) {
-        m_weather = new WeatherConnection(services.weather, content, store.defaults());
+        m_weather = new WeatherConnection(services.weather, content, services.defaults);
         stack->addWidget(m_weather);
     }
-    m_browserMusic = new BrowserMusicSettings(store.permissionHandoff(), services.nowPlaying, store.notifications(),
+    m_browserMusic = new BrowserMusicSettings(*services.permissionHandoff, services.nowPlaying, *services.notifications,
                                               preview, content);
     stack->addWidget(m_browserMusic);
-    m_identity = new PermissionIdentitySection(monitor, preview, &store.fileReveal(), content);
+    m_identity = new PermissionIdentitySection(monitor, preview, services.fileReveal, content);
     stack->addWidget(m_identity);
     stack->addStretch(1);
 

@@ -35,7 +35,8 @@ SettingsPageContent::SettingsPageContent(DockStore& store, SettingsPage page, st
     case SettingsPage::widgets: {
         auto* scroll = new QScrollArea(this);
         QVBoxLayout* sections = prepareSettingsPage(scroll, QStringLiteral("SettingsPageContent.content"));
-        sections->addWidget(new DockSettingsPageContent(store, m_target, sections->parentWidget()));
+        sections->addWidget(
+            new DockSettingsPageContent(store, *services.appearance, m_target, sections->parentWidget()));
         sections->addStretch(1);
         m_view = scroll;
         break;

@@ -72,6 +72,10 @@ SettingsPageContainer::SettingsPageContainer(DockStore& store, UserDefaults& def
 {
     setObjectName(QStringLiteral("SettingsPageContainer"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The pages follow the appearance the container follows, unless the
+    // services hand one of their own.
+    if (!m_services.appearance)
+        m_services.appearance = &m_appearance;
 }
 
 SettingsPageContainer::~SettingsPageContainer()

@@ -20,9 +20,11 @@ constexpr int messagePadding = 10;
 constexpr double messageRadius = 6;
 } // namespace
 
-SettingsSurfaceToggle::SettingsSurfaceToggle(DockStore& store, SettingsSurface surface, QWidget* parent)
+SettingsSurfaceToggle::SettingsSurfaceToggle(DockStore& store, NotchPreferences& notchPreferences,
+                                             SettingsSurface surface, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
+    , m_notchPreferences(&notchPreferences)
     , m_surface(surface)
 {
     SettingsStyle::apply(this);
@@ -46,7 +48,8 @@ SettingsSurfaceToggle::SettingsSurfaceToggle(DockStore& store, SettingsSurface s
         if (m_surface == SettingsSurface::dock)
             m_store->surfacePreferences()->setDockEnabled(on);
         else
-            m_store->notchPreferences().setEnabled(on);
+            if (m_notchPreferences)
+                m_notchPreferences->setEnabled(on);
     });
     bind();
 }
@@ -83,14 +86,13 @@ void SettingsSurfaceToggle::bind()
         DockSurfacePreferences* preferences = m_store->surfacePreferences();
         show(preferences->dockEnabled());
         m_follow = connect(preferences, &DockSurfacePreferences::dockEnabledChanged, this, show);
-    } else {
-        NotchPreferences& preferences = m_store->notchPreferences();
-        show(preferences.enabled());
-        m_follow = connect(&preferences, &NotchPreferences::enabledChanged, this, show);
+    } else if (NotchPreferences* preferences = m_notchPreferences) {
+        show(preferences->enabled());
+        m_follow = connect(preferences, &NotchPreferences::enabledChanged, this, show);
     }
 }
 
-SettingsMessage::SettingsMessage(DockStore& store, QWidget* parent)
+SettingsMessage::SettingsMessage(DockStore& store, SystemAppearance& appearance, QWidget* parent)
     : QWidget(parent)
     , m_store(&store)
 {
@@ -107,7 +109,7 @@ SettingsMessage::SettingsMessage(DockStore& store, QWidget* parent)
     m_text->setFont(font);
     row->addWidget(m_text, 1, Qt::AlignVCenter);
 
-    m_dismiss = new SettingsPressButton(store.appearance(), QString(), SettingsPressStyle{true}, this);
+    m_dismiss = new SettingsPressButton(appearance, QString(), SettingsPressStyle{true}, this);
     m_dismiss->setSymbol(QStringLiteral("xmark"), 10);
     m_dismiss->setFixedSize(24, 24);
     m_dismiss->setAccessibleName(QStringLiteral("Dismiss message"));

@@ -16,8 +16,10 @@ class QLabel;
 namespace pierlane {
 
 class DockStore;
+class NotchPreferences;
 class SettingsPressButton;
 class SettingsToggle;
+class SystemAppearance;
 
 class SettingsSurfaceToggle : public QWidget {
     Q_OBJECT
@@ -28,7 +30,9 @@ public:
         QStringLiteral("Turn off PierLane to restore the system dock. The notch keeps its own setting.");
     static inline const QString notchHelp = QStringLiteral("Show or hide the notch. Dock keeps its own setting.");
 
-    SettingsSurfaceToggle(DockStore& store, SettingsSurface surface, QWidget* parent = nullptr);
+    // The notch's switch turns `notchPreferences` on or off.
+    SettingsSurfaceToggle(DockStore& store, NotchPreferences& notchPreferences, SettingsSurface surface,
+                          QWidget* parent = nullptr);
 
     SettingsSurface surface() const { return m_surface; }
     // Shows the other surface's switch, bound to that surface's setting.
@@ -39,6 +43,7 @@ private:
     void bind();
 
     QPointer<DockStore> m_store;
+    QPointer<NotchPreferences> m_notchPreferences;
     SettingsSurface m_surface;
     SettingsToggle* m_toggle = nullptr;
     QMetaObject::Connection m_follow;
@@ -47,7 +52,8 @@ private:
 class SettingsMessage : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsMessage(DockStore& store, QWidget* parent = nullptr);
+    // The dismiss button follows `appearance`, which outlives the card.
+    SettingsMessage(DockStore& store, SystemAppearance& appearance, QWidget* parent = nullptr);
 
     QLabel* text() const { return m_text; }
     SettingsPressButton* dismissButton() const { return m_dismiss; }

@@ -175,7 +175,8 @@ std::optional<CompanionQuickAction> moved(std::optional<CompanionQuickAction> cu
     return list[std::min(index + 1, list.size() - 1)];
 }
 
-bool perform(CompanionQuickAction action, DockStore& store, CompanionQuickActionsOrigin origin)
+bool perform(CompanionQuickAction action, DockStore& store, AppNotifications& notifications,
+             CompanionQuickActionsOrigin origin)
 {
     if (!store.canUseCompanion() || hidden(action))
         return false;
@@ -193,7 +194,7 @@ bool perform(CompanionQuickAction action, DockStore& store, CompanionQuickAction
     // shell's desk tools, without which (a preview, a bare test store)
     // nothing can open.
     if (action == CompanionQuickAction::converter) {
-        store.notifications().post(NotificationName::revealConverter, storeObject(store));
+        notifications.post(NotificationName::revealConverter, storeObject(store));
     } else if (!tools) {
         return false;
     } else {
@@ -208,7 +209,7 @@ bool perform(CompanionQuickAction action, DockStore& store, CompanionQuickAction
         }
     }
     if (origin == CompanionQuickActionsOrigin::notch)
-        store.notifications().post(NotificationName::collapseCompanion, storeObject(store));
+        notifications.post(NotificationName::collapseCompanion, storeObject(store));
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class DockStore;
 
 enum class CompanionQuickAction {
@@ -53,8 +54,10 @@ std::optional<CompanionQuickAction> moved(std::optional<CompanionQuickAction> cu
 // companion open handler (the dock's music hand-over for music from the
 // dock), a window action through the store's desk tools, the converter by
 // asking the dock to reveal it. A window action from the notch then asks the
-// notch to collapse. False when it was refused: the companion cannot be used
-// now, the action is hidden, or the notch could not be opened.
-bool perform(CompanionQuickAction action, DockStore& store, CompanionQuickActionsOrigin origin);
+// notch to collapse. Both requests are posted on `notifications`. False when
+// it was refused: the companion cannot be used now, the action is hidden, or
+// the notch could not be opened.
+bool perform(CompanionQuickAction action, DockStore& store, AppNotifications& notifications,
+             CompanionQuickActionsOrigin origin);
 
 } // namespace pierlane

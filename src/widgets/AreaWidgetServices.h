@@ -3,6 +3,7 @@
 // Hands each area's services to the views through the widget services: the
 // one place that says which of an owner's services a view is handed.
 
+#include "dock/model/DockStore.h"
 #include "dock/services/DockAgentServices.h"
 #include "dock/services/DockLiveServices.h"
 #include "dock/services/DockMusicServices.h"
@@ -52,6 +53,24 @@ inline WidgetServices withUtilityServices(const DockUtilityServices& utility, Wi
     base.conversion = utility.conversion();
     base.documentExport = utility.documentExport();
     base.webSearch = utility.webSearch();
+    return base;
+}
+
+// `base` with the session's process-wide services `store` was handed (or
+// the stand-ins it keeps of its own), so that a view follows, posts on and
+// acts through the very instances the dock does.
+inline WidgetServices withSessionServices(DockStore& store, WidgetServices base = {})
+{
+    base.appearance = &store.appearance();
+    base.notifications = &store.notifications();
+    base.defaults = store.defaults();
+    base.permissionHandoff = &store.permissionHandoff();
+    base.permissions = store.permissions();
+    base.notchPreferences = &store.notchPreferences();
+    base.workspace = store.workspace();
+    base.fileReveal = &store.fileReveal();
+    base.powerSources = store.powerSources();
+    base.defaultApplications = store.defaultApplications();
     return base;
 }
 

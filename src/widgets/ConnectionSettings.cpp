@@ -24,7 +24,7 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent, const 
 
     // A failed web search opens this page and names "Connections \u2192 Web
     // search", so the provider picker is here as well as on its own page.
-    m_webSearch = new WebSearchSettings(store->defaults(), content);
+    m_webSearch = new WebSearchSettings(services.defaults, content);
     stack->addWidget(m_webSearch);
 
     m_gitHub = new GitHubConnection(services.github, store->isPreview(), content);
@@ -33,7 +33,7 @@ ConnectionSettings::ConnectionSettings(DockStore* store, QWidget* parent, const 
     // Without a calendar service (a page drawn apart from the session) there
     // is nothing to connect.
     if (CalendarService* calendar = services.calendar) {
-        PermissionMonitor* permissions = store->permissions();
+        PermissionMonitor* permissions = services.permissions;
         m_calendar = new CalendarConnection(
             calendar,
             [permissions] { return permissions ? permissions->snapshot().calendar : AccessState::notRequested; },

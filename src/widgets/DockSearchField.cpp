@@ -74,7 +74,8 @@ DockSearchField::~DockSearchField()
     reportFocus(false);
 }
 
-DockSearchField* DockSearchField::webSearch(DockStore& store, WebSearchService* search, QWidget* parent)
+DockSearchField* DockSearchField::webSearch(DockStore& store, WebSearchService* search, AppNotifications& notifications,
+                                           QWidget* parent)
 {
     QPointer<DockStore> weak(&store);
     QPointer<WebSearchService> weakSearch(search);
@@ -83,7 +84,7 @@ DockSearchField* DockSearchField::webSearch(DockStore& store, WebSearchService* 
                      if (weak)
                          weak->setSearchText(edited);
                  }};
-    auto* field = new DockSearchField(store.notifications(), std::move(text), webSearchPlaceholder, {}, [weak, weakSearch] {
+    auto* field = new DockSearchField(notifications, std::move(text), webSearchPlaceholder, {}, [weak, weakSearch] {
         if (weak && weakSearch)
             DockUtilityServices::searchWeb(*weakSearch, *weak);
     }, parent);

@@ -42,11 +42,13 @@ public:
 
     // The web-search widget's field: bound to the store's search text, with
     // the placeholder "Search web…"; Return runs `search` on the store's
-    // search text (nothing without one), and
+    // search text (nothing without one), it hears the Space transitions on
+    // `notifications`, and
     // while the field is being edited it holds the dock revealed with an
     // interaction token of its own (released when editing ends or the field
     // goes away).
-    static DockSearchField* webSearch(DockStore& store, WebSearchService* search, QWidget* parent = nullptr);
+    static DockSearchField* webSearch(DockStore& store, WebSearchService* search, AppNotifications& notifications,
+                                      QWidget* parent = nullptr);
     static inline const QString webSearchPlaceholder = QStringLiteral("Search web\u2026");
     // The token the field holds the dock with.
     QUuid interactionToken() const { return m_interaction; }

@@ -56,8 +56,11 @@ WidgetDetailsContent controlsDetails(const WidgetDetailsContext&)
 
 WidgetFaceView search(const WidgetFaceInputs& in)
 {
-    auto* search = new SearchWidget(in.store, in.services.webSearch, in.face.metrics.value_or(in.frameMetrics),
-                                    in.environment, in.parent);
+    // The field hears the Space transitions on the notification centre.
+    if (!in.services.notifications)
+        return {};
+    auto* search = new SearchWidget(in.store, in.services.webSearch, *in.services.notifications,
+                                    in.face.metrics.value_or(in.frameMetrics), in.environment, in.parent);
     return faceFollowingEnvironment(search);
 }
 

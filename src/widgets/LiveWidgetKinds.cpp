@@ -96,9 +96,9 @@ WidgetFaceView music(const WidgetFaceInputs& in)
     }
     // Without the now-playing service there is nothing to show but the
     // stand-in.
-    if (!in.services.nowPlaying)
+    if (!in.services.nowPlaying || !in.services.notifications)
         return WidgetFaceView();
-    auto* media = new LiveMediaWidget(in.services.nowPlaying, in.store.notifications(), *in.face.metrics, in.width,
+    auto* media = new LiveMediaWidget(in.services.nowPlaying, *in.services.notifications, *in.face.metrics, in.width,
                                       // By value: the face may let go while the frame is
                                       // being torn down.
                                       [&store = in.store, id = in.widget.id](bool active) {

@@ -21,16 +21,20 @@ using namespace WidgetDetails;
 
 WidgetFaceView reading(const WidgetFaceInputs& in)
 {
+    // A battery face of either kind hears the charger notices on the
+    // notification centre.
+    if (!in.services.notifications)
+        return {};
     if (in.face.name == QLatin1String("LiveMetricWidget")) {
         if (!in.services.metrics)
             return {};
         auto* live = new LiveMetricWidget(*in.services.metrics, in.widget.kind, *in.face.metrics,
-                                          in.store.notifications(), in.parent);
+                                          *in.services.notifications, in.parent);
         live->setEnvironment(in.environment);
         return faceFollowingEnvironment(live);
     }
     auto* metric = new MetricWidget(in.widget.kind, *in.face.metrics, in.store.completedTasks(),
-                                    in.store.notifications(), in.parent);
+                                    *in.services.notifications, in.parent);
     metric->setEnvironment(in.environment);
     DockStore& store = in.store;
     QObject::connect(&store, &DockStore::completedTasksChanged, metric,

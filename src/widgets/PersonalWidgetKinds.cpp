@@ -95,9 +95,9 @@ WidgetFaceView emoji(const WidgetFaceInputs& in)
 
 WidgetFaceView fileSearch(const WidgetFaceInputs& in)
 {
-    if (!in.services.tools)
+    if (!in.services.tools || !in.services.notifications)
         return {};
-    auto* fileSearch = new FileSearchWidget(*in.services.tools, in.store.notifications(), in.face.metrics->width,
+    auto* fileSearch = new FileSearchWidget(*in.services.tools, *in.services.notifications, in.face.metrics->width,
                                             in.face.metrics->height, in.environment.widgetSnapshot,
                                             // By value: the face may let go while the frame is
                                             // being torn down.
@@ -111,13 +111,15 @@ WidgetFaceView fileSearch(const WidgetFaceInputs& in)
 
 WidgetFaceView quickNote(const WidgetFaceInputs& in)
 {
+    if (!in.services.notifications)
+        return {};
     // Previews (and faces handed no note) get a note of their own that never
     // touches the defaults.
     QuickNoteStore* notes = in.services.quickNotes;
     const bool ownNote = in.face.throwawayNoteStore || !notes;
     if (ownNote)
         notes = new QuickNoteStore(nullptr, QuickNoteStore::defaultKey, false, in.parent);
-    auto* note = new QuickNoteWidget(*notes, in.store.notifications(), in.face.metrics->width, in.face.metrics->height,
+    auto* note = new QuickNoteWidget(*notes, *in.services.notifications, in.face.metrics->width, in.face.metrics->height,
                                      [&store = in.store](const QUuid& id, bool active) {
                                          WidgetContent::hold(store, id, active);
                                      },

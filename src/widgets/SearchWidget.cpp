@@ -39,11 +39,12 @@ protected:
 
 } // namespace
 
-SearchWidget::SearchWidget(DockStore& store, WebSearchService* webSearch, const WidgetMetrics& metrics,
-                           const WidgetEnvironment& environment, QWidget* parent)
+SearchWidget::SearchWidget(DockStore& store, WebSearchService* webSearch, AppNotifications& notifications,
+                           const WidgetMetrics& metrics, const WidgetEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_webSearch(webSearch)
+    , m_notifications(notifications)
     , m_metrics(metrics)
     , m_environment(environment)
 {
@@ -102,7 +103,7 @@ void SearchWidget::buildQuery()
         m_placeholder->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         m_layout->insertWidget(1, m_placeholder, 1);
     } else {
-        m_field = DockSearchField::webSearch(m_store, m_webSearch, this);
+        m_field = DockSearchField::webSearch(m_store, m_webSearch, m_notifications, this);
         m_field->setFixedHeight(20);
         m_field->setDarkAppearance(m_environment.darkAppearance);
         m_layout->insertWidget(1, m_field, 1, Qt::AlignVCenter);

@@ -16,6 +16,7 @@ class QLabel;
 
 namespace pierlane {
 
+class AppNotifications;
 class CircularControl;
 class DockSearchField;
 class DockStore;
@@ -26,9 +27,10 @@ class SearchWidget : public QWidget {
 public:
     static inline const QString goLabel = QStringLiteral("Search in default browser");
 
-    // Searches with `webSearch` (the utility services'; nothing without one).
-    SearchWidget(DockStore& store, WebSearchService* webSearch, const WidgetMetrics& metrics,
-                 const WidgetEnvironment& environment, QWidget* parent = nullptr);
+    // Searches with `webSearch` (the utility services'; nothing without one);
+    // its field hears the Space transitions on `notifications`.
+    SearchWidget(DockStore& store, WebSearchService* webSearch, AppNotifications& notifications,
+                 const WidgetMetrics& metrics, const WidgetEnvironment& environment, QWidget* parent = nullptr);
 
     // 26 below 70 points high, else 30.
     static double goDiameter(double metricsHeight);
@@ -47,6 +49,7 @@ private:
 
     DockStore& m_store;
     QPointer<WebSearchService> m_webSearch;
+    AppNotifications& m_notifications;
     WidgetMetrics m_metrics;
     WidgetEnvironment m_environment;
     QHBoxLayout* m_layout = nullptr;

@@ -340,7 +340,7 @@ WidgetFaceView downloads(const WidgetFaceInputs& in)
     auto* downloads = new DownloadsWidget(*in.services.downloads, *in.face.metrics, in.parent);
     // Files are shown in the session's file manager.
     DownloadsWidget::Actions actions;
-    actions.reveal = &in.store.fileReveal();
+    actions.reveal = in.services.fileReveal;
     downloads->setActions(std::move(actions));
     passOwnUtilityEnvironment(downloads, in.environment);
     return faceFollowingEnvironment(downloads);

@@ -1,6 +1,5 @@
 #include "widgets/WebSearchSettings.h"
 
-#include "dock/model/DockStore.h"
 #include "platform/UserDefaults.h"
 #include "widgets/SettingsPageRegistry.h"
 #include "widgets/utility/WebSearchService.h"
@@ -76,7 +75,7 @@ WebSearchSettingsPage::WebSearchSettingsPage(UserDefaults* defaults, QWidget* pa
 void WebSearchSettings::registerPage(SettingsPageRegistry& pages)
 {
     pages.add(SettingsPage::search, [](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
-        return new WebSearchSettingsPage(request.defaults ? request.defaults : request.store.defaults(), parent);
+        return new WebSearchSettingsPage(request.defaults ? request.defaults : request.services.defaults, parent);
     });
 }
 

@@ -18,9 +18,9 @@ void addItem(QMenu& menu, const QString& title, std::function<void()> action)
 }
 
 std::unique_ptr<QMenu> make(DockStore& store, const DockWidget& widget, const DockContentTarget& target,
-                            std::function<void(bool)> setExpanded, UserDefaults* defaults)
+                            std::function<void(bool)> setExpanded, UserDefaults& defaults)
 {
-    UserDefaults& preferences = defaults ? *defaults : *store.defaults();
+    UserDefaults& preferences = defaults;
     auto menu = std::make_unique<QMenu>();
     QPointer<DockStore> weakStore = &store;
     auto add = [&](const QString& title, std::function<void()> action) { addItem(*menu, title, std::move(action)); };

@@ -23,10 +23,9 @@ namespace WidgetContextMenu {
 inline const QString albumAmbientKey = QStringLiteral("albumAmbientEnabled");
 
 // `target` is the configuration the widget belongs to; `setExpanded` shows
-// the widget's details panel; `defaults` keeps the album-colour preference
-// (default: the store's user defaults).
+// the widget's details panel; `defaults` keeps the album-colour preference.
 std::unique_ptr<QMenu> make(DockStore& store, const DockWidget& widget, const DockContentTarget& target,
-                            std::function<void(bool)> setExpanded, UserDefaults* defaults = nullptr);
+                            std::function<void(bool)> setExpanded, UserDefaults& defaults);
 
 // Adds an item that runs `action` when chosen.
 void addItem(QMenu& menu, const QString& title, std::function<void()> action);

@@ -419,12 +419,14 @@ DockStore& WidgetLibrary::ensurePreviewStore()
         // The previews read the same user defaults as the live widgets and
         // hear the application's notices as the dock's faces do.
         DockStoreEnvironment environment;
-        environment.defaults = m_store.defaults();
-        environment.notifications = &m_store.notifications();
+        environment.defaults = m_services.defaults;
+        environment.notifications = m_services.notifications;
         m_previewStore = std::make_unique<DockStore>(true, std::nullopt, environment);
         m_previewUtilities = std::make_unique<DockUtilityServices>(*m_previewStore);
         m_previewLive = std::make_unique<DockLiveServices>(*m_previewStore);
-        m_previewServices = withUtilityServices(*m_previewUtilities, m_services);
+        // The previews follow the preview store's own appearance and
+        // settings trip, as its faces always have.
+        m_previewServices = withUtilityServices(*m_previewUtilities, withSessionServices(*m_previewStore, m_services));
         m_previewServices.metrics = m_previewLive->metrics();
         m_previewServices.calendar = m_previewLive->calendar();
         m_previewServices.weather = m_previewLive->weather();

@@ -8,7 +8,10 @@
 namespace pierlane {
 
 class AgentActivityService;
+class AppNotifications;
 class CalendarService;
+class DefaultApplications;
+class FileReveal;
 class ClipboardManagerService;
 class DownloadsService;
 class FileConversionModel;
@@ -16,16 +19,23 @@ class FocusService;
 class GitHubService;
 class LyricsService;
 class NotchDocumentExport;
+class NotchPreferences;
 class NowPlayingService;
+class PermissionMonitor;
+class PermissionSettingsHandoff;
+class PowerSources;
 class ProductivityService;
 class QuickNoteStore;
+class SystemAppearance;
 class SystemMetricsService;
 class ThermalSensors;
 class TokenUsageService;
+class UserDefaults;
 class UtilityKit;
 class WeatherService;
 class WebSearchService;
 class WindowOcclusion;
+class Workspace;
 
 struct WidgetServices {
     // The clipboard history the clipboard face shows.
@@ -69,6 +79,24 @@ struct WidgetServices {
     WeatherService* weather = nullptr;
     FocusService* focus = nullptr;
     ProductivityService* tools = nullptr;
+    // The session's process-wide services the views follow, post on and act
+    // through: the system's appearance (dark or light, the accessibility
+    // settings), the notification centre, the user defaults, the trip to the
+    // desktop's settings and what it says about the privacy permissions, the
+    // notch's preferences, the workspace, the file manager's reveal, the
+    // power supplies and the desktop's applications for its roles. The root
+    // hands every one; the permissions, the power supplies and the
+    // desktop's applications may be absent, which the views that ask say.
+    SystemAppearance* appearance = nullptr;
+    AppNotifications* notifications = nullptr;
+    UserDefaults* defaults = nullptr;
+    PermissionSettingsHandoff* permissionHandoff = nullptr;
+    PermissionMonitor* permissions = nullptr;
+    NotchPreferences* notchPreferences = nullptr;
+    Workspace* workspace = nullptr;
+    FileReveal* fileReveal = nullptr;
+    PowerSources* powerSources = nullptr;
+    const DefaultApplications* defaultApplications = nullptr;
 };
 
 } // namespace pierlane

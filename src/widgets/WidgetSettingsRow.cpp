@@ -323,10 +323,11 @@ protected:
 
 // ---- The row ----
 
-WidgetSettingsRow::WidgetSettingsRow(DockStore& store, WidgetGetter widget, WidgetSetter setWidget,
-                                     std::optional<DockContentTarget> target, QWidget* parent)
+WidgetSettingsRow::WidgetSettingsRow(DockStore& store, SystemAppearance& appearance, WidgetGetter widget,
+                                     WidgetSetter setWidget, std::optional<DockContentTarget> target, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_appearance(appearance)
     , m_widget(std::move(widget))
     , m_setWidget(std::move(setWidget))
     , m_target(std::move(target))
@@ -646,7 +647,7 @@ void WidgetSettingsRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(outline(QRectF(rect())));
-    DeskToolBackdrop::paint(painter, QRectF(rect()), m_store.appearance().reduceTransparency());
+    DeskToolBackdrop::paint(painter, QRectF(rect()), m_appearance.reduceTransparency());
 }
 
 void WidgetSettingsRow::resizeEvent(QResizeEvent* event)

@@ -34,6 +34,7 @@ class DockStore;
 class LineLimitedLabel;
 class PierLaneIcon;
 class SettingsToggle;
+class SystemAppearance;
 
 // The row's rules, free of any view.
 namespace WidgetSettingsRowRules {
@@ -89,7 +90,8 @@ public:
     using WidgetGetter = std::function<DockWidget()>;
     using WidgetSetter = std::function<void(const DockWidget&)>;
 
-    WidgetSettingsRow(DockStore& store, WidgetGetter widget, WidgetSetter setWidget,
+    // The backing follows `appearance`'s reduced transparency.
+    WidgetSettingsRow(DockStore& store, SystemAppearance& appearance, WidgetGetter widget, WidgetSetter setWidget,
                       std::optional<DockContentTarget> target, QWidget* parent = nullptr);
     ~WidgetSettingsRow() override;
 
@@ -135,6 +137,7 @@ private:
     void setHovering(bool on);
 
     DockStore& m_store;
+    SystemAppearance& m_appearance;
     WidgetGetter m_widget;
     WidgetSetter m_setWidget;
     std::optional<DockContentTarget> m_target;

@@ -104,23 +104,25 @@ WidgetView::WidgetView(DockStore& store, const WidgetServices& services, const D
         syncShadow();
         update();
     });
-    connect(&m_store.notifications(), &AppNotifications::posted, this, [this](const QString& name) {
-        if (name == NotificationName::spaceTransition)
-            setExpanded(false);
-    });
-    SystemAppearance& system = m_store.appearance();
-    takeSystemSettings(m_environment, system.settings());
-    connect(&system, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
-        if (!m_followsSystem)
-            return;
-        takeSystemSettings(m_environment, settings);
-        passEnvironment();
-        refreshFeedback();
-    });
+    if (m_services.notifications)
+        connect(m_services.notifications, &AppNotifications::posted, this, [this](const QString& name) {
+            if (name == NotificationName::spaceTransition)
+                setExpanded(false);
+        });
+    if (SystemAppearance* system = m_services.appearance) {
+        takeSystemSettings(m_environment, system->settings());
+        connect(system, &SystemAppearance::settingsChanged, this, [this](const AppearanceSettings& settings) {
+            if (!m_followsSystem)
+                return;
+            takeSystemSettings(m_environment, settings);
+            passEnvironment();
+            refreshFeedback();
+        });
+    }
     if (widgetKindRegistration(m_widget.kind).albumGlow) {
         // Made before the face so that it lies beneath it: a flat wash of the
         // album colours over the backing.
-        m_albumGlow = new AlbumAmbientView(m_services.nowPlaying, *m_store.defaults(), std::nullopt,
+        m_albumGlow = new AlbumAmbientView(m_services.nowPlaying, *m_services.defaults, std::nullopt,
                                            albumGlowIntensity(m_store.musicMode()), 1, this);
         hideFromAccessibility(m_albumGlow);
         connect(&m_store, &DockStore::musicModeChanged, m_albumGlow,
@@ -134,7 +136,7 @@ void WidgetView::setDefaults(UserDefaults* defaults)
 {
     m_defaults = defaults;
     if (m_albumGlow)
-        m_albumGlow->setDefaults(defaults ? *defaults : *m_store.defaults());
+        m_albumGlow->setDefaults(defaults ? *defaults : *m_services.defaults);
 }
 
 double WidgetView::albumGlowIntensity(bool musicMode) { return musicMode ? 2.1 : 1.0; }
@@ -466,7 +468,7 @@ std::unique_ptr<QMenu> WidgetView::makeContextMenu()
             if (self)
                 self->setExpanded(on);
         },
-        m_defaults);
+        m_defaults ? *m_defaults : *m_services.defaults);
 }
 
 void WidgetView::refreshFeedback()

@@ -2,6 +2,7 @@
 // feature's view in the settings window, and the window follows its
 // navigation over them.
 #include "app/FeatureSettingsPages.h"
+#include "widgets/AreaWidgetServices.h"
 #include "dock/model/NotchPreferences.h"
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/model/ProfileTestSupport.h"
@@ -64,7 +65,7 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
         {SettingsPage::companion, "pierlane::NotchSettings"},
     };
     for (const Case& c : cases) {
-        SettingsPageContent content(store, c.page, target, true, pages, &defaults);
+        SettingsPageContent content(store, c.page, target, true, pages, &defaults, nullptr, withSessionServices(store));
         EXPECT_EQ(content.store(), &store);
         EXPECT_EQ(content.page(), c.page);
         EXPECT_EQ(content.target(), target);
@@ -80,7 +81,7 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
     }
 
     // The behaviour page writes the given defaults.
-    SettingsPageContent behavior(store, SettingsPage::behavior, std::nullopt, false, pages, &defaults);
+    SettingsPageContent behavior(store, SettingsPage::behavior, std::nullopt, false, pages, &defaults, nullptr, withSessionServices(store));
     auto* page = qobject_cast<BehaviorSettings*>(behavior.pageView());
     ASSERT_NE(page, nullptr);
     page->autoHideSwitch()->click();
@@ -89,7 +90,9 @@ TEST(FeatureSettingsPages, EachPageShowsItsFeaturesView)
     EXPECT_FALSE(behavior.showsSurfaceToggle());
 
     auto* connections = qobject_cast<ConnectionSettings*>(
-        SettingsPageContent(store, SettingsPage::connections, std::nullopt, false, pages).pageView());
+        SettingsPageContent(store, SettingsPage::connections, std::nullopt, false, pages, nullptr, nullptr,
+                            withSessionServices(store))
+            .pageView());
     EXPECT_NE(connections, nullptr);
 }
 
@@ -99,7 +102,7 @@ TEST(EditorView, FollowsTheNavigationBothWays)
     RegisteredPages registered;
     DockStore& store = registered.store;
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, registered.defaults, registered.pages);
+    EditorView view(store, navigation, true, registered.defaults, registered.pages, nullptr, withSessionServices(store));
     view.resize(1040, 760);
     view.show();
     settleSettingsWindow();
@@ -169,7 +172,7 @@ TEST(EditorView, OpeningEveryPageWritesNothing)
     const int savesBefore = harness.saves;
 
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults, pages);
+    EditorView view(store, navigation, true, defaults, pages, nullptr, withSessionServices(store));
     view.resize(1040, 760);
     view.show();
     for (SettingsSurface surface : allCases<SettingsSurface>()) {

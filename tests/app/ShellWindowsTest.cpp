@@ -9,6 +9,7 @@
 #include "settings/EditorView.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsPageContent.h"
+#include "widgets/AreaWidgetServices.h"
 #include "widgets/WidgetServices.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ TEST(ShellWindows, SettingsWindowAsCreated)
     registerFeatureSettingsPages(pages, systemDock, store.notchPreferences());
     SettingsNavigation navigation;
     navigation.select(SettingsPage::connections, SettingsSurface::dock);
-    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation, pages, WidgetServices());
+    std::unique_ptr<QWidget> window = ShellWindows::createSettingsWindow(store, navigation, pages, withSessionServices(store));
 
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->isVisible());
@@ -121,7 +122,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
     EXPECT_TRUE(window->findChildren<SettingsPageContent*>().isEmpty());
 
     const DockContentTarget work = DockContentTarget::preset(harness.starter(StarterProfile::work)->id);
-    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work, pages, WidgetServices());
+    ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::widgets, work, pages, withSessionServices(store));
     QPointer<SettingsPageContent> first = window->findChild<SettingsPageContent*>();
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first->page(), SettingsPage::widgets);
@@ -130,7 +131,7 @@ TEST(ShellWindows, CustomizerAsCreatedAndWithFreshContent)
 
     // Each showing builds a new page; the old one goes.
     ShellWindows::setCustomizerContent(window.get(), store, SettingsPage::behavior, std::nullopt, pages,
-                                       WidgetServices());
+                                       withSessionServices(store));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     const QList<SettingsPageContent*> contents = window->findChildren<SettingsPageContent*>();

@@ -65,7 +65,7 @@ protected:
         surface = std::make_unique<NotchSurface>(
             *store, *recorder, clipboard, presentation, *preferences, privacy, [this] { ++expands; }, [this] { ++agentExpands; },
             [] {});
-        surface->setServices(withAgentServices(*agents));
+        surface->setServices(withAgentServices(*agents, withSessionServices(*store)));
         surface->setAppearance(&appearance);
         surface->resize(480, 228);
     }

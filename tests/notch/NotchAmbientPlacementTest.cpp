@@ -3,6 +3,7 @@
 // the resting side content while it shows playback, held still by the
 // owner's rules.
 #include "notch/NotchSurface.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
@@ -61,7 +62,7 @@ protected:
         host = std::make_unique<QWidget>();
         host->resize(480, 228);
         surface = std::make_unique<NotchSurface>(*store, *recorder, clipboard, presentation, *preferences, privacy, [] {}, nullptr,
-                                                 [] {}, host.get());
+                                                 [] {}, host.get(), withSessionServices(*store));
         surface->setAppearance(&appearance);
         surface->resize(host->size());
     }

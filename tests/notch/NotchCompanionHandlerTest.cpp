@@ -6,6 +6,7 @@
 #include "support/StoreRecorder.h"
 #include "widgets/OverlayPrivacyController.h"
 #include "clipboard/ClipboardManagerService.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include <QWidget>
 
@@ -30,6 +31,15 @@ protected:
     std::unique_ptr<RecorderServices> recorder;
     QWidget dock;
     NotchPreferences preferences{&defaults};
+
+    // The store's session services, handed to the notch as the application
+    // hands its own.
+    NotchPanelEnvironment environment() const
+    {
+        NotchPanelEnvironment environment;
+        environment.services = withSessionServices(*store);
+        return environment;
+    }
 };
 
 TEST_F(NotchCompanionHandlerTest, InstallsTheCompanionHandlerAndRemovesItOnClose)
@@ -37,7 +47,7 @@ TEST_F(NotchCompanionHandlerTest, InstallsTheCompanionHandlerAndRemovesItOnClose
     CompanionNotchPanel panel(store->permissionHandoff());
     auto controller =
         std::make_unique<NotchPanelController>(*store, *recorder, clipboard, dock, preferences, privacy, &panel,
-                                               NotchFrameAnimator());
+                                               NotchFrameAnimator(), environment());
     ASSERT_TRUE(store->companionOpenHandler);
     EXPECT_EQ(controller->panel(), &panel);
     // An explicit request turns the notch on and opens it on the tab asked.
@@ -61,7 +71,7 @@ TEST_F(NotchCompanionHandlerTest, AHandlerLeftBehindByAControllerThatIsGoneDoesN
 {
     auto controller =
         std::make_unique<NotchPanelController>(*store, *recorder, clipboard, dock, preferences, privacy, nullptr,
-                                               NotchFrameAnimator());
+                                               NotchFrameAnimator(), environment());
     const auto handler = store->companionOpenHandler;
     controller.reset();
     ASSERT_TRUE(handler);

@@ -65,10 +65,10 @@ protected:
     {
         return std::make_unique<NotchContentView>(on ? *on : *store, *recorder, clips ? *clips : clipboard, *preferences, activity, nullptr,
                                                   [this] { ++collapses; }, live, teleprompter.get(), nullptr,
-                                                  on ? withAgentServices(*agents, WidgetServices{nullptr, &nowPlaying})
+                                                  on ? withAgentServices(*agents, withSessionServices(*on, WidgetServices{nullptr, &nowPlaying}))
                                                      : withLiveServices(
                                                            *liveServices, withAgentServices(
-                                                                              *agents, WidgetServices{nullptr, &nowPlaying})));
+                                                                              *agents, withSessionServices(*store, WidgetServices{nullptr, &nowPlaying}))));
     }
 
     // What plays, handed to the views as the application hands it.
@@ -240,7 +240,7 @@ TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheHistoryItIsHandedAndOpe
                               ++collapses;
                               order.append(QStringLiteral("collapse"));
                           },
-                          true, teleprompter.get(), nullptr, WidgetServices{});
+                          true, teleprompter.get(), nullptr, withSessionServices(*store));
     view.resize(432, 196);
     view.show();
     auto* tab = qobject_cast<NotchClipboardContent*>(view.tabView());
@@ -286,7 +286,7 @@ TEST_F(NotchContentViewFixture, TheFilesTabShowsTheStoresShelfAndSwitchesTabsThr
     services.conversion = &conversion;
     services.documentExport = &documentExport;
     NotchContentView view(*store, *recorder, clipboard, *preferences, NotchActivity::files,
-                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, teleprompter.get(), nullptr, services);
+                          [&](NotchActivity tab) { selected.append(tab); }, nullptr, true, teleprompter.get(), nullptr, withSessionServices(*store, services));
     view.resize(432, 196);
     view.show();
     auto* tab = qobject_cast<NotchFilesContent*>(view.tabView());
@@ -528,7 +528,7 @@ TEST_F(NotchContentViewFixture, TheCollectionStripsButtonsFollowTheStoresIncreas
         SCOPED_TRACE(NotchNavigation::displayTitle(activity).toStdString());
         appearance.set(AppearanceSettings{});
         NotchContentView view(*store, *recorder, clipboard, *preferences, activity, [](NotchActivity) {}, nullptr, true,
-                              teleprompter.get(), nullptr, WidgetServices{});
+                              teleprompter.get(), nullptr, withSessionServices(*store));
         view.resize(432, 196);
         view.show();
         NotchCollectionStrip* strip = view.tabView()->findChild<NotchCollectionStrip*>();

@@ -1,4 +1,5 @@
 #include "notch/NotchHostingView.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
@@ -161,7 +162,8 @@ protected:
         environment.systemDock = &systemDock;
         store = std::make_unique<DockStore>(false, folder.path() + QStringLiteral("/c.json"), environment);
         recorder = pierlane::testsupport::storeRecorder(*store);
-        auto* surface = new NotchSurface(*store, *recorder, clipboard, presentation, preferences, privacy, [] {}, [] {}, [] {});
+        auto* surface = new NotchSurface(*store, *recorder, clipboard, presentation, preferences, privacy, [] {}, [] {}, [] {},
+                                         nullptr, withSessionServices(*store));
         view = std::make_unique<NotchHostingView>(surface);
         view->resize(300, 100);
         view->acceptsPoint = [](const QPointF&) { return true; };

@@ -214,7 +214,7 @@ protected:
         environment.registerWindow = [](QWidget*) {};
         environment.trace = [this](const QString& line) { traceLines.append(line); };
         environment.scriptReader = reader.get();
-        environment.services = withLiveServices(*live, withAgentServices(*agents));
+        environment.services = withLiveServices(*live, withAgentServices(*agents, withSessionServices(*store)));
         environment.services.nowPlaying = music->nowPlaying();
         environment.services.lyrics = music->lyrics();
         return environment;

@@ -1,4 +1,5 @@
 #include "notch/NotchSettings.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/ProfileTestSupport.h"
 #include "widgets/SettingsPageRegistry.h"
@@ -37,7 +38,7 @@ struct NotchSettingsHarness {
 
     NotchSettings page(SettingsPage which, bool showsEnabledToggle = false)
     {
-        return NotchSettings(*store, preferences, which, showsEnabledToggle);
+        return NotchSettings(*store, preferences, store->appearance(), which, showsEnabledToggle);
     }
 };
 
@@ -281,7 +282,7 @@ TEST(NotchSettingsTest, ALowerCaseSideShowsTheDefaultSide)
     NotchSettingsHarness h;
     h.defaults.setValue(NotchPreferences::actionSidesKey, QStringLiteral(R"({"focus":"left","files":"Right"})"));
     NotchPreferences loaded(&h.defaults);
-    const NotchSettings page(*h.store, loaded, SettingsPage::notchInteractions, false);
+    const NotchSettings page(*h.store, loaded, h.store->appearance(), SettingsPage::notchInteractions, false);
     EXPECT_TRUE(page.sideButton(NotchActionItem::focus, NotchActionSide::right)->isChecked());
     EXPECT_FALSE(page.sideButton(NotchActionItem::focus, NotchActionSide::left)->isChecked());
     EXPECT_TRUE(page.sideButton(NotchActionItem::files, NotchActionSide::right)->isChecked());
@@ -344,7 +345,7 @@ TEST(NotchSettings, ContributesTheNotchsFourPages)
                               SettingsPage::notchWidgets}) {
         SCOPED_TRACE(title(page).toStdString());
         QWidget parent;
-        QWidget* view = pages.make({store, page, std::nullopt, true, nullptr}, &parent);
+        QWidget* view = pages.make({store, page, std::nullopt, true, nullptr, withSessionServices(store)}, &parent);
         auto* notch = qobject_cast<NotchSettings*>(view);
         ASSERT_NE(notch, nullptr);
         EXPECT_EQ(notch->parentWidget(), &parent);

@@ -1,4 +1,5 @@
 #include "notch/NotchSurface.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchPreferences.h"
@@ -73,7 +74,7 @@ protected:
         host->resize(int(surfaceTestPanelWidth), int(surfaceTestHeader + surfaceTestContentHeight));
         surface = std::make_unique<NotchSurface>(
             *store, *recorder, clipboard, presentation, *preferences, privacy, [this] { ++expands; }, nullptr,
-            [this] { ++collapses; }, host.get());
+            [this] { ++collapses; }, host.get(), withSessionServices(*store));
         surface->setAppearance(&appearance);
         surface->resize(host->size());
     }

@@ -33,7 +33,7 @@ struct FlowHarness : OnboardingHarness {
     explicit FlowHarness(bool reduceMotion = false, bool preview = false, int width = 800, int delay = 30)
         : OnboardingHarness(reduceMotion, preview)
     {
-        flow = std::make_unique<DockOnboardingFlow>(*store);
+        flow = std::make_unique<DockOnboardingFlow>(*store, nullptr, services());
         flow->resize(width, 64);
         flow->setIntroductionDelay(delay);
         QObject::connect(flow.get(), &DockOnboardingFlow::stateChanged, [this] {

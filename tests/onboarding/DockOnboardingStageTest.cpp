@@ -34,7 +34,7 @@ struct StageHarness : OnboardingHarness {
 
     DockOnboardingStage& make(DockOnboardingStep step)
     {
-        stage = std::make_unique<DockOnboardingStage>(*store, step);
+        stage = std::make_unique<DockOnboardingStage>(*store, step, nullptr, nullptr, services());
         stage->resize(800, 64);
         QObject::connect(stage.get(), &DockOnboardingStage::stepChanged, [this] { ++stepChanges; });
         return *stage;
@@ -239,12 +239,12 @@ TEST(DockOnboardingStageTest, TheTourIsForgottenWhenTheWelcomeIsHidden)
     StageHarness h;
     h.store->setOnboardingVisible(true);
     {
-        OnboardingStageWindow window(*h.store);
+        OnboardingStageWindow window(*h.store, h.store->appearance());
         EXPECT_TRUE(h.store->presentOnboardingTour) << "the window offers the tour";
         EXPECT_TRUE(h.store->dismissOnboardingTour);
     }
     EXPECT_FALSE(h.store->presentOnboardingTour) << "a freed window leaves no action behind";
-    OnboardingStageWindow window(*h.store);
+    OnboardingStageWindow window(*h.store, h.store->appearance());
 
     h.store->setOnboardingTourFinished(true);
     QCoreApplication::processEvents();

@@ -60,7 +60,7 @@ TEST(DockPermissionGuideTest, TheConnectionTableFollowsThePermissionPicture)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         OnboardingHarness h;
-        DockPermissionGuide guide(*h.store, true);
+        DockPermissionGuide guide(*h.store, true, {}, nullptr, h.services());
         ASSERT_TRUE(h.publish(
             [&](MemoryPermissionProvider& p) {
                 p.setWindowAccess(test.windowAccess);
@@ -109,7 +109,7 @@ TEST(DockPermissionGuideTest, APreviewStoreConnectsNothing)
     int settingsShown = 0;
     h.store->showSettings = [&](SettingsPage) { ++settingsShown; };
     DockLiveServices live(*h.store);
-    DockPermissionGuide guide(*h.store, true, {}, nullptr, {live.calendar(), live.weather()});
+    DockPermissionGuide guide(*h.store, true, {}, nullptr, h.services(live.calendar(), live.weather()));
     guide.show();
     for (OnboardingPermission permission : allCases<OnboardingPermission>())
         guide.connect(permission);
@@ -131,7 +131,7 @@ TEST(DockPermissionGuideTest, EachPermissionConnectsThroughItsOwner)
     OnboardingHarness h;
     std::optional<SettingsPage> shownPage;
     DockLiveServices live(*h.store);
-    DockPermissionGuide guide(*h.store, true, {}, nullptr, {live.calendar(), live.weather()});
+    DockPermissionGuide guide(*h.store, true, {}, nullptr, h.services(live.calendar(), live.weather()));
     guide.show();
 
     // Window access has no settings program here: nothing opens, and the
@@ -167,7 +167,7 @@ TEST(DockPermissionGuideTest, EachPermissionConnectsThroughItsOwner)
 TEST(DockPermissionGuideTest, MicrophoneIsAskedOnceAtATime)
 {
     OnboardingHarness h;
-    DockPermissionGuide guide(*h.store, true);
+    DockPermissionGuide guide(*h.store, true, {}, nullptr, h.services());
     guide.show();
     const int sessions = h.store->permissionHandoff().openPermissionRequests();
 
@@ -198,7 +198,7 @@ TEST(DockPermissionGuideTest, RefusedPermissionsGoToTheSettingsAndSayWhenThatFai
         [](const PermissionSnapshot& s) {
             return s.microphone == AccessState::denied && s.notifications == AccessState::denied;
         }));
-    DockPermissionGuide guide(*h.store, true);
+    DockPermissionGuide guide(*h.store, true, {}, nullptr, h.services());
     guide.show();
     LinearPermissionGuide& linear = *guide.linearGuide();
 
@@ -242,8 +242,8 @@ TEST(DockPermissionGuideTest, PollingLastsWhileTheGuideIsOnScreen)
 {
     OnboardingHarness h;
     PermissionMonitor& monitor = *h.store->permissions();
-    auto first = std::make_unique<DockPermissionGuide>(*h.store, true);
-    DockPermissionGuide second(*h.store, true);
+    auto first = std::make_unique<DockPermissionGuide>(*h.store, true, std::function<void()>(), nullptr, h.services());
+    DockPermissionGuide second(*h.store, true, {}, nullptr, h.services());
     EXPECT_EQ(monitor.pollClients(), 0);
     first->show();
     EXPECT_EQ(monitor.pollClients(), 1);
@@ -268,7 +268,7 @@ TEST(DockPermissionGuideTest, PollingLastsWhileTheGuideIsOnScreen)
 TEST(DockPermissionGuideTest, TheFullFormHoldsTheWalkthrough)
 {
     OnboardingHarness h;
-    DockPermissionGuide full(*h.store, false);
+    DockPermissionGuide full(*h.store, false, {}, nullptr, h.services());
     EXPECT_FALSE(full.compact());
     EXPECT_EQ(full.linearGuide(), nullptr);
     ASSERT_NE(full.walkthrough(), nullptr);
@@ -276,7 +276,7 @@ TEST(DockPermissionGuideTest, TheFullFormHoldsTheWalkthrough)
     EXPECT_EQ(full.findChildren<PermissionWalkthrough*>().size(), 1);
     EXPECT_EQ(full.connections().size(), 7);
 
-    DockPermissionGuide compact(*h.store, true);
+    DockPermissionGuide compact(*h.store, true, {}, nullptr, h.services());
     EXPECT_EQ(compact.walkthrough(), nullptr);
     ASSERT_NE(compact.linearGuide(), nullptr);
     EXPECT_TRUE(compact.findChildren<PermissionWalkthrough*>().isEmpty());

@@ -32,7 +32,7 @@ void click(QAbstractButton* button)
 TEST(DockPermissionNoticeTest, SaysWhatIsMissingOnAnOpaqueRow)
 {
     OnboardingHarness h;
-    DockPermissionNotice notice(*h.store);
+    DockPermissionNotice notice(*h.store, h.services());
     notice.resize(900, 64);
     notice.show();
     auto* title = notice.findChild<QLabel*>(QStringLiteral("dock-permission-notice.title"));
@@ -68,7 +68,7 @@ TEST(DockPermissionNoticeTest, KeepsThePermissionsReadWhileShown)
 {
     OnboardingHarness h;
     PermissionMonitor& monitor = *h.store->permissions();
-    auto notice = std::make_unique<DockPermissionNotice>(*h.store);
+    auto notice = std::make_unique<DockPermissionNotice>(*h.store, h.services());
     EXPECT_EQ(monitor.pollClients(), 0);
     notice->show();
     EXPECT_EQ(monitor.pollClients(), 1);
@@ -86,7 +86,7 @@ TEST(DockPermissionNoticeTest, RunWithLimitationsIsRememberedAcrossStores)
     OnboardingHarness h;
     h.store->setOnboardingVisible(false);
     h.store->setPermissionNoticeVisible(true);
-    DockPermissionNotice notice(*h.store);
+    DockPermissionNotice notice(*h.store, h.services());
     notice.resize(900, 64);
     notice.show();
     click(notice.continueButton());
@@ -105,7 +105,7 @@ TEST(DockPermissionNoticeTest, OpenGuideRaisesTheWelcomeAtItsSteps)
     h.store->setOnboardingVisible(false);
     h.store->setPermissionNoticeVisible(true);
     const QStringList keysBefore = h.harness.defaults.keys();
-    DockPermissionNotice notice(*h.store);
+    DockPermissionNotice notice(*h.store, h.services());
     notice.resize(900, 64);
     notice.show();
     QSignalSpy failures(&notice, &DockPermissionNotice::handoffFailed);

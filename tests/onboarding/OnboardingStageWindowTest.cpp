@@ -36,7 +36,7 @@ struct TourHarness : OnboardingHarness {
         OnboardingStageWindow::Environment environment;
         environment.panelRole = &role;
         environment.screens = [this] { return screens; };
-        window = std::make_unique<OnboardingStageWindow>(*store, std::move(environment));
+        window = std::make_unique<OnboardingStageWindow>(*store, store->appearance(), std::move(environment));
         QCoreApplication::processEvents();
     }
 

@@ -7,6 +7,7 @@
 
 #include "dock/model/ProfileTestSupport.h"
 #include "dock/model/PermissionMonitor.h"
+#include "onboarding/DockPermissionGuide.h"
 #include "platform/PermissionSettingsHandoff.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
@@ -39,6 +40,28 @@ public:
         change(*harness.permissions);
         store->permissions()->refresh(false);
         return waitUntil([&] { return published(store->permissions()->snapshot()); });
+    }
+
+    // The session services the store was handed (or keeps of its own),
+    // which the welcome's views are given as the dock view gives its own,
+    // with `calendar` and `weather` beside them.
+    DockPermissionServices services(CalendarService* calendar = nullptr, WeatherService* weather = nullptr) const
+    {
+        return servicesOf(*store, calendar, weather);
+    }
+
+    static DockPermissionServices servicesOf(DockStore& store, CalendarService* calendar = nullptr,
+                                             WeatherService* weather = nullptr)
+    {
+        DockPermissionServices services;
+        services.calendar = calendar;
+        services.weather = weather;
+        services.permissions = store.permissions();
+        services.permissionHandoff = &store.permissionHandoff();
+        services.notifications = &store.notifications();
+        services.appearance = &store.appearance();
+        services.defaults = store.defaults();
+        return services;
     }
 
     // The targets the hand-off opened, in order.

@@ -3,6 +3,7 @@
 // setting's owner, which stores it, and follows changes made elsewhere.
 
 #include "settings/DeskToolsSettings.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/NotchPreferences.h"
 #include "dock/model/ProfileTestSupport.h"
@@ -48,7 +49,8 @@ struct Page {
     Page()
     {
         store.deskTools = &tools;
-        page = std::make_unique<DeskToolsSettings>(store, store.notchPreferences(), privacy, recordingOptions,
+        page = std::make_unique<DeskToolsSettings>(store, store.notchPreferences(), store.appearance(), privacy,
+                                                   recordingOptions,
                                                    [this](NotchActivity activity) { opened.append(activity); }, nullptr,
                                                    utility.conversion());
         page->resize(720, 900);
@@ -175,7 +177,8 @@ TEST(DeskToolsSettings, TheConverterSegmentShowsTheStoresConverterAndANewPageSta
     // The same converter, kept while the other segment shows.
     EXPECT_EQ(page.page->converter(), panel);
 
-    DeskToolsSettings fresh(page.store, page.store.notchPreferences(), page.privacy, page.recordingOptions, {});
+    DeskToolsSettings fresh(page.store, page.store.notchPreferences(), page.store.appearance(), page.privacy,
+                            page.recordingOptions, {});
     EXPECT_EQ(fresh.tool(), QStringLiteral("tools"));
 }
 
@@ -324,7 +327,8 @@ TEST(DeskToolsSettings, TheRegisteredPageIsTheSettingsWindowsToolsPage)
     SettingsPageRegistry pages;
     QList<NotchActivity> opened;
     DeskToolsSettings::registerPage(pages, privacy, recordingOptions, [&](NotchActivity activity) { opened.append(activity); });
-    SettingsPageContent content(store, SettingsPage::tools, std::nullopt, false, pages);
+    SettingsPageContent content(store, SettingsPage::tools, std::nullopt, false, pages, nullptr, nullptr,
+                                withSessionServices(store));
     auto* page = qobject_cast<DeskToolsSettings*>(content.pageView());
     ASSERT_NE(page, nullptr);
     QTest::mouseClick(page->featureButtons().front(), Qt::LeftButton);

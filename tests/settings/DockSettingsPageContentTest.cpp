@@ -56,7 +56,7 @@ protected:
 TEST_F(DockSettingsPageContentTest, RowsFollowTheListAndSurviveMoves)
 {
     const DockContentTarget live = store->activeContentTarget();
-    DockSettingsPageContent page(*store, std::nullopt);
+    DockSettingsPageContent page(*store, store->appearance(), std::nullopt);
     EXPECT_EQ(rowIDs(page), configurationIDs(live));
     EXPECT_FALSE(page.emptyLabel()->isVisibleTo(&page));
 
@@ -83,7 +83,7 @@ TEST_F(DockSettingsPageContentTest, RowEditsLandInTheEditedProfileOnly)
     const DockContentTarget active = store->activeContentTarget();
     ASSERT_NE(active, profile);
     const QList<DockWidget> activeBefore = store->contentConfiguration(active)->widgets;
-    DockSettingsPageContent page(*store, profile);
+    DockSettingsPageContent page(*store, store->appearance(), profile);
     ASSERT_EQ(rowIDs(page), configurationIDs(profile));
 
     WidgetSettingsRow* first = page.rows().front();
@@ -124,7 +124,7 @@ TEST_F(DockSettingsPageContentTest, ARowEditChangesOnlyTheFirstWidgetWithItsID)
         configuration.widgets = {first, twin};
     });
     ASSERT_EQ(store->configuration().widgets.at(1), twin);
-    DockSettingsPageContent page(*store, std::nullopt);
+    DockSettingsPageContent page(*store, store->appearance(), std::nullopt);
     WidgetSettingsRow* row = page.rows().front();
     row->toggleExpanded();
     const QList<QSlider*> sliders = row->findChildren<QSlider*>();
@@ -145,7 +145,7 @@ TEST_F(DockSettingsPageContentTest, AddWidgetOffersTheAvailableKindsAndAddsToThe
     const DockContentTarget other = DockContentTarget::preset(store->presets().back().id);
     store->selectProfile(store->presets().front().id);
     const DockConfiguration live = store->configuration();
-    DockSettingsPageContent page(*store, other);
+    DockSettingsPageContent page(*store, store->appearance(), other);
     const QList<QAction*> actions = page.addWidgetButton()->menu()->actions();
     // The titles as the menu shows them: "Clock & date" keeps its "&".
     QStringList titles;
@@ -175,7 +175,7 @@ TEST_F(DockSettingsPageContentTest, TheTwentyFifthWidgetIsRefused)
         for (int i = 0; i < 24; ++i)
             configuration.widgets.append(DockWidget::create(WidgetKind::clock));
     });
-    DockSettingsPageContent page(*store, std::nullopt);
+    DockSettingsPageContent page(*store, store->appearance(), std::nullopt);
     page.addWidgetButton()->menu()->actions().front()->trigger();
     EXPECT_EQ(store->configuration().widgets.size(), 24);
     EXPECT_EQ(store->message(), std::optional<QString>(DockStore::widgetLimitMessage));
@@ -183,7 +183,7 @@ TEST_F(DockSettingsPageContentTest, TheTwentyFifthWidgetIsRefused)
 
 TEST_F(DockSettingsPageContentTest, TheProfileLayoutKeepsTheWidgets)
 {
-    DockSettingsPageContent page(*store, std::nullopt);
+    DockSettingsPageContent page(*store, store->appearance(), std::nullopt);
     const QList<DockWidget> widgets = store->configuration().widgets;
     EXPECT_EQ(page.profileLayout()->selectedIndex(), std::optional<int>(0)) << "absent counts as apps and widgets";
     EXPECT_FALSE(page.appDockNote()->isVisibleTo(&page));
@@ -200,7 +200,7 @@ TEST_F(DockSettingsPageContentTest, ADeletedProfilesPageShowsTheStandardWidgetsA
 {
     store->savePreset(QStringLiteral("Doomed"));
     const DockContentTarget doomed = store->activeContentTarget();
-    DockSettingsPageContent page(*store, doomed);
+    DockSettingsPageContent page(*store, store->appearance(), doomed);
     store->deletePreset(doomed.presetID());
     const DockConfiguration live = store->configuration();
     const QList<SavedPreset> presets = store->presets();

@@ -2,6 +2,7 @@
 // page is an empty titled section) and none writing anything just by being
 // opened, even over values outside its controls' ranges.
 #include "settings/DockSettingsPages.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -139,7 +140,7 @@ TEST_F(DockSettingsPagesTest, EveryPageIsDrawnAndOpeningItWritesNothing)
          {std::optional<DockContentTarget>(), std::optional(DockContentTarget::preset(presetsBefore.back().id)),
           std::optional(gone)}) {
         for (const PageCase& c : pageCases()) {
-            SettingsPageContent content(*store, c.page, target, false, pages);
+            SettingsPageContent content(*store, c.page, target, false, pages, nullptr, nullptr, withSessionServices(*store));
             const QImage image = renderAtNaturalSize(&content, 680);
             saveSnapshot(image, QStringLiteral("dock-page-%1.png").arg(rawValue(c.page)));
             const QStringList shown = shownTexts(&content);

@@ -1,4 +1,5 @@
 #include "dock/model/ProfileTestSupport.h"
+#include "widgets/AreaWidgetServices.h"
 #include "notch/NotchToolSurface.h"
 
 #include "platform/memory/MemoryUserDefaults.h"
@@ -57,7 +58,7 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
         {SettingsPage::notchLayout, "QScrollArea"},
     };
     for (const Case& c : cases) {
-        SettingsPageContent content(store, c.page, target, true, pages, &defaults);
+        SettingsPageContent content(store, c.page, target, true, pages, &defaults, nullptr, withSessionServices(store));
         EXPECT_EQ(content.store(), &store);
         EXPECT_EQ(content.page(), c.page);
         EXPECT_EQ(content.target(), target);
@@ -78,7 +79,7 @@ TEST(SettingsPageContent, ShowsThePageViewForTheStore)
     }
 
     // The window's own page keeps the target it was not given.
-    SettingsPageContent library(store, SettingsPage::library, std::nullopt, false, pages, &defaults);
+    SettingsPageContent library(store, SettingsPage::library, std::nullopt, false, pages, &defaults, nullptr, withSessionServices(store));
     EXPECT_EQ(library.target(), std::nullopt);
     EXPECT_FALSE(library.showsSurfaceToggle());
 }
@@ -110,7 +111,7 @@ TEST(SettingsPageContent, AsksTheRegistryForEveryPageItDoesNotDrawItself)
     EXPECT_TRUE(pages.contains(SettingsPage::tools));
     EXPECT_FALSE(pages.contains(SettingsPage::feedback));
 
-    SettingsPageContent tools(store, SettingsPage::tools, target, true, pages, &defaults);
+    SettingsPageContent tools(store, SettingsPage::tools, target, true, pages, &defaults, nullptr, withSessionServices(store));
     ASSERT_NE(tools.pageView(), nullptr);
     EXPECT_EQ(tools.pageView()->objectName(), "contributed");
     EXPECT_EQ(tools.pageView()->parentWidget(), &tools);
@@ -121,9 +122,9 @@ TEST(SettingsPageContent, AsksTheRegistryForEveryPageItDoesNotDrawItself)
     EXPECT_EQ(askedDefaults, &defaults);
 
     // The dock's widgets and the library are the window's own pages.
-    SettingsPageContent widgets(store, SettingsPage::widgets, std::nullopt, false, pages, &defaults);
+    SettingsPageContent widgets(store, SettingsPage::widgets, std::nullopt, false, pages, &defaults, nullptr, withSessionServices(store));
     EXPECT_STREQ(widgets.pageView()->metaObject()->className(), "QScrollArea");
-    SettingsPageContent library(store, SettingsPage::library, std::nullopt, false, pages, &defaults);
+    SettingsPageContent library(store, SettingsPage::library, std::nullopt, false, pages, &defaults, nullptr, withSessionServices(store));
     EXPECT_STREQ(library.pageView()->metaObject()->className(), "pierlane::WidgetLibrary");
     EXPECT_EQ(asked, QList<SettingsPage>{SettingsPage::tools});
 
@@ -133,7 +134,7 @@ TEST(SettingsPageContent, AsksTheRegistryForEveryPageItDoesNotDrawItself)
         view->setObjectName(QStringLiteral("replaced"));
         return view;
     });
-    SettingsPageContent replaced(store, SettingsPage::tools, std::nullopt, false, pages);
+    SettingsPageContent replaced(store, SettingsPage::tools, std::nullopt, false, pages, nullptr, nullptr, withSessionServices(store));
     EXPECT_EQ(replaced.pageView()->objectName(), "replaced");
 }
 
@@ -149,7 +150,8 @@ struct EditorFixture {
 
     explicit EditorFixture(int width = 1040, bool showsSidebar = true)
     {
-        view = std::make_unique<EditorView>(store, navigation, showsSidebar, defaults, pages);
+        view = std::make_unique<EditorView>(store, navigation, showsSidebar, defaults, pages, nullptr,
+                                            withSessionServices(store));
         view->resize(width, 760);
         view->show();
         settle();

@@ -97,7 +97,7 @@ TEST_F(GlassAppearanceSettingsTest, TheAppearanceChoiceWritesTheLiveDockOnly)
     setTheme(DockAppearance::light);
     store->savePreset(QStringLiteral("Home"));
     const QUuid home = store->presets().back().id;
-    DockAppearanceSettings page(*store);
+    DockAppearanceSettings page(*store, store->appearance());
     QList<QString> labels;
     for (QAbstractButton* segment : page.appearanceChoice()->segments())
         labels.append(segment->text());
@@ -111,7 +111,7 @@ TEST_F(GlassAppearanceSettingsTest, TheAppearanceChoiceWritesTheLiveDockOnly)
 TEST_F(GlassAppearanceSettingsTest, TheThemeChoosesTheSection)
 {
     setTheme(DockAppearance::light);
-    GlassAppearanceSettings page(*store, *store->theme());
+    GlassAppearanceSettings page(*store, *store->theme(), store->appearance());
     EXPECT_EQ(page.themeSection()->title(), QStringLiteral("Light Mode"));
     EXPECT_EQ(page.backingBadge()->text(), QStringLiteral("4%"));
     EXPECT_EQ(page.backingCaption()->text(), QStringLiteral("Default · 4% in Light Mode, 15% in Dark Mode."));
@@ -132,7 +132,7 @@ TEST_F(GlassAppearanceSettingsTest, TheThemeChoosesTheSection)
 TEST_F(GlassAppearanceSettingsTest, MovingTheBackingCustomisesItForBothThemesUntilUseDefault)
 {
     setTheme(DockAppearance::light);
-    GlassAppearanceSettings page(*store, *store->theme());
+    GlassAppearanceSettings page(*store, *store->theme(), store->appearance());
     page.backingSlider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     ASSERT_TRUE(store->configuration().glassSettings);
     EXPECT_EQ(store->configuration().glassSettings->widgetBackingCustomized, std::optional<bool>(true));
@@ -173,7 +173,7 @@ TEST_F(GlassAppearanceSettingsTest, TheSurfaceChoiceShowsTheStoredMaterialAndWri
             configuration.appearance = DockAppearance::light;
             configuration.material = c.stored;
         });
-        GlassAppearanceSettings page(*store, *store->theme());
+        GlassAppearanceSettings page(*store, *store->theme(), store->appearance());
         EXPECT_EQ(page.surfaceChoice()->selectedIndex(), std::optional<int>(c.shownIndex)) << int(c.stored);
         // The description follows the stored material, not the shown choice.
         QString description;
@@ -195,7 +195,7 @@ TEST_F(GlassAppearanceSettingsTest, ResetGlassKeepsTheUsersBacking)
     glass.shadow = false;
     glass.whiteTint = 0.05;
     setTheme(DockAppearance::light, glass);
-    GlassAppearanceSettings page(*store, *store->theme());
+    GlassAppearanceSettings page(*store, *store->theme(), store->appearance());
     page.resetButton()->click();
     const DockGlassSettings after = *store->configuration().glassSettings;
     EXPECT_EQ(after.clarity, GlassClarity::clear);
@@ -213,7 +213,7 @@ TEST_F(GlassAppearanceSettingsTest, ABrightnessAboveTheRangeShowsItsEndAndIsKept
     DockGlassSettings glass;
     glass.whiteTint = 0.2;
     setTheme(DockAppearance::light, glass);
-    GlassAppearanceSettings page(*store, *store->theme());
+    GlassAppearanceSettings page(*store, *store->theme(), store->appearance());
     EXPECT_EQ(page.brightnessRow()->valueLabel()->text(), QStringLiteral("8%"));
     EXPECT_EQ(store->configuration().glassSettings->whiteTint, std::optional<double>(0.2)) << "opening writes nothing";
     page.brightnessRow()->slider()->triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -226,7 +226,7 @@ TEST_F(GlassAppearanceSettingsTest, TheReduceTransparencyNoteShowsInTheLightThem
 {
     system.set({.dark = false, .reduceMotion = true, .reduceTransparency = true});
     setTheme(DockAppearance::light);
-    GlassAppearanceSettings page(*store, *store->theme());
+    GlassAppearanceSettings page(*store, *store->theme(), store->appearance());
     ASSERT_NE(page.transparencyWarning(), nullptr);
     EXPECT_TRUE(page.transparencyWarning()->isVisibleTo(&page));
     EXPECT_TRUE(page.shadowToggle()->isEnabled());

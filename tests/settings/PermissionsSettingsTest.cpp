@@ -46,10 +46,11 @@ QStringList sectionTitles(const PermissionsSettings& page)
     return titles;
 }
 
-// The calendar and weather the page connects, as the application hands them.
-WidgetServices permissionsPageServices(DockLiveServices& live)
+// The calendar and weather the page connects, beside the store's session
+// services, as the application hands them.
+WidgetServices permissionsPageServices(DockStore& store, DockLiveServices& live)
 {
-    return withLiveServices(live);
+    return withLiveServices(live, withSessionServices(store));
 }
 
 } // namespace
@@ -60,7 +61,7 @@ TEST(PermissionsSettings, ShowsTheCardsInOrderForTheStore)
     DockStore& store = harness.make();
     DockLiveServices live(store);
     NowPlayingService nowPlaying;
-    WidgetServices services = withLiveServices(live);
+    WidgetServices services = withLiveServices(live, withSessionServices(store));
     services.nowPlaying = &nowPlaying;
     PermissionsSettings page(store, nullptr, services);
     page.resize(600, 900);
@@ -97,7 +98,7 @@ TEST(PermissionsSettings, TallContentScrollsAndKeepsItsOrder)
     StoreHarness harness;
     DockStore& store = harness.make();
     DockLiveServices live(store);
-    PermissionsSettings page(store, nullptr, permissionsPageServices(live));
+    PermissionsSettings page(store, nullptr, permissionsPageServices(store, live));
     page.resize(520, 300);
     page.show();
     ASSERT_TRUE(waitUntil([&] { return page.verticalScrollBar()->maximum() > 0; }));
@@ -113,7 +114,7 @@ TEST(PermissionsSettings, EveryCardWithAPreviewFormGetsTheStoresFlag)
         StoreHarness harness;
         DockStore& store = harness.make(preview);
         DockLiveServices live(store);
-        PermissionsSettings page(store, nullptr, permissionsPageServices(live));
+        PermissionsSettings page(store, nullptr, permissionsPageServices(store, live));
         EXPECT_EQ(page.overview()->isPreview(), preview);
         EXPECT_EQ(page.screenRecording()->isPreview(), preview);
         EXPECT_EQ(page.optionalPermissions()->isPreview(), preview);
@@ -130,7 +131,7 @@ TEST(PermissionsSettings, ShowGuideOpensTheSheetAndDoneClosesIt)
     DockStore& store = harness.make();
     DockLiveServices live(store);
     QWidget window;
-    auto* page = new PermissionsSettings(store, &window, permissionsPageServices(live));
+    auto* page = new PermissionsSettings(store, &window, permissionsPageServices(store, live));
     window.resize(640, 700);
     page->resize(640, 700);
     window.show();
@@ -176,7 +177,7 @@ TEST(PermissionsSettings, TheSettingsPageSwitchBuildsIt)
     DockStore& store = harness.make();
     SettingsPageRegistry pages;
     PermissionsSettings::registerPage(pages);
-    SettingsPageContent content(store, SettingsPage::permissions, std::nullopt, false, pages, &harness.defaults);
+    SettingsPageContent content(store, SettingsPage::permissions, std::nullopt, false, pages, &harness.defaults, nullptr, withSessionServices(store));
     auto* page = qobject_cast<PermissionsSettings*>(content.pageView());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->store(), &store);

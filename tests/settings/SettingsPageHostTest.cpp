@@ -1,4 +1,5 @@
 #include "dock/model/ProfileTestSupport.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "platform/SystemAppearance.h"
 #include "platform/memory/MemoryUserDefaults.h"
@@ -347,9 +348,9 @@ TEST(SettingsPageContainer, WidgetFacesRunLiveOnlyOnThePageOnScreen)
     QPointer<WidgetView> still;
     f.pages.add(SettingsPage::behavior, [&](const SettingsPageRequest& request, QWidget* parent) -> QWidget* {
         auto* view = new QWidget(parent);
-        live = new WidgetView(request.store, DockWidget::create(WidgetKind::clock), 90, std::nullopt, std::nullopt,
+        live = new WidgetView(request.store, withSessionServices(request.store), DockWidget::create(WidgetKind::clock), 90, std::nullopt, std::nullopt,
                               view);
-        still = new WidgetView(request.store, DockWidget::create(WidgetKind::clock), 90, std::nullopt, std::nullopt,
+        still = new WidgetView(request.store, withSessionServices(request.store), DockWidget::create(WidgetKind::clock), 90, std::nullopt, std::nullopt,
                                view);
         still->setLive(false);
         return view;

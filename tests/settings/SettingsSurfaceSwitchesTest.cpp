@@ -34,7 +34,7 @@ TEST(SettingsSurfaceToggle, EachSurfaceFlipsOnlyItsOwnSetting)
 {
     StoreHarness harness;
     DockStore& store = harness.make();
-    SettingsSurfaceToggle toggle(store, SettingsSurface::dock);
+    SettingsSurfaceToggle toggle(store, store.notchPreferences(), SettingsSurface::dock);
     EXPECT_EQ(toggle.toggle()->text(), "Enable Dock");
     EXPECT_EQ(toggle.toggle()->objectName(), "PierLane.Settings.DockEnabled");
     EXPECT_EQ(toggle.toggle()->toolTip(),
@@ -81,7 +81,7 @@ TEST(SettingsSurfaceToggle, APreviewStoreShowsBothSwitchesDisabled)
     StoreHarness harness;
     DockStore& store = harness.make(true);
     for (SettingsSurface surface : allCases<SettingsSurface>()) {
-        SettingsSurfaceToggle toggle(store, surface);
+        SettingsSurfaceToggle toggle(store, store.notchPreferences(), surface);
         EXPECT_FALSE(toggle.toggle()->isEnabled());
     }
 }
@@ -91,7 +91,7 @@ TEST(SettingsMessage, ShowsTheStoresMessageUntilDismissed)
     StoreHarness harness;
     DockStore& store = harness.make();
     QWidget window;
-    auto* message = new SettingsMessage(store, &window);
+    auto* message = new SettingsMessage(store, store.appearance(), &window);
     window.show();
     // No message: nothing at all, no gap.
     EXPECT_FALSE(message->isVisible());

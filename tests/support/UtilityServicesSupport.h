@@ -1,7 +1,8 @@
 #pragma once
 
 // The utility services over a test's store, handed to the views as the
-// application hands its own.
+// application hands its own, beside the session services the store was
+// handed.
 
 #include "dock/services/DockUtilityServices.h"
 #include "widgets/AreaWidgetServices.h"
@@ -12,11 +13,15 @@ class UtilityServicesOver {
 public:
     explicit UtilityServicesOver(DockStore& store, DockUtilityServices::Environment environment = {})
         : owner(store, std::move(environment))
+        , m_store(store)
     {
     }
 
-    // `base` with these services in it.
-    WidgetServices services(WidgetServices base = {}) const { return withUtilityServices(owner, base); }
+    // `base` with these services and the store's session services in it.
+    WidgetServices services(WidgetServices base = {}) const
+    {
+        return withUtilityServices(owner, withSessionServices(m_store, base));
+    }
 
     GitHubService* github() const { return owner.github(); }
     DownloadsService* downloads() const { return owner.downloads(); }
@@ -25,6 +30,9 @@ public:
     NotchDocumentExport* documentExport() const { return owner.documentExport(); }
 
     DockUtilityServices owner;
+
+private:
+    DockStore& m_store;
 };
 
 } // namespace pierlane::testsupport

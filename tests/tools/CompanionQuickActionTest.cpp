@@ -154,7 +154,7 @@ TEST(CompanionQuickAction, NotchActionsOpenTheirTabThroughTheStore)
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.action).toStdString());
         CatalogueHarness h;
-        EXPECT_TRUE(perform(c.action, *h.store, c.origin));
+        EXPECT_TRUE(perform(c.action, *h.store, h.store->notifications(), c.origin));
         EXPECT_EQ(h.opened, QStringList{QString::fromUtf8(c.tab)});
         // The notch stays open on its new tab.
         EXPECT_TRUE(h.posted.isEmpty());
@@ -181,7 +181,7 @@ TEST(CompanionQuickAction, WindowActionsReachTheirToolAndCollapseTheNotch)
         for (const auto& c : cases) {
             SCOPED_TRACE(rawValue(c.action).toStdString() + (origin == Origin::dock ? " dock" : " notch"));
             CatalogueHarness h;
-            EXPECT_TRUE(perform(c.action, *h.store, origin));
+            EXPECT_TRUE(perform(c.action, *h.store, h.store->notifications(), origin));
             EXPECT_EQ(h.tools.calls, *c.call ? QStringList{QString::fromUtf8(c.call)} : QStringList{});
             QStringList notifications;
             if (*c.notification)
@@ -204,7 +204,7 @@ TEST(CompanionQuickAction, RefusalsHaveNoEffect)
     for (A action : {A::buddy, A::routines, A::askWendo}) {
         for (Origin origin : {Origin::dock, Origin::notch}) {
             CatalogueHarness h;
-            EXPECT_FALSE(perform(action, *h.store, origin));
+            EXPECT_FALSE(perform(action, *h.store, h.store->notifications(), origin));
             EXPECT_TRUE(h.opened.isEmpty());
             EXPECT_TRUE(h.posted.isEmpty());
             EXPECT_TRUE(h.tools.calls.isEmpty());
@@ -214,21 +214,21 @@ TEST(CompanionQuickAction, RefusalsHaveNoEffect)
     {
         CatalogueHarness h;
         h.handlerAnswer = false;
-        EXPECT_FALSE(perform(A::mirror, *h.store, Origin::dock));
+        EXPECT_FALSE(perform(A::mirror, *h.store, h.store->notifications(), Origin::dock));
         EXPECT_EQ(h.opened, QStringList{"Mirror"});
     }
     // No notch to open.
     {
         CatalogueHarness h;
         h.store->companionOpenHandler = nullptr;
-        EXPECT_FALSE(perform(A::events, *h.store, Origin::notch));
+        EXPECT_FALSE(perform(A::events, *h.store, h.store->notifications(), Origin::notch));
     }
     // Presentation mode: nothing at all is done.
     {
         CatalogueHarness h;
         h.store->presentationMode = [] { return true; };
         for (A action : availableQuickActions())
-            EXPECT_FALSE(perform(action, *h.store, Origin::notch));
+            EXPECT_FALSE(perform(action, *h.store, h.store->notifications(), Origin::notch));
         EXPECT_TRUE(h.opened.isEmpty());
         EXPECT_TRUE(h.posted.isEmpty());
         EXPECT_TRUE(h.tools.calls.isEmpty());
@@ -237,10 +237,10 @@ TEST(CompanionQuickAction, RefusalsHaveNoEffect)
     {
         CatalogueHarness h;
         PermissionFocusSession request(h.store->permissionHandoff(), h.harness.notifications);
-        EXPECT_FALSE(perform(A::pdf, *h.store, Origin::dock));
+        EXPECT_FALSE(perform(A::pdf, *h.store, h.store->notifications(), Origin::dock));
         EXPECT_TRUE(h.tools.calls.isEmpty());
         request.finish();
-        EXPECT_TRUE(perform(A::pdf, *h.store, Origin::dock));
+        EXPECT_TRUE(perform(A::pdf, *h.store, h.store->notifications(), Origin::dock));
         EXPECT_EQ(h.tools.calls, QStringList{"pdfWorkbench"});
     }
 }
@@ -259,7 +259,7 @@ TEST(CompanionQuickAction, MusicFromTheDockHandsTheMusicSurfaceOver)
         h.handlerAnswer = answer;
         h.harness.musicPlayback = [titled] { return titled; };
         h.store->setMusicMode(true);
-        EXPECT_EQ(perform(A::music, *h.store, Origin::dock), answer);
+        EXPECT_EQ(perform(A::music, *h.store, h.store->notifications(), Origin::dock), answer);
         EXPECT_EQ(h.opened, QStringList{"Music+music"});
     }
     // From the notch the tab opens without a hand-over.
@@ -267,7 +267,7 @@ TEST(CompanionQuickAction, MusicFromTheDockHandsTheMusicSurfaceOver)
         CatalogueHarness h;
         h.harness.musicPlayback = [titled] { return titled; };
         h.store->setMusicMode(true);
-        EXPECT_TRUE(perform(A::music, *h.store, Origin::notch));
+        EXPECT_TRUE(perform(A::music, *h.store, h.store->notifications(), Origin::notch));
         EXPECT_EQ(h.opened, QStringList{"Music"});
     }
     // A track without a title: the tab opens.
@@ -277,7 +277,7 @@ TEST(CompanionQuickAction, MusicFromTheDockHandsTheMusicSurfaceOver)
         untitled.titled = false;
         h.harness.musicPlayback = [untitled] { return untitled; };
         h.store->setMusicMode(true);
-        EXPECT_TRUE(perform(A::music, *h.store, Origin::dock));
+        EXPECT_TRUE(perform(A::music, *h.store, h.store->notifications(), Origin::dock));
         EXPECT_EQ(h.opened, QStringList{"Music"});
     }
 }

@@ -97,7 +97,7 @@ TEST(ConnectionSettings, OpenInNotchOpensTheUsageTabOnlyWhenTheCompanionMayOpen)
         }
         DockAgentServices agents(store);
         DockLiveServices live(store);
-        ConnectionSettings page(&store, nullptr, withLiveServices(live, withAgentServices(agents)));
+        ConnectionSettings page(&store, nullptr, withLiveServices(live, withAgentServices(agents, withSessionServices(store))));
         std::optional<PermissionFocusSession> session;
         if (c.focusSession)
             session.emplace(store.permissionHandoff(), harness.notifications);
@@ -206,7 +206,7 @@ TEST(CalendarConnection, ConnectionPageReadsTheStoresCalendarAccess)
     StoreHarness harness;
     DockStore& store = harness.make();
     DockLiveServices live(store);
-    ConnectionSettings page(&store, nullptr, withLiveServices(live));
+    ConnectionSettings page(&store, nullptr, withLiveServices(live, withSessionServices(store)));
     EXPECT_EQ(page.calendar()->button()->text(), "Connect");
     harness.permissions->setCalendar(PermissionProvider::Status::authorized);
     store.permissions()->refresh(false);

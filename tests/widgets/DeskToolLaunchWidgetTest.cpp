@@ -1,6 +1,7 @@
 // The desk-tool launcher face: its texts, its two sizes, and which clicks and
 // menu items reach the tool controllers in which settings.
 #include "widgets/DeskToolLaunchWidget.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -161,7 +162,7 @@ TEST_F(DeskToolLaunchWidgetFrameTest, CompactWidgetNeverShowsACaption)
     DockWidget widget = DockWidget::create(WidgetKind::ocr);
     widget.heightFraction = 1;
     widget.compact = true;
-    WidgetView view(*store, widget, 188);
+    WidgetView view(*store, withSessionServices(*store), widget, 188);
     view.setContentConfiguration(tall);
     ASSERT_GE(view.widgetHeight(), 70) << "the widget itself is tall";
 

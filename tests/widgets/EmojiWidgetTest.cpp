@@ -2,6 +2,7 @@
 // the clipboard, the picker's help text, and how the character viewer is
 // found and started (fake viewers in a private folder).
 #include "widgets/EmojiWidget.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStoreTestFixture.h"
 #include "platform/DesktopEntryIndex.h"
@@ -229,7 +230,7 @@ using EmojiFrameTest = pierlane::testsupport::DockStoreFixture;
 TEST_F(EmojiFrameTest, TheFrameBuildsTheFaceWithTheWidgetsSize)
 {
     auto store = makeStore();
-    WidgetView view(*store, DockWidget::create(WidgetKind::emoji), 256);
+    WidgetView view(*store, withSessionServices(*store), DockWidget::create(WidgetKind::emoji), 256);
     view.show();
     auto* face = view.findChild<EmojiWidget*>();
     ASSERT_NE(face, nullptr);

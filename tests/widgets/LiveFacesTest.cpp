@@ -857,9 +857,9 @@ TEST_F(FocusWidgetTest, NarrowFacesHaveNoControlsAndTickOnlyWhileRunningLive)
 
 TEST_F(FocusWidgetTest, TheFrameBuildsTheFocusAndClockFaces)
 {
-    WidgetView focusView(*store, withLiveServices(*live), DockWidget::create(WidgetKind::focus), 200);
+    WidgetView focusView(*store, withSessionServices(*store, withLiveServices(*live)), DockWidget::create(WidgetKind::focus), 200);
     EXPECT_NE(qobject_cast<FocusWidget*>(focusView.faceView()), nullptr);
-    WidgetView clockView(*store, withLiveServices(*live), DockWidget::create(WidgetKind::clock), 140);
+    WidgetView clockView(*store, withSessionServices(*store, withLiveServices(*live)), DockWidget::create(WidgetKind::clock), 140);
     EXPECT_NE(qobject_cast<ClockWidget*>(clockView.faceView()), nullptr);
 }
 

@@ -3,6 +3,7 @@
 // reaching the store, the sample control flipping the preview store's flag,
 // and both drawn offscreen at compact and full heights.
 #include "widgets/LiveMediaWidget.h"
+#include "widgets/AreaWidgetServices.h"
 #include "platform/AppNotifications.h"
 #include "widgets/MediaWidget.h"
 
@@ -227,7 +228,7 @@ TEST_F(LiveMediaWidgetTest, FrameBuildsTheLiveFaceAndRoutesItsHoldToTheStore)
 {
     nowPlaying.setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
     DockWidget widget = DockWidget::create(WidgetKind::music);
-    WidgetView view(*store, services, widget, 300, 80.0);
+    WidgetView view(*store, withSessionServices(*store, services), widget, 300, 80.0);
     view.resize(view.sizeHint());
     view.show();
     auto* face = qobject_cast<LiveMediaWidget*>(view.faceView());
@@ -262,7 +263,7 @@ TEST_F(LiveMediaWidgetTest, AHeldPositionLineLetsGoWhenItGoesAway)
     };
     for (const Case& c : cases) {
         nowPlaying.setItem(mediaTestItem(QStringLiteral("Song"), QStringLiteral("Band"), 240));
-        auto view = std::make_unique<WidgetView>(*store, services, DockWidget::create(WidgetKind::music), 300, 80.0);
+        auto view = std::make_unique<WidgetView>(*store, withSessionServices(*store, services), DockWidget::create(WidgetKind::music), 300, 80.0);
         // Laid out, so that the press lands on the slider's track.
         view->resize(view->sizeHint());
         view->show();
@@ -280,8 +281,8 @@ TEST_F(LiveMediaWidgetTest, PreviewStoreGetsTheSampleFaceThatFlipsOnlyItsFlag)
 {
     std::unique_ptr<DockStore> preview = makeStore(true);
     DockWidget widget = DockWidget::create(WidgetKind::music);
-    WidgetView first(*preview, services, widget, 300, 70.0);
-    WidgetView second(*preview, services, widget, 300, 70.0);
+    WidgetView first(*preview, withSessionServices(*preview, services), widget, 300, 70.0);
+    WidgetView second(*preview, withSessionServices(*preview, services), widget, 300, 70.0);
     auto* face = qobject_cast<MediaWidget*>(first.faceView());
     auto* other = qobject_cast<MediaWidget*>(second.faceView());
     ASSERT_NE(face, nullptr);
@@ -359,7 +360,7 @@ TEST_F(LiveMediaWidgetTest, FacesDrawOffscreenCompactAndFull)
         {"sample full", preview.get(), 300, 80},
     };
     for (const Case& c : cases) {
-        WidgetView view(*c.store, services, DockWidget::create(WidgetKind::music), c.width, c.height);
+        WidgetView view(*c.store, withSessionServices(*c.store, services), DockWidget::create(WidgetKind::music), c.width, c.height);
         view.resize(int(c.width), int(c.height));
         ASSERT_NE(view.faceView(), nullptr) << c.name;
         const QImage picture = view.faceView()->grab().toImage();

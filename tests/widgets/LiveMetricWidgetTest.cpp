@@ -132,7 +132,7 @@ TEST_F(LiveMetricFrameTest, FramePicksTheLiveFaceOverTheStoresService)
     for (const Case& c : cases) {
         auto store = makeStore(c.preview);
         DockLiveServices services(*store);
-        WidgetView view(*store, withLiveServices(services), DockWidget::create(c.kind), 150, 80.0);
+        WidgetView view(*store, withSessionServices(*store, withLiveServices(services)), DockWidget::create(c.kind), 150, 80.0);
         view.resize(view.sizeHint());
         SCOPED_TRACE(testing::Message() << rawValue(c.kind).toStdString() << (c.preview ? " preview" : " live"));
         auto* live = qobject_cast<LiveMetricWidget*>(view.faceView());
@@ -204,7 +204,7 @@ TEST_F(LiveMetricFrameTest, EveryMetricFaceRendersFromLiveAndPreviewStoresAtTwoS
         for (WidgetKind kind : {WidgetKind::cpu, WidgetKind::memory, WidgetKind::battery, WidgetKind::storage,
                                 WidgetKind::activity, WidgetKind::revenue, WidgetKind::visitors}) {
             for (double height : {54.0, 88.0}) {
-                WidgetView view(*store, services, DockWidget::create(kind), defaultWidth(kind), height);
+                WidgetView view(*store, withSessionServices(*store, services), DockWidget::create(kind), defaultWidth(kind), height);
                 view.resize(view.sizeHint());
                 view.show();
                 SCOPED_TRACE(testing::Message() << rawValue(kind).toStdString() << " " << height

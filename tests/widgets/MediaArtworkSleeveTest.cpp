@@ -3,6 +3,7 @@
 // live face the track's artwork, and a track without artwork the dark note
 // tile (the placeholder record belongs to other views and never shows here).
 #include "widgets/LiveMediaWidget.h"
+#include "widgets/AreaWidgetServices.h"
 #include "widgets/MediaWidget.h"
 
 #include "dock/model/DockStore.h"
@@ -34,7 +35,7 @@ struct SleeveGrab {
 template <typename Face>
 std::optional<SleeveGrab> grabSleeve(DockStore& store, NowPlayingService& nowPlaying, double width, double height)
 {
-    WidgetView view(store, WidgetServices{nullptr, &nowPlaying}, DockWidget::create(WidgetKind::music), width, height);
+    WidgetView view(store, withSessionServices(store, WidgetServices{nullptr, &nowPlaying}), DockWidget::create(WidgetKind::music), width, height);
     view.resize(int(width), int(height));
     auto* face = qobject_cast<Face*>(view.faceView());
     if (!face)

@@ -3,6 +3,7 @@
 // faces; their layouts at each threshold, and how the widget frame picks
 // them for live and preview stores.
 #include "widgets/MetricWidget.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -233,7 +234,7 @@ TEST_F(MetricWidgetFrameTest, FramePicksSampleFacesInAPreviewStore)
         {WidgetKind::storage, false, std::nullopt},
     };
     for (const Case& c : cases) {
-        WidgetView view(*store, DockWidget::create(c.kind), 150, 80.0);
+        WidgetView view(*store, withSessionServices(*store), DockWidget::create(c.kind), 150, 80.0);
         SCOPED_TRACE(rawValue(c.kind).toStdString());
         auto* face = qobject_cast<MetricWidget*>(view.faceView());
         EXPECT_EQ(face != nullptr, c.metricWidget);
@@ -249,7 +250,7 @@ TEST_F(MetricWidgetFrameTest, ActivityFollowsTheStoresCompletedTasks)
 {
     auto store = makeStore();
     store->setCompletedTasks(1);
-    WidgetView view(*store, DockWidget::create(WidgetKind::activity), 150, 80.0);
+    WidgetView view(*store, withSessionServices(*store), DockWidget::create(WidgetKind::activity), 150, 80.0);
     auto* face = qobject_cast<MetricWidget*>(view.faceView());
     ASSERT_TRUE(face);
     ASSERT_TRUE(face->ring());
@@ -259,6 +260,6 @@ TEST_F(MetricWidgetFrameTest, ActivityFollowsTheStoresCompletedTasks)
     EXPECT_EQ(face->ring()->value(), 4);
     EXPECT_EQ(face->ring()->text(), QStringLiteral("4"));
     // A live store still draws the processor widget from its service.
-    WidgetView cpu(*store, DockWidget::create(WidgetKind::cpu), 150, 80.0);
+    WidgetView cpu(*store, withSessionServices(*store), DockWidget::create(WidgetKind::cpu), 150, 80.0);
     EXPECT_EQ(qobject_cast<MetricWidget*>(cpu.faceView()), nullptr);
 }

@@ -2,6 +2,7 @@
 // the picture fills the tile, the placeholder, and the click.
 #include <QApplication>
 #include "widgets/PhotoWidget.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -326,7 +327,7 @@ TEST_F(PhotoWidgetTest, PreviewStoreShowsSampleArtworkAndIgnoresClicks)
 
 TEST_F(PhotoWidgetTest, WidgetFrameBuildsThePhotoFace)
 {
-    WidgetView view(*store, widget(), 150, std::nullopt, std::nullopt);
+    WidgetView view(*store, withSessionServices(*store), widget(), 150, std::nullopt, std::nullopt);
     auto* face = view.findChild<PhotoWidget*>();
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->widget().id, widgetID);

@@ -630,13 +630,13 @@ TEST_F(ProductivityFacesFrameTest, FrameBuildsEachFaceOverTheStoresService)
                          Case{WidgetKind::habits, "HabitWidget"}}) {
         SCOPED_TRACE(c.face);
         DockWidget widget = DockWidget::create(c.kind);
-        WidgetView view(*store, services, widget, defaultWidth(c.kind));
+        WidgetView view(*store, withSessionServices(*store, services), widget, defaultWidth(c.kind));
         QWidget* face = view.findChild<QWidget*>(QString::fromLatin1(c.face));
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->metaObject()->className(), QByteArray("pierlane::") + c.face);
     }
     DockWidget water = DockWidget::create(WidgetKind::water);
-    WidgetView view(*store, services, water, defaultWidth(WidgetKind::water));
+    WidgetView view(*store, withSessionServices(*store, services), water, defaultWidth(WidgetKind::water));
     auto* face = view.findChild<WaterWidget*>();
     ASSERT_NE(face, nullptr);
     face->activate();

@@ -2,6 +2,7 @@
 // through to the store and commits when it closes, the dock hold it keeps
 // while open, and a draft that never overwrites a newer note.
 #include "widgets/QuickNoteWidget.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -270,7 +271,7 @@ TEST_F(QuickNoteFrameTest, TheFrameHoldsTheDockWhileTheEditorIsOpenAndPreviewsKe
         WidgetServices services;
         services.quickNotes = &notes;
         DockWidget widget = DockWidget::create(WidgetKind::quickNote);
-        WidgetView view(*store, services, widget, 200);
+        WidgetView view(*store, withSessionServices(*store, services), widget, 200);
         view.show();
         auto* face = view.findChild<QuickNoteWidget*>();
         ASSERT_NE(face, nullptr);

@@ -307,7 +307,7 @@ TEST_F(RecordingFacesFrameTest, FrameBuildsBothFacesOverTheStoresService)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);
         DockWidget widget = DockWidget::create(c.kind);
-        WidgetView view(*store, withLiveServices(live), widget, defaultWidth(c.kind));
+        WidgetView view(*store, withSessionServices(*store, withLiveServices(live)), widget, defaultWidth(c.kind));
         QWidget* face = view.findChild<QWidget*>(QString::fromLatin1(c.face));
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(face->metaObject()->className(), QByteArray("pierlane::") + c.face);
@@ -325,7 +325,7 @@ TEST_F(RecordingFacesFrameTest, FrameBuildsBothFacesOverTheStoresService)
     }
     // The file search field's hold reaches the store.
     DockWidget search = DockWidget::create(WidgetKind::fileSearch);
-    WidgetView view(*store, withLiveServices(live), search, defaultWidth(WidgetKind::fileSearch));
+    WidgetView view(*store, withSessionServices(*store, withLiveServices(live)), search, defaultWidth(WidgetKind::fileSearch));
     view.show();
     QApplication::setActiveWindow(&view);
     auto* face = view.findChild<FileSearchWidget*>();

@@ -25,7 +25,7 @@ TEST_F(SampleCalendarTest, APreviewStoreGetsTheSampleFaceAndNoCalendarService)
     const DockWidget widget = DockWidget::create(WidgetKind::calendar);
     // Drawn without any calendar service: the sample face reads none.
     std::unique_ptr<DockStore> preview = makeStore(true);
-    WidgetView sample(*preview, WidgetServices(), widget, 240, 80.0);
+    WidgetView sample(*preview, withSessionServices(*preview, WidgetServices()), widget, 240, 80.0);
     auto* face = qobject_cast<LiveCalendarWidget*>(sample.faceView());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->accessibleName(), QStringLiteral("Sample calendar"));
@@ -34,7 +34,7 @@ TEST_F(SampleCalendarTest, APreviewStoreGetsTheSampleFaceAndNoCalendarService)
 
     std::unique_ptr<DockStore> live = makeStore(false);
     DockLiveServices services(*live);
-    WidgetView real(*live, withLiveServices(services), widget, 240, 80.0);
+    WidgetView real(*live, withSessionServices(*live, withLiveServices(services)), widget, 240, 80.0);
     auto* liveFace = qobject_cast<LiveCalendarWidget*>(real.faceView());
     ASSERT_NE(liveFace, nullptr);
     EXPECT_NE(liveFace->accessibleName(), QStringLiteral("Sample calendar"));

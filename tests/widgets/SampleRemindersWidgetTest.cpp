@@ -115,7 +115,7 @@ TEST_F(SampleRemindersTest, CompletingFlipsTheLookAndOnlyThatReminder)
 TEST_F(SampleRemindersTest, FrameBuildsTheSampleFaceOnlyForPreviews)
 {
     const DockWidget widget = DockWidget::create(WidgetKind::reminders);
-    WidgetView sample(*preview, widget, 220, 80.0);
+    WidgetView sample(*preview, withSessionServices(*preview), widget, 220, 80.0);
     auto* face = qobject_cast<RemindersWidget*>(sample.faceView());
     ASSERT_NE(face, nullptr);
     // The preview store starts with its sample reminders.
@@ -125,7 +125,7 @@ TEST_F(SampleRemindersTest, FrameBuildsTheSampleFaceOnlyForPreviews)
 
     std::unique_ptr<DockStore> live = makeStore(false);
     DockLiveServices services(*live);
-    WidgetView real(*live, withLiveServices(services), widget, 220, 80.0);
+    WidgetView real(*live, withSessionServices(*live, withLiveServices(services)), widget, 220, 80.0);
     EXPECT_EQ(qobject_cast<RemindersWidget*>(real.faceView()), nullptr);
     EXPECT_NE(qobject_cast<LiveRemindersWidget*>(real.faceView()), nullptr);
 }

@@ -182,7 +182,7 @@ TEST_F(UtilityFacesTest, searchFaceRunsTheSameSearchFromReturnAndTheGoButton)
     environment.defaultBrowser = [] { return QString(); };
     utility->owner.webSearch()->setEnvironment(environment);
 
-    SearchWidget face(*store, utility->services().webSearch, WidgetMetrics{60, 200}, WidgetEnvironment{});
+    SearchWidget face(*store, utility->services().webSearch, store->notifications(), WidgetMetrics{60, 200}, WidgetEnvironment{});
     ASSERT_NE(face.field(), nullptr);
     EXPECT_EQ(face.placeholder(), nullptr);
     EXPECT_EQ(face.field()->placeholderText(), QStringLiteral("Search web\u2026"));
@@ -210,7 +210,7 @@ TEST_F(UtilityFacesTest, aStillSearchFaceShowsPlainTextAndReleasesNoHold)
 {
     WidgetEnvironment still;
     still.widgetSnapshot = true;
-    SearchWidget face(*store, utility->services().webSearch, WidgetMetrics{80, 200}, still);
+    SearchWidget face(*store, utility->services().webSearch, store->notifications(), WidgetMetrics{80, 200}, still);
     EXPECT_EQ(face.field(), nullptr);
     ASSERT_NE(face.placeholder(), nullptr);
     EXPECT_EQ(face.placeholder()->text(), QStringLiteral("Search web\u2026"));

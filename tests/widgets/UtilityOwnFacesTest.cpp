@@ -4,6 +4,7 @@
 // the colour sampler's pick and cancel, the preview clipboard's menu, and every
 // such face drawn offscreen compact and full from live and preview kits.
 #include "widgets/ClipboardManagerWidget.h"
+#include "widgets/AreaWidgetServices.h"
 #include "widgets/ColorDropFace.h"
 #include "widgets/ColorSamplerOverlay.h"
 #include "widgets/UtilityCalculatorFace.h"
@@ -686,13 +687,13 @@ TEST_F(OwnUtilityFacesOnTheDock, TheLiveClipboardFaceShowsTheHistoryItIsHandedAn
     handed.clipboard = harness.service.get();
     auto store = makeStore();
     const DockWidget widget = DockWidget::create(WidgetKind::clipboard);
-    WidgetView view(*store, handed, widget, defaultWidth(WidgetKind::clipboard), 88.0);
+    WidgetView view(*store, withSessionServices(*store, handed), widget, defaultWidth(WidgetKind::clipboard), 88.0);
     auto* face = qobject_cast<ClipboardManagerWidget*>(view.faceView());
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->titleText(), QStringLiteral("handed in"));
     EXPECT_EQ(face->subtitleText(), QStringLiteral("1 saved"));
     // Without a history the frame draws the kind's symbol over its title.
-    WidgetView without(*store, widget, defaultWidth(WidgetKind::clipboard), 88.0);
+    WidgetView without(*store, withSessionServices(*store), widget, defaultWidth(WidgetKind::clipboard), 88.0);
     EXPECT_EQ(without.faceView(), nullptr);
 }
 

@@ -290,14 +290,14 @@ TEST_F(WeatherWidgetViewTest, TheFrameBuildsTheSampleFaceInAPreviewAndTheLiveOne
 {
     // The sample face reads no service: it is drawn without one.
     auto preview = makeStore(true);
-    WidgetView previewView(*preview, WidgetServices(), DockWidget::create(WidgetKind::weather), 240, 88.0);
+    WidgetView previewView(*preview, withSessionServices(*preview, WidgetServices()), DockWidget::create(WidgetKind::weather), 240, 88.0);
     auto* sample = qobject_cast<WeatherWidget*>(previewView.faceView());
     ASSERT_NE(sample, nullptr);
     EXPECT_TRUE(sample->isSample());
 
     auto store = makeStore();
     DockLiveServices services(*store);
-    WidgetView liveView(*store, withLiveServices(services), DockWidget::create(WidgetKind::weather), 240,
+    WidgetView liveView(*store, withSessionServices(*store, withLiveServices(services)), DockWidget::create(WidgetKind::weather), 240,
                         88.0);
     auto* live = qobject_cast<LiveWeatherWidget*>(liveView.faceView());
     ASSERT_NE(live, nullptr);

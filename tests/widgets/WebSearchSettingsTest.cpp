@@ -1,6 +1,7 @@
 // The web search provider picker and its notes, on the Search page of the
 // settings window, bound to the choice the search reads at each search.
 #include "settings/SettingsTestSupport.h"
+#include "widgets/AreaWidgetServices.h"
 #include "dock/model/ProfileTestSupport.h"
 
 #include "platform/memory/MemoryUserDefaults.h"
@@ -152,7 +153,7 @@ TEST(WebSearchSettings, TheSearchPageShowsTheSectionInAPaddedScrollView)
     ASSERT_TRUE(pages.contains(SettingsPage::search));
 
     QWidget window;
-    QWidget* view = pages.make({store, SettingsPage::search, std::nullopt, false, &defaults}, &window);
+    QWidget* view = pages.make({store, SettingsPage::search, std::nullopt, false, &defaults, withSessionServices(store)}, &window);
     auto* page = qobject_cast<WebSearchSettingsPage*>(view);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->parentWidget(), &window);

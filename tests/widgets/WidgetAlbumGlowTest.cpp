@@ -1,5 +1,6 @@
 // The album glow the widget frame lays behind a music widget's face.
 #include "widgets/WidgetView.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -28,14 +29,14 @@ protected:
 TEST_F(WidgetAlbumGlowTest, OnlyAMusicWidgetHasTheGlow)
 {
     for (WidgetKind kind : {WidgetKind::clock, WidgetKind::weather, WidgetKind::battery}) {
-        WidgetView view(*store, DockWidget::create(kind), 160);
+        WidgetView view(*store, withSessionServices(*store), DockWidget::create(kind), 160);
         EXPECT_EQ(view.albumGlow(), nullptr);
     }
 }
 
 TEST_F(WidgetAlbumGlowTest, LiesBeneathTheFaceOverTheWholeWidget)
 {
-    WidgetView view(*store, services, DockWidget::create(WidgetKind::music), 240);
+    WidgetView view(*store, withSessionServices(*store, services), DockWidget::create(WidgetKind::music), 240);
     AlbumAmbientView* glow = view.albumGlow();
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(glow->geometry(), QRectF(0, 0, 240, view.widgetHeight()).toAlignedRect());
@@ -55,7 +56,7 @@ TEST_F(WidgetAlbumGlowTest, LiesBeneathTheFaceOverTheWholeWidget)
 TEST_F(WidgetAlbumGlowTest, StrongerWhileTheDockIsInMusicMode)
 {
     store->setMusicMode(false);
-    WidgetView view(*store, services, DockWidget::create(WidgetKind::music), 240);
+    WidgetView view(*store, withSessionServices(*store, services), DockWidget::create(WidgetKind::music), 240);
     ASSERT_NE(view.albumGlow(), nullptr);
     EXPECT_EQ(view.albumGlow()->intensity(), 1);
     store->setMusicMode(true);
@@ -66,7 +67,7 @@ TEST_F(WidgetAlbumGlowTest, StrongerWhileTheDockIsInMusicMode)
 
 TEST_F(WidgetAlbumGlowTest, ReadsTheFramesPreferencesAndMotionSetting)
 {
-    WidgetView view(*store, services, DockWidget::create(WidgetKind::music), 240);
+    WidgetView view(*store, withSessionServices(*store, services), DockWidget::create(WidgetKind::music), 240);
     view.setDefaults(&defaults);
     defaults.setValue(AlbumAmbientSettings::strengthKey, 0.5);
     EXPECT_EQ(view.albumGlow()->strength(), 0.5);

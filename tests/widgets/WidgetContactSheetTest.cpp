@@ -80,7 +80,7 @@ QImage loneFace(DockStore& store, const WidgetServices& services, const SheetFac
 {
     DockWidget widget = DockWidget::create(face.kind);
     widget.width = face.widgetWidth;
-    WidgetView view(store, services, widget, face.frameWidth, face.previewHeight, std::nullopt);
+    WidgetView view(store, withSessionServices(store, services), widget, face.frameWidth, face.previewHeight, std::nullopt);
     view.setEnvironment(environment);
     view.resize(int(face.frameWidth), int(face.previewHeight));
     QImage image(int(std::lround(face.frameWidth * scale)), int(std::lround(face.previewHeight * scale)),
@@ -120,7 +120,7 @@ protected:
     {
         store = makeStore(true);
         live = std::make_unique<DockLiveServices>(*store);
-        services = withLiveServices(*live);
+        services = withLiveServices(*live, withSessionServices(*store));
     }
 };
 

@@ -187,7 +187,7 @@ TEST_F(WidgetContentTest, KindsWithAFaceOfTheirOwnDrawItAndNotTheStandIn)
         const WidgetServices handed = utility.services(withLiveServices(live, withAgentServices(agents, services)));
         for (WidgetKind kind : kindsWithAFaceOfTheirOwn) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
-            WidgetView view(*store, handed, widgetOf(kind), defaultWidth(kind), 88.0);
+            WidgetView view(*store, withSessionServices(*store, handed), widgetOf(kind), defaultWidth(kind), 88.0);
             view.resize(view.sizeHint());
             const StandInMatch match = matchStandIn(view);
             ASSERT_GT(match.solid, 0) << "the stand-in leaves something to compare";
@@ -213,7 +213,7 @@ TEST_F(WidgetContentTest, KindsStillWithoutAFaceOfTheirOwnDrawTheStandInSymbolAn
             if (hasAFaceOfItsOwn(kind) || (preview && (kind == WidgetKind::clipboard || kind == WidgetKind::reminders)))
                 continue;
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " in a live store"));
-            WidgetView view(*store, handed, widgetOf(kind), defaultWidth(kind), 88.0);
+            WidgetView view(*store, withSessionServices(*store, handed), widgetOf(kind), defaultWidth(kind), 88.0);
             view.resize(view.sizeHint());
             EXPECT_EQ(view.faceView(), nullptr);
             const StandInMatch match = matchStandIn(view);
@@ -378,7 +378,7 @@ TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)
         const WidthBounds range = bounds(kind);
         for (double width : {range.lower, defaultWidth(kind), range.upper}) {
             SCOPED_TRACE(rawValue(kind).toStdString() + " at " + std::to_string(width));
-            WidgetView view(*store, handed, widgetOf(kind), width, 88.0);
+            WidgetView view(*store, withSessionServices(*store, handed), widgetOf(kind), width, 88.0);
             view.resize(view.sizeHint());
 
             // The frame is as wide as the width the face is laid out at.

@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<QMenu> menuFor(const DockWidget& widget, std::optional<DockContentTarget> target = std::nullopt)
     {
         return WidgetContextMenu::make(*store, widget, target.value_or(store->displayedContentTarget()),
-                                       [this](bool on) { expanded = on; }, &defaults);
+                                       [this](bool on) { expanded = on; }, defaults);
     }
 
     static DockWidget photo(bool withPhoto)
@@ -135,7 +135,7 @@ TEST_F(WidgetContextMenuTest, ClearPhotoEditsTheWidgetsOwnProfileOnly)
     preview->updateContent(preview->displayedContentTarget(),
                            [&](DockConfiguration& configuration) { configuration.widgets.append(previewWidget); });
     const DockConfiguration before = preview->displayedConfiguration();
-    auto menu = WidgetContextMenu::make(*preview, previewWidget, preview->displayedContentTarget(), {}, &defaults);
+    auto menu = WidgetContextMenu::make(*preview, previewWidget, preview->displayedContentTarget(), {}, defaults);
     find(*menu, QStringLiteral("Clear photo"))->trigger();
     EXPECT_EQ(preview->displayedConfiguration(), before);
 }

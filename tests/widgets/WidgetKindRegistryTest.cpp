@@ -92,7 +92,7 @@ TEST_F(WidgetKindRegistryTest, TheFaceBuiltForEachKindIsTheOneItsContentNames)
         const WidgetServices handed = utility.services(withLiveServices(live, withAgentServices(agents, services)));
         for (WidgetKind kind : allCases<WidgetKind>()) {
             SCOPED_TRACE(rawValue(kind).toStdString() + (preview ? " in a preview store" : " on a live dock"));
-            WidgetView view(*store, handed, DockWidget::create(kind), defaultWidth(kind), 88);
+            WidgetView view(*store, withSessionServices(*store, handed), DockWidget::create(kind), defaultWidth(kind), 88);
             ASSERT_NE(view.faceView(), nullptr);
             const QString name = view.face().name;
             const QString drawn = classOf(view.faceView());

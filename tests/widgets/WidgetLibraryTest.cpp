@@ -1,6 +1,7 @@
 // The widget library: its catalogue and filter, the preview frames, what the
 // add button does to the store, the lazily built cards and the blind previews.
 #include "widgets/WidgetLibrary.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
@@ -197,7 +198,7 @@ TEST_F(WidgetLibraryTest, PreviewIsAStillPictureOfAFreshWidget)
     std::unique_ptr<WidgetView> second(WidgetLibrary::makePreview(*previewStore, WidgetKind::clock));
     EXPECT_NE(first->widget().id, second->widget().id);
     // An ordinary widget frame keeps its accessible name.
-    WidgetView plain(*previewStore, DockWidget::create(WidgetKind::clock), 110, 88.0);
+    WidgetView plain(*previewStore, withSessionServices(*previewStore), DockWidget::create(WidgetKind::clock), 110, 88.0);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->text(QAccessible::Name), title(WidgetKind::clock));
 }
 

@@ -99,7 +99,7 @@ protected:
                 }
             });
         };
-        auto row = std::make_unique<WidgetSettingsRow>(*store, getter, setter, target, &window);
+        auto row = std::make_unique<WidgetSettingsRow>(*store, store->appearance(), getter, setter, target, &window);
         row->setReduceMotion(reduceMotion);
         static_cast<QVBoxLayout*>(window.layout())->insertWidget(0, row.get());
         row->show();

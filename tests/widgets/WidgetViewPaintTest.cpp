@@ -4,6 +4,7 @@
 // effect takes the frame's shadow and how opaque its body is.
 
 #include "support/ImageDifference.h"
+#include "widgets/AreaWidgetServices.h"
 #include "support/ThreadSwitches.h"
 #include "widgets/WidgetView.h"
 
@@ -112,7 +113,7 @@ protected:
 
 TEST_F(WidgetViewPaintTest, AnUnchangedFrameIsNotDrawnAgainAndEachChangeIs)
 {
-    WidgetView view(*store, DockWidget::create(WidgetKind::clock), 120);
+    WidgetView view(*store, withSessionServices(*store), DockWidget::create(WidgetKind::clock), 120);
     view.setEnvironment(darkStill());
     view.resize(view.sizeHint());
 
@@ -164,7 +165,7 @@ TEST_F(WidgetViewPaintTest, AnUnchangedFrameIsNotDrawnAgainAndEachChangeIs)
 
 TEST_F(WidgetViewPaintTest, TheKeptPictureLooksLikeTheFrameDrawnStraight)
 {
-    WidgetView view(*store, DockWidget::create(WidgetKind::battery), 133);
+    WidgetView view(*store, withSessionServices(*store), DockWidget::create(WidgetKind::battery), 133);
     WidgetEnvironment environment = darkStill();
     view.setEnvironment(environment);
     view.resize(view.sizeHint());
@@ -211,7 +212,7 @@ TEST_F(WidgetViewPaintTest, ATintedFrameThroughItsKeptCoverageIsTheFrameThroughI
         WidgetEnvironment environment = darkStill();
         environment.musicSurfaceClear = c.musicClearsThePlate;
         const auto tinted = [&] {
-            auto view = std::make_unique<WidgetView>(*store, DockWidget::create(WidgetKind::battery), 137.898);
+            auto view = std::make_unique<WidgetView>(*store, withSessionServices(*store), DockWidget::create(WidgetKind::battery), 137.898);
             view->setEnvironment(environment);
             view->resize(view->sizeHint());
             view->setAmbientTint(c.tint);
@@ -233,7 +234,7 @@ TEST_F(WidgetViewPaintTest, EachChangeOfTheTintDrawsTheFrameWithTheNewOne)
 {
     WidgetEnvironment environment = darkStill();
     environment.musicSurfaceClear = true;
-    WidgetView view(*store, DockWidget::create(WidgetKind::battery), 128.776);
+    WidgetView view(*store, withSessionServices(*store), DockWidget::create(WidgetKind::battery), 128.776);
     view.setEnvironment(environment);
     view.resize(view.sizeHint());
     std::optional<WidgetAmbientTint> tint = flatTint(0.2);
@@ -267,7 +268,7 @@ TEST_F(WidgetViewPaintTest, EachChangeOfTheTintDrawsTheFrameWithTheNewOne)
         const QImage shown = renderedFrameAlone(view, 2);
         EXPECT_EQ(view.faceCache().renders(), ++renders);
 
-        WidgetView fresh(*store, DockWidget::create(WidgetKind::battery), 128.776);
+        WidgetView fresh(*store, withSessionServices(*store), DockWidget::create(WidgetKind::battery), 128.776);
         fresh.washLayer().setKeeping(false);
         fresh.setEnvironment(environment);
         fresh.resize(fresh.sizeHint());
@@ -290,7 +291,7 @@ TEST_F(WidgetViewPaintTest, RepaintingATintedFrameWakesNoOtherThread)
         for (const qreal ratio : {2.0, 3.0}) {
             SCOPED_TRACE(std::string(regional ? "the dock's glow" : "a flat tint") + " at ratio "
                          + std::to_string(int(ratio)));
-            WidgetView view(*store, DockWidget::create(WidgetKind::battery), 150);
+            WidgetView view(*store, withSessionServices(*store), DockWidget::create(WidgetKind::battery), 150);
             view.setEnvironment(environment);
             view.resize(view.sizeHint());
             ASSERT_GE(view.height() * ratio, 96);
@@ -342,7 +343,7 @@ TEST_F(WidgetViewPaintTest, TheShadowViewFollowsTheFrame)
         SCOPED_TRACE(c.name);
         QWidget parent;
         parent.resize(400, 200);
-        auto* view = new WidgetView(*store, DockWidget::create(c.kind), 120, std::nullopt, std::nullopt, &parent);
+        auto* view = new WidgetView(*store, withSessionServices(*store), DockWidget::create(c.kind), 120, std::nullopt, std::nullopt, &parent);
         view->setContentConfiguration(c.configuration);
         WidgetEnvironment environment = darkStill();
         environment.musicSurfaceClear = c.musicClear;
@@ -382,11 +383,11 @@ TEST_F(WidgetViewPaintTest, TheShadowViewFollowsTheFrame)
 
     // The body's opacity is the plate's: a faint veil on a dark dock, the
     // solid base of a segmented one.
-    WidgetView veiled(*store, DockWidget::create(WidgetKind::clock), 120);
+    WidgetView veiled(*store, withSessionServices(*store), DockWidget::create(WidgetKind::clock), 120);
     veiled.setContentConfiguration(unsegmented);
     veiled.setEnvironment(darkStill());
     EXPECT_NEAR(veiled.shadowBodyOpacity(), WidgetBackingSurface::defaultBacking, 1e-9);
-    WidgetView solid(*store, DockWidget::create(WidgetKind::clock), 120);
+    WidgetView solid(*store, withSessionServices(*store), DockWidget::create(WidgetKind::clock), 120);
     solid.setContentConfiguration(segmented);
     solid.setEnvironment(darkStill());
     EXPECT_NEAR(solid.shadowBodyOpacity(), 1, 1e-9);
@@ -399,7 +400,7 @@ TEST_F(WidgetViewPaintTest, RenderedIntoAPictureTheFrameAndItsShadowKeepTheirPla
     QWidget parent;
     parent.resize(320, 200);
     parent.setAttribute(Qt::WA_TranslucentBackground);
-    auto* view = new WidgetView(*store, DockWidget::create(WidgetKind::clock), 120, std::nullopt, std::nullopt, &parent);
+    auto* view = new WidgetView(*store, withSessionServices(*store), DockWidget::create(WidgetKind::clock), 120, std::nullopt, std::nullopt, &parent);
     view->setContentConfiguration(segmented);
     view->setEnvironment(darkStill());
     view->move(100, 70);

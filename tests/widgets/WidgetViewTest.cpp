@@ -1,11 +1,13 @@
 // The common widget frame: its size rules, the whole-widget tap, the hold it
 // keeps while its details are open, hover and press, and its identity.
 #include "widgets/WidgetView.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/model/DockStore.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "foundation/Json.h"
 #include "platform/AppNotifications.h"
+#include "platform/SystemAppearance.h"
 #include "widgets/ClockWidget.h"
 #include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/FileShelfCounter.h"
@@ -54,16 +56,50 @@ TEST(WidgetViewStandIn, TheTitleIsNinePointsOfTheFramesFont)
     EXPECT_EQ(title.weight(), QFont::Medium);
 }
 
+TEST_F(WidgetViewTest, TheFrameFollowsTheAppearanceAndNoticesItIsHandedNotTheStoresOwn)
+{
+    // The store keeps an appearance of its own with every setting off and
+    // posts on the fixture's centre; the frame is handed others.
+    MemorySystemAppearance handed;
+    handed.set(AppearanceSettings{true, true, false, true});
+    AppNotifications handedNotices;
+    WidgetServices services = withSessionServices(*store);
+    services.appearance = &handed;
+    services.notifications = &handedNotices;
+    WidgetView clock(*store, services, DockWidget::create(WidgetKind::clock), 120);
+    EXPECT_TRUE(clock.environment().darkAppearance);
+    EXPECT_TRUE(clock.environment().reduceMotion);
+    EXPECT_FALSE(clock.environment().reduceTransparency);
+    EXPECT_TRUE(clock.environment().increaseContrast);
+
+    // A change of the handed appearance reaches the frame.
+    handed.set(AppearanceSettings{false, false, true, false});
+    EXPECT_FALSE(clock.environment().darkAppearance);
+    EXPECT_FALSE(clock.environment().reduceMotion);
+    EXPECT_TRUE(clock.environment().reduceTransparency);
+    EXPECT_FALSE(clock.environment().increaseContrast);
+
+    // A Space change posted on the store's centre is not the frame's to
+    // hear; one on the handed centre closes the details.
+    clock.show();
+    clock.setExpanded(true);
+    ASSERT_TRUE(clock.expanded());
+    notifications.post(NotificationName::spaceTransition);
+    EXPECT_TRUE(clock.expanded());
+    handedNotices.post(NotificationName::spaceTransition);
+    EXPECT_FALSE(clock.expanded());
+}
+
 TEST_F(WidgetViewTest, SizeRulesFollowTheConfigurationOrThePreviewHeight)
 {
     DockWidget widget = DockWidget::create(WidgetKind::clock);
     widget.heightFraction = 1;
-    WidgetView preview(*store, widget, 120, 60.0);
+    WidgetView preview(*store, withSessionServices(*store), widget, 120, 60.0);
     preview.setContentConfiguration(withDock(200, 4));
     EXPECT_DOUBLE_EQ(preview.widgetHeight(), 60);
     EXPECT_TRUE(preview.drawsSurface()) << "a preview always has its plate";
 
-    WidgetView onDock(*store, widget, 120);
+    WidgetView onDock(*store, withSessionServices(*store), widget, 120);
     onDock.setContentConfiguration(withDock(48, 20));
     EXPECT_DOUBLE_EQ(onDock.widgetHeight(), WidgetMetrics::resolvedHeight(48, 6, 1));
     onDock.setContentConfiguration(withDock(120, 6));
@@ -71,12 +107,12 @@ TEST_F(WidgetViewTest, SizeRulesFollowTheConfigurationOrThePreviewHeight)
     EXPECT_EQ(onDock.sizeHint(), QSize(120, int(std::ceil(onDock.widgetHeight()))));
 
     const double narrow = 0.72 * defaultWidth(WidgetKind::clock) - 1;
-    WidgetView compact(*store, widget, narrow);
+    WidgetView compact(*store, withSessionServices(*store), widget, narrow);
     compact.setContentConfiguration(withDock(120, 6));
     EXPECT_DOUBLE_EQ(compact.metrics().height, std::min(54.0, compact.widgetHeight()));
     EXPECT_DOUBLE_EQ(compact.metrics().width, narrow);
 
-    WidgetView thin(*store, widget, 30);
+    WidgetView thin(*store, withSessionServices(*store), widget, 30);
     thin.setContentConfiguration(withDock(120, 6));
     EXPECT_LE(thin.cornerRadius(), 15);
 
@@ -86,7 +122,7 @@ TEST_F(WidgetViewTest, SizeRulesFollowTheConfigurationOrThePreviewHeight)
 
 TEST_F(WidgetViewTest, DisplayFacesToggleTheirDetailsAndHoldTheDock)
 {
-    WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120);
+    WidgetView clock(*store, withSessionServices(*store), DockWidget::create(WidgetKind::clock), 120);
     clock.resize(clock.sizeHint());
     EXPECT_EQ(clock.objectName(), QStringLiteral("widget-") + json::uuidText(clock.widget().id));
     EXPECT_EQ(clock.toolTip(), title(WidgetKind::clock));
@@ -99,7 +135,7 @@ TEST_F(WidgetViewTest, DisplayFacesToggleTheirDetailsAndHoldTheDock)
     EXPECT_FALSE(store->hasDockInteraction());
 
     // A face that takes clicks itself opens its details only from the menu.
-    WidgetView search(*store, DockWidget::create(WidgetKind::search), 160);
+    WidgetView search(*store, withSessionServices(*store), DockWidget::create(WidgetKind::search), 160);
     search.resize(search.sizeHint());
     QTest::mouseClick(&search, Qt::LeftButton);
     EXPECT_FALSE(search.expanded());
@@ -126,7 +162,7 @@ TEST_F(WidgetViewTest, DisplayFacesToggleTheirDetailsAndHoldTheDock)
 
 TEST_F(WidgetViewTest, HoverAndPressScaleUnlessMotionIsReduced)
 {
-    WidgetView view(*store, DockWidget::create(WidgetKind::clock), 120);
+    WidgetView view(*store, withSessionServices(*store), DockWidget::create(WidgetKind::clock), 120);
     view.resize(view.sizeHint());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(&view, &enter);
@@ -148,7 +184,7 @@ TEST_F(WidgetViewTest, HoverAndPressScaleUnlessMotionIsReduced)
 
 TEST_F(WidgetViewTest, DetailsShowInAPopoverThatClosesEveryWay)
 {
-    WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120);
+    WidgetView clock(*store, withSessionServices(*store), DockWidget::create(WidgetKind::clock), 120);
     clock.resize(clock.sizeHint());
 
     // Not on screen: the state changes, no popover is shown.
@@ -210,9 +246,9 @@ TEST_F(WidgetViewTest, AlbumTintLiesOverTheBackingOfKindsThatTakeIt)
         SCOPED_TRACE(rawValue(c.kind).toStdString() + (c.darkSurface ? " dark" : " light"));
         WidgetEnvironment environment;
         environment.darkDockSurface = c.darkSurface;
-        WidgetView plain(*store, DockWidget::create(c.kind), 120, 60.0);
+        WidgetView plain(*store, withSessionServices(*store), DockWidget::create(c.kind), 120, 60.0);
         plain.setEnvironment(environment);
-        WidgetView tinted(*store, DockWidget::create(c.kind), 120, 60.0, tint);
+        WidgetView tinted(*store, withSessionServices(*store), DockWidget::create(c.kind), 120, 60.0, tint);
         tinted.setEnvironment(environment);
         EXPECT_EQ(tinted.showsAmbientWash(), c.washed);
         const QColor before = render(plain);
@@ -228,7 +264,7 @@ TEST_F(WidgetViewTest, AlbumTintLiesOverTheBackingOfKindsThatTakeIt)
 TEST_F(WidgetViewTest, DeskToolsAndTheShelfHaveFaceViewsOfTheirOwn)
 {
     auto preview = makeStore(true);
-    WidgetView tool(*preview, DockWidget::create(WidgetKind::ocr), 180, 88.0);
+    WidgetView tool(*preview, withSessionServices(*preview), DockWidget::create(WidgetKind::ocr), 180, 88.0);
     tool.resize(tool.sizeHint());
     auto* launcher = qobject_cast<DeskToolLaunchWidget*>(tool.faceView());
     ASSERT_NE(launcher, nullptr);
@@ -236,8 +272,8 @@ TEST_F(WidgetViewTest, DeskToolsAndTheShelfHaveFaceViewsOfTheirOwn)
     EXPECT_EQ(launcher->kind(), WidgetKind::ocr);
     EXPECT_TRUE(tool.rect().contains(launcher->geometry()));
 
-    WidgetView shelf(*store, DockWidget::create(WidgetKind::files), 72, 88.0);
+    WidgetView shelf(*store, withSessionServices(*store), DockWidget::create(WidgetKind::files), 72, 88.0);
     EXPECT_NE(qobject_cast<FileShelfCounter*>(shelf.faceView()), nullptr);
-    WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120, 88.0);
+    WidgetView clock(*store, withSessionServices(*store), DockWidget::create(WidgetKind::clock), 120, 88.0);
     EXPECT_NE(qobject_cast<ClockWidget*>(clock.faceView()), nullptr);
 }

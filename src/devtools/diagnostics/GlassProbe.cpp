@@ -320,7 +320,7 @@ int GlassProbe::diagnostics(AppNotifications& notifications, WindowCompositing* 
     // services the dock's trash reads, which outlive the panel too.
     DockLiveServices live(store);
     const DockUtilityServices utilities(store);
-    WidgetServices faces = withUtilityServices(utilities);
+    WidgetServices faces = withUtilityServices(utilities, withSessionServices(store));
     faces = withLiveServices(live, faces);
     // The panel: never shown, never made key.
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);

@@ -1,4 +1,5 @@
 #include "devtools/render/NativeNotchComponentPreview.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "devtools/render/NativeViewBitmap.h"
 #include "devtools/stress/NativeToolsPreviewConfigure.h"
@@ -134,7 +135,7 @@ std::unique_ptr<QWidget> sheet(StudyFixture& fixture)
 
     auto* surface = new NotchSurface(fixture.store, fixture.recorder, fixture.clipboard, fixture.presentation, fixture.preferences,
                                      fixture.privacy, [] {}, nullptr, [] {}, root.get(),
-                                     WidgetServices{nullptr, &fixture.nowPlaying});
+                                     withSessionServices(fixture.store, WidgetServices{nullptr, &fixture.nowPlaying}));
     surface->setAppearance(&fixture.appearance);
     surface->setFixedSize(fixture.presentation.size().toSize());
     column->addWidget(surface, 0, Qt::AlignHCenter);

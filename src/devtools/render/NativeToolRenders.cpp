@@ -219,7 +219,8 @@ struct NotchFixture {
     {
         NativeToolsPreview::configure(presentation, expanded);
         auto surface = std::make_unique<NotchSurface>(store, recorder, clipboard, presentation, *preferences, privacy, [] {},
-                                                      nullptr, [] {}, nullptr, WidgetServices{nullptr, &nowPlaying});
+                                                      nullptr, [] {}, nullptr,
+                                                      withSessionServices(store, WidgetServices{nullptr, &nowPlaying}));
         surface->setAppearance(appearance.get());
         // On the synthetic screen's housing, which the resting notch leaves
         // its body to.
@@ -365,7 +366,7 @@ void NativeToolsPreview::renderWorkspaces(const QUrl& directory, NativeColorSche
         DockStore store(true, std::nullopt, services.store);
         // The pages draw from the utility services over the store.
         const DockUtilityServices utilities(store, services.utilities);
-        const WidgetServices faces = withUtilityServices(utilities);
+        const WidgetServices faces = withUtilityServices(utilities, withSessionServices(store));
         SettingsNavigation navigation;
         navigation.select(SettingsPage::appearance, SettingsSurface::dock);
         MemoryUserDefaults ownDefaults;

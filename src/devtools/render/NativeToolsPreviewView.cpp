@@ -1,4 +1,5 @@
 #include "devtools/render/NativeToolsPreviewView.h"
+#include "widgets/AreaWidgetServices.h"
 #include "devtools/render/NativeNotchHousing.h"
 #include "dock/model/DeskTools.h"
 #include "notch/NotchPresentation.h"
@@ -95,7 +96,8 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     std::function<void()> collapse = expandTo(false);
     m_surface = new NotchSurface(*companion.store, *companion.recorder, *companion.clipboard, *companion.presentation, *companion.preferences,
                                  *companion.privacy, expand ? expand : [] {}, nullptr, collapse ? collapse : [] {},
-                                 m_companion, WidgetServices{nullptr, companion.nowPlaying});
+                                 m_companion,
+                                 withSessionServices(*companion.store, WidgetServices{nullptr, companion.nowPlaying}));
     if (companion.appearance)
         m_surface->setAppearance(companion.appearance);
     column->addWidget(m_companion);

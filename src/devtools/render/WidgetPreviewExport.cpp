@@ -179,14 +179,14 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
     const SettingsPageRegistry& pages = services.pages ? *services.pages : ownPages;
     // Each preview store's faces draw from its own live and utility services
     // (their samples).
-    const auto facesOf = [](DockLiveServices& live, const DockUtilityServices& utilities) {
-        return withUtilityServices(utilities, withLiveServices(live));
+    const auto facesOf = [](DockStore& store, DockLiveServices& live, const DockUtilityServices& utilities) {
+        return withUtilityServices(utilities, withLiveServices(live, withSessionServices(store)));
     };
     {
         DockStore store(true, std::nullopt, services.store);
         const DockUtilityServices utilities(store, services.utilities);
         DockLiveServices live(store);
-        const WidgetServices faces = facesOf(live, utilities);
+        const WidgetServices faces = facesOf(store, live, utilities);
         SettingsNavigation navigation;
         put(framed(new EditorView(store, navigation, true, defaults, pages, nullptr, faces), QSize(1040, 720)), 0);
         put(std::make_unique<WidgetContactSheet>(store, nullptr, faces), 1);
@@ -210,7 +210,7 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
         const DockUtilityServices utilities(store, services.utilities);
         DockLiveServices live(store);
         seed(store, live);
-        put(std::make_unique<WidgetSoulSheet>(store, nullptr, facesOf(live, utilities)), 9, false);
+        put(std::make_unique<WidgetSoulSheet>(store, nullptr, facesOf(store, live, utilities)), 9, false);
     }
     {
         DockStore store(true, std::nullopt, services.store);
@@ -218,7 +218,7 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
         DockLiveServices live(store);
         store.setConfiguration(personalLayout());
         put(std::make_unique<DockView>(store, store.runningApps(), store.theme(), nullptr, 1419, false,
-                                       nullptr, std::nullopt, std::nullopt, nullptr, facesOf(live, utilities)),
+                                       nullptr, std::nullopt, std::nullopt, nullptr, facesOf(store, live, utilities)),
             10, false);
     }
 }

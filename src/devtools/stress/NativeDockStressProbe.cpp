@@ -125,7 +125,7 @@ void NativeDockStressProbe::applicationDidFinishLaunching()
     m_panel = panel;
 
     // The production dock inside its surface.
-    WidgetServices faces = withUtilityServices(*m_utilities);
+    WidgetServices faces = withUtilityServices(*m_utilities, withSessionServices(*m_store));
     faces = withMusicServices(*m_music, faces);
     faces = withLiveServices(*m_live, faces);
     auto* view = new DockView(*m_store, m_store->runningApps(), m_store->theme(), m_music->nowPlaying(), available,

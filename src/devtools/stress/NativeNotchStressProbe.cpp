@@ -75,7 +75,7 @@ void NativeNotchStressProbe::applicationDidFinishLaunching()
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(120, 120), QSize(500, 270)));
     auto* surface = new NotchSurface(*m_store, *m_recorder, *m_clipboard, *m_presentation, *m_environment.notchPreferences,
                                      *m_environment.privacy, [] {}, nullptr, [] {});
-    WidgetServices services;
+    WidgetServices services = withSessionServices(*m_store);
     services.nowPlaying = m_music->nowPlaying();
     services = withAgentServices(*m_agents, services);
     surface->setServices(services);

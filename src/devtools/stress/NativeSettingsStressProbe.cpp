@@ -97,7 +97,7 @@ void NativeSettingsStressProbe::applicationDidFinishLaunching()
     window->setScreen(target);
     window->setMinimumSize(720, 560);
     window->setGeometry(QRect(target->geometry().topLeft() + QPoint(100, 100), QSize(1060, 720)));
-    WidgetServices services = withUtilityServices(*m_utilities);
+    WidgetServices services = withUtilityServices(*m_utilities, withSessionServices(*m_store));
     services = withAgentServices(*m_agents, services);
     services = withLiveServices(*m_live, services);
     NotchToolWindow::install(new EditorView(*m_store, m_navigation, true, *m_defaults, *m_environment.settingsPages,

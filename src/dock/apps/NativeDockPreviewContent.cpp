@@ -1,4 +1,5 @@
 #include "dock/apps/NativeDockPreviewContent.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/apps/AppRailView.h"
 #include "dock/model/RunningAppsService.h"
@@ -57,7 +58,8 @@ NativeDockPreviewContent::NativeDockPreviewContent(DockStore& store, RunningApps
     , m_running(running)
     , m_motionTrace(motionTrace)
     , m_shadowCache(std::move(shadowCache))
-    , m_services(services)
+    // The faces follow the session services of the store they show.
+    , m_services(withSessionServices(store, services))
     , m_configuration(configuration)
     , m_availableWidth(availableWidth)
     , m_availableHeight(availableHeight)

@@ -474,7 +474,7 @@ void CompanionQuickActionsPopover::choose(CompanionQuickAction action)
     const std::vector<CompanionQuickAction> results = matching(m_query);
     if (std::find(results.begin(), results.end(), action) == results.end())
         return;
-    if (perform(action, m_store, m_origin)) {
+    if (perform(action, m_store, m_store.notifications(), m_origin)) {
         // The host closes the palette, which may delete this view.
         if (m_selected)
             m_selected(action);

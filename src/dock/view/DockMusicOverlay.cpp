@@ -1,4 +1,5 @@
 #include "dock/view/DockMusicOverlay.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "agents/views/AgentActivityMusicStatus.h"
 #include "dock/model/DockStore.h"
@@ -33,7 +34,8 @@ DockMusicOverlay::DockMusicOverlay(DockStore& store, NowPlayingService* nowPlayi
     : QWidget(parent)
     , m_store(store)
     , m_nowPlaying(nowPlaying)
-    , m_services(services)
+    // The faces follow the session services of the store they show.
+    , m_services(withSessionServices(store, services))
 {
     m_lyricsSlot = new QWidget(this);
     m_lyricsOpacity = new QGraphicsOpacityEffect(m_lyricsSlot);

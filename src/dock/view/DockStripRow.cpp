@@ -1,4 +1,5 @@
 #include "dock/view/DockStripRow.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/apps/AppRailView.h"
 #include "dock/model/RunningAppsService.h"
@@ -110,7 +111,8 @@ DockStripRow::DockStripRow(DockStore& store, RunningAppsService& running, QWidge
     , m_running(running)
     , m_motionTrace(motionTrace)
     , m_shadowCache(std::move(shadowCache))
-    , m_services(services)
+    // The faces follow the session services of the store they show.
+    , m_services(withSessionServices(store, services))
 {
     setObjectName(QStringLiteral("dock-row"));
     setAttribute(Qt::WA_TranslucentBackground);

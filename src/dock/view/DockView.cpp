@@ -1,4 +1,5 @@
 #include "dock/view/DockView.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/apps/AppRailView.h"
 #include "dock/apps/NativeDockPreviewContent.h"
@@ -323,7 +324,9 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
     , m_converterHold(converterHold.value_or(QUuid::createUuid()))
     , m_terminate([] { QCoreApplication::quit(); })
 {
-    m_widgetServices = widgetServices;
+    // The faces and views below follow, post on and act through the session
+    // services of the store they show, whoever built the dock.
+    m_widgetServices = withSessionServices(store, widgetServices);
     // The faces draw what plays from the service the dock was given, when
     // the services handed in name none.
     if (!m_widgetServices.nowPlaying)
@@ -382,9 +385,16 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
         if (m_onboarding)
             showLayer(*m_onboarding, value);
     });
-    m_permissionNotice = new DockPermissionNotice(store, m_strip);
-    m_onboarding = new DockOnboardingFlow(store, m_strip,
-                                          DockPermissionServices{m_widgetServices.calendar, m_widgetServices.weather});
+    DockPermissionServices permissions;
+    permissions.calendar = m_widgetServices.calendar;
+    permissions.weather = m_widgetServices.weather;
+    permissions.permissions = m_widgetServices.permissions;
+    permissions.permissionHandoff = m_widgetServices.permissionHandoff;
+    permissions.notifications = m_widgetServices.notifications;
+    permissions.appearance = m_widgetServices.appearance;
+    permissions.defaults = m_widgetServices.defaults;
+    m_permissionNotice = new DockPermissionNotice(store, permissions, m_strip);
+    m_onboarding = new DockOnboardingFlow(store, m_strip, permissions);
     // The welcome and the notice are always drawn in the dark scheme,
     // whatever the dock's theme.
     for (QWidget* notice : {static_cast<QWidget*>(m_permissionNotice), static_cast<QWidget*>(m_onboarding)})

@@ -141,7 +141,7 @@ void FeedbackView::registerPage(SettingsPageRegistry& pages, FeedbackDiagnostics
                       return diagnostics->generate(std::move(done));
                   };
                   return new FeedbackView(std::move(generator), FeedbackDelivery::Options{}, pasteboard,
-                                          request.store.appearance(), request.store.isPreview(), parent);
+                                          *request.services.appearance, request.store.isPreview(), parent);
               });
 }
 

@@ -44,7 +44,8 @@ QString shownName(const QUrl& url)
 
 } // namespace
 
-FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent, NotchShelfConversion conversion)
+FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent, NotchShelfConversion conversion,
+                                               NotchFilesSession session)
     : QWidget(parent)
     , m_store(store)
 {
@@ -78,14 +79,14 @@ FileShelfWindowContent::FileShelfWindowContent(DockStore* store, QWidget* parent
             m_store->pickFiles();
     });
 
-    m_files = new NotchFilesContent(store, this, conversion);
+    m_files = new NotchFilesContent(store, this, conversion, session);
     m_files->setLive(true);
     // The window has room for rows of cards across its width; the notch's
     // single row would leave most of it empty.
     m_files->setWrapping(true);
     // The strip's buttons follow Increase Contrast as the shelf's do.
-    if (store)
-        m_files->strip()->setAppearance(&store->appearance());
+    if (session.appearance)
+        m_files->strip()->setAppearance(session.appearance);
     stack->addWidget(m_files, 1);
 
     m_refusals = secondaryLine(QString(), 11, this);

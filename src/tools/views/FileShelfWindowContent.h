@@ -23,7 +23,8 @@ class FileShelfWindowContent : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FileShelfWindowContent(DockStore* store, QWidget* parent = nullptr, NotchShelfConversion conversion = {});
+    explicit FileShelfWindowContent(DockStore* store, QWidget* parent = nullptr, NotchShelfConversion conversion = {},
+                                    NotchFilesSession session = {});
 
     DockStore* store() const { return m_store; }
     NotchFilesContent* files() const { return m_files; }

@@ -53,7 +53,7 @@ void FileShelfWindowController::show(DockStore* store)
     if (!m_content || store != m_store) {
         delete m_content;
         m_store = store;
-        m_content = new FileShelfWindowContent(store, m_window, conversion);
+        m_content = new FileShelfWindowContent(store, m_window, conversion, session);
         m_window->layout()->addWidget(m_content);
     }
     bringWindowToFront(*m_window, activation);

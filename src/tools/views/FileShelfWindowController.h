@@ -41,6 +41,9 @@ public:
     // The converter and the outline export the shelf's file actions use;
     // none: those actions are unavailable.
     NotchShelfConversion conversion;
+    // The appearance the shelf follows and the file manager its cards reveal
+    // in; none: nothing reduced and nothing revealed.
+    NotchFilesSession session;
 
     QWidget* window() const { return m_window; }
     FileShelfWindowContent* content() const { return m_content; }

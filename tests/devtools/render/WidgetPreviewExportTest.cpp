@@ -6,6 +6,7 @@
 // soul sheet's compact column at each kind's narrowest width). Then the
 // mode's exit status through the executable.
 #include "devtools/render/WidgetPreviewExport.h"
+#include "widgets/AreaWidgetServices.h"
 #include "devtools/render/WidgetShowcaseSheets.h"
 #include "devtools/render/WidgetSoulSheet.h"
 #include "dock/model/DockStore.h"
@@ -147,7 +148,7 @@ TEST(WidgetShowcaseSheets, AnEntryTakesItsKindsDefaultWidthWithinItsBounds)
 TEST(WidgetShowcaseSheets, TheDensitySheetShowsEveryAvailableKindAtTwoHeights)
 {
     DockStore store(true);
-    WidgetDensitySheet sheet(store);
+    WidgetDensitySheet sheet(store, nullptr, withSessionServices(store));
     const QList<WidgetView*> views = sheet.findChildren<WidgetView*>();
     ASSERT_EQ(views.size(), qsizetype(2 * availableWidgetKinds().size()));
     int tall = 0;
@@ -163,7 +164,7 @@ TEST(WidgetShowcaseSheets, TheDensitySheetShowsEveryAvailableKindAtTwoHeights)
 TEST(WidgetShowcaseSheets, TheStudyDrawsTwoClocksAndTwelveStillWidgets)
 {
     DockStore store(true);
-    WidgetCraftSheet sheet(store);
+    WidgetCraftSheet sheet(store, nullptr, withSessionServices(store));
     EXPECT_EQ(sheet.findChildren<ClockWidget*>().size(), 2);
     const QList<WidgetView*> views = sheet.findChildren<WidgetView*>();
     EXPECT_EQ(views.size(), 12);
@@ -177,7 +178,7 @@ TEST(WidgetShowcaseSheets, TheStudyDrawsTwoClocksAndTwelveStillWidgets)
 TEST(WidgetSoulSheet, TheCompactColumnUsesEachKindsNarrowestWidth)
 {
     DockStore store(true);
-    WidgetSoulSheet sheet(store);
+    WidgetSoulSheet sheet(store, nullptr, withSessionServices(store));
     const QList<WidgetView*> views = sheet.findChildren<WidgetView*>();
     ASSERT_EQ(views.size(), 27);
     for (const WidgetSoulSheet::Example& example : WidgetSoulSheet::examples()) {

@@ -1,6 +1,7 @@
 // The dock's search field: the bound text, the focus reports, Return and
 // Escape, and giving up the keyboard on a Space transition.
 #include "widgets/DockSearchField.h"
+#include "widgets/AreaWidgetServices.h"
 #include "widgets/SearchWidget.h"
 
 #include "dock/model/DockStore.h"
@@ -225,7 +226,7 @@ protected:
         store = &harness.make();
         utility = std::make_unique<UtilityServicesOver>(*store);
         auto* layout = new QVBoxLayout(&window);
-        field = DockSearchField::webSearch(*store, utility->owner.webSearch());
+        field = DockSearchField::webSearch(*store, utility->owner.webSearch(), store->notifications());
         other = new QLineEdit;
         layout->addWidget(field);
         layout->addWidget(other);
@@ -310,7 +311,7 @@ QRect webSearchFieldFrame(const WidgetView& view, const DockSearchField* field)
 
 TEST_F(DockWebSearchFieldTest, TheWebSearchWidgetsFaceHoldsTheField)
 {
-    WidgetView search(*store, DockWidget::create(WidgetKind::search), 220);
+    WidgetView search(*store, withSessionServices(*store), DockWidget::create(WidgetKind::search), 220);
     search.resize(search.sizeHint());
     auto* face = webSearchFieldOf(search);
     ASSERT_NE(face, nullptr);
@@ -320,7 +321,7 @@ TEST_F(DockWebSearchFieldTest, TheWebSearchWidgetsFaceHoldsTheField)
     EXPECT_LE(QFontMetrics(face->font()).height(), face->height());
     store->setSearchText(QStringLiteral("maps"));
     EXPECT_EQ(face->text(), QStringLiteral("maps"));
-    WidgetView clock(*store, DockWidget::create(WidgetKind::clock), 120);
+    WidgetView clock(*store, withSessionServices(*store), DockWidget::create(WidgetKind::clock), 120);
     EXPECT_EQ(webSearchFieldOf(clock), nullptr);
 }
 
@@ -331,7 +332,7 @@ TEST_F(DockWebSearchFieldTest, ThePlaceholderTakesTheSchemesSecondaryTextColour)
     };
     for (const Case c : {Case{true}, Case{false}}) {
         SCOPED_TRACE(c.darkAppearance);
-        WidgetView search(*store, DockWidget::create(WidgetKind::search), 220);
+        WidgetView search(*store, withSessionServices(*store), DockWidget::create(WidgetKind::search), 220);
         WidgetEnvironment environment;
         environment.darkDockSurface = true;
         environment.darkAppearance = c.darkAppearance;
@@ -344,7 +345,7 @@ TEST_F(DockWebSearchFieldTest, ThePlaceholderTakesTheSchemesSecondaryTextColour)
 
     // On the dark dock the empty field's hint reads clearly against the
     // widget's plate.
-    WidgetView search(*store, DockWidget::create(WidgetKind::search), 220);
+    WidgetView search(*store, withSessionServices(*store), DockWidget::create(WidgetKind::search), 220);
     WidgetEnvironment environment;
     environment.darkDockSurface = true;
     environment.darkAppearance = true;

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(DockSettingsPagesLiveTest, TheDarkThemeDarkensTheDock)
 {
-    DockAppearanceSettings page(*store);
+    DockAppearanceSettings page(*store, store->appearance());
     const double light = meanLightness(*view);
     QAbstractButton* dark = page.appearanceChoice()->segments().at(1);
     ASSERT_EQ(dark->text(), QStringLiteral("Dark · charcoal"));

@@ -419,7 +419,8 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
     ConnectionSettings::registerPage(pages);
     MusicSettings::registerPage(pages);
     PermissionsSettings::registerPage(pages);
-    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, pages, &defaults, nullptr, services);
+    SettingsPageContent content(store, SettingsPage::music, std::nullopt, false, pages, &defaults, nullptr,
+                                withSessionServices(store, services));
     auto* direct = qobject_cast<MusicSettings*>(content.pageView());
     ASSERT_NE(direct, nullptr);
     EXPECT_EQ(direct->store(), &store);
@@ -429,7 +430,7 @@ TEST(MusicSettings, ReachedThroughTheSettingsNavigation)
 
     // The sidebar lists "Music" and choosing it shows the page.
     SettingsNavigation navigation;
-    EditorView view(store, navigation, true, defaults, pages, nullptr, services);
+    EditorView view(store, navigation, true, defaults, pages, nullptr, withSessionServices(store, services));
     view.resize(1040, 760);
     view.show();
     settleSettingsWindow();

@@ -1,4 +1,5 @@
 #include "settings/SettingsTestSupport.h"
+#include "widgets/AreaWidgetServices.h"
 
 #include "dock/visibility/SystemDockManager.h"
 #include "dock/visibility/SystemDockRuntime.h"
@@ -132,7 +133,8 @@ TEST(BehaviorSettings, MotionLineReportsTheSystemReduceMotionSetting)
         SystemDockManager systemDock;
         SettingsPageRegistry pages;
         BehaviorSettings::registerPage(pages, systemDock);
-        SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, pages, &defaults);
+        SettingsPageContent content(store, SettingsPage::behavior, std::nullopt, false, pages, &defaults, nullptr,
+                                    withSessionServices(store));
         auto* page = qobject_cast<BehaviorSettings*>(content.pageView());
         ASSERT_NE(page, nullptr);
         content.resize(560, 700);

@@ -23,7 +23,8 @@ using Phase = NotchCameraModel::Phase;
 
 const QString cameraOff = QStringLiteral("Camera off. Nothing was recorded.");
 
-std::unique_ptr<NotchCameraModel> storeCameraModel(DockStore& store, RecorderServices& recorder)
+std::unique_ptr<NotchCameraModel> storeCameraModel(DockStore& store, AppNotifications& notifications,
+                                                   RecorderServices& recorder)
 {
     NotchCameraModel::Environment environment;
     CameraCapture* camera = &recorder.camera();
@@ -31,7 +32,7 @@ std::unique_ptr<NotchCameraModel> storeCameraModel(DockStore& store, RecorderSer
     environment.captureFactory = [camera, devices] { return std::make_unique<NotchCameraCapture>(*camera, *devices); };
     environment.presentationMode = store.presentationMode;
     environment.session = recorder.loginSession();
-    environment.notifications = &store.notifications();
+    environment.notifications = &notifications;
     return std::make_unique<NotchCameraModel>(std::move(environment));
 }
 
@@ -73,13 +74,17 @@ void NotchCameraPreview::paintEvent(QPaintEvent*)
     painter.drawImage(target, frame);
 }
 
-NotchCameraContent::NotchCameraContent(DockStore& store, RecorderServices& recorder, bool preview, bool live,
-                                       std::unique_ptr<NotchCameraModel> model, QWidget* parent)
+NotchCameraContent::NotchCameraContent(DockStore& store, SystemAppearance& appearance, AppNotifications& notifications,
+                                       PermissionSettingsHandoff& permissionHandoff, RecorderServices& recorder,
+                                       bool preview, bool live, std::unique_ptr<NotchCameraModel> model,
+                                       QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_appearance(appearance)
+    , m_permissionHandoff(permissionHandoff)
     , m_preview(preview)
     , m_live(live)
-    , m_model(model ? std::move(model) : storeCameraModel(store, recorder))
+    , m_model(model ? std::move(model) : storeCameraModel(store, notifications, recorder))
     , m_rebuild(new NotchRebuild(this, [this] { return build(); }))
 {
     setObjectName(QStringLiteral("PierLane.Notch.Camera"));
@@ -133,7 +138,7 @@ void NotchCameraContent::followVisibility()
 
 QWidget* NotchCameraContent::build()
 {
-    SystemAppearance& appearance = m_store.appearance();
+    SystemAppearance& appearance = m_appearance;
     const Phase phase = m_model->phase();
     const bool interactive = m_live && !m_preview;
     const bool presenting = m_store.presentationMode && m_store.presentationMode();
@@ -233,7 +238,7 @@ QWidget* NotchCameraContent::build()
     // The capture devices are chosen in the desktop's sound settings, when a
     // program for them is installed; without one there is nothing to open.
     const std::optional<SettingsTarget> captureSettings = soundSettingsTarget(
-        [handoff = &m_store.permissionHandoff()](const QString& id) { return handoff->isInstalled(id); });
+        [handoff = &m_permissionHandoff](const QString& id) { return handoff->isInstalled(id); });
     if (blocked && captureSettings) {
         auto* settings = new NotchPressButton(appearance, QStringLiteral("Sound Settings…"), QString(), body);
         settings->setObjectName(QStringLiteral("PierLane.Notch.Camera.Settings"));
@@ -242,7 +247,7 @@ QWidget* NotchCameraContent::build()
         settings->setEnabled(!m_preview);
         connect(settings, &QAbstractButton::clicked, this, [this, target = *captureSettings] {
             if (m_model->visible() && !m_preview)
-                m_store.permissionHandoff().open(target);
+                m_permissionHandoff.open(target);
         });
         buttons->addWidget(settings);
     }

@@ -14,7 +14,10 @@
 
 namespace pierlane {
 
+class AppNotifications;
 class DockStore;
+class PermissionSettingsHandoff;
+class SystemAppearance;
 class NotchRebuild;
 class RecorderServices;
 
@@ -38,9 +41,12 @@ class NotchCameraContent : public QWidget {
     Q_OBJECT
 public:
     // `model` absent: one over `recorder`'s camera, device list and login
-    // session.
-    NotchCameraContent(DockStore& store, RecorderServices& recorder, bool preview, bool live,
-                       std::unique_ptr<NotchCameraModel> model = nullptr, QWidget* parent = nullptr);
+    // session that posts on `notifications`. The tab follows `appearance`
+    // and opens the desktop's settings through `permissionHandoff`; all
+    // outlive it.
+    NotchCameraContent(DockStore& store, SystemAppearance& appearance, AppNotifications& notifications,
+                       PermissionSettingsHandoff& permissionHandoff, RecorderServices& recorder, bool preview,
+                       bool live, std::unique_ptr<NotchCameraModel> model = nullptr, QWidget* parent = nullptr);
     ~NotchCameraContent() override;
     void setLive(bool live);
     // Presentation mode switched: on turns the camera off.
@@ -58,6 +64,8 @@ private:
     void followVisibility();
 
     DockStore& m_store;
+    SystemAppearance& m_appearance;
+    PermissionSettingsHandoff& m_permissionHandoff;
     bool m_preview;
     bool m_live;
     bool m_mounted = false;

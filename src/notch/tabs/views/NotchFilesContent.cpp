@@ -47,16 +47,18 @@ enum Page { emptyPage, listPage, detailPage };
 
 } // namespace
 
-NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent, NotchShelfConversion conversion)
-    : NotchFilesContent(store, nullptr, parent, conversion)
+NotchFilesContent::NotchFilesContent(DockStore* store, QWidget* parent, NotchShelfConversion conversion,
+                                     NotchFilesSession session)
+    : NotchFilesContent(store, nullptr, parent, conversion, session)
 {
 }
 
 NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchActivity)> navigate, QWidget* parent,
-                                     NotchShelfConversion conversion)
+                                     NotchShelfConversion conversion, NotchFilesSession session)
     : QWidget(parent)
     , m_store(store)
     , m_conversion(conversion)
+    , m_session(session)
     , m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("PierLane.Notch.Files"));
@@ -70,7 +72,7 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
 
     auto* header = new QHBoxLayout;
     header->setSpacing(7);
-    SystemAppearance* appearance = m_store ? &m_store->appearance() : nullptr;
+    SystemAppearance* appearance = m_session.appearance;
     m_back = NotchPressButton::make(appearance, QString(), QStringLiteral("chevron.left"), this);
     m_back->setSymbolSize(12);
     m_back->setFixedSize(24, 24);
@@ -153,14 +155,14 @@ NotchFilesContent::NotchFilesContent(DockStore* store, std::function<void(NotchA
 
     if (m_store)
         connect(m_store, &DockStore::shelfChanged, this, &NotchFilesContent::shelfChanged);
-    const bool reduceMotion = m_store && m_store->appearance().reduceMotion();
+    const bool reduceMotion = appearance && appearance->reduceMotion();
     m_stack->setMotion(shelfEase(), reduceMotion);
     m_pageMotion.setReduceMotion(reduceMotion);
     connect(&m_pageMotion, &Animator::valueChanged, this, &NotchFilesContent::movePage);
     connect(&m_pageMotion, &Animator::finished, this, &NotchFilesContent::settlePage);
-    if (m_store)
-        connect(&m_store->appearance(), &SystemAppearance::settingsChanged, this, [this] {
-            const bool reduce = m_store->appearance().reduceMotion();
+    if (appearance)
+        connect(appearance, &SystemAppearance::settingsChanged, this, [this] {
+            const bool reduce = m_session.appearance->reduceMotion();
             m_stack->setMotion(shelfEase(), reduce);
             m_pageMotion.setReduceMotion(reduce);
         });
@@ -349,12 +351,14 @@ void NotchFilesContent::rebuild(bool shelfMoved)
     NotchFileCard::Environment environment;
     if (m_store) {
         environment.decoder = m_store->fileThumbnails;
-        environment.reveal = &m_store->fileReveal();
+        environment.reveal = m_session.reveal;
         if (FileConversionModel* conversion = m_conversion.conversion)
             environment.capabilities = [conversion] { return conversion->capabilities(); };
-        environment.appearance = &m_store->appearance();
-        environment.reduceMotion = m_store->appearance().reduceMotion();
-        environment.increasedContrast = m_store->appearance().increaseContrast();
+        if (SystemAppearance* appearance = m_session.appearance) {
+            environment.appearance = appearance;
+            environment.reduceMotion = appearance->reduceMotion();
+            environment.increasedContrast = appearance->increaseContrast();
+        }
     }
     environment.live = live;
     m_cardEnvironment = environment;

@@ -29,6 +29,7 @@ class QStackedWidget;
 namespace pierlane {
 
 class FileConversionModel;
+class FileReveal;
 class NotchCollectionStrip;
 class NotchDocumentExport;
 class NotchLazyStack;
@@ -36,6 +37,7 @@ class NotchPressButton;
 class NotchShelfFileDetail;
 class NotchShelfOperationStatus;
 class PierLaneIcon;
+class SystemAppearance;
 
 // The converter and the Word outline export the shelf's file actions use
 // (the utility services', outliving the view); absent: those actions are
@@ -43,6 +45,14 @@ class PierLaneIcon;
 struct NotchShelfConversion {
     FileConversionModel* conversion = nullptr;
     NotchDocumentExport* documentExport = nullptr;
+};
+
+// The session's appearance the tab's buttons, cards and motion follow
+// (absent: nothing reduced, no added contrast) and the file manager the
+// cards reveal files in (absent: nothing is revealed); both outlive the view.
+struct NotchFilesSession {
+    SystemAppearance* appearance = nullptr;
+    FileReveal* reveal = nullptr;
 };
 
 class NotchFilesContent : public QWidget {
@@ -53,9 +63,10 @@ public:
 
     // `navigate` switches notch tabs from the strip; none in the File shelf
     // window.
-    explicit NotchFilesContent(DockStore* store, QWidget* parent = nullptr, NotchShelfConversion conversion = {});
+    explicit NotchFilesContent(DockStore* store, QWidget* parent = nullptr, NotchShelfConversion conversion = {},
+                               NotchFilesSession session = {});
     NotchFilesContent(DockStore* store, std::function<void(NotchActivity)> navigate, QWidget* parent = nullptr,
-                      NotchShelfConversion conversion = {});
+                      NotchShelfConversion conversion = {}, NotchFilesSession session = {});
 
     DockStore* store() const { return m_store; }
     // The converter and the outline export the file actions use.
@@ -125,6 +136,7 @@ private:
 
     QPointer<DockStore> m_store;
     NotchShelfConversion m_conversion;
+    NotchFilesSession m_session;
     std::function<void(NotchActivity)> m_navigate;
     bool m_live = false;
     QSet<QUrl> m_selection;

@@ -58,11 +58,12 @@ private:
 
 } // namespace
 
-NotchHomeContent::NotchHomeContent(DockStore& store, CalendarService* calendar,
+NotchHomeContent::NotchHomeContent(DockStore& store, SystemAppearance& appearance, CalendarService* calendar,
                                    std::function<void(NotchActivity)> select, bool live, QWidget* parent,
                                    NowPlayingService* nowPlaying)
     : QWidget(parent)
     , m_store(store)
+    , m_appearance(appearance)
     , m_calendar(calendar)
     , m_nowPlaying(nowPlaying)
     , m_select(std::move(select))
@@ -120,7 +121,7 @@ QWidget* NotchHomeContent::buildMusic()
     column->setSpacing(12);
     column->addStretch();
 
-    auto* open = new NotchPressButton(m_store.appearance(), QString(), QString(), card);
+    auto* open = new NotchPressButton(m_appearance, QString(), QString(), card);
     open->setObjectName(QStringLiteral("PierLane.Notch.Home.Music"));
     open->setAccessibleName(QStringLiteral("Open music"));
     open->setToolTip(QStringLiteral("Open music"));
@@ -164,7 +165,7 @@ QWidget* NotchHomeContent::buildMusic()
         {"forward.fill", QStringLiteral("Next track"), nextCommand},
     };
     for (const auto& b : buttons) {
-        auto* button = new NotchPressButton(m_store.appearance(), QString(), QString::fromLatin1(b.symbol), card);
+        auto* button = new NotchPressButton(m_appearance, QString(), QString::fromLatin1(b.symbol), card);
         button->setAccessibleName(b.label);
         button->setFixedSize(32, 28);
         button->setFill(QColor::fromRgbF(1, 1, 1, 0.07f));
@@ -195,7 +196,7 @@ QWidget* NotchHomeContent::buildCalendar()
     }
     const bool authorized = preview || (service && service->calendarAccess() == CalendarStore::Access::full);
 
-    auto* card = new NotchPressButton(m_store.appearance(), QString());
+    auto* card = new NotchPressButton(m_appearance, QString());
     card->setObjectName(QStringLiteral("PierLane.Notch.Home.Calendar"));
     card->setToolTip(QStringLiteral("Open Events"));
     card->setAccessibleName(QStringLiteral("Open Events calendar"));

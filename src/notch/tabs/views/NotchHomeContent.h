@@ -21,6 +21,7 @@ class CalendarService;
 class DockStore;
 class NotchRebuild;
 class NowPlayingService;
+class SystemAppearance;
 
 class NotchHomeContent : public QWidget {
     Q_OBJECT
@@ -32,8 +33,10 @@ public:
 
     // `live` is false in previews and still renders; `calendar`: the events
     // the calendar card shows (none: no event); `nowPlaying` is what the
-    // music card shows and controls (none: nothing plays).
-    NotchHomeContent(DockStore& store, CalendarService* calendar, std::function<void(NotchActivity)> select, bool live,
+    // music card shows and controls (none: nothing plays); the buttons follow
+    // `appearance`.
+    NotchHomeContent(DockStore& store, SystemAppearance& appearance, CalendarService* calendar,
+                     std::function<void(NotchActivity)> select, bool live,
                      QWidget* parent = nullptr, NowPlayingService* nowPlaying = nullptr);
     void setLive(bool live);
 
@@ -43,6 +46,7 @@ private:
     QWidget* buildCalendar();
 
     DockStore& m_store;
+    SystemAppearance& m_appearance;
     QPointer<CalendarService> m_calendar;
     NowPlayingService* m_nowPlaying = nullptr;
     std::function<void(NotchActivity)> m_select;

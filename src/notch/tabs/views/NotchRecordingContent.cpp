@@ -97,10 +97,13 @@ NotchRecordingPresentation NotchRecordingPresentation::derive(Input input, bool 
     return made;
 }
 
-NotchRecordingContent::NotchRecordingContent(DockStore& store, RecorderServices& recorder, bool preview,
+NotchRecordingContent::NotchRecordingContent(DockStore& store, SystemAppearance& appearance,
+                                             PermissionMonitor* permissions, RecorderServices& recorder, bool preview,
                                              QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_appearance(appearance)
+    , m_permissions(permissions)
     , m_recorder(recorder)
     , m_preview(preview)
 {
@@ -161,7 +164,7 @@ void setInk(QWidget* widget, const QColor& ink)
 NotchPressButton* NotchRecordingContent::makePill(const QString& text, const QString& symbol,
                                                   std::optional<QColor> tint, bool fixed, std::function<void()> action)
 {
-    auto* button = new NotchPressButton(m_store.appearance(), text, symbol, this);
+    auto* button = new NotchPressButton(m_appearance, text, symbol, this);
     button->setFontSize(11, QFont::DemiBold);
     button->setLabelPadding(fixed ? 12 : 8);
     button->setFixedHeight(30);
@@ -182,7 +185,7 @@ NotchPressButton* NotchRecordingContent::makePill(const QString& text, const QSt
 
 void NotchRecordingContent::build()
 {
-    SystemAppearance& appearance = m_store.appearance();
+    SystemAppearance& appearance = m_appearance;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -285,7 +288,7 @@ void NotchRecordingContent::build()
                  [this] { m_recorder.session().discard(); }),
         makePill(QStringLiteral("Open Settings"), QStringLiteral("gearshape"), std::nullopt, false,
                  [this] {
-                     if (PermissionMonitor* permissions = m_store.permissions(); permissions && permissions->screenCapture())
+                     if (PermissionMonitor* permissions = m_permissions; permissions && permissions->screenCapture())
                          permissions->screenCapture()->openSettings();
                  }),
         makePill(QStringLiteral("Choose source"), QStringLiteral("rectangle.on.rectangle"), std::nullopt, false, source),
@@ -327,7 +330,7 @@ void NotchRecordingContent::refresh()
         // The elapsed time rolls its changed digits upward as it counts,
         // unless motion is reduced.
         m_timer->setCountingText(RecorderStyle::timecode(session.elapsedSeconds()), false,
-                                 m_store.appearance().reduceMotion());
+                                 m_appearance.reduceMotion());
     }
 
     m_options->setVisible(!shown.isFailure);

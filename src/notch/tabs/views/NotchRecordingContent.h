@@ -27,8 +27,10 @@ namespace pierlane {
 class DockStore;
 class NotchDigitsLabel;
 class NotchPressButton;
+class PermissionMonitor;
 class PierLaneIcon;
 class RecorderServices;
+class SystemAppearance;
 
 struct NotchRecordingPresentation {
     enum class Primary { record, retry, stop, cancel, none };
@@ -65,9 +67,11 @@ struct NotchRecordingPresentation {
 class NotchRecordingContent : public QWidget {
     Q_OBJECT
 public:
-    // Shows and drives `recorder`'s session with its options; both outlive
-    // the view.
-    NotchRecordingContent(DockStore& store, RecorderServices& recorder, bool preview, QWidget* parent = nullptr);
+    // Shows and drives `recorder`'s session with its options; its pills
+    // follow `appearance` and Open Settings opens the screen recording
+    // permission of `permissions` (none: nothing opens). All outlive the view.
+    NotchRecordingContent(DockStore& store, SystemAppearance& appearance, PermissionMonitor* permissions,
+                          RecorderServices& recorder, bool preview, QWidget* parent = nullptr);
 
     NotchRecordingPresentation state() const;
     // The Record and Retry action: a quick start, else the recorder window.
@@ -83,6 +87,8 @@ private:
                                std::function<void()> action);
 
     DockStore& m_store;
+    SystemAppearance& m_appearance;
+    PermissionMonitor* m_permissions;
     RecorderServices& m_recorder;
     bool m_preview;
     PierLaneIcon* m_symbol = nullptr;

@@ -313,7 +313,7 @@ TEST(NotchFilesContent, EveryShelfControlFollowsTheStoresIncreasedContrast)
     harness.appearance = &appearance;
     DockStore& store = harness.make();
     store.setShelf({file("a.png"), file("d.pptx")});
-    NotchFilesContent files(&store);
+    NotchFilesContent files(&store, nullptr, NotchShelfConversion{}, NotchFilesSession{&appearance});
     files.setLive(true);
     showWide(files);
 

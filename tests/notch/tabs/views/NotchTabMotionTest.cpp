@@ -185,7 +185,7 @@ protected:
         harness.appearance = &appearance;
         store = &harness.make();
         store->setShelf({shelfFile("a.png"), shelfFile("b.pdf"), shelfFile("c.txt"), shelfFile("d.pptx"), shelfFile("e.jpg")});
-        files = std::make_unique<NotchFilesContent>(store);
+        files = std::make_unique<NotchFilesContent>(store, nullptr, NotchShelfConversion{}, NotchFilesSession{&appearance});
         files->setLive(true);
         files->resize(560, 170);
         files->show();

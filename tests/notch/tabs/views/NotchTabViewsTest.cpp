@@ -515,7 +515,8 @@ TEST_F(NotchTabViewsFixture, MirrorWithoutACameraSaysSoAndOffersARetry)
     MemoryCaptureDevices devices; // no camera on this machine
     NotchCameraModel::Environment environment;
     environment.captureFactory = [&] { return std::make_unique<NotchCameraCapture>(camera, devices); };
-    NotchCameraContent tab(*store, *recorder, false, true, std::make_unique<NotchCameraModel>(environment));
+    NotchCameraContent tab(*store, store->appearance(), store->notifications(), store->permissionHandoff(),
+                           *recorder, false, true, std::make_unique<NotchCameraModel>(environment));
     tab.show();
     QCoreApplication::processEvents();
     auto detail = [&] { return named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Camera.Detail")); };
@@ -551,7 +552,8 @@ TEST_F(NotchTabViewsFixture, MirrorLiveShowsTheFlippedPictureAndTurnsOff)
     devices.setCameras({{QStringLiteral("/dev/video-test"), QStringLiteral("Test Camera")}});
     NotchCameraModel::Environment environment;
     environment.captureFactory = [&] { return std::make_unique<NotchCameraCapture>(camera, devices); };
-    NotchCameraContent tab(*store, *recorder, false, true, std::make_unique<NotchCameraModel>(environment));
+    NotchCameraContent tab(*store, store->appearance(), store->notifications(), store->permissionHandoff(),
+                           *recorder, false, true, std::make_unique<NotchCameraModel>(environment));
     tab.resize(400, 150);
     tab.show();
     tab.model().start();
@@ -573,7 +575,8 @@ TEST_F(NotchTabViewsFixture, MirrorLiveShowsTheFlippedPictureAndTurnsOff)
 
 TEST_F(NotchTabViewsFixture, MirrorPreviewStaysOff)
 {
-    NotchCameraContent tab(*store, *recorder, true, false);
+    NotchCameraContent tab(*store, store->appearance(), store->notifications(), store->permissionHandoff(),
+                           *recorder, true, false);
     tab.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Camera.Detail"))->text(),
@@ -584,7 +587,7 @@ TEST_F(NotchTabViewsFixture, MirrorPreviewStaysOff)
 TEST_F(NotchTabViewsFixture, HomeWithNothingPlaying)
 {
     QList<NotchActivity> selected;
-    NotchHomeContent tab(*store, calendarService.get(), [&](NotchActivity activity) { selected << activity; }, true);
+    NotchHomeContent tab(*store, store->appearance(), calendarService.get(), [&](NotchActivity activity) { selected << activity; }, true);
     tab.show();
     QCoreApplication::processEvents();
     QStringList transport;
@@ -613,7 +616,7 @@ TEST_F(NotchTabViewsFixture, HomeWithNothingPlaying)
 TEST_F(NotchTabViewsFixture, HomePreviewStoreShowsTheSampleAndNoEvent)
 {
     auto preview = makeStore(true);
-    NotchHomeContent tab(*preview, nullptr, nullptr, false);
+    NotchHomeContent tab(*preview, preview->appearance(), nullptr, nullptr, false);
     tab.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Home.Calendar.When"))->text(), QStringLiteral("Upcoming"));
@@ -623,7 +626,7 @@ TEST_F(NotchTabViewsFixture, HomePreviewStoreShowsTheSampleAndNoEvent)
 
 TEST_F(NotchTabViewsFixture, RecordingIdleOffersRecordAndChooseSource)
 {
-    NotchRecordingContent tab(*store, *recorder, false);
+    NotchRecordingContent tab(*store, store->appearance(), store->permissions(), *recorder, false);
     tab.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Recording.Title"))->text(), QStringLiteral("Screen recording"));
@@ -876,7 +879,7 @@ TEST_F(NotchTabViewsFixture, RecordingTimerCountsUpInPlaceAndChangesAtOnceUnderR
         appearance.set(settings);
         session.setStateForTesting(RecordingPhase::recording);
         session.setElapsedSecondsForTesting(61.25);
-        NotchRecordingContent tab(*store, *recorder, false);
+        NotchRecordingContent tab(*store, store->appearance(), store->permissions(), *recorder, false);
         tab.show();
         QCoreApplication::processEvents();
         auto* timer = named<NotchDigitsLabel>(&tab, QStringLiteral("PierLane.Notch.Recording.Timer"));
@@ -927,7 +930,7 @@ TEST_F(NotchTabViewsFixture, RecordingTimerCountsUpInPlaceAndChangesAtOnceUnderR
 TEST_F(NotchTabViewsFixture, RecordingButtonsFollowThePhaseInOneTab)
 {
     RecordingSession& session = recorder->session();
-    NotchRecordingContent tab(*store, *recorder, false);
+    NotchRecordingContent tab(*store, store->appearance(), store->permissions(), *recorder, false);
     tab.show();
     const auto shown = [&] {
         QCoreApplication::processEvents();

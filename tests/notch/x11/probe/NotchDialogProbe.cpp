@@ -9,6 +9,7 @@
 // --no-stacking gives the notch no stacking backend.
 
 #include "clipboard/ClipboardManagerService.h"
+#include "widgets/AreaWidgetServices.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/CompanionNotchPanel.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     X11WindowStacking x11Stacking;
     NotchPanelEnvironment environment;
     environment.registerWindow = [](QWidget*) {};
+    environment.services = withSessionServices(store);
     if (stacking)
         environment.stacking = &x11Stacking;
     const std::unique_ptr<RecorderServices> recorder = pierlane::testsupport::storeRecorder(store);

@@ -5,6 +5,7 @@
 // outline has finished moving. It stays until it is terminated.
 
 #include "clipboard/ClipboardManagerService.h"
+#include "widgets/AreaWidgetServices.h"
 #include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "notch/CompanionNotchPanel.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
 
     NotchPanelEnvironment environment;
     environment.registerWindow = [](QWidget*) {};
+    environment.services = withSessionServices(store);
     const std::unique_ptr<RecorderServices> recorder = pierlane::testsupport::storeRecorder(store);
     ClipboardManagerService clipboard;
     NotchPanelController notch(store, *recorder, clipboard, dock, preferences, privacy, nullptr, NotchFrameAnimator(),

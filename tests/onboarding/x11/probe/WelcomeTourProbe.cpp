@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     X11FloatingPanelRole role;
     OnboardingStageWindow::Environment tour;
     tour.panelRole = &role;
-    OnboardingStageWindow window(store, std::move(tour));
+    OnboardingStageWindow window(store, store.appearance(), std::move(tour));
 
     QMetaObject::Connection playerWatch;
     const auto report = [&] {
