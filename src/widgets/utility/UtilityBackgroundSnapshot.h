@@ -59,6 +59,8 @@ public:
     UtilitySnapshotWorker& operator=(const UtilitySnapshotWorker&) = delete;
 
     int limit() const { return m_limit; }
+    // How long an idle probe thread waits for the next probe before it ends.
+    int threadExpiry() const { return m_pool.expiryTimeout(); }
     quint64 generation() const { return m_generation; }
 
     // Queues `capture()` to run off the owner's thread, then
