@@ -1,6 +1,7 @@
 #include "agents/T3ReplyKeychain.h"
 
 #include "agents/T3ReplyError.h"
+#include "foundation/OneOffThreads.h"
 #include "foundation/SerialWorker.h"
 #include "platform/Keychain.h"
 
@@ -23,6 +24,9 @@ void T3ReplyKeychain::open(std::function<void()> ready)
 {
     if (!m_opening) {
         m_opening = std::make_unique<SerialWorker>();
+        // The keychain is opened once, as the replies start: the thread
+        // ends soon after, not half a minute into the dock's rest.
+        m_opening->setThreadExpiry(oneOffThreadExpiryMilliseconds);
         m_opening->begin();
     }
     // Asking whether the keychain persists reaches the keyring; the calls

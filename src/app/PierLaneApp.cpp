@@ -36,6 +36,7 @@
 #include "platform/SystemDockRecovery.h"
 #include "dock/view/DockCapture.h"
 #include "dock/model/DockStore.h"
+#include "foundation/OneOffThreads.h"
 #include "foundation/ProjectVersion.h"
 #include "permissions/PermissionDiagnostics.h"
 #include "platform/ModuleCaptureSources.h"
@@ -223,6 +224,10 @@ int normalLaunch(int argc, char* argv[])
     // It also settles the environment first, before its threads read it.
     LaunchPreparation preparation;
     QApplication app(argc, argv);
+    // The shared pool serves one-off jobs (the launch's readings, the work of
+    // one event): the threads the launch starts end within seconds of it,
+    // before the dock rests, not half a minute into its rest.
+    expireOneOffThreadsSoon(*QThreadPool::globalInstance());
     QApplication::setApplicationName(QStringLiteral("PierLane"));
     // The Updates page and the feedback report name the running version.
     QApplication::setApplicationVersion(projectVersion());

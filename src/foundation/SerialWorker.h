@@ -91,6 +91,7 @@ public:
     // (30 s unless set): a worker whose jobs come every half minute or so
     // keeps its thread longer instead of starting one for nearly every job.
     void setThreadExpiry(int milliseconds);
+    int threadExpiry() const { return m_pool.expiryTimeout(); }
 
     // Blocks until every job submitted so far has finished (for example before
     // the process quits, so that queued writes reach the disk). Results are

@@ -1,6 +1,7 @@
 #include "dock/model/PermissionMonitor.h"
 
 #include "platform/ScreenCapturePermission.h"
+#include "foundation/OneOffThreads.h"
 #include "foundation/SerialWorker.h"
 #include "platform/AppNotifications.h"
 #include "platform/Workspace.h"
@@ -238,6 +239,10 @@ void PermissionMonitor::ensureWorker()
 {
     if (!m_worker) {
         m_worker = std::make_unique<SerialWorker>();
+        // Reads come when asked (the launch's, a guide's refresh); a
+        // guide's poll reads on a thread of its own. The launch's read then
+        // leaves no thread to end half a minute into the dock's rest.
+        m_worker->setThreadExpiry(oneOffThreadExpiryMilliseconds);
         m_worker->begin();
     }
 }

@@ -1,11 +1,11 @@
 #include "dock/model/SystemMetricsService.h"
 
+#include "foundation/SerialWorker.h"
 #include "platform/AppNotifications.h"
 #include "platform/HostStatistics.h"
 #include "platform/PowerSources.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
 
@@ -60,6 +60,17 @@ double SystemMetricsService::samplingInterval(const QSet<WidgetKind>& kinds, boo
     if (kinds.contains(WidgetKind::storage))
         return 60;
     return 0; // battery alone follows power-source changes, no timer
+}
+
+void SystemMetricsService::waitForStorageQueries()
+{
+    if (m_storageWorker)
+        m_storageWorker->waitForDone();
+}
+
+int SystemMetricsService::storageThreadExpiry() const
+{
+    return m_storageWorker ? m_storageWorker->threadExpiry() : 0;
 }
 
 double SystemMetricsService::now() const
@@ -185,7 +196,11 @@ void SystemMetricsService::startStorageQuery()
     m_storageTask = task;
     std::shared_ptr<HostStatistics> host = m_host;
     QPointer<SystemMetricsService> self(this);
-    QThreadPool::globalInstance()->start([host, self, epoch] {
+    if (!m_storageWorker) {
+        m_storageWorker = std::make_unique<SerialWorker>();
+        m_storageWorker->setThreadExpiry(int(3 * storageThrottle * 1000));
+    }
+    m_storageWorker->run([host, self, epoch] {
         const std::optional<VolumeCapacity> capacity = host->homeVolumeCapacity();
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)

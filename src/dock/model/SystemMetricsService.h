@@ -20,6 +20,7 @@ namespace pierlane {
 class AppNotifications;
 class HostStatistics;
 class PowerSources;
+class SerialWorker;
 
 // Samples processor, memory, battery and storage for the metric widgets,
 // only the figures that are wanted. Main thread; the one background step is
@@ -85,6 +86,12 @@ public:
     // notice could be set up).
     bool isWatchingPower() const { return m_watchingPower; }
     bool storageQueryRunning() const { return m_storageTask != 0; }
+    // Blocks until every storage query started so far has finished; its
+    // result still comes through the event loop.
+    void waitForStorageQueries();
+    // How long the storage queries' idle thread waits for the next query
+    // before it ends (0 before the first query).
+    int storageThreadExpiry() const;
     int restartCount() const { return m_restartCount; }
 
     // The sampling interval for a set of metric kinds: the fastest figure wins.
@@ -152,6 +159,9 @@ private:
     quint64 m_storageTaskCounter = 0;
     quint64 m_storageEpoch = 0; // moved by stop(): older queries are cancelled
     QElapsedTimer m_steadyClock;
+    // The storage queries' own thread: they come once a minute, and a
+    // thread kept past that serves them all instead of one starting for each.
+    std::unique_ptr<SerialWorker> m_storageWorker;
 
     QSet<WidgetKind> m_kinds;
     double m_interval = 0;

@@ -1,6 +1,7 @@
 #include "dock/visibility/SystemDockRuntime.h"
 
 #include "foundation/Json.h"
+#include "foundation/OneOffThreads.h"
 #include "platform/ChildProcess.h"
 #include "platform/Processes.h"
 
@@ -60,6 +61,10 @@ SystemDockRuntime::SystemDockRuntime(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
 {
+    // Its jobs are single moments (the launch's recovery, enabling, the
+    // restore as the dock quits): the launch's thread ends soon after, not
+    // half a minute into the dock's rest.
+    m_worker.setThreadExpiry(oneOffThreadExpiryMilliseconds);
     m_worker.begin();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/LogindSessionState.h"
 
+#include "foundation/OneOffThreads.h"
 #include "foundation/SerialWorker.h"
 #include "platform/linux/LogindInhibitor.h"
 #include "platform/linux/X11ShortConnection.h"
@@ -135,6 +136,9 @@ LogindSessionState::LogindSessionState(Options options, QObject* parent)
         m_displayPoll.setInterval(displayPollMs);
         m_displayPoll.setTimerType(Qt::CoarseTimer);
         connect(&m_displayPoll, &QTimer::timeout, this, &LogindSessionState::pollDisplay);
+        // Without DPMS the first question is the only one: its thread ends
+        // soon after the launch, not half a minute into the dock's rest.
+        m_worker->setThreadExpiry(oneOffThreadExpiryMilliseconds);
         m_worker->begin();
         beginRead();
         pollDisplay();
@@ -317,8 +321,12 @@ void LogindSessionState::pollDisplay()
                          // The first answer: without a display or DPMS on it
                          // there is nothing to follow.
                          m_displayFollowed = true;
-                         if (asleep)
+                         if (asleep) {
+                             // A question every few seconds keeps its thread
+                             // from one to the next.
+                             m_worker->setThreadExpiry(3 * displayPollMs);
                              m_displayPoll.start();
+                         }
                          endRead();
                      });
 }

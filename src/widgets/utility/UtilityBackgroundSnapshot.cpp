@@ -1,5 +1,7 @@
 #include "widgets/utility/UtilityBackgroundSnapshot.h"
 
+#include "foundation/OneOffThreads.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -21,6 +23,10 @@ UtilitySnapshotWorker::UtilitySnapshotWorker(int limit, Clock now, QObject* pare
     , m_now(now ? std::move(now) : Clock(&UtilitySnapshotWorker::uptimeSeconds))
 {
     m_pool.setMaxThreadCount(m_limit);
+    // Probes come when a face appears or is tapped, not on a schedule: the
+    // threads of the first faces' probes end soon after, not half a minute
+    // into the dock's rest.
+    expireOneOffThreadsSoon(m_pool);
     m_pool.setObjectName(QStringLiteral("PierLane.utility-snapshots"));
 }
 

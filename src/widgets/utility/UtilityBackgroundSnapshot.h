@@ -59,6 +59,12 @@ public:
     UtilitySnapshotWorker& operator=(const UtilitySnapshotWorker&) = delete;
 
     int limit() const { return m_limit; }
+    // How long an idle probe thread waits for the next probe before it ends:
+    // a few seconds, since probes come when a face appears or is tapped,
+    // unless set longer for probes that come on a schedule. A thread that
+    // is already waiting keeps the wait it began.
+    int threadExpiry() const { return m_pool.expiryTimeout(); }
+    void setThreadExpiry(int milliseconds) { m_pool.setExpiryTimeout(milliseconds); }
     quint64 generation() const { return m_generation; }
 
     // Queues `capture()` to run off the owner's thread, then

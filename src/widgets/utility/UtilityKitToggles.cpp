@@ -132,6 +132,11 @@ void UtilityKit::refreshRadios()
 {
     if (m_preview)
         return;
+    if (!m_radiosRequested) {
+        // From now on the radios are read every 30 s: a probe thread waits
+        // past that for the next reading, so none is started for each.
+        m_snapshots->setThreadExpiry(int(3 * radioRefreshSeconds * 1000));
+    }
     m_radiosRequested = true;
     applyTickGate();
     requestRadioReading();

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,7 @@ protected:
     // Waits until no storage query is left and its result has come back.
     void settleStorageQueries()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        service.waitForStorageQueries();
         QCoreApplication::processEvents();
     }
 
@@ -448,4 +447,14 @@ TEST(SystemMetricsProcFiles, AnAbsentMemoryFieldLeavesTheFigureAbsent)
     service.sample();
     EXPECT_EQ(service.memory(), 60.0);
     service.stop();
+}
+
+TEST_F(MetricsSamplingFixture, TheStorageQueriesThreadOutlastsTheMinuteBetweenTwoQueries)
+{
+    // A resting dock with a storage face queries once a minute: the idle
+    // thread waits past that, so no thread is started for each query.
+    host->setHomeVolumeCapacity(VolumeCapacity{500'000'000'000ull, 120'000'000'000ull});
+    service.start({K::storage});
+    ASSERT_TRUE(waitUntil([&] { return service.storageTotal().has_value(); }));
+    EXPECT_GT(service.storageThreadExpiry(), 60000);
 }

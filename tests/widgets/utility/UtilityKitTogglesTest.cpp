@@ -623,3 +623,14 @@ TEST(UtilityKitTogglesTest, aKitWithoutSwitchesSaysTheyAreNotAvailable)
     EXPECT_EQ(kit.micStatus(), QStringLiteral("Microphone control is not available on this system"));
     EXPECT_FALSE(kit.micMuted());
 }
+
+TEST(UtilityKitTogglesTest, onceTheRadiosAreReadEvery30SecondsAProbeThreadOutlastsThePause)
+{
+    // Read on a schedule, the radios must not start a thread for every
+    // reading of a resting dock: the idle probe thread waits longer than
+    // the 30 s between two readings.
+    TogglesKit t;
+    t.kit->refreshRadios();
+    EXPECT_GT(t.kit->snapshots().threadExpiry(), 30000);
+    t.settle();
+}

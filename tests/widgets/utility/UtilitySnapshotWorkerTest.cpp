@@ -195,3 +195,13 @@ TEST(UtilitySnapshotWorkerTest, releasingTheWorkerWhileACaptureRunsDeliversNothi
     QCoreApplication::processEvents();
     EXPECT_TRUE(script.delivered.empty());
 }
+
+TEST(UtilitySnapshotWorkerTest, anIdleProbeThreadEndsWithinSecondsNotHalfAMinuteIntoTheRest)
+{
+    // The first faces' probes run as the dock starts; their threads must be
+    // gone before it rests (10 s after it shows), yet a tap right after a
+    // probe finds its thread still there.
+    UtilitySnapshotWorker worker(2);
+    EXPECT_GE(worker.threadExpiry(), 1000);
+    EXPECT_LE(worker.threadExpiry(), 5000);
+}
