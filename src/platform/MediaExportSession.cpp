@@ -75,31 +75,30 @@ public:
         // A picture belongs to the times from its own on; a millionth of a
         // second covers the rounding of a scaled segment's times.
         const double wanted = shown.sourceTime.seconds() + 1e-6;
-        while (m_next && m_next->presentationTime.seconds() <= wanted) {
-            m_current = std::move(m_next);
-            m_next = m_frames->nextFrame();
+        // Only the picture shown is made: the next one's time is read
+        // without it, so no picture waits converted ahead of its turn.
+        for (std::optional<MediaTime> next; (next = m_frames->nextTime()) && next->seconds() <= wanted;) {
+            std::optional<MediaDecodedVideoFrame> frame = m_frames->nextFrame();
+            if (!frame)
+                break;
+            m_current = std::move(frame);
         }
         // Before the first picture the first shows; after the last, the last.
-        if (!m_current && m_next)
-            return m_next->image;
+        if (!m_current)
+            m_current = m_frames->nextFrame();
         if (!m_current)
             return std::nullopt;
         return m_current->image;
     }
 
 private:
-    void restart()
-    {
-        m_current.reset();
-        m_next = m_frames->nextFrame();
-    }
+    void restart() { m_current.reset(); }
 
     MediaAssetReader& m_reader;
     std::unique_ptr<MediaVideoFrameReader> m_frames;
     int m_segment = -1;
     MediaTime m_asked = MediaTime::invalid();
     std::optional<MediaDecodedVideoFrame> m_current;
-    std::optional<MediaDecodedVideoFrame> m_next;
 };
 
 // The standard composing: the layers, the first on top, each turned by its

@@ -3,7 +3,7 @@
 // Pictures that come out the same in every output frame of a render, kept so
 // that each frame does not make them again: today the drop shadow's blurred
 // square, which depends only on the framing and the output size, and the
-// canvas with its shadow around the video, the size of a whole frame. The render
+// canvas with its shadow around the video (up to a whole frame). The render
 // build makes one cache and shares it between all its instructions; every
 // compositor thread reads it at once. A picture is named by a key its maker
 // builds from everything the picture depends on, so a different look is a
