@@ -380,13 +380,13 @@ QImage packedAround(const QImage& picture, const QRect& hole)
 // A picture of `size` whose pixels outside `hole` are those `packedAround`
 // kept (or, given a whole picture, its own) and whose pixels in `hole` are
 // left as the memory came: the caller covers them whole with something
-// opaque.
-QImage unpackedAround(const QImage& packed, QSize size, const QRect& hole)
+// opaque. Its memory comes from `cache`'s frames.
+QImage unpackedAround(const QImage& packed, QSize size, const QRect& hole, RecorderFrameCache& cache)
 {
     const QRect inside = hole.intersected(QRect(QPoint(0, 0), size));
     if (packed.isNull() || inside.isEmpty())
         return packed.size() == size ? packed.copy() : QImage();
-    QImage copy(size, packed.format());
+    QImage copy = cache.framePicture(size, packed.format());
     if (copy.isNull())
         return copy;
     const int depth = packed.depth() / 8;
@@ -561,7 +561,7 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
             }
             canvas = unpackedAround(
                 instruction.frameCache->wholeFramePicture(key, [&] { return packedAround(surround(), covered); }),
-                size, covered);
+                size, covered, *instruction.frameCache);
         } else {
             canvas = surround();
         }
