@@ -19,11 +19,26 @@
 #include <deque>
 #include <map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace pierlane {
 
 namespace {
 
 const QString exportFailed = QStringLiteral("Video export failed.");
+
+// The allocator keeps what it was given back for later; an export frees
+// hundreds of megabytes of pictures and encoder buffers at its end, which
+// would stay resident until the next export, spread where that one does
+// not reuse them.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Ends the export with a sentence for the user.
 struct ExportFailure {
@@ -225,6 +240,8 @@ void MediaExportSession::run()
         }
     };
 
+    Status outcome = Status::failed;
+    QString failureText;
     try {
         checkCancelled();
         const std::shared_ptr<const MediaComposition> composition = compositionOf(m_asset);
@@ -380,20 +397,24 @@ void MediaExportSession::run()
         if (!writer->finishWriting())
             throw ExportFailure{writer->errorDescription()};
         writer.reset();
-        end(Status::completed);
+        outcome = Status::completed;
     } catch (const ExportCancelled&) {
         discard();
-        end(Status::cancelled);
+        outcome = Status::cancelled;
     } catch (const ExportFailure& failure) {
         discard();
-        end(Status::failed, failure.error);
-    } catch (const MediaAssetError& error) {
+        failureText = failure.error;
+    } catch (const MediaAssetError& failure) {
         discard();
-        end(Status::failed, error.message());
-    } catch (const std::exception& error) {
+        failureText = failure.message();
+    } catch (const std::exception& failure) {
         discard();
-        end(Status::failed, QString::fromUtf8(error.what()));
+        failureText = QString::fromUtf8(failure.what());
     }
+    // Everything the export drew with is gone now: its memory goes back to
+    // the system before the export says it ended.
+    returnFreedMemory();
+    end(outcome, failureText);
 }
 
 } // namespace pierlane
