@@ -14,7 +14,8 @@
 // same x264 preset and bit rate, AAC and +faststart. Counters: peak_MB, the
 // peak resident memory of the exporting process (ours: this process, its
 // high-water mark reset before each run; ffmpeg's: the child's own, read
-// while it runs).
+// while it runs) and cpu_s, the processor time of the export (ours: every
+// thread of this process; ffmpeg's: the child's).
 //
 // Run with --benchmark_enable_random_interleaving=true so that both see the
 // same load.
@@ -38,6 +39,7 @@
 #include <future>
 #include <thread>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,20 +134,30 @@ BENCHMARK(BM_FfmpegExports)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 // ---- the editor's export of a minute with its whole look -------------------
 
-constexpr int editSeconds = 60;
+// A minute, unless PIERLANE_EXPORT_BENCH_SECONDS asks for a shorter trial
+// (the captions that fall past its end do not show).
+int editSeconds()
+{
+    static const int seconds = [] {
+        bool given = false;
+        const int asked = qEnvironmentVariableIntValue("PIERLANE_EXPORT_BENCH_SECONDS", &given);
+        return given && asked > 0 ? std::min(asked, 60) : 60;
+    }();
+    return seconds;
+}
 constexpr int captionCount = 20;
 // The camera holds a 1.25× zoom on the centre: the crop of 1536 × 864 at (192, 108).
 constexpr double cameraZoom = 1.25;
 
 const QString& editTake()
 {
-    static const QString path = makeClip(QStringLiteral("take60.mp4"), "1920x1080", editSeconds, false);
+    static const QString path = makeClip(QStringLiteral("take60.mp4"), "1920x1080", editSeconds(), false);
     return path;
 }
 
 const QString& webcamTake()
 {
-    static const QString path = makeClip(QStringLiteral("webcam60.mp4"), "640x480", editSeconds, true);
+    static const QString path = makeClip(QStringLiteral("webcam60.mp4"), "640x480", editSeconds(), true);
     return path;
 }
 
@@ -179,9 +191,18 @@ RecorderRenderOptions editOptions()
 RecordingMotionTrack editMotion()
 {
     RecordingMotionTrack track;
-    for (int t = 0; t <= editSeconds; ++t)
+    for (int t = 0; t <= editSeconds(); ++t)
         track.samples.push_back({double(t), 0.5, 0.5, cameraZoom});
     return track;
+}
+
+// The processor time of this process's threads so far, in seconds.
+double processorSecondsOfSelf()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Forgets this process's peak resident memory, so that the next reading is
@@ -218,29 +239,40 @@ void BM_EditorExportsAMinuteWithItsLook(benchmark::State& state)
     const RecorderRenderOptions options = editOptions();
     const RecordingMotionTrack motion = editMotion();
     double peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const QString destination = freshOutput();
         resetPeakMemory();
+        const double began = processorSecondsOfSelf();
         VideoEditExportHandle handle;
         try {
-            VideoEditService::exportEdit(asset, QUrl::fromLocalFile(destination), VideoEditTrim{0, double(editSeconds)},
+            VideoEditService::exportEdit(asset, QUrl::fromLocalFile(destination), VideoEditTrim{0, double(editSeconds())},
                                          VideoEditStyle::graphite, motion, nullptr, options, RecorderExportSettings{},
                                          {reader, timeStretch, encoder, {}}, handle);
         } catch (const std::exception& failure) {
             state.SkipWithError(failure.what());
         }
+        cpu += processorSecondsOfSelf() - began;
         peak = std::max(peak, peakMemoryMBOf(getpid()));
     }
     state.counters["peak_MB"] = peak;
+    state.counters["cpu_s"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_EditorExportsAMinuteWithItsLook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+struct FfmpegRun {
+    bool succeeded = false;
+    double peakMB = 0;
+    double cpuSeconds = 0;
+};
+
 // Runs ffmpeg with `arguments` and waits for it; its own peak resident
-// memory in MB, or a negative number when it failed. The peak is read from
-// the running child every 10 ms (the kernel's figure for a child started
-// from this process would count this process's memory too).
-double runFfmpegMeasured(const QStringList& arguments)
+// memory in MB and its processor time. The peak is read from the running
+// child every 10 ms (the kernel's figure for a child started from this
+// process would count this process's memory too).
+FfmpegRun runFfmpegMeasured(const QStringList& arguments)
 {
+    FfmpegRun run;
     std::vector<QByteArray> storage{QByteArrayLiteral("ffmpeg")};
     for (const QString& argument : arguments)
         storage.push_back(argument.toUtf8());
@@ -250,21 +282,22 @@ double runFfmpegMeasured(const QStringList& arguments)
     argv.push_back(nullptr);
     pid_t child = 0;
     if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    double peak = 0;
+        return run;
     int status = 0;
+    rusage usage{};
     for (;;) {
-        peak = std::max(peak, peakMemoryMBOf(child));
-        const pid_t ended = waitpid(child, &status, WNOHANG);
+        run.peakMB = std::max(run.peakMB, peakMemoryMBOf(child));
+        const pid_t ended = wait4(child, &status, WNOHANG, &usage);
         if (ended == child)
             break;
         if (ended < 0)
-            return -1;
+            return run;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return peak;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                   + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }
 
 // The same picture by ffmpeg's filters: the zoomed crop scaled into the
@@ -295,17 +328,20 @@ void BM_FfmpegExportsAMinuteWithTheSameFilters(benchmark::State& state)
     const QString webcam = webcamTake();
     const qint64 editBitRate = qint64(1920) * 1080 * 30 / 5;
     double peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        const double used = runFfmpegMeasured(
+        const FfmpegRun run = runFfmpegMeasured(
             {"-nostdin", "-v", "error", "-i", take, "-i", webcam, "-filter_complex", ffmpegEditGraph(), "-map", "[v]",
-             "-map", "0:a", "-t", QString::number(editSeconds), "-c:v", "libx264", "-preset", "medium", "-b:v",
+             "-map", "0:a", "-t", QString::number(editSeconds()), "-c:v", "libx264", "-preset", "medium", "-b:v",
              QString::number(editBitRate), "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
              "-movflags", "+faststart", freshOutput()});
-        if (used < 0)
+        if (!run.succeeded)
             state.SkipWithError("ffmpeg failed");
-        peak = std::max(peak, used);
+        peak = std::max(peak, run.peakMB);
+        cpu += run.cpuSeconds;
     }
     state.counters["peak_MB"] = peak;
+    state.counters["cpu_s"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_FfmpegExportsAMinuteWithTheSameFilters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -83,6 +83,11 @@ public:
 
     // The next picture, or none after the last.
     virtual std::optional<MediaDecodedVideoFrame> nextFrame() = 0;
+    // The presentation time of the picture nextFrame() returns next, read
+    // ahead without converting it, so that a caller deciding whether that
+    // picture shows yet holds nothing of its size; none after the last
+    // picture (and while a seek is interrupted).
+    virtual std::optional<MediaTime> nextTime() = 0;
     // Exact seek: the next picture is the one shown at `time`, the last
     // whose presentation time is at or before it (the first picture for a
     // time before it; none for a time at or after the track's end).

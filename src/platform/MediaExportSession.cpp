@@ -19,11 +19,26 @@
 #include <deque>
 #include <map>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace pierlane {
 
 namespace {
 
 const QString exportFailed = QStringLiteral("Video export failed.");
+
+// The allocator keeps what it was given back for later; an export frees
+// hundreds of megabytes of pictures and encoder buffers at its end, which
+// would stay resident until the next export, spread where that one does
+// not reuse them.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Ends the export with a sentence for the user.
 struct ExportFailure {
@@ -75,31 +90,30 @@ public:
         // A picture belongs to the times from its own on; a millionth of a
         // second covers the rounding of a scaled segment's times.
         const double wanted = shown.sourceTime.seconds() + 1e-6;
-        while (m_next && m_next->presentationTime.seconds() <= wanted) {
-            m_current = std::move(m_next);
-            m_next = m_frames->nextFrame();
+        // Only the picture shown is made: the next one's time is read
+        // without it, so no picture waits converted ahead of its turn.
+        for (std::optional<MediaTime> next; (next = m_frames->nextTime()) && next->seconds() <= wanted;) {
+            std::optional<MediaDecodedVideoFrame> frame = m_frames->nextFrame();
+            if (!frame)
+                break;
+            m_current = std::move(frame);
         }
         // Before the first picture the first shows; after the last, the last.
-        if (!m_current && m_next)
-            return m_next->image;
+        if (!m_current)
+            m_current = m_frames->nextFrame();
         if (!m_current)
             return std::nullopt;
         return m_current->image;
     }
 
 private:
-    void restart()
-    {
-        m_current.reset();
-        m_next = m_frames->nextFrame();
-    }
+    void restart() { m_current.reset(); }
 
     MediaAssetReader& m_reader;
     std::unique_ptr<MediaVideoFrameReader> m_frames;
     int m_segment = -1;
     MediaTime m_asked = MediaTime::invalid();
     std::optional<MediaDecodedVideoFrame> m_current;
-    std::optional<MediaDecodedVideoFrame> m_next;
 };
 
 // The standard composing: the layers, the first on top, each turned by its
@@ -226,6 +240,8 @@ void MediaExportSession::run()
         }
     };
 
+    Status outcome = Status::failed;
+    QString failureText;
     try {
         checkCancelled();
         const std::shared_ptr<const MediaComposition> composition = compositionOf(m_asset);
@@ -381,20 +397,24 @@ void MediaExportSession::run()
         if (!writer->finishWriting())
             throw ExportFailure{writer->errorDescription()};
         writer.reset();
-        end(Status::completed);
+        outcome = Status::completed;
     } catch (const ExportCancelled&) {
         discard();
-        end(Status::cancelled);
+        outcome = Status::cancelled;
     } catch (const ExportFailure& failure) {
         discard();
-        end(Status::failed, failure.error);
-    } catch (const MediaAssetError& error) {
+        failureText = failure.error;
+    } catch (const MediaAssetError& failure) {
         discard();
-        end(Status::failed, error.message());
-    } catch (const std::exception& error) {
+        failureText = failure.message();
+    } catch (const std::exception& failure) {
         discard();
-        end(Status::failed, QString::fromUtf8(error.what()));
+        failureText = QString::fromUtf8(failure.what());
     }
+    // Everything the export drew with is gone now: its memory goes back to
+    // the system before the export says it ended.
+    returnFreedMemory();
+    end(outcome, failureText);
 }
 
 } // namespace pierlane

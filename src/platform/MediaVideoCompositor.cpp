@@ -45,6 +45,11 @@ QImage MediaVideoCompositionRequest::newFrame() const
     return frame;
 }
 
+void MediaVideoCompositionRequest::releaseSourceFrames()
+{
+    std::map<MediaTrackID, QImage>().swap(m_sourceFrames);
+}
+
 void MediaVideoCompositionRequest::finish(QImage composedFrame)
 {
     complete({Outcome::Kind::frame, std::move(composedFrame), {}});

@@ -59,6 +59,12 @@ public:
     // A new output picture of the render size (RGB32, black), to draw into.
     QImage newFrame() const;
 
+    // The compositor is done reading the source pictures: they go now, on
+    // its thread, rather than whenever the request itself goes, so that the
+    // caller woken by the finish reads the next pictures into their memory
+    // instead of beside it. sourceFrame() answers none afterwards.
+    void releaseSourceFrames();
+
     void finish(QImage composedFrame);
     void finishCancelled();
     void finishWithError(QString error);

@@ -462,6 +462,19 @@ public:
         return MediaDecodedVideoFrame{image, at, duration};
     }
 
+    std::optional<MediaTime> nextTime() override
+    {
+        m_decoder.input().startCall();
+        if (m_seekTarget && !settleSeek())
+            return std::nullopt;
+        if (m_ended)
+            return std::nullopt;
+        fill(2);
+        if (m_queue.empty())
+            return std::nullopt;
+        return m_decoder.timeOf(m_queue.front().first);
+    }
+
     void seek(MediaTime time) override
     {
         m_seekTarget = time.isNumeric() ? time : MediaTime::fromRational(0, 1);

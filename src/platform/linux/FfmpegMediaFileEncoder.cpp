@@ -48,6 +48,10 @@ constexpr int ioBufferSize = 256 * 1024;
 // not ready: enough to ride out a slow frame, few enough that a falling-behind
 // encoder shows at once instead of growing memory.
 constexpr int videoQueueLimit = 6;
+// Offline nothing has to be ridden out: the caller waits for the encoder
+// anyway, and one picture ready behind the one being taken in keeps it busy.
+// Each more would only hold another converted picture (3 MB at 1080p).
+constexpr int offlineVideoQueueLimit = 2;
 // Sound buffers waiting (a capture delivers ten to fifty a second).
 constexpr int audioQueueLimit = 64;
 // Sound is encoded as far as the pictures have come, so that the session's
@@ -228,15 +232,15 @@ public:
                                                         : FfmpegMediaFileEncoder::offlinePreset,
                     0);
         av_dict_set(&options, "forced-idr", "1", 0);
-        if (settings.expectsMediaDataInRealTime) {
+        // x264's lookahead runs in the encoding call rather than on a thread
+        // of its own ahead of it: that thread's buffer holds pictures of its
+        // own (about 8 MB at 1080p), and the frame types and the bits
+        // written are the same either way. A take does not need the
+        // throughput; an export's encoding call runs on a thread that would
+        // otherwise only wait for x264's frame threads.
+        av_dict_set(&options, "x264-params", "sync-lookahead=0", 0);
+        if (settings.expectsMediaDataInRealTime)
             m_video->thread_count = liveEncoderThreads(m_video->width, m_video->height);
-            // x264's lookahead runs in the encoding call rather than on a
-            // thread of its own ahead of it: that thread's buffer holds
-            // pictures of its own (about 8 MB at 1080p) for throughput a
-            // take does not need, and the frame types and the bits written
-            // are the same either way.
-            av_dict_set(&options, "x264-params", "sync-lookahead=0", 0);
-        }
         const int opened = avcodec_open2(m_video, codec, &options);
         av_dict_free(&options);
         if (opened < 0) {
@@ -338,7 +342,9 @@ public:
         if (m_status != Status::writing || m_finishing)
             return false;
         if (track == videoTrack)
-            return m_video && !m_videoFinished && m_videoQueued < videoQueueLimit;
+            return m_video && !m_videoFinished
+                && m_videoQueued < (m_videoSettings.expectsMediaDataInRealTime ? videoQueueLimit
+                                                                                : offlineVideoQueueLimit);
         if (track < 1 || track > int(m_audio.size()))
             return false;
         const AudioTrack& audio = *m_audio[size_t(track - 1)];

@@ -54,6 +54,13 @@ public:
         return frameAt(m_next++);
     }
 
+    std::optional<MediaTime> nextTime() override
+    {
+        if (m_next >= m_count)
+            return std::nullopt;
+        return placeOf(m_next).presentationTime;
+    }
+
     void seek(MediaTime time) override
     {
         m_next = time.isNumeric() ? std::clamp<qint64>(stepsIn(time, m_video.frameDuration), 0, m_count) : 0;

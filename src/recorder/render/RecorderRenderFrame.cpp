@@ -331,30 +331,76 @@ void drawShadow(QImage& canvas, const QRectF& video, double radius, double m, do
     drawShadowLayers(painter, canvas.size(), imageRect(video, canvas.height()), radius, layers, cache);
 }
 
-// A copy of `picture` but for the pixels of `hole`, which are left as the
-// memory came: the caller covers them whole with something opaque.
-QImage copiedAround(const QImage& picture, const QRect& hole)
+// Calls `part(row, from, to)` for each run of bytes of a row of a picture
+// of `size` and `depth` bytes a pixel that lies outside `inside`, in order:
+// whole rows above and below it, the left and the right piece beside it.
+template <typename Part> void forEachPartAround(QSize size, int depth, const QRect& inside, Part&& part)
 {
-    const QRect inside = hole.intersected(picture.rect());
-    if (picture.isNull() || inside.isEmpty())
-        return picture.copy();
-    QImage copy(picture.size(), picture.format());
-    if (copy.isNull())
-        return copy;
-    const int depth = picture.depth() / 8;
     const qsizetype left = qsizetype(inside.left()) * depth;
     const qsizetype right = qsizetype(inside.right() + 1) * depth;
-    const qsizetype line = qsizetype(picture.width()) * depth;
-    for (int y = 0; y < picture.height(); ++y) {
-        const uchar* from = picture.constScanLine(y);
-        uchar* to = copy.scanLine(y);
+    const qsizetype line = qsizetype(size.width()) * depth;
+    for (int y = 0; y < size.height(); ++y) {
         if (y < inside.top() || y > inside.bottom()) {
-            std::memcpy(to, from, size_t(line));
+            part(y, qsizetype(0), line);
         } else {
-            std::memcpy(to, from, size_t(left));
-            std::memcpy(to + right, from + right, size_t(line - right));
+            if (left > 0)
+                part(y, qsizetype(0), left);
+            if (right < line)
+                part(y, right, line);
         }
     }
+}
+
+// The pixels of `picture` outside `hole`, row after row, packed into as few
+// rows of its width as hold them: all a canvas whose middle the video covers
+// needs kept, in a fraction of a frame's memory. The picture itself when
+// that saves nothing.
+QImage packedAround(const QImage& picture, const QRect& hole)
+{
+    const QRect inside = hole.intersected(picture.rect());
+    const int depth = picture.depth() / 8;
+    const qsizetype line = qsizetype(picture.width()) * depth;
+    if (picture.isNull() || inside.isEmpty() || picture.depth() % 8 != 0 || picture.bytesPerLine() != line)
+        return picture;
+    const qsizetype kept = line * picture.height() - qsizetype(inside.width()) * depth * inside.height();
+    const int rows = int((kept + line - 1) / line);
+    if (rows >= picture.height())
+        return picture;
+    QImage packed(picture.width(), rows, picture.format());
+    if (packed.isNull() || packed.bytesPerLine() != line)
+        return picture;
+    uchar* to = packed.bits();
+    forEachPartAround(picture.size(), depth, inside, [&](int y, qsizetype from, qsizetype until) {
+        std::memcpy(to, picture.constScanLine(y) + from, size_t(until - from));
+        to += until - from;
+    });
+    return packed;
+}
+
+// A picture of `size` whose pixels outside `hole` are those `packedAround`
+// kept (or, given a whole picture, its own) and whose pixels in `hole` are
+// left as the memory came: the caller covers them whole with something
+// opaque. Its memory comes from `cache`'s frames.
+QImage unpackedAround(const QImage& packed, QSize size, const QRect& hole, RecorderFrameCache& cache)
+{
+    const QRect inside = hole.intersected(QRect(QPoint(0, 0), size));
+    if (packed.isNull() || inside.isEmpty())
+        return packed.size() == size ? packed.copy() : QImage();
+    QImage copy = cache.framePicture(size, packed.format());
+    if (copy.isNull())
+        return copy;
+    const int depth = packed.depth() / 8;
+    if (packed.size() == size) {
+        forEachPartAround(size, depth, inside, [&](int y, qsizetype from, qsizetype until) {
+            std::memcpy(copy.scanLine(y) + from, packed.constScanLine(y) + from, size_t(until - from));
+        });
+        return copy;
+    }
+    const uchar* from = packed.constBits();
+    forEachPartAround(size, depth, inside, [&](int y, qsizetype start, qsizetype until) {
+        std::memcpy(copy.scanLine(y) + start, from, size_t(until - start));
+        from += until - start;
+    });
     return copy;
 }
 
@@ -487,8 +533,8 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
         QImage canvas;
         if (!behind && instruction.frameCache) {
             // Without a backdrop the canvas and the shadow are the same in
-            // every frame of one look: made once, and copied but for what
-            // the video covers.
+            // every frame of one look: made once, kept but for what the
+            // video covers, and copied from that.
             QByteArray key("surround");
             const auto add = [&](auto value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
             add(size.width());
@@ -513,7 +559,9 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                 add(m);
                 add(strength);
             }
-            canvas = copiedAround(instruction.frameCache->wholeFramePicture(key, surround), covered);
+            canvas = unpackedAround(
+                instruction.frameCache->wholeFramePicture(key, [&] { return packedAround(surround(), covered); }),
+                size, covered, *instruction.frameCache);
         } else {
             canvas = surround();
         }

@@ -86,7 +86,7 @@ void RecorderVideoCompositor::draw(MediaVideoCompositionRequest& request) const
             request.finishWithError(unsupported());
             return;
         }
-        const std::optional<QImage> recording = request.sourceFrame(instruction->trackID);
+        std::optional<QImage> recording = request.sourceFrame(instruction->trackID);
         if (!recording) {
             request.finishWithError(unsupported());
             return;
@@ -104,6 +104,10 @@ void RecorderVideoCompositor::draw(MediaVideoCompositionRequest& request) const
             if (const std::optional<QImage> picture = request.sourceFrame(camera.trackID))
                 RecorderRenderCamera::overlay(frame, *picture, camera, bounds, instruction->options);
         }
+        // The recording's pictures are let go before the caller wakes to
+        // read the next ones.
+        recording.reset();
+        request.releaseSourceFrames();
         request.finish(std::move(frame));
     } catch (const std::exception&) {
         // Out of memory for a frame: this frame fails, later ones are tried.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -134,6 +135,51 @@ TEST_F(FfmpegMediaAssetReaderTest, PicturesComeInOrderWithExactTimesAndMatchFfmp
     EXPECT_EQ(count, 60);
     EXPECT_FALSE(video->nextFrame());
     EXPECT_LT(meanDifference(frame40, reference(path, 40)), 2.0);
+}
+
+TEST_F(FfmpegMediaAssetReaderTest, TheNextPicturesTimeIsToldBeforeItIsTaken)
+{
+    // Key frames at 0 s and 1 s; each step reads the next time, then maybe
+    // takes the picture, as an export does to see whether it shows yet.
+    const QString path = clip("plain.mp4", "320x240", 30, 2, false);
+    const auto asset = reader.loadAsset(path);
+    auto video = reader.openVideo(*asset, 1, MediaTime::fromRational(0, 1));
+    struct Step {
+        std::optional<MediaTime> seekTo;
+        std::optional<MediaTime> told; // none: after the last picture
+        bool take;
+    };
+    const std::vector<Step> steps{
+        {std::nullopt, MediaTime::fromRational(0, 30), false},
+        // Asking again takes nothing.
+        {std::nullopt, MediaTime::fromRational(0, 30), true},
+        {std::nullopt, MediaTime::fromRational(1, 30), true},
+        {std::nullopt, MediaTime::fromRational(2, 30), false},
+        // A seek on, and one back past the key frame.
+        {MediaTime::fromRational(3, 2), MediaTime::fromRational(45, 30), true},
+        {std::nullopt, MediaTime::fromRational(46, 30), false},
+        {MediaTime::fromRational(1, 3), MediaTime::fromRational(10, 30), true},
+        {MediaTime::fromRational(59, 30), MediaTime::fromRational(59, 30), true},
+        {std::nullopt, std::nullopt, false},
+        {MediaTime::fromRational(5, 1), std::nullopt, false},
+    };
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const Step& step = steps[k];
+        SCOPED_TRACE(k);
+        if (step.seekTo)
+            video->seek(*step.seekTo);
+        const std::optional<MediaTime> told = video->nextTime();
+        ASSERT_EQ(told.has_value(), step.told.has_value());
+        if (!told)
+            continue;
+        EXPECT_EQ(*told, *step.told);
+        if (step.take) {
+            const auto frame = video->nextFrame();
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->presentationTime, *step.told);
+        }
+    }
+    EXPECT_FALSE(video->nextFrame());
 }
 
 TEST_F(FfmpegMediaAssetReaderTest, ASeekShowsThePictureOnScreenAtThatTime)

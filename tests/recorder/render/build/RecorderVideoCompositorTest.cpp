@@ -224,3 +224,32 @@ TEST(RecorderVideoCompositor, ACompositorGoingAwayLeavesNoRequestUnfinished)
     ASSERT_EQ(second.outcome.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_NE(outcomeOf(second).kind, Outcome::Kind::error);
 }
+
+TEST(RecorderVideoCompositor, ItsPicturesAreLetGoBeforeTheFinishWakesTheCaller)
+{
+    // The caller reads the next frame's pictures once this one finishes: the
+    // recording's and the webcam's must be free by then (held by this test
+    // alone), or each frame in flight holds one more picture than it draws.
+    auto in = instruction();
+    in->options.webcamSize = 0.25;
+    in->cameras = {webcam(2)};
+    QImage recording = filled({160, 90}, Qt::red);
+    QImage camera = filled({64, 36}, Qt::green);
+    std::promise<std::pair<bool, bool>> freed;
+    auto request = std::make_shared<MediaVideoCompositionRequest>(
+        seconds(1), in, std::map<MediaTrackID, QImage>{{1, recording}, {2, camera}}, QSize(160, 90),
+        [&](Outcome outcome) {
+            EXPECT_EQ(outcome.kind, Outcome::Kind::frame);
+            freed.set_value({recording.isDetached(), camera.isDetached()});
+        });
+    ASSERT_FALSE(recording.isDetached());
+    RecorderVideoCompositor compositor;
+    compositor.startRequest(request);
+    std::future<std::pair<bool, bool>> seen = freed.get_future();
+    ASSERT_EQ(seen.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const auto [recordingFree, cameraFree] = seen.get();
+    EXPECT_TRUE(recordingFree);
+    EXPECT_TRUE(cameraFree);
+    // The request still answers, with nothing.
+    EXPECT_FALSE(request->sourceFrame(1));
+}

@@ -105,3 +105,44 @@ TEST(RecorderFrameCache, AWholeFramePictureLeavesTheSmallPicturesKept)
     cache.wholeFramePicture("c", [] { return filled(1, 1, Qt::red); });
     EXPECT_EQ(ask(cache, {"a", "b"}), QStringList());
 }
+
+TEST(RecorderFrameCache, AFramesMemoryGoesToTheNextFrameOnceItsPictureIsGone)
+{
+    RecorderFrameCache cache;
+    QImage first = cache.framePicture(QSize(64, 36), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(64, 36));
+    EXPECT_EQ(first.format(), QImage::Format_ARGB32_Premultiplied);
+    first.fill(Qt::red);
+    const uchar* firstMemory = first.constBits();
+    // While a copy holds it, the memory is nobody else's.
+    QImage held = first;
+    first = QImage();
+    QImage second = cache.framePicture(QSize(64, 36), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(second.constBits(), firstMemory);
+    second.fill(Qt::blue);
+    EXPECT_EQ(held.pixel(10, 10), qRgb(255, 0, 0));
+    // Once the last copy is gone, the next frame is drawn into it.
+    held = QImage();
+    const QImage third = cache.framePicture(QSize(64, 36), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(third.constBits(), firstMemory);
+    // A frame of another size gets memory of its size.
+    QImage larger = cache.framePicture(QSize(640, 360), QImage::Format_RGB32);
+    ASSERT_FALSE(larger.isNull());
+    larger.fill(Qt::green);
+    EXPECT_EQ(larger.pixel(639, 359), qRgb(0, 255, 0));
+    EXPECT_EQ(larger.bytesPerLine(), 640 * 4);
+}
+
+TEST(RecorderFrameCache, AFramePictureOutlivesItsCache)
+{
+    QImage kept;
+    {
+        RecorderFrameCache cache;
+        kept = cache.framePicture(QSize(32, 18), QImage::Format_RGB32);
+        ASSERT_FALSE(kept.isNull());
+    }
+    kept.fill(Qt::yellow);
+    EXPECT_EQ(kept.pixel(31, 17), qRgb(255, 255, 0));
+}
