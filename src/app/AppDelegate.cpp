@@ -272,9 +272,12 @@ AppDelegate::AppDelegate(AppDelegateEnvironment environment, QObject* parent)
         }
         m_deskTools = DeskToolsHost::forShell(m_environment, *m_store, *m_recorder);
     }
-    // The views below the shell open the desk tools' windows through the store;
+    // The views below the shell open the desk tools' windows through the
+    // access their services hand (the file shelf window's own actions too);
     // the file shelf's actions convert with the utility services.
-    m_store->deskTools = m_deskTools.get();
+    m_deskToolsAccess.tools = m_deskTools.get();
+    m_widgetServices.deskTools = &m_deskToolsAccess;
+    m_deskTools->fileShelf().session.deskTools = &m_deskToolsAccess;
     m_deskTools->fileShelf().conversion = {m_utilityServices->conversion(), m_utilityServices->documentExport()};
     m_store->clipboardThumbnails = m_environment.thumbnailDecoder;
     m_store->fileThumbnails = m_environment.fileThumbnails;

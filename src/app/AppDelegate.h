@@ -9,6 +9,7 @@
 
 #include "agents/TokenUsageSnapshot.h"
 #include "app/FloatingDockPanel.h"
+#include "dock/model/DeskTools.h"
 #include "dock/model/DockContentTarget.h"
 #include "dock/services/DockUtilityServices.h"
 #include "dock/services/DockAgentServices.h"
@@ -602,6 +603,8 @@ private:
     // Kept when the environment hands in no clipboard history; outlives the
     // store, whose utility tick polls it.
     std::unique_ptr<ClipboardManagerService> m_ownClipboard;
+    // Where the views find the desk tools' windows; it outlives every view.
+    DeskToolsAccess m_deskToolsAccess;
     // What the widget faces of the dock and the settings draw from.
     WidgetServices m_widgetServices;
 

@@ -204,8 +204,9 @@ void AppDelegate::applicationDidFinishLaunching()
     };
 
     step(QStringLiteral("launch profile switcher"));
-    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(*m_dock, *m_store, m_widgetServices.nowPlaying, *m_environment.pointerMonitor,
-                                                               overlayPrivacy(), m_environment.desktop.get());
+    m_profileSwitcher = std::make_unique<ProfileSwitcherPanel>(
+        *m_dock, *m_store, m_widgetServices.nowPlaying, m_widgetServices.deskTools, *m_environment.pointerMonitor,
+        overlayPrivacy(), m_environment.desktop.get());
 
     step(QStringLiteral("launch visibility controller"));
     {
@@ -429,8 +430,9 @@ NotchPanelController* AppDelegate::makeNotch()
                                                      overlayPrivacy(), nullptr, NotchFrameAnimator(),
                                                      std::move(notchEnvironment));
     if (NotchSurface* surface = m_notch->surface()) {
-        surface->setNavigationMade([store = m_store.get(), privacy = &overlayPrivacy()](NotchNavigation& bar) {
-            attachNotchQuickActions(bar, *store, *privacy);
+        surface->setNavigationMade([store = m_store.get(), deskTools = m_widgetServices.deskTools,
+                                    privacy = &overlayPrivacy()](NotchNavigation& bar) {
+            attachNotchQuickActions(bar, *store, deskTools, *privacy);
         });
     }
     return m_notch.get();

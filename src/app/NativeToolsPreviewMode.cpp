@@ -29,7 +29,8 @@ NativeToolsPreviewRoot::NativeToolsPreviewRoot(ApplicationRoot::Backends backend
     m_recorder = std::make_unique<RecorderServices>(*m_store->defaults(),
                                                     AppDelegate::recorderBackends(environment, *m_store));
     m_tools = DeskToolsHost::forShell(environment, *m_store, *m_recorder);
-    m_store->deskTools = m_tools.get();
+    m_deskTools.tools = m_tools.get();
+    m_tools->fileShelf().session.deskTools = &m_deskTools;
     if (environment.systemDock)
         registerFeatureSettingsPages(m_pages, *environment.systemDock, m_store->notchPreferences());
 }
@@ -37,7 +38,7 @@ NativeToolsPreviewRoot::NativeToolsPreviewRoot(ApplicationRoot::Backends backend
 NativeToolsPreviewRoot::~NativeToolsPreviewRoot()
 {
     // The tool windows observe the recorder's session: they go first.
-    m_store->deskTools = nullptr;
+    m_deskTools.tools = nullptr;
     m_tools.reset();
 }
 
@@ -50,6 +51,7 @@ NativeToolsPreviewServices NativeToolsPreviewRoot::services()
     services.options = &m_recorder->options();
     services.appearance = environment.appearance;
     services.store = m_store.get();
+    services.deskTools = &m_deskTools;
     services.recorder = m_recorder.get();
     services.clipboard = environment.clipboard;
     services.notchPreferences = environment.notchPreferences;

@@ -8,6 +8,7 @@
 
 #include "app/ApplicationRoot.h"
 #include "devtools/render/NativeToolsPreviewSession.h"
+#include "dock/model/DeskTools.h"
 #include "widgets/SettingsPageRegistry.h"
 
 #include <QUrl>
@@ -34,6 +35,8 @@ public:
     DockStore& store() const { return *m_store; }
     RecorderServices& recorder() const { return *m_recorder; }
     DeskToolsHost& tools() const { return *m_tools; }
+    // Where the preview's views find the host while it lives.
+    const DeskToolsAccess& deskTools() const { return m_deskTools; }
     // What the preview window is built over.
     NativeToolsPreviewServices services();
     // What the tool renders draw with: the stores' environment, the
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<DockStore> m_store;
     std::unique_ptr<RecorderServices> m_recorder;
     std::unique_ptr<DeskToolsHost> m_tools;
+    DeskToolsAccess m_deskTools;
 };
 
 // Runs until the preview window closes; answers the exit status.

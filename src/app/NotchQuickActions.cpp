@@ -8,12 +8,13 @@
 
 namespace pierlane {
 
-void attachNotchQuickActions(NotchNavigation& navigation, DockStore& store, OverlayPrivacyController& privacy)
+void attachNotchQuickActions(NotchNavigation& navigation, DockStore& store, DeskToolsAccess* deskTools,
+                             OverlayPrivacyController& privacy)
 {
     const QPointer<NotchNavigation> bar(&navigation);
     // Owned by the tool button it hangs on, so it goes with the bar.
     auto* presentation = new CompanionQuickActionsPresentation(
-        &store, CompanionQuickActionsOrigin::notch, navigation.toolButton(),
+        &store, deskTools, CompanionQuickActionsOrigin::notch, navigation.toolButton(),
         [bar](CompanionQuickAction) {
             // The palette has closed itself; a window action has also asked
             // the notch to collapse, a tab action left it open on its tab.

@@ -8,9 +8,12 @@
 namespace pierlane {
 
 class DockStore;
+struct DeskToolsAccess;
 class NotchNavigation;
 class OverlayPrivacyController;
 
-void attachNotchQuickActions(NotchNavigation& navigation, DockStore& store, OverlayPrivacyController& privacy);
+// The palette's window actions open through `deskTools` (none: nothing).
+void attachNotchQuickActions(NotchNavigation& navigation, DockStore& store, DeskToolsAccess* deskTools,
+                             OverlayPrivacyController& privacy);
 
 } // namespace pierlane

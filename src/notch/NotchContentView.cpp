@@ -194,7 +194,7 @@ void NotchContentView::buildTab()
                     m_select(activity);
             },
             this, NotchShelfConversion{m_services.conversion, m_services.documentExport},
-            NotchFilesSession{m_services.appearance, m_services.fileReveal});
+            NotchFilesSession{m_services.appearance, m_services.fileReveal, m_services.deskTools});
         files->setLive(m_live);
         // The strip's buttons follow Increase Contrast as the shelf's do.
         files->strip()->setAppearance(m_services.appearance);
@@ -256,7 +256,8 @@ QWidget* NotchContentView::buildOwnTab()
         return new NotchHomeContent(m_store, appearance, m_services.calendar, m_select, m_live, this,
                                     m_services.nowPlaying);
     case NotchActivity::recording:
-        return new NotchRecordingContent(m_store, appearance, m_services.permissions, m_recorder, preview, this);
+        return new NotchRecordingContent(appearance, m_services.permissions, m_services.deskTools, m_recorder, preview,
+                                         this);
     case NotchActivity::focus:
         if (!m_services.focus)
             return nullptr;
@@ -275,12 +276,12 @@ QWidget* NotchContentView::buildScript()
     }
     TeleprompterReadingView::Actions actions;
     actions.showWindow = [this](bool voiceModels) {
-        if (m_store.deskTools)
-            m_store.deskTools->showTeleprompter(voiceModels);
+        if (DeskTools* tools = DeskToolsAccess::of(m_services.deskTools))
+            tools->showTeleprompter(voiceModels);
     };
     actions.pasteAndRead = [this] {
-        if (m_store.deskTools)
-            m_store.deskTools->pasteScript();
+        if (DeskTools* tools = DeskToolsAccess::of(m_services.deskTools))
+            tools->pasteScript();
     };
     actions.makePrivacyView = [this](QWidget* parent) -> QWidget* {
         return new ScriptPrivacyView(m_recorder.options(), m_recorder.session(), *m_services.appearance,
@@ -324,8 +325,8 @@ QWidget* NotchContentView::buildClipboard()
             // The notch makes way for the history window.
             if (m_collapse)
                 m_collapse();
-            if (m_store.deskTools)
-                m_store.deskTools->showClipboardHistory();
+            if (DeskTools* tools = DeskToolsAccess::of(m_services.deskTools))
+                tools->showClipboardHistory();
         },
         std::move(environment), this);
     clipboard->setLive(m_live);

@@ -105,13 +105,15 @@ QList<NotchActivity> NotchNavigation::rowTabs(const NotchNavigationLayout& layou
     return tabs;
 }
 
-NotchNavigation::NotchNavigation(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
-                                 NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
+NotchNavigation::NotchNavigation(DockStore& store, NotchPreferences& preferences, DeskToolsAccess* deskTools,
+                                 NotchActivity activity, NotchNavigationLayout layout,
+                                 std::function<void(NotchActivity)> select,
                                  std::function<void()> collapse, OverlayPrivacyController& privacy,
                                  RecordingOptions& options, RecordingSession& recording, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_preferences(preferences)
+    , m_deskTools(deskTools)
     , m_activity(activity)
     , m_layout(layout)
     , m_select(std::move(select))
@@ -331,8 +333,8 @@ void NotchNavigation::rebuildMenu()
     item(QStringLiteral("Script reader"), QStringLiteral("text.alignleft"), selectTab(NotchActivity::script));
     item(QStringLiteral("Write or import script…"), QStringLiteral("square.and.pencil"),
          [this] {
-             if (m_store.deskTools)
-                 m_store.deskTools->showTeleprompter(false);
+             if (DeskTools* tools = DeskToolsAccess::of(m_deskTools))
+                 tools->showTeleprompter(false);
          })
         ->setEnabled(!preview);
     m_menu->addSeparator();

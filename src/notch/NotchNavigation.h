@@ -21,6 +21,7 @@ class QToolButton;
 namespace pierlane {
 
 class DockStore;
+struct DeskToolsAccess;
 class NotchPreferences;
 class NotchSharingControl;
 class OverlayPrivacyController;
@@ -60,7 +61,8 @@ public:
 
     // `privacy` is the registry whose presentation mode the sharing control
     // follows, with the recorder's `options` and `recording` session.
-    NotchNavigation(DockStore& store, NotchPreferences& preferences, NotchActivity activity,
+    // `deskTools`: where the tool menu opens the script editor, or none.
+    NotchNavigation(DockStore& store, NotchPreferences& preferences, DeskToolsAccess* deskTools, NotchActivity activity,
                     NotchNavigationLayout layout, std::function<void(NotchActivity)> select,
                     std::function<void()> collapse, OverlayPrivacyController& privacy, RecordingOptions& options,
                     RecordingSession& recording, QWidget* parent = nullptr);
@@ -99,6 +101,7 @@ private:
 
     DockStore& m_store;
     NotchPreferences& m_preferences;
+    DeskToolsAccess* m_deskTools;
     NotchActivity m_activity;
     NotchNavigationLayout m_layout;
     std::function<void(NotchActivity)> m_select;

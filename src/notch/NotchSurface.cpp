@@ -687,7 +687,7 @@ void NotchSurface::syncNavigation(double, double e1, bool reduce)
     const NotchNavigationLayout layout{key.width, key.cutoutWidth};
     if (!m_navigation) {
         m_navigation = new NotchNavigation(
-            m_store, m_preferences, key.activity, layout,
+            m_store, m_preferences, m_services.deskTools, key.activity, layout,
             [this](NotchActivity tab) { m_presentation.setActivity(tab); },
             [this] {
                 if (m_collapse)

@@ -1,7 +1,6 @@
 #include "settings/DeskToolsSettings.h"
 
 #include "dock/model/DeskTools.h"
-#include "dock/model/DockStore.h"
 #include "dock/model/NotchPreferences.h"
 #include "recorder/capture/RecordingOptions.h"
 #include "tools/OCRHotKey.h"
@@ -79,17 +78,18 @@ void DeskToolsSettings::registerPage(SettingsPageRegistry& pages, OverlayPrivacy
 {
     pages.add(SettingsPage::tools, [&privacy, &recordingOptions, openNotch](const SettingsPageRequest& request,
                                                                            QWidget* parent) {
-        return new DeskToolsSettings(request.store, *request.services.notchPreferences, *request.services.appearance,
-                                     privacy, recordingOptions, openNotch, parent, request.services.conversion);
+        return new DeskToolsSettings(*request.services.notchPreferences, *request.services.appearance, privacy,
+                                     recordingOptions, openNotch, parent, request.services.conversion,
+                                     request.services.deskTools);
     });
 }
 
-DeskToolsSettings::DeskToolsSettings(DockStore& store, NotchPreferences& notch, SystemAppearance& appearance,
+DeskToolsSettings::DeskToolsSettings(NotchPreferences& notch, SystemAppearance& appearance,
                                      OverlayPrivacyController& privacy,
                                      RecordingOptions& recordingOptions, NotchOpener openNotch, QWidget* parent,
-                                     FileConversionModel* conversion)
+                                     FileConversionModel* conversion, DeskToolsAccess* deskTools)
     : QWidget(parent)
-    , m_store(&store)
+    , m_deskTools(deskTools)
     , m_notch(notch)
     , m_privacy(privacy)
     , m_recordingOptions(recordingOptions)
@@ -172,12 +172,12 @@ QWidget* DeskToolsSettings::buildTools()
     sections->setSpacing(20);
     QWidget* content = sections->parentWidget();
 
-    // Each tool opens through the store's desk tools as they are when the
-    // button is pressed: the shell installs them after the window exists.
+    // Each tool opens through the desk tools as they are when the button is
+    // pressed: the shell installs them after the window exists.
     const auto tools = [this](auto call) {
         return [this, call] {
-            if (m_store && m_store->deskTools)
-                call(*m_store->deskTools);
+            if (DeskTools* desk = DeskToolsAccess::of(m_deskTools))
+                call(*desk);
         };
     };
     auto* create = new SettingsSection(QStringLiteral("Create and capture"), content);

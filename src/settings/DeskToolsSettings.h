@@ -7,12 +7,11 @@
 // the setting (the notch preferences, the recording options, the overlay
 // privacy controller), which stores it; the page keeps and saves nothing of
 // its own, and shows at once what changes elsewhere. The tools open through
-// the store's desk tools (none: nothing opens), and the notch's tabs through
+// the desk tools the services hand (none: nothing opens), and the notch's tabs through
 // the opener the application hands in.
 
 #include "dock/model/NotchActivity.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +27,7 @@ class QStackedWidget;
 
 namespace pierlane {
 
-class DockStore;
+struct DeskToolsAccess;
 class FileConversionModel;
 class FileConversionPanel;
 class NotchPreferences;
@@ -56,19 +55,19 @@ public:
     static inline const QString toolsSegment = QStringLiteral("tools");
     static inline const QString converterSegment = QStringLiteral("converter");
 
-    // Contributes the Tools page, built over the request's store with its
-    // notch preferences, and with `privacy` and the recorder's
+    // Contributes the Tools page, built with the request's notch
+    // preferences, appearance, converter and desk tools, and with `privacy` and the recorder's
     // `recordingOptions`, which outlive the registry's use.
     static void registerPage(SettingsPageRegistry& pages, OverlayPrivacyController& privacy,
                              RecordingOptions& recordingOptions, NotchOpener openNotch);
 
-    // The five objects outlive the page, as does `conversion`, the
+    // The four objects outlive the page, as does `conversion`, the
     // converter the converter segment shows (none: nothing converts); the
-    // converter follows `appearance`.
-    DeskToolsSettings(DockStore& store, NotchPreferences& notch, SystemAppearance& appearance,
-                      OverlayPrivacyController& privacy,
+    // converter follows `appearance`. The rows open the tools through
+    // `deskTools` (none: nothing opens), which also outlives the page.
+    DeskToolsSettings(NotchPreferences& notch, SystemAppearance& appearance, OverlayPrivacyController& privacy,
                       RecordingOptions& recordingOptions, NotchOpener openNotch, QWidget* parent = nullptr,
-                      FileConversionModel* conversion = nullptr);
+                      FileConversionModel* conversion = nullptr, DeskToolsAccess* deskTools = nullptr);
 
     // The shown segment: "tools" or "converter"; "tools" on a new page.
     QString tool() const { return m_tool; }
@@ -109,7 +108,7 @@ private:
     void showNotch();
     void openNotch(NotchActivity activity);
 
-    QPointer<DockStore> m_store;
+    DeskToolsAccess* m_deskTools;
     NotchPreferences& m_notch;
     OverlayPrivacyController& m_privacy;
     RecordingOptions& m_recordingOptions;

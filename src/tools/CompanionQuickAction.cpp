@@ -176,7 +176,7 @@ std::optional<CompanionQuickAction> moved(std::optional<CompanionQuickAction> cu
 }
 
 bool perform(CompanionQuickAction action, DockStore& store, AppNotifications& notifications,
-             CompanionQuickActionsOrigin origin)
+             DeskToolsAccess* deskTools, CompanionQuickActionsOrigin origin)
 {
     if (!store.canUseCompanion() || hidden(action))
         return false;
@@ -189,7 +189,7 @@ bool perform(CompanionQuickAction action, DockStore& store, AppNotifications& no
             return false;
         return store.companionOpenHandler(*tab, false);
     }
-    DeskTools* tools = store.deskTools;
+    DeskTools* tools = DeskToolsAccess::of(deskTools);
     // The converter lives in the dock; every other window belongs to the
     // shell's desk tools, without which (a preview, a bare test store)
     // nothing can open.

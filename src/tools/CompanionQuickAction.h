@@ -16,6 +16,7 @@ namespace pierlane {
 
 class AppNotifications;
 class DockStore;
+struct DeskToolsAccess;
 
 enum class CompanionQuickAction {
     music, events, mirror, recording, usage, script, ocr, recorder, pdf, utilities, converter, editScript,
@@ -52,12 +53,12 @@ std::optional<CompanionQuickAction> moved(std::optional<CompanionQuickAction> cu
                                           const std::vector<CompanionQuickAction>& list);
 // Carries the action out for the store: a notch action through the store's
 // companion open handler (the dock's music hand-over for music from the
-// dock), a window action through the store's desk tools, the converter by
-// asking the dock to reveal it. A window action from the notch then asks the
-// notch to collapse. Both requests are posted on `notifications`. False when
-// it was refused: the companion cannot be used now, the action is hidden, or
-// the notch could not be opened.
+// dock), a window action through `deskTools` (none: no window opens), the
+// converter by asking the dock to reveal it. A window action from the notch
+// then asks the notch to collapse. Both requests are posted on
+// `notifications`. False when it was refused: the companion cannot be used
+// now, the action is hidden, or the notch could not be opened.
 bool perform(CompanionQuickAction action, DockStore& store, AppNotifications& notifications,
-             CompanionQuickActionsOrigin origin);
+             DeskToolsAccess* deskTools, CompanionQuickActionsOrigin origin);
 
 } // namespace pierlane

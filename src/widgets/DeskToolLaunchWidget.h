@@ -48,7 +48,7 @@ public:
     static constexpr double lineSpacing = 3;
 
     // `preview`: drawn for a preview store; a preview never opens anything.
-    // `tools`: where the clicks go (the store's desk tools), or none.
+    // `tools`: where the clicks go (the shell's desk tools), or none.
     DeskToolLaunchWidget(WidgetKind kind, WidgetMetrics metrics, bool preview, DeskTools* tools,
                          QWidget* parent = nullptr);
     ~DeskToolLaunchWidget() override;

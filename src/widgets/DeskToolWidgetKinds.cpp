@@ -1,6 +1,7 @@
 // The desk tools' launch faces: each opens its tool's own window.
 #include "widgets/WidgetKindRegistry.h"
 
+#include "dock/model/DeskTools.h"
 #include "dock/model/DockStore.h"
 #include "widgets/DeskToolLaunchWidget.h"
 
@@ -12,8 +13,8 @@ namespace DeskToolKinds {
 
 WidgetFaceView launcher(const WidgetFaceInputs& in)
 {
-    auto* launcher = new DeskToolLaunchWidget(in.widget.kind, *in.face.metrics, in.face.preview, in.store.deskTools,
-                                              in.parent);
+    auto* launcher = new DeskToolLaunchWidget(in.widget.kind, *in.face.metrics, in.face.preview,
+                                              DeskToolsAccess::of(in.services.deskTools), in.parent);
     launcher->setEnvironment(in.environment);
     return faceFollowingEnvironment(launcher);
 }
@@ -29,7 +30,7 @@ WidgetDetailsContent details(const WidgetDetailsContext& context)
     const WidgetKind kind = context.widget.kind;
     const bool preview = context.store->isPreview();
     const bool reduceTransparency = context.reduceTransparency;
-    DeskTools* tools = context.store->deskTools;
+    DeskTools* tools = DeskToolsAccess::of(context.services.deskTools);
     content.push_back(WidgetDetails::viewItem(
         [kind, preview, tools, reduceTransparency](QWidget* parent) -> QWidget* {
             WidgetMetrics metrics;

@@ -86,11 +86,12 @@ WidgetDetailsContent shelfDetails(const WidgetDetailsContext& context)
 {
     const QPointer<DockStore> store(context.store);
     WidgetDetailsContent content;
-    content.push_back(buttonItem(QStringLiteral("Open shared file shelf\u2026"), [store] {
+    DeskToolsAccess* const access = context.services.deskTools;
+    content.push_back(buttonItem(QStringLiteral("Open shared file shelf\u2026"), [store, access] {
         if (!store || !store->canUseCompanion() || !store->surfacePreferences()->dockEnabled())
             return;
-        if (store->deskTools)
-            store->deskTools->showFileShelf(store);
+        if (DeskTools* tools = DeskToolsAccess::of(access))
+            tools->showFileShelf(store);
     }));
     content.push_back(buttonItem(QStringLiteral("Add files\u2026"), [store] {
         if (store)

@@ -169,11 +169,10 @@ WidgetFaceView clipboard(const WidgetFaceInputs& in)
     // Without the history there is nothing to show but the stand-in.
     if (!in.services.clipboard)
         return WidgetFaceView();
-    DeskTools* tools = in.store.deskTools;
     auto* clipboard = new ClipboardManagerWidget(
         *in.services.clipboard, *in.face.metrics, in.store.clipboardThumbnails,
-        [tools] {
-            if (tools)
+        [access = in.services.deskTools] {
+            if (DeskTools* tools = DeskToolsAccess::of(access))
                 tools->showClipboardHistory();
         },
         // By value: the face may let go while the frame is being torn down.
@@ -190,9 +189,9 @@ WidgetDetailsContent clipboardDetails(const WidgetDetailsContext& context)
                 "only the selected public website.")),
             buttonItem(
                 QStringLiteral("Open clipboard\u2026"),
-                [guarded = QPointer<DockStore>(store)] {
-                    if (guarded && guarded->deskTools)
-                        guarded->deskTools->showClipboardHistory();
+                [access = context.services.deskTools] {
+                    if (DeskTools* tools = DeskToolsAccess::of(access))
+                        tools->showClipboardHistory();
                 },
                 !(store && store->isPreview()))};
 }

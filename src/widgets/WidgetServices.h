@@ -11,6 +11,7 @@ class AgentActivityService;
 class AppNotifications;
 class CalendarService;
 class DefaultApplications;
+struct DeskToolsAccess;
 class FileReveal;
 class ClipboardManagerService;
 class DownloadsService;
@@ -97,6 +98,9 @@ struct WidgetServices {
     FileReveal* fileReveal = nullptr;
     PowerSources* powerSources = nullptr;
     const DefaultApplications* defaultApplications = nullptr;
+    // The desk tools' and the recorder's windows the faces, the notch, the
+    // details and the pages open; absent, or no tools in it: nothing opens.
+    DeskToolsAccess* deskTools = nullptr;
 };
 
 } // namespace pierlane

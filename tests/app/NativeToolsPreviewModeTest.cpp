@@ -100,7 +100,7 @@ TEST(NativeToolsPreviewMode, TheRootShowsNothingSavesNothingAndLoadsNoMediaModul
     ASSERT_TRUE(data.isValid());
     NativeToolsPreviewRoot root(ApplicationRoot::toolBackends());
     EXPECT_TRUE(root.store().isPreview());
-    EXPECT_EQ(root.store().deskTools, &root.tools());
+    EXPECT_EQ(root.deskTools().tools, &root.tools());
     // Past the store's save delay.
     QTest::qWait(DockStore::saveDebounceMs + 200);
     EXPECT_TRUE(visibleTitles().isEmpty()) << visibleTitles().join(QStringLiteral(", ")).toStdString();

@@ -84,7 +84,8 @@ protected:
         if (!pointerFromMonitor)
             reader = [this] { return pointer; };
         return std::make_unique<ProfileSwitcherPanel>(
-            *dock, *store, nullptr, monitor, privacy, nullptr, nullptr, [this](QWidget&) { return visibility; },
+            *dock, *store, nullptr, nullptr, monitor, privacy, nullptr, nullptr,
+            [this](QWidget&) { return visibility; },
             [this](QWidget&) {
                 ++fullscreenReads;
                 return fullscreen;
@@ -777,7 +778,7 @@ TEST_F(ProfileSwitcherPanelTest, FullScreenSpaceIsReadFromTheDesktopHandedIn)
     ASSERT_TRUE(desktop.open());
     switcher.reset();
     switcher = std::make_unique<ProfileSwitcherPanel>(
-        *dock, *store, nullptr, monitor, privacy, &desktop, nullptr, [this](QWidget&) { return visibility; },
+        *dock, *store, nullptr, nullptr, monitor, privacy, &desktop, nullptr, [this](QWidget&) { return visibility; },
         ProfileSwitcherPanel::FullscreenReader{}, [this] { return pointer; }, [this] { return now; });
     QCoreApplication::processEvents();
     EXPECT_EQ(at(overDock, 1), Stage::expanded);

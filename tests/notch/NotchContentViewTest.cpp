@@ -231,7 +231,10 @@ TEST_F(NotchContentViewFixture, NoTabTimerRunsOnceTheNotchIsNoLongerLive)
 TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheHistoryItIsHandedAndOpensTheLibraryAfterCollapsing)
 {
     testsupport::RecordingDeskTools tools;
-    store->deskTools = &tools;
+    DeskToolsAccess access;
+    access.tools = &tools;
+    WidgetServices services = withSessionServices(*store);
+    services.deskTools = &access;
     QList<NotchActivity> selected;
     QStringList order;
     NotchContentView view(*store, *recorder, clipboard, *preferences, NotchActivity::clipboard,
@@ -240,7 +243,7 @@ TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheHistoryItIsHandedAndOpe
                               ++collapses;
                               order.append(QStringLiteral("collapse"));
                           },
-                          true, teleprompter.get(), nullptr, withSessionServices(*store));
+                          true, teleprompter.get(), nullptr, services);
     view.resize(432, 196);
     view.show();
     auto* tab = qobject_cast<NotchClipboardContent*>(view.tabView());
@@ -272,7 +275,7 @@ TEST_F(NotchContentViewFixture, TheClipboardTabBrowsesTheHistoryItIsHandedAndOpe
     auto* again = qobject_cast<NotchClipboardContent*>(view.tabView());
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->live());
-    store->deskTools = nullptr;
+    access.tools = nullptr;
 }
 
 TEST_F(NotchContentViewFixture, TheFilesTabShowsTheStoresShelfAndSwitchesTabsThroughTheRouter)

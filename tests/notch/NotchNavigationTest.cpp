@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<NotchNavigation> make(NotchActivity activity, NotchNavigationLayout layout, DockStore* on = nullptr)
     {
         auto navigation = std::make_unique<NotchNavigation>(
-            on ? *on : *store, *preferences, activity, layout, [this](NotchActivity tab) { selected = tab; },
+            on ? *on : *store, *preferences, nullptr, activity, layout, [this](NotchActivity tab) { selected = tab; },
             [this] { ++collapses; }, *privacy, *options, recording);
         navigation->resize(int(layout.width), 32);
         return navigation;

@@ -1,4 +1,4 @@
-// The Tools page: each row opens its tool through the store's desk tools,
+// The Tools page: each row opens its tool through the desk tools it is handed,
 // the converter is on a segment of its own, and every switch writes the
 // setting's owner, which stores it, and follows changes made elsewhere.
 
@@ -43,16 +43,17 @@ struct Page {
     OverlayPrivacyController privacy{*store.defaults()};
     RecordingOptions recordingOptions{*store.defaults()};
     RecordingDeskTools tools;
+    DeskToolsAccess access;
     QList<NotchActivity> opened;
     std::unique_ptr<DeskToolsSettings> page;
 
     Page()
     {
-        store.deskTools = &tools;
-        page = std::make_unique<DeskToolsSettings>(store, store.notchPreferences(), store.appearance(), privacy,
+        access.tools = &tools;
+        page = std::make_unique<DeskToolsSettings>(store.notchPreferences(), store.appearance(), privacy,
                                                    recordingOptions,
                                                    [this](NotchActivity activity) { opened.append(activity); }, nullptr,
-                                                   utility.conversion());
+                                                   utility.conversion(), &access);
         page->resize(720, 900);
         page->show();
     }
@@ -109,7 +110,7 @@ TEST(DeskToolsSettings, EachRowOpensItsTool)
 TEST(DeskToolsSettings, WithoutDeskToolsNothingOpens)
 {
     Page page;
-    page.store.deskTools = nullptr;
+    page.access.tools = nullptr;
     QTest::mouseClick(page.page->toolRows().front().open, Qt::LeftButton);
     EXPECT_TRUE(page.tools.calls.isEmpty());
 }
@@ -177,7 +178,7 @@ TEST(DeskToolsSettings, TheConverterSegmentShowsTheStoresConverterAndANewPageSta
     // The same converter, kept while the other segment shows.
     EXPECT_EQ(page.page->converter(), panel);
 
-    DeskToolsSettings fresh(page.store, page.store.notchPreferences(), page.store.appearance(), page.privacy,
+    DeskToolsSettings fresh(page.store.notchPreferences(), page.store.appearance(), page.privacy,
                             page.recordingOptions, {});
     EXPECT_EQ(fresh.tool(), QStringLiteral("tools"));
 }

@@ -34,7 +34,7 @@ struct CatalogueHarness {
     CatalogueHarness()
     {
         store = &harness.make();
-        store->deskTools = &tools;
+        access.tools = &tools;
         store->companionOpenHandler = [this](NotchActivity activity, bool transferMusic) {
             opened.append(rawValue(activity) + (transferMusic ? QStringLiteral("+music") : QString()));
             return handlerAnswer;
@@ -53,6 +53,7 @@ struct CatalogueHarness {
     StoreHarness harness;
     DockStore* store = nullptr;
     RecordingDeskTools tools;
+    DeskToolsAccess access;
     QStringList opened;
     QStringList posted;
     bool handlerAnswer = true;
@@ -154,7 +155,7 @@ TEST(CompanionQuickAction, NotchActionsOpenTheirTabThroughTheStore)
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.action).toStdString());
         CatalogueHarness h;
-        EXPECT_TRUE(perform(c.action, *h.store, h.store->notifications(), c.origin));
+        EXPECT_TRUE(perform(c.action, *h.store, h.store->notifications(), &h.access, c.origin));
         EXPECT_EQ(h.opened, QStringList{QString::fromUtf8(c.tab)});
         // The notch stays open on its new tab.
         EXPECT_TRUE(h.posted.isEmpty());
@@ -181,7 +182,7 @@ TEST(CompanionQuickAction, WindowActionsReachTheirToolAndCollapseTheNotch)
         for (const auto& c : cases) {
             SCOPED_TRACE(rawValue(c.action).toStdString() + (origin == Origin::dock ? " dock" : " notch"));
             CatalogueHarness h;
-            EXPECT_TRUE(perform(c.action, *h.store, h.store->notifications(), origin));
+            EXPECT_TRUE(perform(c.action, *h.store, h.store->notifications(), &h.access, origin));
             EXPECT_EQ(h.tools.calls, *c.call ? QStringList{QString::fromUtf8(c.call)} : QStringList{});
             QStringList notifications;
             if (*c.notification)
@@ -204,7 +205,7 @@ TEST(CompanionQuickAction, RefusalsHaveNoEffect)
     for (A action : {A::buddy, A::routines, A::askWendo}) {
         for (Origin origin : {Origin::dock, Origin::notch}) {
             CatalogueHarness h;
-            EXPECT_FALSE(perform(action, *h.store, h.store->notifications(), origin));
+            EXPECT_FALSE(perform(action, *h.store, h.store->notifications(), &h.access, origin));
             EXPECT_TRUE(h.opened.isEmpty());
             EXPECT_TRUE(h.posted.isEmpty());
             EXPECT_TRUE(h.tools.calls.isEmpty());
@@ -214,21 +215,21 @@ TEST(CompanionQuickAction, RefusalsHaveNoEffect)
     {
         CatalogueHarness h;
         h.handlerAnswer = false;
-        EXPECT_FALSE(perform(A::mirror, *h.store, h.store->notifications(), Origin::dock));
+        EXPECT_FALSE(perform(A::mirror, *h.store, h.store->notifications(), &h.access, Origin::dock));
         EXPECT_EQ(h.opened, QStringList{"Mirror"});
     }
     // No notch to open.
     {
         CatalogueHarness h;
         h.store->companionOpenHandler = nullptr;
-        EXPECT_FALSE(perform(A::events, *h.store, h.store->notifications(), Origin::notch));
+        EXPECT_FALSE(perform(A::events, *h.store, h.store->notifications(), &h.access, Origin::notch));
     }
     // Presentation mode: nothing at all is done.
     {
         CatalogueHarness h;
         h.store->presentationMode = [] { return true; };
         for (A action : availableQuickActions())
-            EXPECT_FALSE(perform(action, *h.store, h.store->notifications(), Origin::notch));
+            EXPECT_FALSE(perform(action, *h.store, h.store->notifications(), &h.access, Origin::notch));
         EXPECT_TRUE(h.opened.isEmpty());
         EXPECT_TRUE(h.posted.isEmpty());
         EXPECT_TRUE(h.tools.calls.isEmpty());
@@ -237,10 +238,10 @@ TEST(CompanionQuickAction, RefusalsHaveNoEffect)
     {
         CatalogueHarness h;
         PermissionFocusSession request(h.store->permissionHandoff(), h.harness.notifications);
-        EXPECT_FALSE(perform(A::pdf, *h.store, h.store->notifications(), Origin::dock));
+        EXPECT_FALSE(perform(A::pdf, *h.store, h.store->notifications(), &h.access, Origin::dock));
         EXPECT_TRUE(h.tools.calls.isEmpty());
         request.finish();
-        EXPECT_TRUE(perform(A::pdf, *h.store, h.store->notifications(), Origin::dock));
+        EXPECT_TRUE(perform(A::pdf, *h.store, h.store->notifications(), &h.access, Origin::dock));
         EXPECT_EQ(h.tools.calls, QStringList{"pdfWorkbench"});
     }
 }
@@ -259,7 +260,7 @@ TEST(CompanionQuickAction, MusicFromTheDockHandsTheMusicSurfaceOver)
         h.handlerAnswer = answer;
         h.harness.musicPlayback = [titled] { return titled; };
         h.store->setMusicMode(true);
-        EXPECT_EQ(perform(A::music, *h.store, h.store->notifications(), Origin::dock), answer);
+        EXPECT_EQ(perform(A::music, *h.store, h.store->notifications(), &h.access, Origin::dock), answer);
         EXPECT_EQ(h.opened, QStringList{"Music+music"});
     }
     // From the notch the tab opens without a hand-over.
@@ -267,7 +268,7 @@ TEST(CompanionQuickAction, MusicFromTheDockHandsTheMusicSurfaceOver)
         CatalogueHarness h;
         h.harness.musicPlayback = [titled] { return titled; };
         h.store->setMusicMode(true);
-        EXPECT_TRUE(perform(A::music, *h.store, h.store->notifications(), Origin::notch));
+        EXPECT_TRUE(perform(A::music, *h.store, h.store->notifications(), &h.access, Origin::notch));
         EXPECT_EQ(h.opened, QStringList{"Music"});
     }
     // A track without a title: the tab opens.
@@ -277,7 +278,7 @@ TEST(CompanionQuickAction, MusicFromTheDockHandsTheMusicSurfaceOver)
         untitled.titled = false;
         h.harness.musicPlayback = [untitled] { return untitled; };
         h.store->setMusicMode(true);
-        EXPECT_TRUE(perform(A::music, *h.store, h.store->notifications(), Origin::dock));
+        EXPECT_TRUE(perform(A::music, *h.store, h.store->notifications(), &h.access, Origin::dock));
         EXPECT_EQ(h.opened, QStringList{"Music"});
     }
 }

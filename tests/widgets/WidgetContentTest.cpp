@@ -9,6 +9,9 @@
 #include "dock/model/DockStoreTestFixture.h"
 #include "dock/model/NotchActivity.h"
 #include "music/NowPlayingService.h"
+#include "support/RecordingDeskTools.h"
+#include "widgets/ClipboardManagerWidget.h"
+#include "widgets/DeskToolLaunchWidget.h"
 #include "widgets/FileShelfCounter.h"
 #include "widgets/kit/Readout.h"
 #include "widgets/WidgetFrame.h"
@@ -16,9 +19,12 @@
 #include "support/UtilityServicesSupport.h"
 #include "widgets/AreaWidgetServices.h"
 
+#include <QAction>
 #include <QHash>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -365,6 +371,48 @@ TEST_F(WidgetContentTest, CallbacksActOnlyWhereTheStoreAllowsIt)
         }
         EXPECT_EQ(connections, 1);
     }
+}
+
+TEST_F(WidgetContentTest, FacesOpenTheDeskToolsTheirServicesHand)
+{
+    auto store = makeStore();
+    RecordingDeskTools tools;
+    DeskToolsAccess access;
+    WidgetServices handed = withSessionServices(*store, services);
+    handed.deskTools = &access;
+
+    // The clipboard face asks on each click: the shell installs the tools
+    // after the dock is built and clears them before they go.
+    WidgetView clipboardView(*store, handed, widgetOf(WidgetKind::clipboard), defaultWidth(WidgetKind::clipboard),
+                             88.0);
+    auto* clipboardFace = clipboardView.findChild<ClipboardManagerWidget*>();
+    ASSERT_NE(clipboardFace, nullptr);
+    const auto openClipboard = [clipboardFace] {
+        QMenu* menu = clipboardFace->faceMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_FALSE(menu->actions().isEmpty());
+        EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Open clipboard…"));
+        menu->actions().front()->trigger();
+    };
+    openClipboard();
+    EXPECT_TRUE(tools.calls.isEmpty()) << "no tools installed yet: nothing opens";
+    access.tools = &tools;
+    openClipboard();
+    EXPECT_EQ(tools.calls, QStringList{QStringLiteral("clipboardHistory")});
+    access.tools = nullptr;
+    openClipboard();
+    EXPECT_EQ(tools.calls, QStringList{QStringLiteral("clipboardHistory")}) << "cleared: nothing more opens";
+
+    // A launch face made while the tools are installed opens its own tool.
+    access.tools = &tools;
+    tools.calls.clear();
+    WidgetView launchView(*store, handed, widgetOf(WidgetKind::pdfWorkbench), defaultWidth(WidgetKind::pdfWorkbench),
+                          88.0);
+    auto* launchFace = launchView.findChild<DeskToolLaunchWidget*>();
+    ASSERT_NE(launchFace, nullptr);
+    launchFace->click();
+    EXPECT_EQ(tools.calls, QStringList{QStringLiteral("pdfWorkbench")});
+    access.tools = nullptr;
 }
 
 TEST_F(WidgetContentTest, EveryKindsFrameDrawsAtThreeWidths)

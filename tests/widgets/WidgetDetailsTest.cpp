@@ -108,6 +108,9 @@ class WidgetDetailsTest : public DockStoreFixture {
 protected:
     // What plays, handed to the details as the application hands it.
     std::unique_ptr<NowPlayingService> nowPlaying = std::make_unique<NowPlayingService>();
+    // Where the details find the desk tools, handed to every panel; a test
+    // puts its tools in.
+    std::unique_ptr<DeskToolsAccess> deskTools = std::make_unique<DeskToolsAccess>();
     std::unique_ptr<DockStore> store;
     // The utility services over the store, which the panels are handed.
     std::unique_ptr<UtilityServicesOver> utility;
@@ -133,6 +136,7 @@ protected:
         result.widget = DockWidget::create(kind);
         result.services = withLiveServices(*live);
         result.services.nowPlaying = nowPlaying.get();
+        result.services.deskTools = deskTools.get();
         if (!on)
             result.services = utility->services(result.services);
         return result;
@@ -429,11 +433,10 @@ TEST_F(WidgetDetailsTest, OpenSharedShelfNeedsCompanionUseAndAnEnabledDock)
     FileShelfWindowController shelf;
     testsupport::RecordingDeskTools tools;
     tools.onFileShelf = [&shelf](DockStore* shown) { shelf.show(shown); };
-    store->deskTools = &tools;
+    deskTools->tools = &tools;
     const QString title = QStringLiteral("Open shared file shelf\u2026");
 
     auto preview = makeStore(true);
-    preview->deskTools = &tools;
     const WidgetDetailsContent previewContent = WidgetDetails::content(context(WidgetKind::files, preview.get()));
     findButton(previewContent, title)->action();
     EXPECT_EQ(shelf.window(), nullptr);
@@ -450,7 +453,7 @@ TEST_F(WidgetDetailsTest, OpenSharedShelfNeedsCompanionUseAndAnEnabledDock)
     EXPECT_EQ(shelf.store(), store.get());
     EXPECT_EQ(tools.shelfStores, QList<DockStore*>{store.get()});
     shelf.window()->close();
-    store->deskTools = nullptr;
+    deskTools->tools = nullptr;
 }
 
 TEST_F(WidgetDetailsTest, ProgressStepperStaysWithinZeroToFive)

@@ -33,6 +33,8 @@ protected:
     std::unique_ptr<DockStore> store;
     // The utility services over each store of the test, made on first use.
     mutable std::map<DockStore*, std::unique_ptr<UtilityServicesOver>> utilityServices;
+    // Where the details find the desk tools; a test puts its tools in.
+    mutable DeskToolsAccess deskTools;
     QTemporaryDir programs{privateRoot() + QStringLiteral("/programs-XXXXXX")};
 
     void SetUp() override
@@ -65,6 +67,7 @@ protected:
         result.store = on;
         result.widget = widget;
         result.services = utilityOver(on).services();
+        result.services.deskTools = &deskTools;
         return result;
     }
 
@@ -426,10 +429,10 @@ TEST_F(WidgetDetailsUtilityTest, clipboardWindowButtonIsDisabledInAPreviewStore)
     ASSERT_NE(enabled, nullptr);
     EXPECT_TRUE(enabled->enabled);
     testsupport::RecordingDeskTools tools;
-    store->deskTools = &tools;
+    deskTools.tools = &tools;
     enabled->action();
     EXPECT_EQ(tools.calls, QStringList{"clipboardHistory"});
-    store->deskTools = nullptr;
+    deskTools.tools = nullptr;
 }
 
 TEST_F(WidgetDetailsUtilityTest, trashOffersOpenAndEmptyAndPlainKindsRunTheirOperation)

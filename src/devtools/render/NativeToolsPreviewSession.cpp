@@ -123,6 +123,7 @@ void NativeToolsPreviewSession::show()
     QPointer<NativeToolsPreviewSession> self(this);
     NativeToolsPreviewView::Companion companion;
     companion.store = m_store;
+    companion.deskTools = m_services.deskTools;
     companion.recorder = m_services.recorder;
     companion.clipboard = m_services.clipboard;
     companion.nowPlaying = m_services.nowPlaying;

@@ -39,6 +39,7 @@
 namespace pierlane {
 
 class DeskTools;
+struct DeskToolsAccess;
 class DockStore;
 class NotchPreferences;
 class NowPlayingService;
@@ -72,6 +73,9 @@ struct NativeToolsPreviewServices {
     // session's own.
     DockStore* store = nullptr;
     NotchPreferences* notchPreferences = nullptr;
+    // Where the fixture surface opens the tool windows (the script editor,
+    // the recorder, the clipboard history); none: it opens nothing.
+    DeskToolsAccess* deskTools = nullptr;
     // The recording the fixture surface shows (the tool windows' own);
     // none: one of the session's own over the store's defaults.
     RecorderServices* recorder = nullptr;

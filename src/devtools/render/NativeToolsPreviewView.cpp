@@ -34,6 +34,15 @@ QLabel* text(const QString& words, const QFont& font, const QColor& colour, QWid
     return label;
 }
 
+// The store's session services, what plays, and the tool windows the
+// companion's surface opens.
+WidgetServices nativeToolsSurfaceServices(const NativeToolsPreviewView::Companion& companion)
+{
+    WidgetServices services = withSessionServices(*companion.store, WidgetServices{nullptr, companion.nowPlaying});
+    services.deskTools = companion.deskTools;
+    return services;
+}
+
 } // namespace
 
 NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<void()> openEditor,
@@ -97,7 +106,7 @@ NativeToolsPreviewView::NativeToolsPreviewView(DeskTools* tools, std::function<v
     m_surface = new NotchSurface(*companion.store, *companion.recorder, *companion.clipboard, *companion.presentation, *companion.preferences,
                                  *companion.privacy, expand ? expand : [] {}, nullptr, collapse ? collapse : [] {},
                                  m_companion,
-                                 withSessionServices(*companion.store, WidgetServices{nullptr, companion.nowPlaying}));
+                                 nativeToolsSurfaceServices(companion));
     if (companion.appearance)
         m_surface->setAppearance(companion.appearance);
     column->addWidget(m_companion);

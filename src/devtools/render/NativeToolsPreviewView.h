@@ -18,6 +18,7 @@ class QPushButton;
 namespace pierlane {
 
 class DeskTools;
+struct DeskToolsAccess;
 class DockStore;
 class NotchPreferences;
 class NowPlayingService;
@@ -60,6 +61,7 @@ public:
     // What the view draws and does. The surface's objects outlive the view.
     struct Companion {
         DockStore* store = nullptr;
+        DeskToolsAccess* deskTools = nullptr; // none: the surface opens no tool window
         RecorderServices* recorder = nullptr;
         ClipboardManagerService* clipboard = nullptr;
         NowPlayingService* nowPlaying = nullptr; // none: nothing plays

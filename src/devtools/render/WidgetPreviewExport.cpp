@@ -201,7 +201,7 @@ void WidgetPreviewExport::run(const QUrl& directory, const WidgetPreviewServices
         store.setConfiguration(compact);
         put(std::make_unique<DockPreviewStrip>(store, nullptr, faces), 4);
         put(std::make_unique<WidgetDensitySheet>(store, nullptr, faces), 5);
-        put(std::make_unique<DockProfilesPopover>(&store, [] {}), 6);
+        put(std::make_unique<DockProfilesPopover>(&store, nullptr, [] {}), 6);
         put(std::make_unique<NewWidgetSheet>(store, nullptr, faces), 7);
         put(std::make_unique<WidgetCraftSheet>(store, nullptr, faces), 8, false);
     }

@@ -206,7 +206,7 @@ NewWidgetSheet::NewWidgetSheet(DockStore& store, QWidget* parent, const WidgetSe
     row->addWidget(surfaceCard(github, QSize(cardWidth, 52), 12, 12, this));
     row->addStretch(1);
     column->addLayout(row);
-    column->addWidget(new DockProfilesPopover(&store, [] {}, this), 0, Qt::AlignLeft);
+    column->addWidget(new DockProfilesPopover(&store, nullptr, [] {}, this), 0, Qt::AlignLeft);
 }
 
 DockPreviewStrip::DockPreviewStrip(DockStore& store, QWidget* parent, const WidgetServices& services)

@@ -3,8 +3,9 @@
 // The desk tools' and the recorder's windows, as the dock's views, the notch
 // and the widgets open them. Those windows sit above every view that opens
 // them, so the views reach them only through this interface: the shell
-// implements it over the window controllers it owns and installs it on its
-// store. A store without one (a preview, a test) opens nothing.
+// implements it over the window controllers it owns and hands it to the
+// views through a DeskToolsAccess. Without one (a preview, a test) nothing
+// opens.
 
 #include "dock/model/NotchFileActionTools.h"
 
@@ -40,6 +41,17 @@ public:
     virtual void showClipboardHistory() = 0;
     // The File shelf window over the store's shelf.
     virtual void showFileShelf(DockStore* store) = 0;
+};
+
+// Where the views find the desk tools. The shell installs and clears the
+// tools while the views live, and the views are handed copies of this
+// holder's address, so they ask it each time they open a window; no tools
+// in it: nothing opens.
+struct DeskToolsAccess {
+    DeskTools* tools = nullptr;
+
+    // The tools `access` holds now; none without an access.
+    static DeskTools* of(const DeskToolsAccess* access) { return access ? access->tools : nullptr; }
 };
 
 } // namespace pierlane

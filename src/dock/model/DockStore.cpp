@@ -9,7 +9,6 @@
 #include "dock/model/DockSurfacePreferences.h"
 #include "dock/model/DockThemeObserver.h"
 #include "foundation/AtomicFile.h"
-#include "dock/model/DeskTools.h"
 #include "dock/model/PermissionMonitor.h"
 #include "dock/model/PermissionSnapshot.h"
 #include "platform/PermissionSettingsHandoff.h"

@@ -45,7 +45,6 @@ class SystemAppearance;
 class DefaultAppUsageTracker;
 class DockSurfacePreferences;
 class DockThemeObserver;
-class DeskTools;
 class ClipboardManagerThumbnailDecoder;
 class FolderPins;
 class NotchFileThumbnailDecoder;
@@ -425,8 +424,6 @@ public:
     std::function<std::optional<QList<QUrl>>(const OpenPanelRequest&)> runOpenPanel;
     // Opens an URL with the desktop (system settings panes); answers success.
     std::function<bool(const QUrl&)> openURL;
-    // The desk tools' and the recorder's windows; none: nothing opens.
-    DeskTools* deskTools = nullptr;
     // The application's clipboard thumbnail decoder; none: a face decodes on
     // one of its own.
     ClipboardManagerThumbnailDecoder* clipboardThumbnails = nullptr;

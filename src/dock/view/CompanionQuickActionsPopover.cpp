@@ -205,12 +205,14 @@ void CompanionQuickActionsRow::paintRow(QPainter& painter, const QRectF& rect, c
 
 // ---- CompanionQuickActionsPopover ----
 
-CompanionQuickActionsPopover::CompanionQuickActionsPopover(DockStore& store, CompanionQuickActionsOrigin origin,
-                                                           bool dark, std::function<void()> close,
+CompanionQuickActionsPopover::CompanionQuickActionsPopover(DockStore& store, DeskToolsAccess* deskTools,
+                                                           CompanionQuickActionsOrigin origin, bool dark,
+                                                           std::function<void()> close,
                                                            std::function<void(CompanionQuickAction)> selected,
                                                            QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_deskTools(deskTools)
     , m_origin(origin)
     , m_dark(dark)
     , m_close(std::move(close))
@@ -474,7 +476,7 @@ void CompanionQuickActionsPopover::choose(CompanionQuickAction action)
     const std::vector<CompanionQuickAction> results = matching(m_query);
     if (std::find(results.begin(), results.end(), action) == results.end())
         return;
-    if (perform(action, m_store, m_store.notifications(), m_origin)) {
+    if (perform(action, m_store, m_store.notifications(), m_deskTools, m_origin)) {
         // The host closes the palette, which may delete this view.
         if (m_selected)
             m_selected(action);

@@ -29,6 +29,7 @@ class Animator;
 class ClipboardSearchField;
 class CompanionQuickActionsRow;
 class DockStore;
+struct DeskToolsAccess;
 class SystemAppearance;
 
 class CompanionQuickActionsPopover : public QWidget {
@@ -39,9 +40,10 @@ public:
         QStringLiteral("This action is unavailable right now. Try again shortly.");
 
     // `close` ends the palette; `selected` hears each action carried out.
-    // `dark` picks the dark look (always so in the notch).
-    CompanionQuickActionsPopover(DockStore& store, CompanionQuickActionsOrigin origin, bool dark,
-                                 std::function<void()> close,
+    // `dark` picks the dark look (always so in the notch). The window
+    // actions open through `deskTools` (none: they open nothing).
+    CompanionQuickActionsPopover(DockStore& store, DeskToolsAccess* deskTools, CompanionQuickActionsOrigin origin,
+                                 bool dark, std::function<void()> close,
                                  std::function<void(CompanionQuickAction)> selected, QWidget* parent = nullptr);
     ~CompanionQuickActionsPopover() override;
 
@@ -80,6 +82,7 @@ private:
     void scrollTo(QWidget* row, bool toTop);
 
     DockStore& m_store;
+    DeskToolsAccess* m_deskTools;
     CompanionQuickActionsOrigin m_origin;
     bool m_dark;
     std::function<void()> m_close;

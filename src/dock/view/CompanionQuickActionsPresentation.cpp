@@ -18,10 +18,11 @@
 namespace pierlane {
 
 CompanionQuickActionsPresentation::CompanionQuickActionsPresentation(
-    DockStore* store, CompanionQuickActionsOrigin origin, QWidget* anchor,
+    DockStore* store, DeskToolsAccess* deskTools, CompanionQuickActionsOrigin origin, QWidget* anchor,
     std::function<void(CompanionQuickAction)> selected, OverlayPrivacyController* privacy)
     : QObject(anchor)
     , m_store(store)
+    , m_deskTools(deskTools)
     , m_origin(origin)
     , m_anchor(anchor)
     , m_selected(std::move(selected))
@@ -103,7 +104,7 @@ void CompanionQuickActionsPresentation::open()
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<CompanionQuickActionsPresentation> self(this);
     m_palette = new CompanionQuickActionsPopover(
-        *m_store, m_origin, dark(),
+        *m_store, m_deskTools, m_origin, dark(),
         [self] {
             if (self)
                 self->setPresented(false);

@@ -24,6 +24,7 @@ namespace pierlane {
 
 class CompanionQuickActionsPopover;
 class DockStore;
+struct DeskToolsAccess;
 class OverlayPrivacyController;
 
 class CompanionQuickActionsPresentation : public QObject {
@@ -35,8 +36,9 @@ public:
     // popup joins it, so it is left out of captures as the settings say and
     // withdrawn in presentation mode. `selected` is called once per action
     // carried out, after the palette closed.
-    CompanionQuickActionsPresentation(DockStore* store, CompanionQuickActionsOrigin origin, QWidget* anchor,
-                                      std::function<void(CompanionQuickAction)> selected,
+    // The window actions open through `deskTools` (none: they open nothing).
+    CompanionQuickActionsPresentation(DockStore* store, DeskToolsAccess* deskTools, CompanionQuickActionsOrigin origin,
+                                      QWidget* anchor, std::function<void(CompanionQuickAction)> selected,
                                       OverlayPrivacyController* privacy = nullptr);
     ~CompanionQuickActionsPresentation() override;
 
@@ -66,6 +68,7 @@ private:
     void place();
 
     DockStore* m_store = nullptr;
+    DeskToolsAccess* m_deskTools = nullptr;
     CompanionQuickActionsOrigin m_origin;
     QPointer<QWidget> m_anchor;
     std::function<void(CompanionQuickAction)> m_selected;

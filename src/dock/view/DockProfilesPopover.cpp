@@ -235,9 +235,11 @@ CompanionControlStyle companionStyle()
 
 } // namespace
 
-DockProfilesPopover::DockProfilesPopover(DockStore* store, std::function<void()> close, QWidget* parent)
+DockProfilesPopover::DockProfilesPopover(DockStore* store, DeskToolsAccess* deskTools, std::function<void()> close,
+                                         QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_deskTools(deskTools)
     , m_close(std::move(close))
 {
     static const bool accessibleInstalled = [] {
@@ -317,9 +319,11 @@ DockProfilesPopover::DockProfilesPopover(DockStore* store, std::function<void()>
     m_fileShelf->setSymbol(QStringLiteral("doc.on.doc"));
     m_fileShelf->setObjectName(QStringLiteral("PierLane.Dock.SharedFiles"));
     connect(m_fileShelf, &QAbstractButton::clicked, this, [this] {
-        closeThen([](DockStore* store) {
-            if (store->canUseCompanion() && store->surfacePreferences()->dockEnabled() && store->deskTools)
-                store->deskTools->showFileShelf(store);
+        // Closing may delete the popover: the access is taken first.
+        closeThen([access = m_deskTools](DockStore* store) {
+            DeskTools* tools = DeskToolsAccess::of(access);
+            if (store->canUseCompanion() && store->surfacePreferences()->dockEnabled() && tools)
+                tools->showFileShelf(store);
         });
     });
     companion->addWidget(m_fileShelf, 0, Qt::AlignVCenter);
@@ -351,7 +355,7 @@ DockProfilesPopover::DockProfilesPopover(DockStore* store, std::function<void()>
     m_quickActionsButton->setToolTip(QStringLiteral("Search companion activities and tools"));
     companion->addWidget(m_quickActionsButton, 0, Qt::AlignVCenter);
     m_quickActions = new CompanionQuickActionsPresentation(
-        store, CompanionQuickActionsOrigin::dock, m_quickActionsButton,
+        store, deskTools, CompanionQuickActionsOrigin::dock, m_quickActionsButton,
         [this](CompanionQuickAction) { closeThen({}); });
     connect(m_quickActions, &CompanionQuickActionsPresentation::isPresentedChanged, this,
             [this](bool presented) { m_quickActionsOpen = presented; });

@@ -30,6 +30,7 @@ namespace pierlane {
 
 class CompanionButton;
 class CompanionQuickActionsPresentation;
+struct DeskToolsAccess;
 
 class DockProfilesPopover : public QWidget {
     Q_OBJECT
@@ -43,7 +44,10 @@ public:
     static constexpr double noScreenWidth = 1068;
     static constexpr double screenInset = 32;
 
-    DockProfilesPopover(DockStore* store, std::function<void()> close, QWidget* parent = nullptr);
+    // The shelf button and the quick actions open the tool windows through
+    // `deskTools` (none: they open nothing), which outlives the popover.
+    DockProfilesPopover(DockStore* store, DeskToolsAccess* deskTools, std::function<void()> close,
+                        QWidget* parent = nullptr);
     ~DockProfilesPopover() override;
 
     // How a notch panel is named here: "Agents" for usage, else its title.
@@ -103,6 +107,7 @@ private:
     QMenu* makeMenu(QWidget* owner = nullptr);
 
     QPointer<DockStore> m_store;
+    DeskToolsAccess* m_deskTools;
     std::function<void()> m_close;
 
     bool m_adding = false;

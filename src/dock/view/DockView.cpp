@@ -774,7 +774,7 @@ void DockView::showProfilesPopover(bool show)
     }
     if (m_profilesPopover || !m_store || !m_row)
         return;
-    auto* content = new DockProfilesPopover(m_store, [this] { setProfilesOpen(false); });
+    auto* content = new DockProfilesPopover(m_store, m_widgetServices.deskTools, [this] { setProfilesOpen(false); });
     auto* window = new DockPopoverWindow(content, [this] {
         m_profilesPopover = nullptr;
         setProfilesOpen(false);

@@ -68,7 +68,7 @@ ProfilePanel::ProfilePanel(QWidget* parent)
 // MARK: controller
 
 ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, NowPlayingService* nowPlaying,
-                                           PointerMonitor& pointerMonitor,
+                                           DeskToolsAccess* deskTools, PointerMonitor& pointerMonitor,
                                            OverlayPrivacyController& overlayPrivacy, DesktopState* desktop,
                                            QWidget* panel, ParentVisibilityReader parentVisibility,
                                            FullscreenReader fullscreenSpace, PointerReader pointer, UptimeReader uptime,
@@ -105,7 +105,7 @@ ProfileSwitcherPanel::ProfileSwitcherPanel(QWidget& dock, DockStore& store, NowP
                                    [this] { queueForcedEvaluation(); }));
 
     // The content.
-    m_view = new ProfileSwitcherView(m_store, nowPlaying, m_presentation, nullptr, m_panel);
+    m_view = new ProfileSwitcherView(m_store, nowPlaying, deskTools, m_presentation, nullptr, m_panel);
     m_view->setGeometry(m_panel->rect());
     m_view->show();
 

@@ -35,6 +35,7 @@ namespace pierlane {
 
 class DesktopState;
 class DockStore;
+struct DeskToolsAccess;
 class NowPlayingService;
 class OverlayPrivacyController;
 class PointerMonitor;
@@ -88,6 +89,7 @@ public:
 
     // `dock` is the dock panel (held weakly); `store` the dock's store;
     // `nowPlaying` what plays, whose colours the switcher takes (none: no wash);
+    // `deskTools` where the switcher's menu opens the shelf (none: nowhere);
     // `pointerMonitor` follows the pointer (it must outlive the controller);
     // `overlayPrivacy` is the registry the switcher's window joins and whose
     // presentation mode keeps it hidden; `desktop` tells whether the dock's screen shows a full-screen Space
@@ -97,7 +99,8 @@ public:
     // screen showing a full-screen Space, the pointer position (global,
     // default the monitor's, QCursor::pos when it has none) and the uptime in
     // seconds (default a monotonic clock).
-    ProfileSwitcherPanel(QWidget& dock, DockStore& store, NowPlayingService* nowPlaying, PointerMonitor& pointerMonitor,
+    ProfileSwitcherPanel(QWidget& dock, DockStore& store, NowPlayingService* nowPlaying, DeskToolsAccess* deskTools,
+                         PointerMonitor& pointerMonitor,
                          OverlayPrivacyController& overlayPrivacy, DesktopState* desktop = nullptr,
                          QWidget* panel = nullptr, ParentVisibilityReader parentVisibility = {},
                          FullscreenReader fullscreenSpace = {}, PointerReader pointer = {}, UptimeReader uptime = {},

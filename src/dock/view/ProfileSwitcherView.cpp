@@ -190,12 +190,13 @@ void ProfileSwitcherPill::contextMenuEvent(QContextMenuEvent* event)
 
 // MARK: view
 
-ProfileSwitcherView::ProfileSwitcherView(DockStore& store, NowPlayingService* nowPlaying,
+ProfileSwitcherView::ProfileSwitcherView(DockStore& store, NowPlayingService* nowPlaying, DeskToolsAccess* deskTools,
                                          ProfileSwitcherPresentation& presentation, UserDefaults* defaults,
                                          QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_nowPlaying(nowPlaying)
+    , m_deskTools(deskTools)
     , m_defaults(defaults ? *defaults : *store.defaults())
     , m_presentation(presentation)
 {
@@ -366,10 +367,11 @@ QMenu* ProfileSwitcherView::makeContextMenu(const QUuid& profile, const QString&
                 store->showSettings(page);
         };
     };
-    menu->addAction(QStringLiteral("Open shared file shelf…"), menu, [store] {
+    menu->addAction(QStringLiteral("Open shared file shelf…"), menu, [store, access = m_deskTools] {
         const DockSurfacePreferences* preferences = store->surfacePreferences();
-        if (store->canUseCompanion() && preferences && preferences->dockEnabled() && store->deskTools)
-            store->deskTools->showFileShelf(store);
+        DeskTools* tools = DeskToolsAccess::of(access);
+        if (store->canUseCompanion() && preferences && preferences->dockEnabled() && tools)
+            tools->showFileShelf(store);
     });
     menu->addAction(literalMenuText(QStringLiteral("Customize ") + name + QStringLiteral("…")), menu,
                     settings(SettingsPage::widgets, true));

@@ -32,6 +32,7 @@ class QMenu;
 namespace pierlane {
 
 class DockStore;
+struct DeskToolsAccess;
 class NowPlayingService;
 class ProfileSwitcherPresentation;
 class ProfileSwitcherView;
@@ -111,9 +112,11 @@ class ProfileSwitcherView : public QWidget {
 public:
     // `nowPlaying` gives the album wash its colours (absent: no wash);
     // `defaults` holds the album wash settings (absent: the store's
-    // defaults).
-    ProfileSwitcherView(DockStore& store, NowPlayingService* nowPlaying, ProfileSwitcherPresentation& presentation,
-                        UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+    // defaults). The menu's shelf item opens through `deskTools` (none: it
+    // opens nothing), which outlives the view.
+    ProfileSwitcherView(DockStore& store, NowPlayingService* nowPlaying, DeskToolsAccess* deskTools,
+                        ProfileSwitcherPresentation& presentation, UserDefaults* defaults = nullptr,
+                        QWidget* parent = nullptr);
     ~ProfileSwitcherView() override;
 
     DockStore& store() const { return m_store; }
@@ -175,6 +178,7 @@ private:
     void setHeld(bool held);
     DockStore& m_store;
     NowPlayingService* m_nowPlaying = nullptr;
+    DeskToolsAccess* m_deskTools = nullptr;
     UserDefaults& m_defaults;
     ProfileSwitcherPresentation& m_presentation;
     QUuid m_hold = QUuid::createUuid();

@@ -37,7 +37,7 @@ struct PaletteHarness {
         appearance.set(settings);
         harness.appearance = &appearance;
         store = &harness.make();
-        store->deskTools = &tools;
+        access.tools = &tools;
         store->companionOpenHandler = [this](NotchActivity activity, bool) {
             opened.append(rawValue(activity));
             return true;
@@ -45,7 +45,7 @@ struct PaletteHarness {
         anchor.resize(120, 24);
         anchor.show();
         presentation = new CompanionQuickActionsPresentation(
-            store, origin, &anchor,
+            store, &access, origin, &anchor,
             [this](A action) {
                 // Called after the palette closed.
                 EXPECT_FALSE(presentation->isPresented());
@@ -92,6 +92,7 @@ struct PaletteHarness {
     OverlayPrivacyController privacy{privacyDefaults};
     DockStore* store = nullptr;
     RecordingDeskTools tools;
+    DeskToolsAccess access;
     QWidget anchor;
     QPointer<CompanionQuickActionsPresentation> presentation;
     QStringList opened;

@@ -36,7 +36,7 @@ struct PopoverHarness {
     PopoverHarness()
     {
         store = &harness.make();
-        popover = std::make_unique<DockProfilesPopover>(store, [this] { ++closes; });
+        popover = std::make_unique<DockProfilesPopover>(store, &deskTools, [this] { ++closes; });
     }
 
     QStringList menuTexts(QMenu* menu) const
@@ -58,6 +58,7 @@ struct PopoverHarness {
 
     StoreHarness harness;
     DockStore* store = nullptr;
+    DeskToolsAccess deskTools;
     std::unique_ptr<DockProfilesPopover> popover;
     int closes = 0;
 };
@@ -421,7 +422,7 @@ TEST(DockProfilesPopover, FileShelfButtonCountsTheShelfAndOpensItsWindow)
     FileShelfWindowController shelfWindow;
     testsupport::RecordingDeskTools tools;
     tools.onFileShelf = [&shelfWindow](DockStore* shown) { shelfWindow.show(shown); };
-    h.store->deskTools = &tools;
+    h.deskTools.tools = &tools;
     h.popover->fileShelfButton()->click();
     EXPECT_EQ(h.closes, 1);
     ASSERT_NE(shelfWindow.window(), nullptr);
@@ -430,7 +431,7 @@ TEST(DockProfilesPopover, FileShelfButtonCountsTheShelfAndOpensItsWindow)
     ASSERT_EQ(shelfWindow.cards().size(), 2);
     EXPECT_EQ(shelfWindow.cards().at(1)->url().fileName(), "b.pdf");
     EXPECT_EQ(tools.calls, QStringList{"fileShelf"});
-    h.store->deskTools = nullptr;
+    h.deskTools.tools = nullptr;
 }
 
 TEST(DockProfilesPopover, CompanionMenuListsHomeThenTheChosenPanels)
@@ -509,7 +510,7 @@ TEST(DockProfilesPopover, QuickActionsButtonPresentsThePaletteAndAChoiceCloses)
 {
     PopoverHarness h;
     testsupport::RecordingDeskTools tools;
-    h.store->deskTools = &tools;
+    h.deskTools.tools = &tools;
     h.popover->show();
     CompanionButton* button = h.popover->quickActionsButton();
     EXPECT_EQ(button->text(), QStringLiteral("Quick actions…"));

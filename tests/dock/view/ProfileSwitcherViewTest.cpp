@@ -34,7 +34,7 @@ protected:
         harness.appearance = &appearance;
         store = &harness.make();
         store->showSettings = [this](SettingsPage page) { pages.append(page); };
-        view = std::make_unique<ProfileSwitcherView>(*store, &nowPlaying, presentation, &harness.defaults);
+        view = std::make_unique<ProfileSwitcherView>(*store, &nowPlaying, &deskTools, presentation, &harness.defaults);
     }
 
     void TearDown() override
@@ -73,6 +73,7 @@ protected:
     NowPlayingService nowPlaying;
     StoreHarness harness;
     DockStore* store = nullptr;
+    DeskToolsAccess deskTools;
     ProfileSwitcherPresentation presentation;
     std::unique_ptr<ProfileSwitcherView> view;
     QList<SettingsPage> pages;
@@ -279,7 +280,7 @@ TEST_F(ProfileSwitcherViewTest, SharedShelfOpensOnlyWhileTheDockIsEnabled)
     FileShelfWindowController shelf;
     testsupport::RecordingDeskTools tools;
     tools.onFileShelf = [&shelf](DockStore* shown) { shelf.show(shown); };
-    store->deskTools = &tools;
+    deskTools.tools = &tools;
     ASSERT_NE(store->surfacePreferences(), nullptr);
     store->surfacePreferences()->setDockEnabled(false);
     menuAction(*menu, QStringLiteral("Open shared file shelf…"))->trigger();
@@ -293,7 +294,7 @@ TEST_F(ProfileSwitcherViewTest, SharedShelfOpensOnlyWhileTheDockIsEnabled)
     EXPECT_TRUE(shelf.window()->isVisible());
     EXPECT_EQ(shelf.store(), store);
     EXPECT_EQ(tools.calls, QStringList{"fileShelf"});
-    store->deskTools = nullptr;
+    deskTools.tools = nullptr;
 }
 
 TEST_F(ProfileSwitcherViewTest, AlbumWashFollowsPaletteAmbientAndPlayback)

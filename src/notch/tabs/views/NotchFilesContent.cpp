@@ -287,11 +287,11 @@ void NotchFilesContent::perform(const QUrl& url, const NotchFileAction& action)
 {
     if (!m_store)
         return;
-    // The store's gate, its desk tools and its shelf for written documents,
-    // with the utility services' converter and outline export.
+    // The store's gate and its shelf for written documents, the session's
+    // desk tools, and the utility services' converter and outline export.
     NotchFileActionContext context;
     context.canUseCompanion = m_store->canUseCompanion();
-    context.tools = m_store->deskTools;
+    context.tools = DeskToolsAccess::of(m_session.deskTools);
     context.retainSharedFiles = [store = QPointer<DockStore>(m_store)](const QList<QUrl>& urls) {
         if (store)
             store->retainSharedFiles(urls);

@@ -30,6 +30,7 @@ namespace pierlane {
 
 class FileConversionModel;
 class FileReveal;
+struct DeskToolsAccess;
 class NotchCollectionStrip;
 class NotchDocumentExport;
 class NotchLazyStack;
@@ -48,11 +49,13 @@ struct NotchShelfConversion {
 };
 
 // The session's appearance the tab's buttons, cards and motion follow
-// (absent: nothing reduced, no added contrast) and the file manager the
-// cards reveal files in (absent: nothing is revealed); both outlive the view.
+// (absent: nothing reduced, no added contrast), the file manager the cards
+// reveal files in (absent: nothing is revealed) and the tool windows the
+// file actions open (absent: none opens); all outlive the view.
 struct NotchFilesSession {
     SystemAppearance* appearance = nullptr;
     FileReveal* reveal = nullptr;
+    DeskToolsAccess* deskTools = nullptr;
 };
 
 class NotchFilesContent : public QWidget {

@@ -1,7 +1,6 @@
 #include "notch/tabs/views/NotchRecordingContent.h"
 
 #include "dock/model/DeskTools.h"
-#include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 #include "notch/tabs/NotchStyle.h"
 #include "notch/tabs/views/NotchTabKit.h"
@@ -97,13 +96,13 @@ NotchRecordingPresentation NotchRecordingPresentation::derive(Input input, bool 
     return made;
 }
 
-NotchRecordingContent::NotchRecordingContent(DockStore& store, SystemAppearance& appearance,
-                                             PermissionMonitor* permissions, RecorderServices& recorder, bool preview,
+NotchRecordingContent::NotchRecordingContent(SystemAppearance& appearance, PermissionMonitor* permissions,
+                                             DeskToolsAccess* deskTools, RecorderServices& recorder, bool preview,
                                              QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
     , m_appearance(appearance)
     , m_permissions(permissions)
+    , m_deskTools(deskTools)
     , m_recorder(recorder)
     , m_preview(preview)
 {
@@ -141,7 +140,7 @@ void NotchRecordingContent::startOrSetup()
 {
     if (m_preview)
         return;
-    DeskTools* tools = m_store.deskTools;
+    DeskTools* tools = DeskToolsAccess::of(m_deskTools);
     const bool started = m_recorder.session().quickStart([tools] {
         if (tools)
             tools->showRecorder();
@@ -275,8 +274,8 @@ void NotchRecordingContent::build()
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     const auto source = [this] {
-        if (m_store.deskTools)
-            m_store.deskTools->showRecorder();
+        if (DeskTools* tools = DeskToolsAccess::of(m_deskTools))
+            tools->showRecorder();
     };
     const auto stop = [this] { m_recorder.session().stop(); };
     m_pills = {

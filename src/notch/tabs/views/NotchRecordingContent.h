@@ -24,7 +24,7 @@ class QLabel;
 
 namespace pierlane {
 
-class DockStore;
+struct DeskToolsAccess;
 class NotchDigitsLabel;
 class NotchPressButton;
 class PermissionMonitor;
@@ -69,8 +69,9 @@ class NotchRecordingContent : public QWidget {
 public:
     // Shows and drives `recorder`'s session with its options; its pills
     // follow `appearance` and Open Settings opens the screen recording
-    // permission of `permissions` (none: nothing opens). All outlive the view.
-    NotchRecordingContent(DockStore& store, SystemAppearance& appearance, PermissionMonitor* permissions,
+    // permission of `permissions` (none: nothing opens); the recorder window
+    // opens through `deskTools` (none: it does not). All outlive the view.
+    NotchRecordingContent(SystemAppearance& appearance, PermissionMonitor* permissions, DeskToolsAccess* deskTools,
                           RecorderServices& recorder, bool preview, QWidget* parent = nullptr);
 
     NotchRecordingPresentation state() const;
@@ -86,9 +87,9 @@ private:
     NotchPressButton* makePill(const QString& text, const QString& symbol, std::optional<QColor> tint, bool fixed,
                                std::function<void()> action);
 
-    DockStore& m_store;
     SystemAppearance& m_appearance;
     PermissionMonitor* m_permissions;
+    DeskToolsAccess* m_deskTools;
     RecorderServices& m_recorder;
     bool m_preview;
     PierLaneIcon* m_symbol = nullptr;

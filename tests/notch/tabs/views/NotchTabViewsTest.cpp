@@ -626,7 +626,7 @@ TEST_F(NotchTabViewsFixture, HomePreviewStoreShowsTheSampleAndNoEvent)
 
 TEST_F(NotchTabViewsFixture, RecordingIdleOffersRecordAndChooseSource)
 {
-    NotchRecordingContent tab(*store, store->appearance(), store->permissions(), *recorder, false);
+    NotchRecordingContent tab(store->appearance(), store->permissions(), nullptr, *recorder, false);
     tab.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(named<QLabel>(&tab, QStringLiteral("PierLane.Notch.Recording.Title"))->text(), QStringLiteral("Screen recording"));
@@ -879,7 +879,7 @@ TEST_F(NotchTabViewsFixture, RecordingTimerCountsUpInPlaceAndChangesAtOnceUnderR
         appearance.set(settings);
         session.setStateForTesting(RecordingPhase::recording);
         session.setElapsedSecondsForTesting(61.25);
-        NotchRecordingContent tab(*store, store->appearance(), store->permissions(), *recorder, false);
+        NotchRecordingContent tab(store->appearance(), store->permissions(), nullptr, *recorder, false);
         tab.show();
         QCoreApplication::processEvents();
         auto* timer = named<NotchDigitsLabel>(&tab, QStringLiteral("PierLane.Notch.Recording.Timer"));
@@ -930,7 +930,7 @@ TEST_F(NotchTabViewsFixture, RecordingTimerCountsUpInPlaceAndChangesAtOnceUnderR
 TEST_F(NotchTabViewsFixture, RecordingButtonsFollowThePhaseInOneTab)
 {
     RecordingSession& session = recorder->session();
-    NotchRecordingContent tab(*store, store->appearance(), store->permissions(), *recorder, false);
+    NotchRecordingContent tab(store->appearance(), store->permissions(), nullptr, *recorder, false);
     tab.show();
     const auto shown = [&] {
         QCoreApplication::processEvents();
