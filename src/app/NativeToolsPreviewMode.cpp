@@ -7,6 +7,7 @@
 #include "dock/model/DockStore.h"
 #include "dock/model/PermissionMonitor.h"
 #include "recorder/capture/RecorderServices.h"
+#include "tools/views/FileShelfWindowController.h"
 
 #include "platform/TerminationSignals.h"
 
