@@ -40,9 +40,9 @@ class SerialWorker;
 class FeedbackDelivery : public QObject {
     Q_OBJECT
 public:
-    static inline const QString mailOpened = QStringLiteral("Mail opened for your review. Send or cancel there.");
+    static inline const QString mailOpened = QStringLiteral("Your mail program opened for your review. Send or cancel there.");
     static inline const QString mailUnavailable =
-        QStringLiteral("Mail is unavailable. Copy your message or export it below.");
+        QStringLiteral("Your mail program is unavailable. Copy your message or export it below.");
     static inline const QString attachmentExpired =
         QStringLiteral("Temporary attachment removed after 30 minutes. Export a copy if needed.");
     static inline const QString exportSaved = QStringLiteral("Export saved.");

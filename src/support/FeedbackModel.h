@@ -41,7 +41,7 @@ class FeedbackModel : public QObject {
 public:
     static inline const QString reportFailed =
         QStringLiteral("Diagnostics could not be prepared. Try again or leave the attachment off.");
-    static inline const QString mailFailed = QStringLiteral("Mail could not open. Copy or export your feedback instead.");
+    static inline const QString mailFailed = QStringLiteral("Your mail program could not open. Copy or export your feedback instead.");
     static inline const QString messageCopied =
         QStringLiteral("Message copied. Export diagnostics separately if you want to attach them.");
     static inline const QString copyFailed = QStringLiteral("The message could not be copied. Try exporting it.");

@@ -56,6 +56,8 @@ const std::vector<MacWord>& macWords()
         {QRegularExpression(QStringLiteral("\\bOriginal Dock\\b")), QStringLiteral("the system dock")},
         {QRegularExpression(QStringLiteral("\\bLogin Items\\b")), QStringLiteral("Startup Applications")},
         {QRegularExpression(QStringLiteral("\\bLocation Services\\b")), QStringLiteral("location")},
+        // Apple's mail program by name; a mail program here is whichever one the desktop opens.
+        {QRegularExpression(QStringLiteral("\\bin Mail\\b|^Mail\\b")), QStringLiteral("your mail program, Compose Email")},
         {QRegularExpression(QStringLiteral("\\bReduce Motion\\b")), QStringLiteral("Reduce animation")},
         {QRegularExpression(QStringLiteral("System Settings\\s*(?:→|\\\\u2192)|\\bPrivacy & Security\\b")),
          QStringLiteral("what PierLane checks on this desktop")},
@@ -231,6 +233,11 @@ TEST(LinuxWords, FindsEveryTextThatStillNamesAMacOSNotion)
           {file, 2, QStringLiteral("using Spotlight"), QStringLiteral("file search")},
           {file, 3, QStringLiteral("Mission Control opens"), QStringLiteral("the desktop overview")},
           {file, 4, QStringLiteral("from kern.boottime."), QStringLiteral("/proc/uptime")}}},
+        {"the mail program",
+         "a(\"Compose in Mail\"); b(\"Mail opened for your review.\");\n"
+         "c(\"Compose Email\"); d(\"Your mail program opened.\"); e(\"Email\");\n",
+         {{file, 1, QStringLiteral("Compose in Mail"), QStringLiteral("your mail program, Compose Email")},
+          {file, 1, QStringLiteral("Mail opened for your review."), QStringLiteral("your mail program, Compose Email")}}},
         {"the texts here",
          "a(\"Saved on this computer\"); b(\"Show in Folder\"); c(\"a PowerPoint presentation\");\n"
          "d(\"Preview volume\"); e(\"Keep in Dock\"); f(\"Restore them from the PierLane status menu.\");\n",

@@ -195,7 +195,7 @@ TEST_F(FeedbackViewTest, TheStatusLineShowsTheOutcome)
     EXPECT_TRUE(view->statusLine()->wordWrap());
     view->composeButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !view->model().busy(); }));
-    EXPECT_EQ(view->statusLine()->text(), QStringLiteral("Mail is unavailable. Copy your message or export it below."));
+    EXPECT_EQ(view->statusLine()->text(), QStringLiteral("Your mail program is unavailable. Copy your message or export it below."));
 }
 
 TEST_F(FeedbackViewTest, APreviewPageIsInert)

@@ -249,7 +249,7 @@ FeedbackView::FeedbackView(FeedbackModel::Generator generator, FeedbackDelivery:
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     m_compose = new QPushButton(SymbolCatalog::icon(QStringLiteral("envelope"), SettingsStyle::primary()),
-                                QStringLiteral("Compose in Mail"), content);
+                                QStringLiteral("Compose Email"), content);
     m_compose->setDefault(true);
     m_copy = new QPushButton(QStringLiteral("Copy message"), content);
     m_export = new QPushButton(QStringLiteral("Export…"), content);
@@ -258,7 +258,7 @@ FeedbackView::FeedbackView(FeedbackModel::Generator generator, FeedbackDelivery:
     buttons->addWidget(m_export);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    column->addWidget(settingsCaption(QStringLiteral("Mail opens a draft for you to review and send."), content));
+    column->addWidget(settingsCaption(QStringLiteral("Your mail program opens a draft for you to review and send."), content));
     m_status = settingsLabel(QString(), 12, QFont::Normal, SettingsStyle::secondary(), content);
     m_status->setObjectName(QStringLiteral("FeedbackView.status"));
     m_status->setWordWrap(true);

@@ -136,7 +136,7 @@ TEST_F(FeedbackDeliveryTest, ABodyOnlyDraftReachesTheMailProgramAsArguments)
 {
     make(options());
     EXPECT_EQ(compose(draft(false)), true);
-    EXPECT_EQ(sentences, QStringList{QStringLiteral("Mail opened for your review. Send or cancel there.")});
+    EXPECT_EQ(sentences, QStringList{QStringLiteral("Your mail program opened for your review. Send or cancel there.")});
     ASSERT_EQ(mail.calls(), 1);
     QString body = draft(false).body();
     body.replace(QLatin1Char('\n'), QLatin1Char('|'));
@@ -193,7 +193,7 @@ TEST_F(FeedbackDeliveryTest, TheAttachmentIsPrivateAndOutlivesTheMailProgramUnti
     spinFor(50);
     EXPECT_TRUE(QFile::exists(file));
     // Nothing here learns whether the message was sent or cancelled.
-    EXPECT_EQ(sentences, QStringList{QStringLiteral("Mail opened for your review. Send or cancel there.")});
+    EXPECT_EQ(sentences, QStringList{QStringLiteral("Your mail program opened for your review. Send or cancel there.")});
 
     delivery->quit();
     EXPECT_TRUE(folders().isEmpty());
@@ -220,7 +220,7 @@ TEST_F(FeedbackDeliveryTest, AFailingOrMissingMailProgramIsUnavailableAndTheAtta
         make(o);
         sentences.clear();
         EXPECT_EQ(compose(draft(true)), true);
-        EXPECT_EQ(sentences, QStringList{QStringLiteral("Mail is unavailable. Copy your message or export it below.")});
+        EXPECT_EQ(sentences, QStringList{QStringLiteral("Your mail program is unavailable. Copy your message or export it below.")});
         EXPECT_TRUE(folders().isEmpty());
         EXPECT_FALSE(delivery->composing());
     }
@@ -233,7 +233,7 @@ TEST_F(FeedbackDeliveryTest, AMailProgramStillRunningHasOpenedTheMessageAndHolds
     o.openedAfter = 150ms;
     make(o);
     EXPECT_EQ(compose(draft(false)), true);
-    EXPECT_EQ(sentences, QStringList{QStringLiteral("Mail opened for your review. Send or cancel there.")});
+    EXPECT_EQ(sentences, QStringList{QStringLiteral("Your mail program opened for your review. Send or cancel there.")});
     EXPECT_TRUE(delivery->composing());
 
     // A second composition while the first is open does nothing.
@@ -256,7 +256,7 @@ TEST_F(FeedbackDeliveryTest, TheAttachmentExpiresThirtyMinutesAfterMailOpened)
     EXPECT_EQ(compose(draft(true)), true);
     ASSERT_EQ(folders().size(), 1);
     ASSERT_TRUE(waitUntil([&] { return folders().isEmpty(); }));
-    EXPECT_EQ(sentences, (QStringList{QStringLiteral("Mail opened for your review. Send or cancel there."),
+    EXPECT_EQ(sentences, (QStringList{QStringLiteral("Your mail program opened for your review. Send or cancel there."),
                                       QStringLiteral("Temporary attachment removed after 30 minutes. Export a copy "
                                                      "if needed.")}));
     EXPECT_TRUE(delivery->lentAttachments().isEmpty());

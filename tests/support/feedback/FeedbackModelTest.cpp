@@ -43,7 +43,7 @@ protected:
     {
         FeedbackDelivery::Options delivery;
         delivery.temporaryFolder = m_temp.path();
-        // No mail program here: compose reports that Mail is unavailable.
+        // No mail program here: compose reports that no mail program is available.
         delivery.mailProgram = QStringLiteral("/nonexistent/xdg-email");
         model = std::make_unique<FeedbackModel>(generator.function(), delivery, &pasteboard);
     }
@@ -212,7 +212,7 @@ TEST_F(FeedbackModelTest, ComposeReportsTheDeliverysSentence)
     writeValidMessage();
     model->compose();
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
-    EXPECT_EQ(model->status(), QStringLiteral("Mail is unavailable. Copy your message or export it below."));
+    EXPECT_EQ(model->status(), QStringLiteral("Your mail program is unavailable. Copy your message or export it below."));
 }
 
 TEST_F(FeedbackModelTest, AnAttachmentThatCannotBeWrittenMeansMailCouldNotOpen)
@@ -226,7 +226,7 @@ TEST_F(FeedbackModelTest, AnAttachmentThatCannotBeWrittenMeansMailCouldNotOpen)
     EXPECT_TRUE(model->busy());
     EXPECT_FALSE(model->canCompose());
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
-    EXPECT_EQ(model->status(), QStringLiteral("Mail could not open. Copy or export your feedback instead."));
+    EXPECT_EQ(model->status(), QStringLiteral("Your mail program could not open. Copy or export your feedback instead."));
     EXPECT_TRUE(model->canCompose());
 }
 
