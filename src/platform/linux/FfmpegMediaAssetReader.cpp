@@ -438,14 +438,23 @@ public:
         seek(start);
     }
 
-    std::optional<MediaDecodedVideoFrame> nextFrame() override
+    // Starts a call on the input, settles a pending seek and tops the queue
+    // up; false when the seek cannot settle or the track has ended.
+    bool readyToRead()
     {
         m_decoder.input().startCall();
         if (m_seekTarget && !settleSeek())
-            return std::nullopt;
+            return false;
         if (m_ended)
-            return std::nullopt;
+            return false;
         fill(2);
+        return true;
+    }
+
+    std::optional<MediaDecodedVideoFrame> nextFrame() override
+    {
+        if (!readyToRead())
+            return std::nullopt;
         if (m_queue.empty()) {
             m_ended = true;
             return std::nullopt;
@@ -464,13 +473,7 @@ public:
 
     std::optional<MediaTime> nextTime() override
     {
-        m_decoder.input().startCall();
-        if (m_seekTarget && !settleSeek())
-            return std::nullopt;
-        if (m_ended)
-            return std::nullopt;
-        fill(2);
-        if (m_queue.empty())
+        if (!readyToRead() || m_queue.empty())
             return std::nullopt;
         return m_decoder.timeOf(m_queue.front().first);
     }
