@@ -215,7 +215,7 @@ endfunction()
 # tests in a GUI application instead of a widget one, for a test of a core
 # that links no widget.
 function(pierlane_test name folder)
-  cmake_parse_arguments(ARG "SERIAL;CORE" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;CORE" "" "DEPS;LABELS;SERIAL_CASES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp")
   pierlane_unity_sources(${name} sources ${sources})
   add_executable(${name} ${sources})
@@ -241,13 +241,27 @@ function(pierlane_test name folder)
     # so a second label would be read as the name of a property and lost.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       TEST_LIST ${name}_CASES PROPERTIES ${props})
+    set(case_props "")
     if(ARG_LABELS)
       string(JOIN ";" labels ${ARG_LABELS})
-      set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-      file(WRITE "${labels_file}"
+      string(APPEND case_props
         "if(${name}_CASES)\n"
         "  set_tests_properties(\${${name}_CASES} PROPERTIES LABELS [==[${labels}]==])\n"
         "endif()\n")
+    endif()
+    # SERIAL_CASES: the cases whose outcome rests on being served within a
+    # few hundredths of a second (copies that follow each other faster than
+    # a loaded machine answers), run with no other test beside them.
+    foreach(serial_case IN LISTS ARG_SERIAL_CASES)
+      string(APPEND case_props
+        "list(FIND ${name}_CASES [==[${serial_case}]==] found)\n"
+        "if(NOT found EQUAL -1)\n"
+        "  set_tests_properties([==[${serial_case}]==] PROPERTIES RUN_SERIAL TRUE)\n"
+        "endif()\n")
+    endforeach()
+    if(case_props)
+      set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+      file(WRITE "${labels_file}" "${case_props}")
       # After the include file that discovers the cases and names them.
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
     endif()
