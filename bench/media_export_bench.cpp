@@ -17,6 +17,11 @@
 // while it runs) and cpu_s, the processor time of the export (ours: every
 // thread of this process; ffmpeg's: the child's).
 //
+// kept_MB is the resident memory of this process once the export has ended:
+// what the application keeps after it, which an export repeated in the same
+// process (--benchmark_repetitions) shows round by round. This process
+// sets its allocator up as the application does at its start.
+//
 // Run with --benchmark_enable_random_interleaving=true so that both see the
 // same load.
 
@@ -26,6 +31,7 @@
 #include "platform/linux/FfmpegAudioTimeStretch.h"
 #include "platform/linux/FfmpegMediaAssetReader.h"
 #include "platform/linux/FfmpegMediaFileEncoder.h"
+#include "platform/linux/HeapArenas.h"
 #include "recorder/project/RecorderRenderOptions.h"
 #include "recorder/render/VideoEditExport.h"
 
@@ -214,18 +220,25 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-// The peak resident memory of process `pid` so far, in MB (0 when it is
-// gone).
-double peakMemoryMBOf(pid_t pid)
+// The figure `field` ("VmHWM:", "VmRSS:") of process `pid`'s status, in MB
+// (0 when it is gone).
+double statusMBOf(pid_t pid, const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+// The peak resident memory of process `pid` so far, in MB (0 when it is
+// gone).
+double peakMemoryMBOf(pid_t pid)
+{
+    return statusMBOf(pid, QByteArrayLiteral("VmHWM:"));
 }
 
 void BM_EditorExportsAMinuteWithItsLook(benchmark::State& state)
@@ -240,6 +253,7 @@ void BM_EditorExportsAMinuteWithItsLook(benchmark::State& state)
     const RecordingMotionTrack motion = editMotion();
     double peak = 0;
     double cpu = 0;
+    double kept = 0;
     for (auto _ : state) {
         const QString destination = freshOutput();
         resetPeakMemory();
@@ -254,8 +268,10 @@ void BM_EditorExportsAMinuteWithItsLook(benchmark::State& state)
         }
         cpu += processorSecondsOfSelf() - began;
         peak = std::max(peak, peakMemoryMBOf(getpid()));
+        kept = std::max(kept, statusMBOf(getpid(), QByteArrayLiteral("VmRSS:")));
     }
     state.counters["peak_MB"] = peak;
+    state.counters["kept_MB"] = kept;
     state.counters["cpu_s"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_EditorExportsAMinuteWithItsLook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -347,4 +363,16 @@ BENCHMARK(BM_FfmpegExportsAMinuteWithTheSameFilters)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Before any thread, as the application's start does: the export's
+    // threads share two heaps instead of one each, which without the bound
+    // keep each export's pictures resident beside the last one's.
+    HeapArenas::bound();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
