@@ -90,6 +90,9 @@ const ClippedFrame clippedFrames[] = {
     {"fading", QSizeF(128.776, 52), 16, 2, QPointF(0, 0), 1, true, 0.45},
     {"ends rounded through", QSizeF(40, 52), 30, 2, QPointF(0, 0), 1, false, 1},
     {"a tall preview", QSizeF(180, 200), 22, 2, QPointF(0, 0), 1, false, 1},
+    {"a tall preview at ratio 1.25", QSizeF(180, 200), 22, 1.25, QPointF(0, 0), 1, false, 1},
+    {"a tall preview at ratio 1.5, hovered", QSizeF(180, 200), 22, 1.5, QPointF(0.5, 0), 1.008, true, 1},
+    {"a tall preview at ratio 3", QSizeF(180, 200), 22, 3, QPointF(0, 0), 1, false, 1},
 };
 
 QImage clippedPicture(const ClippedFrame& frame)
