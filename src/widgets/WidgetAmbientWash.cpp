@@ -38,13 +38,20 @@ AlbumAmbientCanvas WidgetAmbientWash::canvas(const WidgetAmbientTint& tint, cons
 
 namespace {
 
-// Device rows of a tint filled at a time. Through a frame's rounded clip a
-// row holds a span or three, and a row of a corner one for each partly
-// covered pixel, the more the finer the pixels; the raster engine hands a
-// fill of 96 spans or more to its helper threads and waits for them, which
-// costs more than the fill. Twelve rows at scale 1, fewer as the pixels get
-// finer, keep a band of a corner below that.
-int washBandRows(double deviceScale) { return std::max(1, int(12 / deviceScale)); }
+// Device rows of a tint filled at a time, `depth` rows in from the nearer of
+// the frame's top and bottom edges. Through a frame's rounded clip a row
+// holds a span or three where the sides run straight, and a row of a corner
+// one for each partly covered pixel: many next to the top and bottom edges,
+// where the corners turn flat, the more the finer the pixels, and fewer
+// further in. The raster engine hands a fill of 96 spans or more to its
+// helper threads and waits for them, which costs more than the fill; a band
+// of twelve rows at scale 1 at the edges, fewer as the pixels get finer, a
+// row more for every four further in and never more than 31 rows keeps
+// below that.
+int washBandRows(double deviceScale, int depth)
+{
+    return std::clamp(int(12 / deviceScale + 0.25 * std::max(depth, 0)), 1, 31);
+}
 // Below this many rows there is nothing to hand over.
 constexpr int washBandedFrom = 96;
 
@@ -81,14 +88,19 @@ void fillInBands(QPainter& painter, const QRectF& area, const Fill& fill)
         fill();
         return;
     }
-    const int band = washBandRows(std::abs(device.m22()));
-    for (int top = pixels.top(); top <= pixels.bottom(); top += band) {
+    const double scale = std::abs(device.m22());
+    for (int top = pixels.top(); top <= pixels.bottom();) {
+        // As many rows as both of the band's ends allow.
+        int rows = washBandRows(scale, top - pixels.top());
+        while (rows > 1 && rows > washBandRows(scale, pixels.bottom() - (top + rows - 1)))
+            --rows;
         painter.save();
         painter.setWorldTransform(undo);
-        painter.setClipRect(QRect(pixels.left(), top, pixels.width(), band), Qt::IntersectClip);
+        painter.setClipRect(QRect(pixels.left(), top, pixels.width(), rows), Qt::IntersectClip);
         painter.setWorldTransform(world);
         fill();
         painter.restore();
+        top += rows;
     }
 }
 
