@@ -84,26 +84,32 @@ void AlbumAmbientCanvas::fillGradient(QPainter& painter, const QRectF& rect) con
 {
     if (!paint)
         return;
-    const double a = baseOpacity();
     painter.save();
     painter.setPen(Qt::NoPen);
+    painter.fillRect(rect, gradient(rect));
+    painter.restore();
+}
+
+QBrush AlbumAmbientCanvas::gradient(const QRectF& rect) const
+{
+    if (!paint)
+        return QBrush();
+    const double a = baseOpacity();
     if (!source) {
         QLinearGradient gradient(rect.left(), rect.top(), rect.right(), rect.top());
         gradient.setColorAt(0, withOpacity(paint->primary, a));
         gradient.setColorAt(0.5, withOpacity(paint->secondary, 0.9 * a));
         gradient.setColorAt(1, withOpacity(paint->primary, 0.85 * a));
-        painter.fillRect(rect, gradient);
-    } else {
-        const QPointF centre(rect.left() + source->x() * rect.width(), rect.top() + source->y() * rect.height());
-        QRadialGradient gradient(centre, AlbumSpreadGeometry::radius(rect.size(), *source, reachScale));
-        gradient.setColorAt(0, withOpacity(paint->primary, a));
-        gradient.setColorAt(0.35, withOpacity(paint->secondary, 0.82 * a));
-        gradient.setColorAt(0.7, withOpacity(paint->primary, 0.55 * a));
-        gradient.setColorAt(0.88, withOpacity(paint->secondary, 0.3 * a));
-        gradient.setColorAt(1, Qt::transparent);
-        painter.fillRect(rect, gradient);
+        return QBrush(gradient);
     }
-    painter.restore();
+    const QPointF centre(rect.left() + source->x() * rect.width(), rect.top() + source->y() * rect.height());
+    QRadialGradient gradient(centre, AlbumSpreadGeometry::radius(rect.size(), *source, reachScale));
+    gradient.setColorAt(0, withOpacity(paint->primary, a));
+    gradient.setColorAt(0.35, withOpacity(paint->secondary, 0.82 * a));
+    gradient.setColorAt(0.7, withOpacity(paint->primary, 0.55 * a));
+    gradient.setColorAt(0.88, withOpacity(paint->secondary, 0.3 * a));
+    gradient.setColorAt(1, Qt::transparent);
+    return QBrush(gradient);
 }
 
 } // namespace pierlane

@@ -6,6 +6,7 @@
 
 #include "music/AlbumPalette.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
@@ -84,6 +85,9 @@ struct AlbumAmbientCanvas {
     // The glow's gradient filling `rect` at the painter's opacity, without
     // the layer opacity that draw() applies.
     void fillGradient(QPainter& painter, const QRectF& rect) const;
+    // What fillGradient() fills `rect` with (no brush without paint): a
+    // part of the canvas filled with it shows that part of the glow.
+    QBrush gradient(const QRectF& rect) const;
 
     friend bool operator==(const AlbumAmbientCanvas&, const AlbumAmbientCanvas&) = default;
 };

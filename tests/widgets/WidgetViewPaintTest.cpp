@@ -282,36 +282,40 @@ TEST_F(WidgetViewPaintTest, EachChangeOfTheTintDrawsTheFrameWithTheNewOne)
 TEST_F(WidgetViewPaintTest, RepaintingATintedFrameWakesNoOtherThread)
 {
     // Music mode's fade: the dock frame's tint changes at every repaint. At
-    // ratio 2 and 3 its picture is more rows than Qt paints on one thread.
+    // ratio 2 and 3 its picture is more rows than Qt paints on one thread;
+    // through the kept coverage or, without it, through the frame's clip.
     const int repaints = 20;
     const QString self = QString::number(long(::syscall(SYS_gettid)));
     WidgetEnvironment environment = darkStill();
     environment.musicSurfaceClear = true;
-    for (const bool regional : {false, true}) {
-        for (const qreal ratio : {2.0, 3.0}) {
-            SCOPED_TRACE(std::string(regional ? "the dock's glow" : "a flat tint") + " at ratio "
-                         + std::to_string(int(ratio)));
-            WidgetView view(*store, withSessionServices(*store), DockWidget::create(WidgetKind::battery), 150);
-            view.setEnvironment(environment);
-            view.resize(view.sizeHint());
-            ASSERT_GE(view.height() * ratio, 96);
-            QImage image(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            const auto repaint = [&](int step) {
-                const double strength = 0.2 + 0.03 * step;
-                view.setAmbientTint(regional ? regionalTint(strength, 300) : flatTint(strength));
-                image.fill(Qt::transparent);
-                QPainter painter(&image);
-                view.render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
-            };
-            repaint(0);
-            const std::map<QString, long long> before = threadSwitches();
-            const long long ownBefore = ownVoluntarySwitches();
-            for (int i = 1; i <= repaints; ++i)
-                repaint(i);
-            EXPECT_EQ(view.faceCache().renders(), repaints + 1) << "every repaint drew the new tint";
-            EXPECT_LT(otherThreadsSwitches(before, threadSwitches(), self), repaints / 2);
-            EXPECT_LT(ownVoluntarySwitches() - ownBefore, repaints / 2);
+    for (const bool keeping : {true, false}) {
+        for (const bool regional : {false, true}) {
+            for (const qreal ratio : {2.0, 3.0}) {
+                SCOPED_TRACE(std::string(regional ? "the dock's glow" : "a flat tint") + " at ratio "
+                             + std::to_string(int(ratio)) + (keeping ? "" : " through the clip"));
+                WidgetView view(*store, withSessionServices(*store), DockWidget::create(WidgetKind::battery), 150);
+                view.washLayer().setKeeping(keeping);
+                view.setEnvironment(environment);
+                view.resize(view.sizeHint());
+                ASSERT_GE(view.height() * ratio, 96);
+                QImage image(view.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                const auto repaint = [&](int step) {
+                    const double strength = 0.2 + 0.03 * step;
+                    view.setAmbientTint(regional ? regionalTint(strength, 300) : flatTint(strength));
+                    image.fill(Qt::transparent);
+                    QPainter painter(&image);
+                    view.render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+                };
+                repaint(0);
+                const std::map<QString, long long> before = threadSwitches();
+                const long long ownBefore = ownVoluntarySwitches();
+                for (int i = 1; i <= repaints; ++i)
+                    repaint(i);
+                EXPECT_EQ(view.faceCache().renders(), repaints + 1) << "every repaint drew the new tint";
+                EXPECT_LT(otherThreadsSwitches(before, threadSwitches(), self), repaints / 2);
+                EXPECT_LT(ownVoluntarySwitches() - ownBefore, repaints / 2);
+            }
         }
     }
 }
