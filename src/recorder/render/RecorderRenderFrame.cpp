@@ -6,6 +6,7 @@
 #include "recorder/render/RecorderBlur.h"
 #include "recorder/render/RecorderCameraBlur.h"
 #include "recorder/render/RecorderFrameCache.h"
+#include "recorder/render/RecorderPictureFill.h"
 #include "recorder/render/RecorderPixelSpace.h"
 #include "recorder/render/RecorderRenderLook.h"
 #include "recorder/render/VideoEditService.h"
@@ -404,86 +405,6 @@ QImage unpackedAround(const QImage& packed, QSize size, const QRect& hole, Recor
     return copy;
 }
 
-// Fills `shown` (the rounded video rectangle `target` of corner `radius`)
-// with `brush`, the video `texture` placed by `mapping`. A picture brush is
-// read as a tiling pattern, which the raster engine smooths a pixel at a
-// time with each column wrapped round the picture: several milliseconds a
-// 1080p frame. In the rows between the corners, the run of wholly covered
-// pixels is drawn as the picture itself instead, smoothed a line at a time:
-// the same run read from the same first pixel gives the same values, as long
-// as no pixel of it reads past the picture's edge, where the two would part
-// (the pattern wraps round, the picture stops). The rest (the corners, the
-// soft edges) is filled from the brush as before.
-void drawVideo(QPainter& painter, const QPainterPath& shown, const QBrush& brush, const QImage& texture,
-               const QTransform& mapping, const QRectF& target, double radius)
-{
-    const auto plain = [&] { painter.fillPath(shown, brush); };
-    const QImage::Format format = texture.format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) || texture.width() < 2 || texture.height() < 2 || mapping.type() > QTransform::TxScale
-        || !(mapping.m11() > 0) || !(mapping.m22() > 0))
-        return plain();
-    // The rows whose outline is the two straight sides, a row clear of where
-    // the corners end.
-    const double r = std::max(radius, 0.0);
-    const int top = static_cast<int>(std::ceil(target.top() + r)) + 1;
-    const int bottom = static_cast<int>(std::floor(target.bottom() - r)) - 2;
-    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
-    if (bottom < top || top < 0 || bottom >= device.height())
-        return plain();
-    // Which pixels of such a row the outline covers wholly, as the raster
-    // engine itself finds them: one row of it filled alone.
-    QImage row(device.width(), 1, QImage::Format_Alpha8);
-    if (row.isNull())
-        return plain();
-    row.fill(0);
-    {
-        QPainter coverage(&row);
-        coverage.setRenderHint(QPainter::Antialiasing);
-        coverage.translate(0, -(top + bottom) / 2);
-        coverage.fillPath(shown, Qt::black);
-    }
-    const uchar* alpha = row.constBits();
-    int first = 0;
-    while (first < row.width() && alpha[first] != 255)
-        ++first;
-    int last = first;
-    while (last + 1 < row.width() && alpha[last + 1] == 255)
-        ++last;
-    if (first >= row.width() || last - first < 2)
-        return plain();
-    for (int x = last + 1; x < row.width(); ++x)
-        if (alpha[x] == 255)
-            return plain();
-    // Each pixel is smoothed from the four picture pixels round the point its
-    // centre shows: all four must lie in the picture for every pixel of the
-    // run, with a 256th of a pixel to spare for the rounding.
-    const QTransform back = mapping.inverted();
-    const QPointF from = back.map(QPointF(first + 0.5, top + 0.5));
-    const QPointF to = back.map(QPointF(last + 0.5, bottom + 0.5));
-    constexpr double spare = 1.0 / 256;
-    if (!(from.x() >= 0.5 + spare && from.y() >= 0.5 + spare && to.x() <= texture.width() - 0.5 - spare
-          && to.y() <= texture.height() - 0.5 - spare))
-        return plain();
-    // Up to half size the two smooth alike; smaller, the picture is read
-    // with coarser weights than the pattern.
-    if (!(back.m11() <= 2.0))
-        return plain();
-    const QRect inner(QPoint(first, top), QPoint(last, bottom));
-    // The outline with the run cut out: the path fills odd-even, so the
-    // added rectangle is a hole.
-    QPainterPath rest = shown;
-    rest.setFillRule(Qt::OddEvenFill);
-    rest.addRect(QRectF(inner));
-    painter.fillPath(rest, brush);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.resetTransform();
-    painter.setClipRect(inner);
-    painter.setTransform(mapping);
-    painter.drawImage(QPointF(0, 0), texture);
-    painter.restore();
-}
-
 // The backdrop of a media or blurred background, fitted to the canvas and
 // softened; none for the other backgrounds and while the media is missing.
 std::optional<QImage> backdrop(const QImage& base, double t, const RecorderRenderInstruction& instruction, QSize size)
@@ -695,13 +616,11 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                         }
                     }
                 }
-                QBrush brush(texture);
-                brush.setTransform(mapping);
                 QPainter painter(&canvas);
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 const QPainterPath shown = roundedRect(target, radius);
-                drawVideo(painter, shown, brush, texture, mapping, target, radius);
+                RecorderPictureFill::fill(painter, shown, texture, mapping, target, radius);
                 if (!pointerDrawn && (effects || arrow)) {
                     painter.setClipPath(shown);
                     painter.setTransform(mapping);
