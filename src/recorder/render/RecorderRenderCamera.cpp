@@ -4,6 +4,7 @@
 #include "platform/MediaComposition.h"
 #include "recorder/capture/RecordingFailure.h"
 #include "recorder/project/RecorderRenderError.h"
+#include "recorder/render/RecorderPictureFill.h"
 #include "recorder/render/RecorderPixelSpace.h"
 #include "recorder/render/VideoEditService.h"
 
@@ -65,16 +66,12 @@ void RecorderRenderCamera::overlay(QImage& frame, const QImage& image, const Rec
     QPainterPath mask;
     mask.addRoundedRect(target, radius, radius);
 
-    // The picture as the brush of the rounded shape, so its edge is
+    // The picture as the fill of the rounded shape, so its edge is
     // antialiased (a clip path would cut it hard).
-    QBrush brush(image);
-    brush.setTransform(placed);
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(brush);
-    painter.drawPath(mask);
+    RecorderPictureFill::fill(painter, mask, image, placed, target, radius);
 }
 
 } // namespace pierlane

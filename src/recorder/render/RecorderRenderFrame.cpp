@@ -6,6 +6,7 @@
 #include "recorder/render/RecorderBlur.h"
 #include "recorder/render/RecorderCameraBlur.h"
 #include "recorder/render/RecorderFrameCache.h"
+#include "recorder/render/RecorderPictureFill.h"
 #include "recorder/render/RecorderPixelSpace.h"
 #include "recorder/render/RecorderRenderLook.h"
 #include "recorder/render/VideoEditService.h"
@@ -615,13 +616,11 @@ QImage image(const QImage& base, double time, const RecorderRenderInstruction& i
                         }
                     }
                 }
-                QBrush brush(texture);
-                brush.setTransform(mapping);
                 QPainter painter(&canvas);
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 const QPainterPath shown = roundedRect(target, radius);
-                painter.fillPath(shown, brush);
+                RecorderPictureFill::fill(painter, shown, texture, mapping, target, radius);
                 if (!pointerDrawn && (effects || arrow)) {
                     painter.setClipPath(shown);
                     painter.setTransform(mapping);

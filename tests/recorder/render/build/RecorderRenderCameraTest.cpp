@@ -4,6 +4,7 @@
 #include "recorder/render/build/RenderTestMedia.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -378,4 +379,91 @@ TEST(VideoEditServiceCameraTracks, AQuarterTurnedWebcamGivesTheTurnedSize)
     EXPECT_EQ(cameras[0].transform, turn);
     const QRectF place = RecorderRenderCamera::placement(cameras[0], QRectF(0, 0, 1920, 1080), w.withFile(url));
     EXPECT_GT(place.height(), place.width());
+}
+
+namespace {
+
+// Pixels of every colour, the same ones every run.
+QImage cameraNoise(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = 0xff000000u | (state >> 8);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+// The webcam is smoothed into its rounded corner exactly as a brush of its
+// picture, placed on the overlay and filled through the rounded outline,
+// draws it: every pixel of the frame, the corners and soft edges too.
+TEST(RecorderRenderCamera, LaysThePictureDownPixelForPixelAsItsBrushFillsIt)
+{
+    struct Case {
+        const char* name;
+        QSize frame;
+        QSize picture;
+        QSizeF natural;
+        double size;
+        double roundness;
+        bool mirror;
+    };
+    const std::vector<Case> cases = {
+        {"a 640 × 480 webcam on a 1080p export", QSize(1920, 1080), QSize(640, 480), QSizeF(640, 480), 0.22, 0.5,
+         false},
+        {"drawn larger than its picture", QSize(1920, 1080), QSize(320, 240), QSizeF(640, 480), 0.3, 0.5, false},
+        {"square corners", QSize(400, 200), QSize(160, 80), QSizeF(160, 80), 0.25, 0, false},
+        {"a round webcam", QSize(400, 200), QSize(160, 80), QSizeF(160, 80), 0.25, 1, false},
+        {"mirrored", QSize(1920, 1080), QSize(640, 480), QSizeF(640, 480), 0.22, 0.5, true},
+        {"shrunk to under half its size", QSize(800, 450), QSize(640, 480), QSizeF(640, 480), 0.18, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = cameraNoise(c.picture);
+        const RecorderRenderCamera camera = cameraOf(c.natural);
+        const RecorderRenderOptions options =
+            placed(RecorderWebcamPosition::bottomRight, c.size, 0.04, c.mirror, c.roundness);
+        const QRectF bounds(QPointF(0, 0), QSizeF(c.frame));
+        QImage frame = blackFrame(c.frame);
+        RecorderRenderCamera::overlay(frame, picture, camera, bounds, options);
+
+        // The brush: the picture scaled to the overlay's place (mirrored if
+        // asked), filled through the rounded outline on the black frame.
+        const QRectF place = RecorderRenderCamera::placement(camera, bounds, options);
+        const QRectF target(place.x(), bounds.height() - place.y() - place.height(), place.width(), place.height());
+        QTransform mapping = QTransform::fromScale(c.natural.width() / picture.width(),
+                                                   c.natural.height() / picture.height());
+        if (c.mirror)
+            mapping = mapping * QTransform(-1, 0, 0, 1, c.natural.width(), 0);
+        mapping = mapping * QTransform::fromScale(place.width() / c.natural.width(), place.height() / c.natural.height())
+                * QTransform::fromTranslate(target.x(), target.y());
+        const double radius = std::min(place.width(), place.height()) * c.roundness * 0.5;
+        QImage expected = blackFrame(c.frame);
+        {
+            QBrush brush(picture);
+            brush.setTransform(mapping);
+            QPainterPath mask;
+            mask.addRoundedRect(target, radius, radius);
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(brush);
+            painter.drawPath(mask);
+        }
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (frame.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                    first = QPoint(x, y);
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y() << ": " << std::hex
+                                << frame.pixel(first) << " instead of " << expected.pixel(first);
+    }
 }

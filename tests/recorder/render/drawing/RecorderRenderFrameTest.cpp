@@ -2,11 +2,15 @@
 
 #include "FrameProbes.h"
 
+#include "recorder/render/RecorderPixelSpace.h"
+#include "recorder/render/VideoEditService.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFontInfo>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -14,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 using namespace pierlane;
 using namespace pierlane::frameprobes;
@@ -742,5 +747,119 @@ TEST(RecorderRenderFrame, OptionsThatNeverPassedValidationStillGiveAFrame)
         c.spoil(i);
         const QImage frame = RecorderRenderFrame::image(filled(320, 180, green), 0.5, i);
         ASSERT_EQ(frame.size(), QSize(320, 180));
+    }
+}
+
+namespace {
+
+// Pixels of every colour, the same ones every run: any change in how the
+// video is smoothed onto the canvas shows in them.
+QImage noise(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    std::mt19937 random(20261230);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = 0xff000000u | (random() & 0xffffffu);
+    }
+    return image;
+}
+
+} // namespace
+
+// The video is smoothed onto its canvas exactly as a brush of the recording's
+// picture, placed on the padded, centred rectangle and filled through its
+// rounded outline, draws it: every pixel of the frame, the soft edges and the
+// corners too, equals that picture's.
+TEST(RecorderRenderFrame, LaysTheVideoDownPixelForPixelAsItsPictureBrushFillsIt)
+{
+    struct Case {
+        const char* name;
+        QSize output;
+        QSize base;
+        QImage::Format format;
+        double padding;
+        double corner;
+        std::optional<RecordingMotionSample> camera;
+    };
+    const std::vector<Case> cases{
+        {"the graphite framing, the whole picture", QSize(320, 180), QSize(320, 180), QImage::Format_RGB32, 0.055,
+         0.0275, std::nullopt},
+        {"the graphite framing, zoomed in on the centre", QSize(320, 180), QSize(320, 180), QImage::Format_RGB32,
+         0.055, 0.0275, RecordingMotionSample{0, 0.5, 0.5, 1.25}},
+        {"a 1080p export zoomed in on the centre", QSize(1920, 1080), QSize(1920, 1080), QImage::Format_RGB32, 0.055,
+         0.0275, RecordingMotionSample{0, 0.5, 0.5, 1.25}},
+        {"a larger recording drawn smaller", QSize(1280, 720), QSize(1920, 1080), QImage::Format_RGB32, 0.055,
+         0.0275, std::nullopt},
+        {"a larger recording drawn at under half its size", QSize(640, 360), QSize(1920, 1080),
+         QImage::Format_RGB32, 0.055, 0.0275, RecordingMotionSample{0, 0.5, 0.5, 1.25}},
+        {"a 1080p recording on a 1080p export", QSize(1920, 1080), QSize(1920, 1080), QImage::Format_RGB32, 0.055,
+         0.0275, std::nullopt},
+        {"a narrow recording on a wide canvas", QSize(2560, 1440), QSize(300, 1400), QImage::Format_RGB32, 0.02,
+         0.0275, std::nullopt},
+        {"wider than one pass of the raster engine", QSize(3000, 600), QSize(2800, 500), QImage::Format_RGB32, 0.01,
+         0.02, RecordingMotionSample{0, 0.5, 0.5, 1.1}},
+        {"zoomed into a corner, up to the picture's edges", QSize(320, 180), QSize(320, 180),
+         QImage::Format_RGB32, 0.055, 0.0275, RecordingMotionSample{0, 0.1, 0.9, 2}},
+        {"edge to edge, square corners", QSize(320, 180), QSize(320, 180), QImage::Format_RGB32, 0, 0, std::nullopt},
+        {"a square recording between bars, round corners", QSize(320, 180), QSize(90, 90),
+         QImage::Format_ARGB32_Premultiplied, 0.1, 0.1, std::nullopt},
+        {"an odd size", QSize(333, 187), QSize(101, 77), QImage::Format_RGB32, 0.07, 0.05,
+         RecordingMotionSample{0, 0.3, 0.6, 1.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage base = noise(c.base.width(), c.base.height(), c.format);
+        RecorderRenderInstruction i = instruction(c.output);
+        i.options.framing = framing(c.padding, c.corner, {1, 0, 0});
+        if (c.camera) {
+            RecordingMotionTrack track;
+            track.samples = {*c.camera};
+            i.motion = track;
+        }
+        const QImage frame = RecorderRenderFrame::image(base, 0, i);
+        ASSERT_EQ(frame.size(), c.output);
+
+        // The picture brush: the crop the camera shows, scaled to fit inside
+        // the padding and centred, on the red canvas.
+        const double W = c.output.width();
+        const double H = c.output.height();
+        const double m = std::min(W, H);
+        const QRectF whole(QPointF(0, 0), QSizeF(c.base));
+        const QRectF v = c.camera ? VideoEditService::motionCrop(whole, *c.camera) : whole;
+        const double pad = m * c.padding;
+        const double s = std::min((H - 2 * pad) / v.height(), (W - 2 * pad) / v.width());
+        const QRectF placed(W / 2 - v.width() * s / 2, H / 2 - v.height() * s / 2, v.width() * s, v.height() * s);
+        const QRectF target = RecorderPixelSpace::toImage(placed, H);
+        const QRectF source = RecorderPixelSpace::toImage(v, c.base.height());
+        QImage expected(c.output, QImage::Format_RGB32);
+        expected.fill(QColor(255, 0, 0));
+        {
+            QBrush brush(base);
+            brush.setTransform(QTransform::fromTranslate(-source.x(), -source.y()) * QTransform::fromScale(s, s) *
+                               QTransform::fromTranslate(target.x(), target.y()));
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            QPainterPath outline;
+            if (c.corner > 0)
+                outline.addRoundedRect(target, c.corner * m, c.corner * m);
+            else
+                outline.addRect(target);
+            painter.fillPath(outline, brush);
+        }
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                if ((frame.pixel(x, y) | 0xff000000u) != (expected.pixel(x, y) | 0xff000000u)) {
+                    if (differing++ == 0)
+                        first = QPoint(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y() << ": " << std::hex
+                                << frame.pixel(first) << " instead of " << expected.pixel(first);
     }
 }
