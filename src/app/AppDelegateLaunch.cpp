@@ -366,7 +366,8 @@ void AppDelegate::startupTurn()
     // yet on screen is waited for until its window is first exposed and
     // drawn, and a window manager that leaves it unmapped no longer than the
     // limit. A dock not shown (the welcome's tour, presentation mode, the
-    // system Dock chosen) is not waited for.
+    // system Dock chosen), or hidden again before it reached the screen (a
+    // full-screen window), is not waited for.
     std::function<bool(const QWindow&)> onScreen = m_environment.dockOnScreen;
     if (!onScreen)
         onScreen = [](const QWindow& window) { return window.isExposed(); };
@@ -376,13 +377,11 @@ void AppDelegate::startupTurn()
         return;
     }
     QPointer<AppDelegate> self(this);
-    m_startupYield = std::make_unique<DockFirstExposure>(
-        *m_dock,
-        [self] {
-            if (self)
-                self->startupTask();
-        },
-        std::move(onScreen));
+    const auto start = [self] {
+        if (self)
+            self->startupTask();
+    };
+    m_startupYield = std::make_unique<DockFirstExposure>(*m_dock, start, std::move(onScreen), start);
     QTimer::singleShot(m_environment.startupYieldLimitMilliseconds, this, &AppDelegate::startupTask);
 }
 

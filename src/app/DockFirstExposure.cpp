@@ -8,10 +8,11 @@
 namespace pierlane {
 
 DockFirstExposure::DockFirstExposure(QWidget& widget, std::function<void()> exposed,
-                                     std::function<bool(const QWindow&)> onScreen)
+                                     std::function<bool(const QWindow&)> onScreen, std::function<void()> hidden)
     : m_widget(&widget)
     , m_exposed(std::move(exposed))
     , m_onScreen(std::move(onScreen))
+    , m_hidden(std::move(hidden))
 {
     if (!m_onScreen)
         m_onScreen = [](const QWindow& window) { return window.isExposed(); };
@@ -21,8 +22,12 @@ DockFirstExposure::DockFirstExposure(QWidget& widget, std::function<void()> expo
 
 bool DockFirstExposure::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+    if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) {
         watchWindow();
+    } else if (watched == m_widget && event->type() == QEvent::Hide && m_hidden && !m_done) {
+        m_done = true;
+        QTimer::singleShot(0, this, [callback = m_hidden] { callback(); });
+    }
     else if (watched == m_window && event->type() == QEvent::Expose)
         // The window takes the expose after this filter: it is exposed, and
         // its first frame drawn, once the event has been delivered.

@@ -5,7 +5,8 @@
 // it and the first frame is drawn. A window Qt makes again (a new native
 // window) is followed too. `onScreen` answers whether a window is exposed
 // when it is asked after an expose event (absent: the window's own answer).
-// Main thread.
+// `hidden`, when given, is called instead, once, if the widget is hidden
+// before its window was first exposed. Main thread.
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,7 @@ namespace pierlane {
 class DockFirstExposure : public QObject {
 public:
     DockFirstExposure(QWidget& widget, std::function<void()> exposed,
-                      std::function<bool(const QWindow&)> onScreen = {});
+                      std::function<bool(const QWindow&)> onScreen = {}, std::function<void()> hidden = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,6 +34,7 @@ private:
     QPointer<QWindow> m_window;
     std::function<void()> m_exposed;
     std::function<bool(const QWindow&)> m_onScreen;
+    std::function<void()> m_hidden;
     bool m_done = false;
 };
 

@@ -250,6 +250,25 @@ TEST_F(AppDelegateTest, TheServicesStartAfterTheLimitWhenTheDockNeverReachesTheS
     EXPECT_TRUE(delegate.store().servicesRunning());
 }
 
+// A dock hidden again before it reached the screen (a full-screen window's
+// arrival) is not waited for: the services start without the limit.
+TEST_F(AppDelegateTest, TheServicesStartAtOnceWhenTheDockIsHiddenBeforeReachingTheScreen)
+{
+    m_application->defaults().setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+    m_application->environment().startupYieldLimitMilliseconds = 60000;
+    m_application->environment().dockOnScreen = [](const QWindow&) { return false; };
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.dock(), nullptr);
+    delegate.dock()->show();
+    spinFor(50);
+    EXPECT_FALSE(delegate.shellReady());
+
+    delegate.dock()->hide();
+    EXPECT_TRUE(waitUntil([&] { return delegate.shellReady(); }, 2000));
+    EXPECT_TRUE(delegate.store().servicesRunning());
+}
+
 // The launch traces its milestones through the root's motion trace into the
 // root's diagnostic log, the one a feedback report attaches.
 TEST_F(AppDelegateTest, TheLaunchMilestonesReachTheRootsFeedbackLog)
