@@ -27,11 +27,11 @@ bool DockFirstExposure::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_widget && event->type() == QEvent::Hide && m_hidden && !m_done) {
         m_done = true;
         QTimer::singleShot(0, this, [callback = m_hidden] { callback(); });
-    }
-    else if (watched == m_window && event->type() == QEvent::Expose)
+    } else if (watched == m_window && event->type() == QEvent::Expose) {
         // The window takes the expose after this filter: it is exposed, and
         // its first frame drawn, once the event has been delivered.
         QMetaObject::invokeMethod(this, [this] { check(); }, Qt::QueuedConnection);
+    }
     return false;
 }
 
