@@ -42,6 +42,7 @@
 class QAction;
 class QTimer;
 class QWidget;
+class QWindow;
 
 namespace pierlane {
 
@@ -418,6 +419,12 @@ struct AppDelegateEnvironment {
     const DockMotionTrace* motionTrace = nullptr;
     // The pause between two readiness checks of the system Dock hand-off.
     int handoffIntervalMilliseconds = 100;
+    // How long the start-up task waits at most for the dock shown at launch
+    // to be first on screen before it starts the services anyway.
+    int startupYieldLimitMilliseconds = 1000;
+    // Whether the dock's window is on screen, asked as the start-up task
+    // waits for it (absent: whether the window is exposed).
+    std::function<bool(const QWindow&)> dockOnScreen;
     // How long a quit waits for a running recording to finish its take.
     int recordingShutdownTimeoutMilliseconds = 30000;
 };
@@ -579,6 +586,10 @@ private:
     // request from the dock or the palette and the open-notch notice make it.
     void awaitNotch();
     void makeSubscriptions(int from, int to);
+    // The start-up task's one yield: a turn of the run loop, and then, for
+    // a dock shown but not yet on screen, until it is first on screen.
+    void scheduleStartupTask();
+    void startupTurn();
     void startupTask();
     // The live exercise's hook: runs it over this launch's store, notch and
     // dock, writing its report to `output`.
@@ -655,6 +666,8 @@ private:
     bool m_terminationPending = false;
     bool m_terminated = false;
     bool m_startupPending = false;
+    // Watches the dock's window for the start-up task's yield.
+    std::unique_ptr<QObject> m_startupYield;
     QPointer<QTimer> m_handoffTimer;
     int m_handoffAttempts = 0;
     int m_handoffChecks = 0;

@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DeskToolsHost.h"
+#include "app/DockFirstExposure.h"
 
 #include "agents/TokenUsageService.h"
 #include "app/ApplicationMenus.h"
@@ -56,6 +57,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace pierlane {
 
@@ -330,10 +332,10 @@ void AppDelegate::applicationDidFinishLaunching()
     if (setupPermissions)
         openEditor();
 
-    // The services wait for one turn of the run loop.
+    // The services wait until the first layout is on screen.
     step(QStringLiteral("launch start-up task"));
     m_startupPending = true;
-    QTimer::singleShot(0, this, &AppDelegate::startupTask);
+    scheduleStartupTask();
 
     if (hasFlag(QStringLiteral("--enable-login"))) {
         step(QStringLiteral("launch flag enable login"));
@@ -346,11 +348,49 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 }
 
+void AppDelegate::scheduleStartupTask()
+{
+    QTimer::singleShot(0, this, &AppDelegate::startupTurn);
+}
+
+void AppDelegate::startupTurn()
+{
+    if (!m_startupPending)
+        return;
+    // The yield is there so that the dock is on screen before any service
+    // work begins. On X11 a window that is shown is on screen only once the
+    // window manager has mapped it, which takes the window manager turns of
+    // its own: services started meanwhile (the media helper's process, the
+    // readings' threads) take the processor from it and from the X server,
+    // and the dock comes up later. So a dock shown by now whose window is not
+    // yet on screen is waited for until its window is first exposed and
+    // drawn, and a window manager that leaves it unmapped no longer than the
+    // limit. A dock not shown (the welcome's tour, presentation mode, the
+    // system Dock chosen), or hidden again before it reached the screen (a
+    // full-screen window), is not waited for.
+    std::function<bool(const QWindow&)> onScreen = m_environment.dockOnScreen;
+    if (!onScreen)
+        onScreen = [](const QWindow& window) { return window.isExposed(); };
+    const QWindow* window = m_dock && m_dock->isVisible() ? m_dock->windowHandle() : nullptr;
+    if (!window || onScreen(*window)) {
+        startupTask();
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    const auto start = [self] {
+        if (self)
+            self->startupTask();
+    };
+    m_startupYield = std::make_unique<DockFirstExposure>(*m_dock, start, std::move(onScreen), start);
+    QTimer::singleShot(m_environment.startupYieldLimitMilliseconds, this, &AppDelegate::startupTask);
+}
+
 void AppDelegate::startupTask()
 {
     if (!m_startupPending)
-        return; // cancelled by a quit
+        return; // cancelled by a quit, or already run
     m_startupPending = false;
+    m_startupYield.reset();
     step(QStringLiteral("startup shell ready"));
     m_shellReady = true;
     plainLayout();

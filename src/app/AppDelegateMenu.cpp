@@ -1,6 +1,7 @@
 // The status item's menu and the delegate's action methods behind it.
 
 #include "app/AppDelegate.h"
+#include "app/DockFirstExposure.h"
 
 #include "widgets/OverlayPrivacyController.h"
 #include "app/StatusMenu.h"
@@ -18,12 +19,10 @@
 #include "widgets/utility/UtilityKit.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <functional>
 #include <utility>
@@ -128,59 +127,6 @@ void AppDelegate::connectSessionBackends()
             focus->setNotifications(m_environment.focusNotifications.get(), m_environment.focusNotificationsInstalled);
     }
 }
-
-namespace {
-
-// Calls back once, on the turn after the watched widget's window is first
-// exposed on screen.
-class DockFirstExposure : public QObject {
-public:
-    DockFirstExposure(QWidget& widget, std::function<void()> exposed)
-        : m_widget(&widget)
-        , m_exposed(std::move(exposed))
-    {
-        widget.installEventFilter(this);
-        watchWindow();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
-            watchWindow();
-        else if (watched == m_window && event->type() == QEvent::Expose)
-            QMetaObject::invokeMethod(this, [this] { check(); }, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void watchWindow()
-    {
-        QWindow* window = m_widget ? m_widget->windowHandle() : nullptr;
-        if (!window || window == m_window)
-            return;
-        if (m_window)
-            m_window->removeEventFilter(this);
-        m_window = window;
-        window->installEventFilter(this);
-        check();
-    }
-
-    void check()
-    {
-        if (m_done || !m_window || !m_window->isExposed())
-            return;
-        m_done = true;
-        QTimer::singleShot(0, this, [callback = m_exposed] { callback(); });
-    }
-
-    QPointer<QWidget> m_widget;
-    QPointer<QWindow> m_window;
-    std::function<void()> m_exposed;
-    bool m_done = false;
-};
-
-} // namespace
 
 void AppDelegate::buildStatusMenuAfterDockShows()
 {

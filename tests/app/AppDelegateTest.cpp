@@ -49,6 +49,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -109,7 +111,11 @@ public:
             if (terminate)
                 m_application->delegate()->applicationWillTerminate();
         };
-        environment.step = [this](const QString& step) { m_steps.append(step); };
+        environment.step = [this](const QString& step) {
+            m_steps.append(step);
+            if (m_onStep)
+                m_onStep(step);
+        };
         // Fifty checks span a second: enough for the dock's window state to
         // settle without a window manager to ask (about 0.2 s).
         environment.handoffIntervalMilliseconds = 20;
@@ -128,6 +134,8 @@ public:
     }
 
     QStringList m_dockLog;
+    // Called with each launch and shutdown step as it runs, after it is recorded.
+    std::function<void(const QString&)> m_onStep;
     std::unique_ptr<TestApplication> m_application;
     SystemDockManager* m_systemDock = nullptr;
     std::shared_ptr<MemoryLoginItem> m_loginItem;
@@ -179,6 +187,86 @@ TEST_F(AppDelegateTest, LaunchBuildsTheShellInOrderAndStartsServicesOneTurnLater
     ASSERT_TRUE(waitUntil([&] { return m_systemDock->enabled(); }));
     EXPECT_EQ(m_dockLog, (QStringList{"recoverStale", "enable"}));
     EXPECT_FALSE(delegate.handoffPending());
+}
+
+// The services start only once the first layout is on screen: while the
+// window manager has not yet mapped the dock's window they wait, however
+// many turns the run loop takes, and they start on the turn after the
+// window is first exposed.
+TEST_F(AppDelegateTest, TheServicesWaitUntilTheDockIsOnScreen)
+{
+    // A user who has finished the welcome: the dock is shown.
+    m_application->defaults().setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+    m_application->environment().startupYieldLimitMilliseconds = 60000;
+    // The window manager has not mapped the dock's window yet.
+    bool mapped = false;
+    m_application->environment().dockOnScreen = [&](const QWindow& window) { return mapped && window.isExposed(); };
+    std::optional<bool> onScreenAtServicesStart;
+    m_onStep = [&](const QString& step) {
+        if (step == QLatin1String("startup services"))
+            onScreenAtServicesStart = mapped;
+    };
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.dock(), nullptr);
+    // The window state's first reading has shown the dock before the turn,
+    // as it does in a session.
+    delegate.dock()->show();
+    QWindow* window = delegate.dock()->windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    spinFor(200);
+    EXPECT_FALSE(delegate.shellReady());
+    EXPECT_FALSE(delegate.store().servicesRunning());
+    EXPECT_TRUE(stepsFrom(QStringLiteral("startup")).isEmpty());
+
+    // The window manager maps the window: the X server exposes it.
+    mapped = true;
+    QWindowSystemInterface::handleExposeEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window, QRect(QPoint(), window->size()));
+    ASSERT_TRUE(waitUntil([&] { return delegate.shellReady(); }));
+    EXPECT_TRUE(delegate.store().servicesRunning());
+    EXPECT_EQ(onScreenAtServicesStart, std::optional<bool>(true));
+    EXPECT_EQ(stepsFrom(QStringLiteral("startup")),
+              (QStringList{"startup shell ready", "startup services", "startup system dock handoff",
+                           "startup live exercise"}));
+}
+
+// A window manager that never puts the dock on screen does not keep the
+// services from starting: they start once the limit has passed.
+TEST_F(AppDelegateTest, TheServicesStartAfterTheLimitWhenTheDockNeverReachesTheScreen)
+{
+    m_application->defaults().setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+    m_application->environment().startupYieldLimitMilliseconds = 300;
+    m_application->environment().dockOnScreen = [](const QWindow&) { return false; };
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.dock(), nullptr);
+    delegate.dock()->show();
+
+    spinFor(100);
+    EXPECT_FALSE(delegate.shellReady());
+    ASSERT_TRUE(waitUntil([&] { return delegate.shellReady(); }));
+    EXPECT_TRUE(delegate.store().servicesRunning());
+}
+
+// A dock hidden again before it reached the screen (a full-screen window's
+// arrival) is not waited for: the services start without the limit.
+TEST_F(AppDelegateTest, TheServicesStartAtOnceWhenTheDockIsHiddenBeforeReachingTheScreen)
+{
+    m_application->defaults().setValue(QStringLiteral("guidedOnboardingVersion"), 1);
+    m_application->environment().startupYieldLimitMilliseconds = 60000;
+    m_application->environment().dockOnScreen = [](const QWindow&) { return false; };
+    AppDelegate& delegate = make();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.dock(), nullptr);
+    delegate.dock()->show();
+    spinFor(50);
+    EXPECT_FALSE(delegate.shellReady());
+
+    delegate.dock()->hide();
+    EXPECT_TRUE(waitUntil([&] { return delegate.shellReady(); }, 2000));
+    EXPECT_TRUE(delegate.store().servicesRunning());
 }
 
 // The launch traces its milestones through the root's motion trace into the
