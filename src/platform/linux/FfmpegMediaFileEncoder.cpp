@@ -363,7 +363,7 @@ public:
         const int sourceFullRange = isRgb(frame.format) ? 1 : int(frame.fullRange);
         bool fresh = false;
         SwsContext* scaler = m_scaler.prepare({m_video->width, m_video->height, source, m_video->width,
-                                               m_video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR},
+                                               m_video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_FULL_CHR_H_INP},
                                               &fresh);
         if (!scaler)
             return fail(QStringLiteral("The picture's format cannot be converted."), true);

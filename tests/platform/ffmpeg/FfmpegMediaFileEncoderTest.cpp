@@ -202,6 +202,73 @@ INSTANTIATE_TEST_SUITE_P(Cases, FfmpegMediaFileEncoderFiles,
                                          FileCase{"oddSizeIsCropped", 321, 181, 0, 20, 320, 180}),
                          [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
+// A band of one colour and the BT.709 video-range values it must arrive as:
+// Y = 16 + 219 (0.2126 R + 0.7152 G + 0.0722 B), Cb = 128 + 224 (B - Y') / 1.8556,
+// Cr = 128 + 224 (R - Y') / 1.5748, with R, G, B and Y' in 0…1.
+struct ColourBand {
+    const char* name;
+    QColor colour;
+    int y;
+    int cb;
+    int cr;
+};
+
+TEST(FfmpegMediaFileEncoder, EachColourArrivesAsItsBt709VideoRangeValues)
+{
+    const ColourBand bands[] = {
+        {"red", QColor(255, 0, 0), 63, 102, 240},    {"green", QColor(0, 255, 0), 173, 42, 26},
+        {"blue", QColor(0, 0, 255), 32, 240, 118},   {"white", QColor(255, 255, 255), 235, 128, 128},
+        {"grey", QColor(128, 128, 128), 126, 128, 128}, {"skin", QColor(224, 172, 140), 171, 109, 152},
+    };
+    const int bandWidth = 64;
+    const int width = bandWidth * int(std::size(bands));
+    const int height = 64;
+    Take take(width, height, 0);
+    ASSERT_TRUE(take.started());
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int b = 0; b < int(std::size(bands)); ++b) {
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < bandWidth; ++column)
+                picture.setPixelColor(b * bandWidth + column, row, bands[b].colour);
+        }
+    }
+    const int frames = 10;
+    take.writer->startSession(MediaTime::fromSeconds(0));
+    for (int frame = 0; frame < frames; ++frame) {
+        ASSERT_TRUE(waitUntil([&] { return take.writer->isReadyForMoreMediaData(MediaFileWriter::videoTrack); }, 20000));
+        ASSERT_TRUE(take.writer->appendVideo(MediaVideoFrame::fromImage(picture), MediaTime::fromRational(frame, 30),
+                                             MediaTime::fromRational(1, 30)));
+    }
+    take.writer->endSession(MediaTime::fromRational(frames, 30));
+    take.writer->markAsFinished(MediaFileWriter::videoTrack);
+    ASSERT_TRUE(take.writer->finishWriting()) << take.writer->errorDescription().toStdString();
+
+    // The pictures as the stream holds them, planes unconverted; the last
+    // one is read.
+    const QString raw = take.folder.filePath(QStringLiteral("pictures.yuv"));
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-i"), take.path, QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                           QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), raw}));
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int pictureBytes = width * height * 3 / 2;
+    const QByteArray all = file.readAll();
+    ASSERT_EQ(all.size(), qsizetype(pictureBytes) * frames);
+    const QByteArray planes = all.right(pictureBytes);
+    const auto at = [&](int offset) { return int(quint8(planes.at(offset))); };
+    const int chromaWidth = width / 2;
+    const int cbPlane = width * height;
+    const int crPlane = cbPlane + chromaWidth * (height / 2);
+    for (int b = 0; b < int(std::size(bands)); ++b) {
+        SCOPED_TRACE(bands[b].name);
+        // The middle of the band, away from its edges' filtering.
+        const int x = b * bandWidth + bandWidth / 2;
+        const int y = height / 2;
+        EXPECT_NEAR(at(y * width + x), bands[b].y, 2);
+        EXPECT_NEAR(at(cbPlane + (y / 2) * chromaWidth + x / 2), bands[b].cb, 2);
+        EXPECT_NEAR(at(crPlane + (y / 2) * chromaWidth + x / 2), bands[b].cr, 2);
+    }
+}
+
 struct CadenceCase {
     const char* name;
     // Seconds between frames.
