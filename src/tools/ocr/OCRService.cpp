@@ -89,6 +89,10 @@ OCROutcome<OCRResult> OCRService::recognizeFileNow(const QUrl& url, const OCRLim
     OCROutcome<QByteArray> bytes = OCRImageInput::read(url, limits.inputBytes, cancellation);
     if (auto stop = stopOf<OCRResult>(bytes))
         return *stop;
+    // The engine of a first read loads on the preparation's thread while
+    // this one decodes; the read below waits for it.
+    if (!m_readied.exchange(true))
+        startPreparation();
     OCROutcome<QImage> image = m_codecs
         ? OCRImageInput::decode(*m_codecs, std::get<QByteArray>(bytes), limits, cancellation)
         : OCRImageInput::decode(std::get<QByteArray>(bytes), limits, cancellation);
@@ -127,6 +131,7 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(QImage image, const OCRLimit
             forward = cancellation->onCancel([request] { request->cancel(); });
         recognized = request->perform(std::move(image));
     }
+    m_readied.store(true);
     if (OCRImageInput::cancelled(cancellation) || recognized.status == TextRecognitionResult::Status::cancelled)
         return OCRCancelled{};
     if (recognized.status == TextRecognitionResult::Status::failed)
@@ -144,6 +149,12 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(QImage image, const OCRLimit
 }
 
 void OCRService::prepare()
+{
+    m_readied.store(true);
+    startPreparation();
+}
+
+void OCRService::startPreparation()
 {
     m_preparation.run([this] { m_recognizer.prepare(requestOptions); });
 }

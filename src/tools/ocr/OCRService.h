@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -41,7 +42,10 @@ public:
     ~OCRService() override;
 
     // Reads, decodes and recognises the image file `url` on the worker, then
-    // calls `deliver` on this object's thread. Cancelling `cancellation`
+    // calls `deliver` on this object's thread. A file read before anything
+    // was made ready (prepare()) starts the recogniser's loading beside its
+    // decoding once its bytes are read, so a first read waits for the
+    // longer of the two rather than for both. Cancelling `cancellation`
     // stops the request at its next checkpoint (a running recognition at the
     // recogniser's next chance) and delivers OCRCancelled; a result that
     // arrives after the cancellation is dropped for it.
@@ -69,8 +73,9 @@ public:
 
     // Has the recogniser make its engine ready on a thread of its own,
     // beside the worker, so that a request made while the user selects an
-    // area or while a capture is composed starts reading at once. Returns
-    // at once; nothing is loaded before the first call.
+    // area or a file, or while a capture is composed or a file decoded,
+    // starts reading at once. Returns at once; nothing is loaded before the
+    // first call or the first file read.
     void prepare();
 
     // Blocks until every request sent so far, and every preparation, has
@@ -80,10 +85,15 @@ public:
 private:
     void submit(std::function<OCROutcome<OCRResult>(TaskCancellation&)> job,
                 std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
+    void startPreparation();
 
     TextRecognizer& m_recognizer;
     const ImageCodecs* m_codecs = nullptr;
     SerialWorker m_worker;
+    // Whether the recogniser was asked to make its engine ready, or has
+    // read with one: only before that does a file read start the loading
+    // itself (afterwards its engine would already be lent to the read).
+    std::atomic<bool> m_readied{false};
     // Declared last: gone first, waiting for a preparation under way.
     SerialWorker m_preparation;
 };
