@@ -32,6 +32,14 @@
 // the engine took to be ready (ours_ready_s, from the hot key) and how long
 // the read took once the area was chosen (ours_read_s, for a drag no
 // shorter than ours_ready_s), beside the program's whole run.
+//
+// BM_AfterChoice is the same for a file: the text-recognition window starts
+// making the recogniser ready when its open panel is shown (and when a
+// dragged file comes over it), while the user looks for the image. Its
+// child asks the service to prepare as the panel does, then reads and
+// recognises the chosen file: ours_ready_s from the panel's opening,
+// ours_read_s from the choice to the text (the file's read and decode
+// included), for a panel open no shorter than ours_ready_s.
 
 #include "MeasuredChild.h"
 #include "platform/ModuleTextRecognizer.h"
@@ -166,7 +174,8 @@ QString moduleFolder()
 
 std::string self;
 
-// `mode`: "--recognize" (a file, cold) or "--after-hot-key".
+// `mode`: "--recognize" (a file, cold), "--after-hot-key" or
+// "--after-choice".
 MeasuredChild ours(int which, const char* mode)
 {
     return runMeasuredChild({self, mode, pictures().path(which).toStdString()}, true);
@@ -220,7 +229,7 @@ void sideBySide(benchmark::State& state, const char* mode)
     state.counters["ours_min_s"] = least(oursSeconds);
     state.counters["tesseract_min_s"] = least(programSeconds);
     state.counters["ours_read_s"] = median(readSeconds);
-    if (std::strcmp(mode, "--after-hot-key") == 0)
+    if (std::strcmp(mode, "--recognize") != 0)
         state.counters["ours_ready_s"] = median(readySeconds);
     state.counters["tesseract_s"] = median(programSeconds);
     state.counters["ours_MB"] = oursPeak;
@@ -241,6 +250,12 @@ void BM_AfterHotKey(benchmark::State& state)
     sideBySide(state, "--after-hot-key");
 }
 BENCHMARK(BM_AfterHotKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+
+void BM_AfterChoice(benchmark::State& state)
+{
+    sideBySide(state, "--after-choice");
+}
+BENCHMARK(BM_AfterChoice)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 void BM_WarmRead(benchmark::State& state)
 {
@@ -302,6 +317,31 @@ int recognizeAfterHotKey(const char* path)
     return 0;
 }
 
+// The window's first read of a file: the engine prepared as the open panel
+// is shown, then the chosen file read, decoded and recognised.
+int recognizeAfterChoice(const char* path)
+{
+    ModuleTextRecognizer recognizer({moduleFolder()});
+    OCRService service(recognizer);
+    const long baseline = statusKilobytes("VmRSS");
+    const auto opened = std::chrono::steady_clock::now();
+    service.prepare();
+    service.waitForDone();
+    const auto chosen = std::chrono::steady_clock::now();
+    const OCROutcome<OCRResult> outcome =
+        service.recognizeFileNow(QUrl::fromLocalFile(QString::fromLocal8Bit(path)), OCRLimits{}, {}, nullptr);
+    const auto read = std::chrono::steady_clock::now();
+    const auto* result = std::get_if<OCRResult>(&outcome);
+    if (!result || !recognizer.isLoaded())
+        return 1;
+    const auto micros = [](auto span) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(span).count());
+    };
+    std::printf("%s\n%s%ld %ld %lld %lld\n", result->text.toUtf8().constData(), memoryMark, baseline,
+                statusKilobytes("VmHWM"), micros(read - chosen), micros(chosen - opened));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -320,6 +360,10 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--after-hot-key") == 0) {
         QCoreApplication application(argc, argv);
         return recognizeAfterHotKey(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--after-choice") == 0) {
+        QCoreApplication application(argc, argv);
+        return recognizeAfterChoice(argv[2]);
     }
     self = "/proc/self/exe";
     char resolved[4096];
