@@ -1,8 +1,10 @@
 // Text recognition of the same pixels by the recogniser the text tools use
 // (Tesseract through our backend, with the options of a screen or image
 // read) beside the tesseract program, both with one OpenMP thread as the
-// application runs it: a strip of 1000 x 130 with one line and a 1920 x 1080
-// screen of 24 lines.
+// application runs it: a strip of 1000 x 130 with one line, a 1920 x 1080
+// screen of 24 lines and (BM_SideBySide/2 only) a 4000 x 3000 JPEG photo of
+// ten lines, which the text tools reduce before reading, so that its decode
+// takes about as long as the engine's loading beside which it runs.
 //
 // Each side runs in a child process per read, started cold, so that wall
 // time and peak memory (the child's own maximum resident size) compare the
@@ -83,6 +85,7 @@ struct Pictures {
     QTemporaryDir folder;
     QString strip;
     QString screen;
+    QString photo;
     Pictures()
     {
         QImage one(1000, 130, QImage::Format_RGB32);
@@ -108,8 +111,20 @@ struct Pictures {
         }
         screen = folder.filePath(QStringLiteral("screen.png"));
         big.save(screen);
+        QImage shot(4000, 3000, QImage::Format_RGB32);
+        shot.fill(QColor(250, 248, 240));
+        {
+            QPainter painter(&shot);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 40));
+            painter.setPen(Qt::black);
+            for (int row = 0; row < 10; ++row)
+                painter.drawText(QPoint(200, 300 + row * 250),
+                                 QStringLiteral("Delivery window %1 to %2 Harbour Lane").arg(row).arg(row + 2));
+        }
+        photo = folder.filePath(QStringLiteral("photo.jpg"));
+        shot.save(photo, "JPEG", 90);
     }
-    QString path(int which) const { return which == 0 ? strip : screen; }
+    QString path(int which) const { return which == 0 ? strip : which == 1 ? screen : photo; }
 };
 
 Pictures& pictures()
@@ -243,7 +258,7 @@ void BM_SideBySide(benchmark::State& state)
 {
     sideBySide(state, "--recognize");
 }
-BENCHMARK(BM_SideBySide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(BM_SideBySide)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 void BM_AfterHotKey(benchmark::State& state)
 {
