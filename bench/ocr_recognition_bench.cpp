@@ -45,6 +45,7 @@
 
 #include "MeasuredChild.h"
 #include "platform/ModuleTextRecognizer.h"
+#include "platform/linux/HeapArenas.h"
 #include "tools/ocr/OCRService.h"
 
 #include <QCoreApplication>
@@ -361,6 +362,10 @@ int recognizeAfterChoice(const char* path)
 
 int main(int argc, char** argv)
 {
+    // Each side's threads share the allocator's heaps as the application's
+    // do: the engine made on the preparation's thread and the read on the
+    // worker's then use the same one.
+    HeapArenas::bound();
     // libgomp reads the limit once, as libtesseract loads it with the
     // program: run again with it set, as the application does.
     if (!std::getenv("OMP_THREAD_LIMIT")) {

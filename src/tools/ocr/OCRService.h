@@ -43,9 +43,9 @@ public:
 
     // Reads, decodes and recognises the image file `url` on the worker, then
     // calls `deliver` on this object's thread. A file read before anything
-    // was made ready (prepare()) starts the recogniser's loading beside its
-    // decoding once its bytes are read, so a first read waits for the
-    // longer of the two rather than for both. Cancelling `cancellation`
+    // was made ready (prepare()) has its bytes decoded on the preparation's
+    // thread while it makes the recogniser's engine, so a first read waits
+    // for the longer of the two rather than for both. Cancelling `cancellation`
     // stops the request at its next checkpoint (a running recognition at the
     // recogniser's next chance) and delivers OCRCancelled; a result that
     // arrives after the cancellation is dropped for it.
@@ -91,8 +91,8 @@ private:
     const ImageCodecs* m_codecs = nullptr;
     SerialWorker m_worker;
     // Whether the recogniser was asked to make its engine ready, or has
-    // read with one: only before that does a file read start the loading
-    // itself (afterwards its engine would already be lent to the read).
+    // read with one: only before that does a file read make the engine
+    // beside its decoding.
     std::atomic<bool> m_readied{false};
     // Declared last: gone first, waiting for a preparation under way.
     SerialWorker m_preparation;
