@@ -189,6 +189,9 @@ QString moduleFolder()
 }
 
 std::string self;
+// This process's peak once the pictures are made: no child's peak reads
+// lower (the spawner_MB counter).
+double spawnerMegabytes = 0;
 
 // `mode`: "--recognize" (a file, cold), "--after-hot-key" or
 // "--after-choice".
@@ -253,6 +256,7 @@ void sideBySide(benchmark::State& state, const char* mode)
     state.counters["ours_above_MB"] = oursAbove;
     state.counters["tesseract_MB"] = programPeak;
     state.counters["same_text"] = same ? 1 : 0;
+    state.counters["spawner_MB"] = spawnerMegabytes;
 }
 
 void BM_SideBySide(benchmark::State& state)
@@ -394,6 +398,16 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     pictures();
+    // A child is started sharing this process's memory until it execs, and
+    // the kernel counts what this process holds then into the child's peak:
+    // with the photo's pixels gone, the peak is set back to what is still
+    // resident (about 25 MB, below every child's own), so that each child's
+    // figure is its own.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    spawnerMegabytes = double(statusKilobytes("VmHWM")) / 1024.0;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
