@@ -171,11 +171,6 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(QImage image, const OCRLimit
 void OCRService::prepare()
 {
     m_readied.store(true);
-    startPreparation();
-}
-
-void OCRService::startPreparation()
-{
     m_preparation.run([this] { m_recognizer.prepare(requestOptions); });
 }
 

@@ -42,13 +42,13 @@ public:
     ~OCRService() override;
 
     // Reads, decodes and recognises the image file `url` on the worker, then
-    // calls `deliver` on this object's thread. A file read before anything
-    // was made ready (prepare()) has its bytes decoded on the preparation's
-    // thread while it makes the recogniser's engine, so a first read waits
-    // for the longer of the two rather than for both. Cancelling `cancellation`
+    // calls `deliver` on this object's thread. Cancelling `cancellation`
     // stops the request at its next checkpoint (a running recognition at the
     // recogniser's next chance) and delivers OCRCancelled; a result that
-    // arrives after the cancellation is dropped for it.
+    // arrives after the cancellation is dropped for it. A file read before
+    // anything was made ready (prepare()) has its bytes decoded on the
+    // preparation's thread while it makes the recogniser's engine, so a
+    // first read waits for the longer of the two rather than for both.
     void recognize(const QUrl& url, const OCRLimits& limits, Progress progress,
                    std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
     // The same for an image in memory; reports only `recognizing`. A
@@ -73,9 +73,9 @@ public:
 
     // Has the recogniser make its engine ready on a thread of its own,
     // beside the worker, so that a request made while the user selects an
-    // area or a file, or while a capture is composed or a file decoded,
-    // starts reading at once. Returns at once; nothing is loaded before the
-    // first call or the first file read.
+    // area or a file, or while a capture is composed, starts reading at
+    // once. Returns at once; nothing is loaded before the first call or the
+    // first file read.
     void prepare();
 
     // Blocks until every request sent so far, and every preparation, has
@@ -85,7 +85,6 @@ public:
 private:
     void submit(std::function<OCROutcome<OCRResult>(TaskCancellation&)> job,
                 std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
-    void startPreparation();
 
     TextRecognizer& m_recognizer;
     const ImageCodecs* m_codecs = nullptr;
