@@ -388,8 +388,10 @@ void OCRModel::anticipateDrop(const QMimeData& data)
 {
     if (m_isBusy)
         return;
+    // The addresses only: each look at a drag's data from another
+    // application asks that application for it again.
     const QList<QUrl> urls = data.urls();
-    if (urls.size() == 1 && urls.front().isLocalFile() && data.data(uriListType).size() <= droppedURLBytes)
+    if (urls.size() == 1 && urls.front().isLocalFile())
         prepareRecognizer();
 }
 

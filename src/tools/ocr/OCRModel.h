@@ -166,9 +166,9 @@ public:
     bool accept(const QList<QUrl>& urls);
     // Reads a drop of exactly one file URL; false when refused.
     bool acceptDrop(const QMimeData& data);
-    // A drag has come over the window: one that acceptDrop() would take
-    // while the model is idle starts making the recogniser ready. Nothing
-    // shown changes.
+    // A drag has come over the window: one of exactly one local file, while
+    // the model is idle, starts making the recogniser ready. Nothing shown
+    // changes.
     void anticipateDrop(const QMimeData& data);
     // Shows the open panel and recognises the chosen image.
     void chooseSource();

@@ -345,8 +345,8 @@ TEST(OCRModel, TheOpenPanelMakesTheRecogniserReadyWhileItIsShown)
     EXPECT_EQ(f.model->text(), QStringLiteral("Harbour Lane"));
 }
 
-// A drag over the window that a drop would be read from makes the
-// recogniser ready; nothing shown changes, whatever the drag carries.
+// A drag of one local file over the window makes the recogniser ready;
+// nothing shown changes, whatever the drag carries.
 TEST(OCRModel, ADragOfOneLocalFileMakesTheRecogniserReady)
 {
     struct Case {
@@ -361,11 +361,6 @@ TEST(OCRModel, ADragOfOneLocalFileMakesTheRecogniserReady)
         {"two files", [](QMimeData& d) { d.setUrls({QUrl::fromLocalFile("/a.png"), QUrl::fromLocalFile("/b.png")}); },
          false, 0},
         {"a web address", [](QMimeData& d) { d.setUrls({QUrl("https://example.com/a.png")}); }, false, 0},
-        {"an address beyond its bound",
-         [](QMimeData& d) {
-             d.setUrls({QUrl::fromLocalFile(QStringLiteral("/") + QString(16'400, QLatin1Char('a')) + QStringLiteral(".png"))});
-         },
-         false, 0},
         {"one local file while a read runs", [](QMimeData& d) { d.setUrls({QUrl::fromLocalFile("/pictures/a.png")}); },
          true, 0},
     };
