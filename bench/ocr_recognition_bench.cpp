@@ -1,8 +1,10 @@
 // Text recognition of the same pixels by the recogniser the text tools use
 // (Tesseract through our backend, with the options of a screen or image
 // read) beside the tesseract program, both with one OpenMP thread as the
-// application runs it: a strip of 1000 x 130 with one line and a 1920 x 1080
-// screen of 24 lines.
+// application runs it: a strip of 1000 x 130 with one line, a 1920 x 1080
+// screen of 24 lines and (BM_SideBySide/2 only) a 4000 x 3000 JPEG photo of
+// ten lines, which the text tools reduce before reading, so that its decode
+// takes about as long as the engine's loading beside which it runs.
 //
 // Each side runs in a child process per read, started cold, so that wall
 // time and peak memory (the child's own maximum resident size) compare the
@@ -32,9 +34,18 @@
 // the engine took to be ready (ours_ready_s, from the hot key) and how long
 // the read took once the area was chosen (ours_read_s, for a drag no
 // shorter than ours_ready_s), beside the program's whole run.
+//
+// BM_AfterChoice is the same for a file: the text-recognition window starts
+// making the recogniser ready when its open panel is shown (and when a
+// dragged file comes over it), while the user looks for the image. Its
+// child asks the service to prepare as the panel does, then reads and
+// recognises the chosen file: ours_ready_s from the panel's opening,
+// ours_read_s from the choice to the text (the file's read and decode
+// included), for a panel open no shorter than ours_ready_s.
 
 #include "MeasuredChild.h"
 #include "platform/ModuleTextRecognizer.h"
+#include "platform/linux/HeapArenas.h"
 #include "tools/ocr/OCRService.h"
 
 #include <QCoreApplication>
@@ -75,6 +86,7 @@ struct Pictures {
     QTemporaryDir folder;
     QString strip;
     QString screen;
+    QString photo;
     Pictures()
     {
         QImage one(1000, 130, QImage::Format_RGB32);
@@ -100,8 +112,20 @@ struct Pictures {
         }
         screen = folder.filePath(QStringLiteral("screen.png"));
         big.save(screen);
+        QImage shot(4000, 3000, QImage::Format_RGB32);
+        shot.fill(QColor(250, 248, 240));
+        {
+            QPainter painter(&shot);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 40));
+            painter.setPen(Qt::black);
+            for (int row = 0; row < 10; ++row)
+                painter.drawText(QPoint(200, 300 + row * 250),
+                                 QStringLiteral("Delivery window %1 to %2 Harbour Lane").arg(row).arg(row + 2));
+        }
+        photo = folder.filePath(QStringLiteral("photo.jpg"));
+        shot.save(photo, "JPEG", 90);
     }
-    QString path(int which) const { return which == 0 ? strip : screen; }
+    QString path(int which) const { return which == 0 ? strip : which == 1 ? screen : photo; }
 };
 
 Pictures& pictures()
@@ -165,8 +189,12 @@ QString moduleFolder()
 }
 
 std::string self;
+// This process's peak once the pictures are made: no child's peak reads
+// lower (the spawner_MB counter).
+double spawnerMegabytes = 0;
 
-// `mode`: "--recognize" (a file, cold) or "--after-hot-key".
+// `mode`: "--recognize" (a file, cold), "--after-hot-key" or
+// "--after-choice".
 MeasuredChild ours(int which, const char* mode)
 {
     return runMeasuredChild({self, mode, pictures().path(which).toStdString()}, true);
@@ -220,7 +248,7 @@ void sideBySide(benchmark::State& state, const char* mode)
     state.counters["ours_min_s"] = least(oursSeconds);
     state.counters["tesseract_min_s"] = least(programSeconds);
     state.counters["ours_read_s"] = median(readSeconds);
-    if (std::strcmp(mode, "--after-hot-key") == 0)
+    if (std::strcmp(mode, "--recognize") != 0)
         state.counters["ours_ready_s"] = median(readySeconds);
     state.counters["tesseract_s"] = median(programSeconds);
     state.counters["ours_MB"] = oursPeak;
@@ -228,19 +256,26 @@ void sideBySide(benchmark::State& state, const char* mode)
     state.counters["ours_above_MB"] = oursAbove;
     state.counters["tesseract_MB"] = programPeak;
     state.counters["same_text"] = same ? 1 : 0;
+    state.counters["spawner_MB"] = spawnerMegabytes;
 }
 
 void BM_SideBySide(benchmark::State& state)
 {
     sideBySide(state, "--recognize");
 }
-BENCHMARK(BM_SideBySide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(BM_SideBySide)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 void BM_AfterHotKey(benchmark::State& state)
 {
     sideBySide(state, "--after-hot-key");
 }
 BENCHMARK(BM_AfterHotKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+
+void BM_AfterChoice(benchmark::State& state)
+{
+    sideBySide(state, "--after-choice");
+}
+BENCHMARK(BM_AfterChoice)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 void BM_WarmRead(benchmark::State& state)
 {
@@ -302,10 +337,39 @@ int recognizeAfterHotKey(const char* path)
     return 0;
 }
 
+// The window's first read of a file: the engine prepared as the open panel
+// is shown, then the chosen file read, decoded and recognised.
+int recognizeAfterChoice(const char* path)
+{
+    ModuleTextRecognizer recognizer({moduleFolder()});
+    OCRService service(recognizer);
+    const long baseline = statusKilobytes("VmRSS");
+    const auto opened = std::chrono::steady_clock::now();
+    service.prepare();
+    service.waitForDone();
+    const auto chosen = std::chrono::steady_clock::now();
+    const OCROutcome<OCRResult> outcome =
+        service.recognizeFileNow(QUrl::fromLocalFile(QString::fromLocal8Bit(path)), OCRLimits{}, {}, nullptr);
+    const auto read = std::chrono::steady_clock::now();
+    const auto* result = std::get_if<OCRResult>(&outcome);
+    if (!result || !recognizer.isLoaded())
+        return 1;
+    const auto micros = [](auto span) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(span).count());
+    };
+    std::printf("%s\n%s%ld %ld %lld %lld\n", result->text.toUtf8().constData(), memoryMark, baseline,
+                statusKilobytes("VmHWM"), micros(read - chosen), micros(chosen - opened));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Each side's threads share the allocator's heaps as the application's
+    // do: the engine made on the preparation's thread and the read on the
+    // worker's then use the same one.
+    HeapArenas::bound();
     // libgomp reads the limit once, as libtesseract loads it with the
     // program: run again with it set, as the application does.
     if (!std::getenv("OMP_THREAD_LIMIT")) {
@@ -321,6 +385,10 @@ int main(int argc, char** argv)
         QCoreApplication application(argc, argv);
         return recognizeAfterHotKey(argv[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "--after-choice") == 0) {
+        QCoreApplication application(argc, argv);
+        return recognizeAfterChoice(argv[2]);
+    }
     self = "/proc/self/exe";
     char resolved[4096];
     const ssize_t length = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
@@ -330,6 +398,16 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     pictures();
+    // A child is started sharing this process's memory until it execs, and
+    // the kernel counts what this process holds then into the child's peak:
+    // with the photo's pixels gone, the peak is set back to what is still
+    // resident (about 25 MB, below every child's own), so that each child's
+    // figure is its own.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    spawnerMegabytes = double(statusKilobytes("VmHWM")) / 1024.0;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

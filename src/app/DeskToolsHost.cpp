@@ -238,6 +238,7 @@ void DeskToolsHost::buildTextRecognition(TextRecognitionServices services, Paste
     OCRModel::Operations operations;
     if (services.service) {
         operations.recognizer = OCRModel::serviceRecognizer(*services.service);
+        operations.prepare = OCRModel::servicePreparation(*services.service);
         if (m_ocrCaptureSource) {
             // The dock, the notch and the other registered floating windows
             // stay on screen during a capture; their labels are not the

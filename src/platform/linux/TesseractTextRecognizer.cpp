@@ -216,7 +216,9 @@ void TesseractTextRecognizer::prepare(const TextRecognitionOptions& options)
     const bool correction = options.usesLanguageCorrection;
     {
         std::lock_guard lock(m_mutex);
-        if (idleEngine(correction) != m_idle.end() || m_preparing[correction])
+        // An engine a request is making now is lent back idle once it has
+        // read: a second one would load the same data beside it.
+        if (idleEngine(correction) != m_idle.end() || m_preparing[correction] || m_making[correction] > 0)
             return;
         m_preparing[correction] = true;
     }
@@ -244,6 +246,12 @@ bool TesseractTextRecognizer::isPreparing() const
     return m_preparing[0] || m_preparing[1];
 }
 
+bool TesseractTextRecognizer::isMakingForRequest() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_making[0] > 0 || m_making[1] > 0;
+}
+
 std::vector<std::unique_ptr<TesseractTextRecognizer::Engine>>::iterator
 TesseractTextRecognizer::idleEngine(bool languageCorrection)
 {
@@ -266,8 +274,14 @@ std::unique_ptr<TesseractTextRecognizer::Engine> TesseractTextRecognizer::borrow
             m_idle.erase(idle);
             return engine;
         }
+        ++m_making[languageCorrection];
     }
-    return make(languageCorrection, error);
+    std::unique_ptr<Engine> engine = make(languageCorrection, error);
+    {
+        std::lock_guard lock(m_mutex);
+        --m_making[languageCorrection];
+    }
+    return engine;
 }
 
 std::unique_ptr<TesseractTextRecognizer::Engine> TesseractTextRecognizer::make(bool languageCorrection,

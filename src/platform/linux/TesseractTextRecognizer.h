@@ -15,8 +15,9 @@
 // letters alone.
 //
 // prepare() makes an engine for its setting and keeps it idle, unless one is
-// idle already; a request that comes while that engine is being made waits
-// for it rather than loading the data a second time.
+// idle already or is being made; a request that comes while that engine is
+// being made waits for it rather than loading the data a second time, and a
+// prepare() that comes while a request makes its own engine makes none.
 
 #include "platform/TextRecognizer.h"
 
@@ -41,10 +42,11 @@ public:
     std::shared_ptr<TextRecognitionRequest> createRequest(const TextRecognitionOptions& options) override;
     void prepare(const TextRecognitionOptions& options) override;
 
-    // For checks: how many engines are idle, and whether prepare() is
-    // making one now.
+    // For checks: how many engines are idle, whether prepare() is making
+    // one now, and whether a request is making one of its own now.
     std::size_t idleEngines() const;
     bool isPreparing() const;
+    bool isMakingForRequest() const;
 
 private:
     class Request;
@@ -71,6 +73,8 @@ private:
     // Per setting (index: language correction), whether prepare() is
     // making an engine now.
     bool m_preparing[2] = {false, false};
+    // Per setting, how many requests are making an engine of their own now.
+    int m_making[2] = {0, 0};
 };
 
 } // namespace pierlane

@@ -89,6 +89,11 @@ OCRModel::Recognizer OCRModel::serviceRecognizer(OCRService& service)
     };
 }
 
+OCRModel::Preparation OCRModel::servicePreparation(OCRService& service)
+{
+    return [&service] { service.prepare(); };
+}
+
 OCRModel::DisplayRecognizer OCRModel::screenRecognizer(OCRScreenCapture& capture)
 {
     return [&capture](const OCRDisplayTarget& display, Progress progress, Cancellation cancellation,
@@ -183,6 +188,12 @@ QUuid OCRModel::replaceGeneration()
 bool OCRModel::presentationMode() const
 {
     return m_operations.presentationMode && m_operations.presentationMode();
+}
+
+void OCRModel::prepareRecognizer() const
+{
+    if (m_operations.prepare)
+        m_operations.prepare();
 }
 
 void OCRModel::start(Operation operation)
@@ -373,10 +384,23 @@ bool OCRModel::acceptDrop(const QMimeData& data)
     return true;
 }
 
+void OCRModel::anticipateDrop(const QMimeData& data)
+{
+    if (m_isBusy)
+        return;
+    // The addresses only: each look at a drag's data from another
+    // application asks that application for it again.
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() == 1 && urls.front().isLocalFile())
+        prepareRecognizer();
+}
+
 void OCRModel::chooseSource()
 {
     if (m_isBusy)
         return;
+    // The engine loads while the user looks for the image.
+    prepareRecognizer();
     const OCRModelChangeBatch batch(*this);
     const QUuid token = replaceGeneration();
     const QString remembered = m_message;

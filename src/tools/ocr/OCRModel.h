@@ -87,6 +87,9 @@ public:
     using ScreenAccess = std::function<void(Cancellation, std::function<void(OCROutcome<bool>)> answer)>;
     // The user's area for a capture, or the cancellation (Escape, a click).
     using RegionSelect = std::function<void(Cancellation, std::function<void(OCROutcome<OCRScreenSelection>)> chosen)>;
+    // Starts making the recogniser ready for a read to come and returns at
+    // once (the engine loads on a thread of its own).
+    using Preparation = std::function<void()>;
     // Writes `bytes` as the new file `destination` off the main thread;
     // answers on the main thread whether it was written.
     using TextWriter = std::function<void(const QUrl& destination, const QByteArray& bytes,
@@ -99,6 +102,10 @@ public:
         Recognizer recognizer;
         DisplayRecognizer displayRecognizer;
         RegionRecognizer regionRecognizer;
+        // Run while the open panel is shown and while a drag of one file is
+        // over the window, so that the read after the choice or the drop
+        // waits only for the reading; absent: the read loads the engine.
+        Preparation prepare;
         ScreenAccess screenAccess;
         TextWriter writeText;
         std::function<bool()> presentationMode;
@@ -111,6 +118,8 @@ public:
 
     // The defaults. `service` recognises files with the standard limits.
     static Recognizer serviceRecognizer(OCRService& service);
+    // The recogniser of `service` made ready (OCRService::prepare()).
+    static Preparation servicePreparation(OCRService& service);
     // The display's whole frame as the selection, with only that display.
     static DisplayRecognizer screenRecognizer(OCRScreenCapture& capture);
     // The user's area from `select`, then captured by `capture`.
@@ -157,6 +166,10 @@ public:
     bool accept(const QList<QUrl>& urls);
     // Reads a drop of exactly one file URL; false when refused.
     bool acceptDrop(const QMimeData& data);
+    // A drag has come over the window: one of exactly one local file, while
+    // the model is idle, starts making the recogniser ready. Nothing shown
+    // changes.
+    void anticipateDrop(const QMimeData& data);
     // Shows the open panel and recognises the chosen image.
     void chooseSource();
     // The window's own area capture; needs screen access up front.
@@ -183,6 +196,7 @@ private:
     QUuid replaceGeneration();
     bool isCurrent(const QUuid& token) const { return m_generation.current == token; }
     bool presentationMode() const;
+    void prepareRecognizer() const;
     void start(Operation operation);
     void complete(const QUuid& token, OCROutcome<OCRResult> outcome);
     void fail(const QUuid& token, const std::variant<OCRError, OCRCancelled>& failure);

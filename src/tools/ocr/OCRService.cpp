@@ -3,6 +3,8 @@
 #include "tools/ocr/OCRImageInput.h"
 #include "tools/ocr/OCRTextLines.h"
 
+#include <future>
+
 namespace pierlane {
 
 namespace {
@@ -89,9 +91,31 @@ OCROutcome<OCRResult> OCRService::recognizeFileNow(const QUrl& url, const OCRLim
     OCROutcome<QByteArray> bytes = OCRImageInput::read(url, limits.inputBytes, cancellation);
     if (auto stop = stopOf<OCRResult>(bytes))
         return *stop;
-    OCROutcome<QImage> image = m_codecs
-        ? OCRImageInput::decode(*m_codecs, std::get<QByteArray>(bytes), limits, cancellation)
-        : OCRImageInput::decode(std::get<QByteArray>(bytes), limits, cancellation);
+    const ImageCodecs* codecs = m_codecs;
+    const auto decode = [codecs, limits, cancellation](const QByteArray& data) {
+        return codecs ? OCRImageInput::decode(*codecs, data, limits, cancellation)
+                      : OCRImageInput::decode(data, limits, cancellation);
+    };
+    OCROutcome<QImage> image = OCRCancelled{};
+    if (!m_readied.exchange(true)) {
+        // A first read: the picture decodes on the preparation's thread
+        // while this one makes the engine it then reads with (an engine
+        // reads a little faster on the thread whose caches it filled).
+        auto decoded = std::make_shared<std::promise<OCROutcome<QImage>>>();
+        std::future<OCROutcome<QImage>> picture = decoded->get_future();
+        m_preparation.run([decoded, decode, data = std::get<QByteArray>(bytes)] { decoded->set_value(decode(data)); });
+        bytes = QByteArray();
+        m_recognizer.prepare(requestOptions);
+        try {
+            image = picture.get();
+        } catch (const std::future_error&) {
+            // The service is going away: its preparation dropped the
+            // decoding before it began.
+            image = OCRCancelled{};
+        }
+    } else {
+        image = decode(std::get<QByteArray>(bytes));
+    }
     // The file's bytes are not needed once decoded (up to 32 MiB of them).
     bytes = QByteArray();
     if (auto stop = stopOf<OCRResult>(image))
@@ -127,6 +151,7 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(QImage image, const OCRLimit
             forward = cancellation->onCancel([request] { request->cancel(); });
         recognized = request->perform(std::move(image));
     }
+    m_readied.store(true);
     if (OCRImageInput::cancelled(cancellation) || recognized.status == TextRecognitionResult::Status::cancelled)
         return OCRCancelled{};
     if (recognized.status == TextRecognitionResult::Status::failed)
@@ -145,6 +170,7 @@ OCROutcome<OCRResult> OCRService::recognizeImageNow(QImage image, const OCRLimit
 
 void OCRService::prepare()
 {
+    m_readied.store(true);
     m_preparation.run([this] { m_recognizer.prepare(requestOptions); });
 }
 

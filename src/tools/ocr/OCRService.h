@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -44,7 +45,10 @@ public:
     // calls `deliver` on this object's thread. Cancelling `cancellation`
     // stops the request at its next checkpoint (a running recognition at the
     // recogniser's next chance) and delivers OCRCancelled; a result that
-    // arrives after the cancellation is dropped for it.
+    // arrives after the cancellation is dropped for it. A file read before
+    // anything was made ready (prepare()) has its bytes decoded on the
+    // preparation's thread while it makes the recogniser's engine, so a
+    // first read waits for the longer of the two rather than for both.
     void recognize(const QUrl& url, const OCRLimits& limits, Progress progress,
                    std::shared_ptr<TaskCancellation> cancellation, Deliver deliver);
     // The same for an image in memory; reports only `recognizing`. A
@@ -69,8 +73,9 @@ public:
 
     // Has the recogniser make its engine ready on a thread of its own,
     // beside the worker, so that a request made while the user selects an
-    // area or while a capture is composed starts reading at once. Returns
-    // at once; nothing is loaded before the first call.
+    // area or a file, or while a capture is composed, starts reading at
+    // once. Returns at once; nothing is loaded before the first call or the
+    // first file read.
     void prepare();
 
     // Blocks until every request sent so far, and every preparation, has
@@ -84,6 +89,10 @@ private:
     TextRecognizer& m_recognizer;
     const ImageCodecs* m_codecs = nullptr;
     SerialWorker m_worker;
+    // Whether the recogniser was asked to make its engine ready, or has
+    // read with one: only before that does a file read make the engine
+    // beside its decoding.
+    std::atomic<bool> m_readied{false};
     // Declared last: gone first, waiting for a preparation under way.
     SerialWorker m_preparation;
 };

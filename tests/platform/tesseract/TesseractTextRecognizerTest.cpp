@@ -309,6 +309,34 @@ TEST(TesseractTextRecognizer, ARequestDuringAPrepareTakesThePreparedEngine)
     EXPECT_EQ(recognizer.idleEngines(), 1u);
 }
 
+// A prepare made while a request makes an engine of its own (a first read
+// that started before anything was prepared) makes no second one: the
+// request's engine is lent back idle once it has read.
+TEST(TesseractTextRecognizer, APrepareDuringARequestsOwnLoadingMakesNoSecondEngine)
+{
+    TesseractTextRecognizer recognizer;
+    TextRecognitionResult result;
+    std::thread reading([&] {
+        result = recognizer.createRequest({})->perform(
+            picture(QSize(400, 120), {{QStringLiteral("LANTERN"), {30, 30}, 44}}));
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool making = false;
+    while (!(making = recognizer.isMakingForRequest()) && recognizer.idleEngines() == 0
+           && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    // Loading the data takes a good part of a second: the request is seen
+    // making its engine.
+    ASSERT_TRUE(making);
+    recognizer.prepare({});
+    EXPECT_FALSE(recognizer.isPreparing());
+    reading.join();
+    ASSERT_EQ(result.observations.size(), 1);
+    EXPECT_EQ(result.observations.at(0).text, QStringLiteral("LANTERN"));
+    EXPECT_FALSE(recognizer.isMakingForRequest());
+    EXPECT_EQ(recognizer.idleEngines(), 1u);
+}
+
 TEST(TesseractTextRecognizer, PreparingWithoutItsDataKeepsNothingAndRequestsSayWhy)
 {
     QTemporaryDir empty;

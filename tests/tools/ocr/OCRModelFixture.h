@@ -110,6 +110,8 @@ struct Fixture {
     MemoryPasteboard pasteboard;
     Panels panels;
     QList<Request> requests;
+    // How many times the recogniser was asked to get ready.
+    int preparations = 0;
     bool presentation = false;
     // The shortcut captures' access answer; nothing means "go ahead".
     std::optional<OCROutcome<bool>> access;
@@ -135,6 +137,7 @@ struct Fixture {
                                              OCRModel::Deliver deliver) {
             requests.append({{}, std::nullopt, std::move(progress), std::move(cancellation), std::move(deliver)});
         };
+        operations.prepare = [this] { ++preparations; };
         operations.screenAccess = [this](OCRModel::Cancellation, std::function<void(OCROutcome<bool>)> answer) {
             answer(access.value_or(OCROutcome<bool>(true)));
         };

@@ -309,6 +309,98 @@ TEST(OCRModel, CancelClosesAnOpenPanelWhoseLateAnswerChangesNothing)
     EXPECT_EQ(f.model->message(), cancelledMessage);
 }
 
+// The recogniser loads while the user looks for the image; a panel given up
+// leaves the model as it was, and the next choice reads as usual.
+TEST(OCRModel, TheOpenPanelMakesTheRecogniserReadyWhileItIsShown)
+{
+    Fixture f;
+    int announced = 0;
+    QObject::connect(f.model.get(), &OCRModel::changed, [&announced] { ++announced; });
+    f.model->chooseSource();
+    ASSERT_EQ(f.panels.shown.size(), 1);
+    EXPECT_EQ(f.preparations, 1);
+    // One change for the panel's step, the preparation adds none.
+    EXPECT_EQ(announced, 1);
+
+    f.panels.last()->chosen(std::nullopt);
+    settle();
+    EXPECT_FALSE(f.model->isBusy());
+    EXPECT_EQ(f.model->message(), idleMessage);
+    EXPECT_EQ(f.model->error(), std::nullopt);
+    EXPECT_FALSE(f.model->hasResult());
+    EXPECT_TRUE(f.requests.isEmpty());
+
+    f.model->chooseSource();
+    EXPECT_EQ(f.preparations, 2);
+    f.panels.last()->chosen(f.file(QStringLiteral("chosen.png")));
+    settle();
+    ASSERT_EQ(f.requests.size(), 1);
+    EXPECT_EQ(f.requests[0].url, f.file(QStringLiteral("chosen.png")));
+    // A busy model shows no panel and asks for nothing.
+    f.model->chooseSource();
+    EXPECT_EQ(f.panels.shown.size(), 2);
+    EXPECT_EQ(f.preparations, 2);
+    f.requests[0].deliver(OCRResult{QStringLiteral("Harbour Lane"), 640, 480});
+    settle();
+    EXPECT_EQ(f.model->text(), QStringLiteral("Harbour Lane"));
+}
+
+// A drag of one local file over the window makes the recogniser ready;
+// nothing shown changes, whatever the drag carries.
+TEST(OCRModel, ADragOfOneLocalFileMakesTheRecogniserReady)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        bool busy;
+        int preparations;
+    };
+    const QList<Case> cases = {
+        {"one local file", [](QMimeData& d) { d.setUrls({QUrl::fromLocalFile("/pictures/a.png")}); }, false, 1},
+        {"text only", [](QMimeData& d) { d.setText(QStringLiteral("/pictures/a.png")); }, false, 0},
+        {"two files", [](QMimeData& d) { d.setUrls({QUrl::fromLocalFile("/a.png"), QUrl::fromLocalFile("/b.png")}); },
+         false, 0},
+        {"a web address", [](QMimeData& d) { d.setUrls({QUrl("https://example.com/a.png")}); }, false, 0},
+        {"one local file while a read runs", [](QMimeData& d) { d.setUrls({QUrl::fromLocalFile("/pictures/a.png")}); },
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        if (c.busy)
+            f.recognising();
+        const QString message = f.model->message();
+        int announced = 0;
+        QObject::connect(f.model.get(), &OCRModel::changed, [&announced] { ++announced; });
+        QMimeData data;
+        c.fill(data);
+        f.model->anticipateDrop(data);
+        settle();
+        EXPECT_EQ(f.preparations, c.preparations);
+        EXPECT_EQ(announced, 0);
+        EXPECT_EQ(f.model->message(), message);
+        EXPECT_EQ(f.model->error(), std::nullopt);
+        EXPECT_EQ(f.model->isBusy(), c.busy);
+    }
+}
+
+// Without a preparation (no recogniser to ready) the panel and a drag work
+// as before.
+TEST(OCRModel, ThePanelAndADragNeedNoPreparation)
+{
+    Fixture f;
+    OCRModel model(f.permission, f.pasteboard, f.panels, OCRModel::Operations{});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/pictures/a.png")});
+    model.anticipateDrop(data);
+    model.chooseSource();
+    ASSERT_EQ(f.panels.shown.size(), 1);
+    EXPECT_EQ(model.message(), QString::fromUtf8("Choosing image\u2026"));
+    f.panels.last()->chosen(std::nullopt);
+    EXPECT_FALSE(model.isBusy());
+    EXPECT_EQ(f.preparations, 0);
+}
+
 TEST(OCRModel, TheWindowsCaptureNeedsAccessUpFront)
 {
     Fixture f;

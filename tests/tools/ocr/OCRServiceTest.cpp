@@ -283,3 +283,60 @@ TEST(OCRService, AnImageFileDecodesThroughTheImageFrontItWasGiven)
     EXPECT_EQ(qtOnly.recognizeFileNow(url, standardLimits(), {}, nullptr),
               (OCROutcome<OCRResult>(OCRError::malformedImage)));
 }
+
+// A file read before anything was made ready starts the recogniser's
+// loading beside its decoding, once its bytes are read; afterwards (the
+// engine prepared, or lent to a read) a file read asks for nothing more.
+TEST(OCRService, OnlyAFirstReadableFileMakesTheRecogniserReadyBesideItsDecoding)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString page = folder.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(picture(120, 80).save(page, "PNG"));
+    const QUrl readable = QUrl::fromLocalFile(page);
+    const QUrl missing = QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.png")));
+    const TextRecognitionOptions serviceOptions{TextRecognitionLevel::accurate, true, 0};
+    enum class Step { readFile, readMissingFile, readPicture, prepare };
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+        std::size_t preparations;
+    };
+    const Case cases[] = {
+        {"a first file", {Step::readFile}, 1},
+        {"two files", {Step::readFile, Step::readFile}, 1},
+        {"a file that cannot be read", {Step::readMissingFile}, 0},
+        {"a missing file, then a file", {Step::readMissingFile, Step::readFile}, 1},
+        {"prepared, then a file", {Step::prepare, Step::readFile}, 1},
+        {"a picture in memory, then a file", {Step::readPicture, Step::readFile}, 0},
+    };
+    for (const Case& c : cases) {
+        MemoryTextRecognizer recognizer;
+        recognizer.setScript([](const QImage&) { return linesResult({"line"}); });
+        OCRService service(recognizer);
+        for (const Step step : c.steps) {
+            switch (step) {
+            case Step::readFile:
+                EXPECT_EQ(service.recognizeFileNow(readable, standardLimits(), {}, nullptr),
+                          (OCROutcome<OCRResult>(OCRResult{QStringLiteral("line"), 120, 80})))
+                    << c.name;
+                break;
+            case Step::readMissingFile:
+                EXPECT_EQ(service.recognizeFileNow(missing, standardLimits(), {}, nullptr),
+                          (OCROutcome<OCRResult>(OCRError::unreadableImage)))
+                    << c.name;
+                break;
+            case Step::readPicture:
+                service.recognizeImageNow(picture(40, 40), standardLimits(), {}, nullptr);
+                break;
+            case Step::prepare:
+                service.prepare();
+                break;
+            }
+            service.waitForDone();
+        }
+        EXPECT_EQ(recognizer.preparedOptions(),
+                  std::vector<TextRecognitionOptions>(c.preparations, serviceOptions))
+            << c.name;
+    }
+}

@@ -41,8 +41,12 @@ bool carriesFiles(const QMimeData* data)
 // up in the accent while a drag of files hovers over it.
 class OCRImageSourceBox : public QWidget {
 public:
-    explicit OCRImageSourceBox(std::function<bool(const QMimeData*)> drop, QWidget* parent)
+    // `entered` hears of every drag of files that comes over the box,
+    // `drop` decides whether a drop is taken.
+    OCRImageSourceBox(std::function<void(const QMimeData*)> entered, std::function<bool(const QMimeData*)> drop,
+                      QWidget* parent)
         : QWidget(parent)
+        , m_entered(std::move(entered))
         , m_drop(std::move(drop))
     {
         setAcceptDrops(true);
@@ -79,6 +83,8 @@ protected:
         }
         event->acceptProposedAction();
         setDropTarget(true);
+        if (m_entered)
+            m_entered(event->mimeData());
     }
 
     void dragMoveEvent(QDragMoveEvent* event) override
@@ -115,6 +121,7 @@ private:
         update();
     }
 
+    std::function<void(const QMimeData*)> m_entered;
     std::function<bool(const QMimeData*)> m_drop;
     bool m_dropTarget = false;
 };
@@ -146,7 +153,8 @@ OCRSourceSidebar::OCRSourceSidebar(OCRModel& model, ScreenCapturePermission& per
     column->setSpacing(18);
 
     // The image source box.
-    m_box = new OCRImageSourceBox([this](const QMimeData* data) { return m_model.acceptDrop(*data); }, content);
+    m_box = new OCRImageSourceBox([this](const QMimeData* data) { m_model.anticipateDrop(*data); },
+                                  [this](const QMimeData* data) { return m_model.acceptDrop(*data); }, content);
     auto* boxColumn = new QVBoxLayout(m_box);
     boxColumn->setContentsMargins(12, 12, 12, 12);
     boxColumn->setSpacing(12);

@@ -244,6 +244,31 @@ TEST(OCRSourceSidebar, TheImageBoxTakesADroppedFileAndLightsUpWhileItHovers)
     EXPECT_EQ(f.recognitions.size(), 1);
 }
 
+// A file dragged over the image box, and the panel its button opens, make
+// the recogniser ready before the image is there; a drag of text does not.
+TEST(OCRSourceSidebar, ADragOverTheImageBoxAndTheChooseButtonMakeTheRecogniserReady)
+{
+    SidebarFixture f;
+    QWidget* box = f.sidebar.imageSourceBox();
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    dragEnters(box, text);
+    EXPECT_EQ(f.preparations, 0);
+
+    QMimeData image;
+    image.setUrls({ocrviews::Fixture::file(QStringLiteral("poster.png"))});
+    EXPECT_TRUE(dragEnters(box, image));
+    EXPECT_EQ(f.preparations, 1);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(box, &leave);
+    EXPECT_EQ(f.preparations, 1);
+    EXPECT_FALSE(f.model->isBusy());
+
+    QTest::mouseClick(f.sidebar.chooseButton(), Qt::LeftButton);
+    ASSERT_EQ(f.panels.shown.size(), 1);
+    EXPECT_EQ(f.preparations, 2);
+}
+
 TEST(OCRSourceSidebar, PermissionDetailsVerifyOpenSettingsAndShowTheDetailSentence)
 {
     SidebarFixture f;

@@ -46,6 +46,8 @@ struct Fixture {
     MemoryPasteboard pasteboard;
     Panels panels;
     QList<Request> recognitions;
+    // How many times the recogniser was asked to get ready.
+    int preparations = 0;
     std::function<void(bool)> pendingWrite;
     int captures = 0;
     std::unique_ptr<OCRModel> model;
@@ -57,6 +59,7 @@ struct Fixture {
                                        OCRModel::Cancellation cancellation, OCRModel::Deliver deliver) {
             recognitions.append({url, std::nullopt, std::move(progress), std::move(cancellation), std::move(deliver)});
         };
+        operations.prepare = [this] { ++preparations; };
         operations.writeText = [this](const QUrl&, const QByteArray&, std::function<void(bool)> done) {
             pendingWrite = std::move(done);
         };
