@@ -75,11 +75,18 @@ struct X11MediaKeys::Connection {
 
 X11MediaKeys::X11MediaKeys(const QString& displayName, QObject* parent)
     : MediaKeys(parent)
+    , m_displayName(displayName.toLocal8Bit())
 {
-    const QByteArray name = displayName.toLocal8Bit();
+}
+
+void X11MediaKeys::open()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
     int screenNumber = 0;
     auto connection = std::make_unique<Connection>();
-    connection->xcb = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
+    connection->xcb = xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
     if (xcb_connection_has_error(connection->xcb))
         return;
     connection->root = X11KeyGrabs::rootOfScreen(connection->xcb, screenNumber);
@@ -101,6 +108,7 @@ X11MediaKeys::~X11MediaKeys()
 
 bool X11MediaKeys::hasDisplay() const
 {
+    const_cast<X11MediaKeys*>(this)->open();
     return m_connection && !xcb_connection_has_error(m_connection->xcb);
 }
 

@@ -12,11 +12,15 @@
 // grab existed. The server refuses a key that another client already holds
 // (BadAccess); that key is left to it and the others are still claimed.
 //
-// A connection of its own to the display, read on the main thread. A change
-// of the keyboard mapping renews the grabs and tells the handler so.
+// A connection of its own to the display, read on the main thread, opened by
+// the first install (or the first question whether the display is reached)
+// rather than at construction: a session that never turns the notices on
+// never opens it, and the launch does not wait for it. A change of the
+// keyboard mapping renews the grabs and tells the handler so.
 
 #include "platform/MediaKeys.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -30,6 +34,7 @@ public:
     explicit X11MediaKeys(const QString& displayName = {}, QObject* parent = nullptr);
     ~X11MediaKeys() override;
 
+    // Opens the connection if nothing did yet.
     bool hasDisplay() const;
     bool install() override;
     void uninstall() override;
@@ -40,10 +45,14 @@ public:
     struct Connection;
 
 private:
+    // Connects to the display and reads its keyboard, once.
+    void open();
     void readEvents();
     bool grabAll();
     void ungrabAll();
 
+    QByteArray m_displayName;
+    bool m_opened = false;
     std::unique_ptr<Connection> m_connection;
 };
 

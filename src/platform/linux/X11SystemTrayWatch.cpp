@@ -21,11 +21,23 @@ X11SystemTrayWatch::X11SystemTrayWatch(QObject* parent)
     const int index = native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");
     if (index < 0)
         return;
-    // Asking for the tray window makes the plugin start following the tray.
-    native->nativeResourceForScreen(QByteArrayLiteral("traywindow"), screen);
     const QMetaMethod changed = native->metaObject()->method(index);
     const QMetaMethod relay = staticMetaObject.method(staticMetaObject.indexOfSignal("trayChanged()"));
     m_following = static_cast<bool>(connect(native, changed, this, relay, Qt::QueuedConnection));
+}
+
+void X11SystemTrayWatch::connectNotify(const QMetaMethod& signal)
+{
+    SystemTrayWatch::connectNotify(signal);
+    if (!m_following || m_trayAsked || signal != QMetaMethod::fromSignal(&SystemTrayWatch::trayChanged))
+        return;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!native || !screen)
+        return;
+    m_trayAsked = true;
+    // Asking for the tray window makes the plugin start following the tray.
+    native->nativeResourceForScreen(QByteArrayLiteral("traywindow"), screen);
 }
 
 } // namespace pierlane

@@ -10,9 +10,16 @@ namespace pierlane {
 
 X11WindowOcclusion::X11WindowOcclusion(const QString& displayName, QObject* parent)
     : WindowOcclusion(parent)
+    , m_displayName(displayName.toLocal8Bit())
 {
-    const QByteArray name = displayName.toLocal8Bit();
-    m_xcb = xcb_connect(displayName.isEmpty() ? nullptr : name.constData(), nullptr);
+}
+
+void X11WindowOcclusion::open()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    m_xcb = xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), nullptr);
     if (xcb_connection_has_error(m_xcb))
         return;
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_xcb), QSocketNotifier::Read);
@@ -32,6 +39,7 @@ X11WindowOcclusion::~X11WindowOcclusion()
 
 bool X11WindowOcclusion::connected() const
 {
+    const_cast<X11WindowOcclusion*>(this)->open();
     return m_xcb && !xcb_connection_has_error(m_xcb);
 }
 

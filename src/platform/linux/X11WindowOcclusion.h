@@ -15,9 +15,14 @@
 // are asked for, a round trip on the toolkit's connection (Qt's, when it runs
 // on X) makes sure the server has made it; and a round trip on ours makes
 // sure the request is in before the toolkit maps the window.
+//
+// The connection is opened by the first watch (or the first question whether
+// the display is reached), not at construction: a session that never shows a
+// pane that needs it never opens it, and the launch does not wait for it.
 
 #include "platform/WindowOcclusion.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -37,7 +42,7 @@ public:
     ~X11WindowOcclusion() override;
 
     // False when the display could not be reached; no window is then ever
-    // covered.
+    // covered. Opens the connection if nothing did yet.
     bool connected() const;
 
     void watch(WId window) override;
@@ -61,6 +66,11 @@ private:
     // own queue, where the socket notifier no longer sees them.
     void scheduleProcessing();
 
+    // Connects to the display, once.
+    void open();
+
+    QByteArray m_displayName;
+    bool m_opened = false;
     xcb_connection_t* m_xcb = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_processingScheduled = false;
