@@ -2,7 +2,7 @@
 // export session (FFmpeg reader, the standard composing, the faststart MP4
 // writer: x264 "medium" at the session's bit rate, AAC at 192 kbit/s),
 // beside the ffmpeg program transcoding the same clip with the same preset,
-// bit rate, no B frames, AAC and +faststart. Both decode, compose nothing
+// bit rate, no B frames, two-channel AAC and +faststart. Both decode, compose nothing
 // more than a copy, and encode; the session also converts every picture to
 // RGB and back, as the compositor needs it. The clip is made once by ffmpeg
 // in a temporary folder.
@@ -11,7 +11,9 @@
 // graphite frame with its shadow, the camera zoomed in, 20 captions, a
 // webcam overlay) through VideoEditService::exportEdit, beside one ffmpeg
 // command doing the same crop, scale, pad, overlay and drawtext with the
-// same x264 preset and bit rate, AAC and +faststart. Counters: peak_MB, the
+// same x264 preset and bit rate, AAC and +faststart. The session writes
+// its sound in two channels; the clips' tone is one, so ffmpeg is told to
+// write two as well (-ac 2) rather than encode half the sound. Counters: peak_MB, the
 // peak resident memory of the exporting process (ours: this process, its
 // high-water mark reset before each run; ffmpeg's: the child's own, read
 // while it runs) and cpu_s, the processor time of the export (ours: every
@@ -130,8 +132,8 @@ void BM_FfmpegExports(benchmark::State& state)
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
                      {"-nostdin", "-v", "error", "-i", source, "-t", "10", "-c:v", "libx264", "-preset", "medium",
-                      "-b:v", QString::number(bitRate), "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
-                      "192k", "-movflags", "+faststart", freshOutput()});
+                      "-b:v", QString::number(bitRate), "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2",
+                      "-b:a", "192k", "-movflags", "+faststart", freshOutput()});
         if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
             state.SkipWithError("ffmpeg failed");
     }
@@ -349,8 +351,8 @@ void BM_FfmpegExportsAMinuteWithTheSameFilters(benchmark::State& state)
         const FfmpegRun run = runFfmpegMeasured(
             {"-nostdin", "-v", "error", "-i", take, "-i", webcam, "-filter_complex", ffmpegEditGraph(), "-map", "[v]",
              "-map", "0:a", "-t", QString::number(editSeconds()), "-c:v", "libx264", "-preset", "medium", "-b:v",
-             QString::number(editBitRate), "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k",
-             "-movflags", "+faststart", freshOutput()});
+             QString::number(editBitRate), "-bf", "0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a",
+             "192k", "-movflags", "+faststart", freshOutput()});
         if (!run.succeeded)
             state.SkipWithError("ffmpeg failed");
         peak = std::max(peak, run.peakMB);
