@@ -310,6 +310,30 @@ int recognize(const char* path)
     return 0;
 }
 
+// A first read once the engine was made ready: the baseline, the
+// preparation as the hot key or the open panel asks for it, then `read` once
+// the user has chosen; prints the text and the figures the parent reads.
+template <typename Read>
+int readOncePrepared(const ModuleTextRecognizer& recognizer, OCRService& service, Read read)
+{
+    const long baseline = statusKilobytes("VmRSS");
+    const auto asked = std::chrono::steady_clock::now();
+    service.prepare();
+    service.waitForDone();
+    const auto chosen = std::chrono::steady_clock::now();
+    const OCROutcome<OCRResult> outcome = read();
+    const auto done = std::chrono::steady_clock::now();
+    const auto* result = std::get_if<OCRResult>(&outcome);
+    if (!result || !recognizer.isLoaded())
+        return 1;
+    const auto micros = [](auto span) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(span).count());
+    };
+    std::printf("%s\n%s%ld %ld %lld %lld\n", result->text.toUtf8().constData(), memoryMark, baseline,
+                statusKilobytes("VmHWM"), micros(done - chosen), micros(chosen - asked));
+    return 0;
+}
+
 // The capture's first read: the picture at hand, the engine prepared as
 // the hot key asks, then the read once the user has chosen the area.
 int recognizeAfterHotKey(const char* path)
@@ -319,22 +343,9 @@ int recognizeAfterHotKey(const char* path)
         return 1;
     ModuleTextRecognizer recognizer({moduleFolder()});
     OCRService service(recognizer);
-    const long baseline = statusKilobytes("VmRSS");
-    const auto pressed = std::chrono::steady_clock::now();
-    service.prepare();
-    service.waitForDone();
-    const auto chosen = std::chrono::steady_clock::now();
-    const OCROutcome<OCRResult> outcome = service.recognizeImageNow(std::move(picture), OCRLimits{}, {}, nullptr);
-    const auto read = std::chrono::steady_clock::now();
-    const auto* result = std::get_if<OCRResult>(&outcome);
-    if (!result || !recognizer.isLoaded())
-        return 1;
-    const auto micros = [](auto span) {
-        return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(span).count());
-    };
-    std::printf("%s\n%s%ld %ld %lld %lld\n", result->text.toUtf8().constData(), memoryMark, baseline,
-                statusKilobytes("VmHWM"), micros(read - chosen), micros(chosen - pressed));
-    return 0;
+    return readOncePrepared(recognizer, service, [&] {
+        return service.recognizeImageNow(std::move(picture), OCRLimits{}, {}, nullptr);
+    });
 }
 
 // The window's first read of a file: the engine prepared as the open panel
@@ -343,23 +354,9 @@ int recognizeAfterChoice(const char* path)
 {
     ModuleTextRecognizer recognizer({moduleFolder()});
     OCRService service(recognizer);
-    const long baseline = statusKilobytes("VmRSS");
-    const auto opened = std::chrono::steady_clock::now();
-    service.prepare();
-    service.waitForDone();
-    const auto chosen = std::chrono::steady_clock::now();
-    const OCROutcome<OCRResult> outcome =
-        service.recognizeFileNow(QUrl::fromLocalFile(QString::fromLocal8Bit(path)), OCRLimits{}, {}, nullptr);
-    const auto read = std::chrono::steady_clock::now();
-    const auto* result = std::get_if<OCRResult>(&outcome);
-    if (!result || !recognizer.isLoaded())
-        return 1;
-    const auto micros = [](auto span) {
-        return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(span).count());
-    };
-    std::printf("%s\n%s%ld %ld %lld %lld\n", result->text.toUtf8().constData(), memoryMark, baseline,
-                statusKilobytes("VmHWM"), micros(read - chosen), micros(chosen - opened));
-    return 0;
+    return readOncePrepared(recognizer, service, [&] {
+        return service.recognizeFileNow(QUrl::fromLocalFile(QString::fromLocal8Bit(path)), OCRLimits{}, {}, nullptr);
+    });
 }
 
 } // namespace
