@@ -81,8 +81,10 @@ X11KeyboardMonitor::X11KeyboardMonitor(const QString& displayName, QObject* pare
         return;
     // The input extension's answer is asked for now, so that starting (at
     // launch, before the dock shows) finds it instead of waiting a round
-    // trip for it.
+    // trip for it. The request leaves only with a flush: nothing else here
+    // sends one.
     xcb_prefetch_extension_data(connection->xcb, &xcb_input_id);
+    xcb_flush(connection->xcb);
     connection->root = X11KeyGrabs::rootOfScreen(connection->xcb, screen);
     connection->symbols = xcb_key_symbols_alloc(connection->xcb);
     if (connection->root == XCB_WINDOW_NONE || !connection->symbols)

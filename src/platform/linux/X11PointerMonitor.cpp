@@ -80,6 +80,11 @@ X11PointerMonitor::X11PointerMonitor(const QString& displayName, QObject* parent
     connection->xcb = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screen);
     if (xcb_connection_has_error(connection->xcb))
         return;
+    // The input extension's answer is asked for now, so that the first
+    // subscriber (at launch, before the dock shows) finds it instead of
+    // waiting a round trip for it.
+    xcb_prefetch_extension_data(connection->xcb, &xcb_input_id);
+    xcb_flush(connection->xcb);
     connection->root = pointerRootOfScreen(connection->xcb, screen);
     if (connection->root == XCB_WINDOW_NONE)
         return;

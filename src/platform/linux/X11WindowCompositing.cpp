@@ -43,6 +43,9 @@ X11WindowCompositing::X11WindowCompositing(const QString& displayName, QObject* 
     m_screenData = screens.rem > 0 ? screens.data : nullptr;
     if (!m_screenData)
         return;
+    // Both extensions' answers in one round trip rather than one each.
+    xcb_prefetch_extension_data(m_xcb, &xcb_shape_id);
+    xcb_prefetch_extension_data(m_xcb, &xcb_xfixes_id);
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(m_xcb, &xcb_shape_id);
     m_shapeExtension = shape && shape->present;
     const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(m_screen);
