@@ -20,17 +20,34 @@
 // removed when the edge is given back.
 //
 // Works on Qt's own xcb connection; on any other platform it does nothing.
+// The atoms it names are asked for once, together, on the first call that
+// needs them, and kept with the role for that connection, which lives as long
+// as the application.
 
 #include "platform/DockWindowRole.h"
+
+#include <memory>
+
+struct xcb_connection_t;
 
 namespace pierlane {
 
 class X11DockWindowRole : public DockWindowRole {
 public:
+    X11DockWindowRole();
+    ~X11DockWindowRole() override;
+
     void apply(QWindow& window) override;
     void setPlacement(QWindow& window, DockDesktopPlacement placement) override;
     std::optional<quint32> desktop(QWindow& window) override;
     void reserveEdge(QWindow& window, const std::optional<QRect>& frame) override;
+
+private:
+    struct Atoms;
+    // The atoms for `connection`, asked for when there are none for it yet.
+    const Atoms& atoms(xcb_connection_t* connection);
+
+    std::unique_ptr<Atoms> m_atoms;
 };
 
 } // namespace pierlane

@@ -16,12 +16,27 @@ namespace {
 // How long a window manager gets to let a withdrawn window go.
 constexpr int pinnedWindowReleaseTimeoutMs = 500;
 constexpr uint32_t pinnedWindowWithdrawnState = 0; // WM_STATE of a window the manager has let go
-constexpr uint32_t pinnedWindowEveryDesktop = 0xFFFFFFFFu;
 
-QList<xcb_atom_t> readPinnedWindowAtoms(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+// Whether a WM_STATE answer says the window manager still manages the window.
+bool pinnedWindowManaged(xcb_get_property_reply_t* reply, xcb_atom_t wmState)
+{
+    return reply && reply->type == wmState && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+        && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) != pinnedWindowWithdrawnState;
+}
+
+xcb_get_property_cookie_t askPinnedWindowState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmState)
+{
+    return xcb_get_property(connection, 0, window, wmState, wmState, 0, 1);
+}
+
+xcb_get_property_cookie_t askPinnedWindowStates(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t state)
+{
+    return xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 1024);
+}
+
+QList<xcb_atom_t> takePinnedWindowAtoms(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
 {
     QList<xcb_atom_t> atoms;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
     if (!reply)
         return atoms;
@@ -38,24 +53,24 @@ QList<xcb_atom_t> readPinnedWindowAtoms(xcb_connection_t* connection, xcb_window
 // ICCCM asks a client that maps a window again right after withdrawing it to
 // wait until the window manager has let it go (WM_STATE removed or
 // Withdrawn): the manager's clean-up of the old mapping erases the desktop
-// and state properties, also those written for the new one.
-void waitUntilPinnedWindowReleased(xcb_connection_t* connection, xcb_window_t window)
+// and state properties, also those written for the new one. `first` is the
+// WM_STATE asked for already; answers whether the window was still managed
+// when it was asked for.
+bool waitUntilPinnedWindowReleased(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmState,
+                                   xcb_get_property_cookie_t first)
 {
-    const xcb_atom_t wmState = pinnedWindowAtom(connection, "WM_STATE");
-    if (wmState == XCB_ATOM_NONE)
-        return;
     const QDeadlineTimer deadline(pinnedWindowReleaseTimeoutMs);
-    for (;;) {
-        const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, wmState, wmState, 0, 1);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-        const bool managed = reply && reply->type == wmState && reply->format == 32
-            && xcb_get_property_value_length(reply) >= 4
-            && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) != pinnedWindowWithdrawnState;
-        std::free(reply);
-        if (!managed || deadline.hasExpired())
-            return;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, first, nullptr);
+    bool managed = pinnedWindowManaged(reply, wmState);
+    std::free(reply);
+    const bool wasManaged = managed;
+    while (managed && !deadline.hasExpired()) {
         QThread::msleep(2);
+        reply = xcb_get_property_reply(connection, askPinnedWindowState(connection, window, wmState), nullptr);
+        managed = pinnedWindowManaged(reply, wmState);
+        std::free(reply);
     }
+    return wasManaged;
 }
 
 } // namespace
@@ -72,6 +87,11 @@ xcb_atom_t pinnedWindowAtom(xcb_connection_t* connection, const char* name)
 }
 
 QList<xcb_atom_t> pinnedWindowAtoms(xcb_connection_t* connection, std::initializer_list<const char*> names)
+{
+    return pinnedWindowAtoms(connection, QList<const char*>(names));
+}
+
+QList<xcb_atom_t> pinnedWindowAtoms(xcb_connection_t* connection, const QList<const char*>& names)
 {
     QList<xcb_intern_atom_cookie_t> cookies;
     cookies.reserve(qsizetype(names.size()));
@@ -93,50 +113,110 @@ void writePinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 1, &value);
 }
 
-void pinWindowOnDesktop(xcb_connection_t* connection, xcb_window_t window, std::optional<uint32_t> desktop,
-                        bool windowShown)
+PinnedWindowAtoms PinnedWindowAtoms::fromAtoms(const QList<xcb_atom_t>& atoms, qsizetype first)
 {
-    if (!windowShown)
-        waitUntilPinnedWindowReleased(connection, window);
-    const QList<xcb_atom_t> atoms =
-        pinnedWindowAtoms(connection, {"_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_STATE_STICKY",
-                                       "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
-                                       "_NET_WM_STATE_SKIP_PAGER"});
-    const xcb_atom_t state = atoms[0];
-    const xcb_atom_t desktopAtom = atoms[1];
-    const xcb_atom_t sticky = atoms[2];
-    const bool everyDesktop = desktop == pinnedWindowEveryDesktop;
+    PinnedWindowAtoms pinned;
+    if (atoms.size() < first + qsizetype(names.size()))
+        return pinned;
+    pinned.wmState = atoms[first];
+    pinned.state = atoms[first + 1];
+    pinned.desktop = atoms[first + 2];
+    pinned.sticky = atoms[first + 3];
+    pinned.above = atoms[first + 4];
+    pinned.skipTaskbar = atoms[first + 5];
+    pinned.skipPager = atoms[first + 6];
+    return pinned;
+}
 
-    QList<xcb_atom_t> states = readPinnedWindowAtoms(connection, window, state);
-    for (const xcb_atom_t atom : atoms.mid(3)) {
+bool PinnedWindowAtoms::complete() const
+{
+    for (const xcb_atom_t atom : {wmState, state, desktop, sticky, above, skipTaskbar, skipPager}) {
+        if (atom == XCB_ATOM_NONE)
+            return false;
+    }
+    return true;
+}
+
+PinnedWindowReads::PinnedWindowReads(xcb_connection_t* connection, const PinnedWindowAtoms& atoms,
+                                     xcb_window_t window, bool windowShown)
+    : m_connection(connection)
+{
+    // WM_STATE goes first: the server answers in order, so once its answer
+    // says the window is let go, the states read after it come from after
+    // the window manager's clean-up.
+    if (!windowShown && atoms.wmState != XCB_ATOM_NONE)
+        m_wmState = askPinnedWindowState(connection, window, atoms.wmState);
+    if (atoms.state != XCB_ATOM_NONE)
+        m_states = askPinnedWindowStates(connection, window, atoms.state);
+}
+
+PinnedWindowReads::~PinnedWindowReads()
+{
+    if (m_wmState)
+        xcb_discard_reply(m_connection, m_wmState->sequence);
+    if (m_states)
+        xcb_discard_reply(m_connection, m_states->sequence);
+}
+
+void pinWindowOnDesktop(xcb_connection_t* connection, const PinnedWindowAtoms& atoms, xcb_window_t window,
+                        PinnedWindowReads& reads, std::optional<uint32_t> desktop)
+{
+    if (reads.m_wmState) {
+        const xcb_get_property_cookie_t first = *reads.m_wmState;
+        reads.m_wmState.reset();
+        if (waitUntilPinnedWindowReleased(connection, window, atoms.wmState, first) && reads.m_states) {
+            // Those states were read before the window was let go.
+            xcb_discard_reply(connection, reads.m_states->sequence);
+            reads.m_states = askPinnedWindowStates(connection, window, atoms.state);
+        }
+    }
+    QList<xcb_atom_t> states;
+    if (reads.m_states) {
+        const xcb_get_property_cookie_t cookie = *reads.m_states;
+        reads.m_states.reset();
+        states = takePinnedWindowAtoms(connection, cookie);
+    }
+    const bool everyDesktop = desktop == pinnedWindowEveryDesktopNumber;
+
+    for (const xcb_atom_t atom : {atoms.above, atoms.skipTaskbar, atoms.skipPager}) {
         if (atom != XCB_ATOM_NONE && !states.contains(atom))
             states.append(atom);
     }
     // STICKY means "every desktop" to window managers that read the state
     // rather than the desktop number.
-    if (sticky != XCB_ATOM_NONE) {
-        states.removeAll(sticky);
+    if (atoms.sticky != XCB_ATOM_NONE) {
+        states.removeAll(atoms.sticky);
         if (everyDesktop)
-            states.append(sticky);
+            states.append(atoms.sticky);
     }
-    if (state != XCB_ATOM_NONE)
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+    if (atoms.state != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.state, XCB_ATOM_ATOM, 32,
                             uint32_t(states.size()), states.constData());
-    if (desktopAtom == XCB_ATOM_NONE)
+    if (atoms.desktop == XCB_ATOM_NONE)
         return;
     if (desktop)
-        writePinnedWindowCardinal(connection, window, desktopAtom, *desktop);
+        writePinnedWindowCardinal(connection, window, atoms.desktop, *desktop);
     else
-        xcb_delete_property(connection, window, desktopAtom);
+        xcb_delete_property(connection, window, atoms.desktop);
+}
+
+void pinWindowOnDesktop(xcb_connection_t* connection, xcb_window_t window, std::optional<uint32_t> desktop,
+                        bool windowShown)
+{
+    const PinnedWindowAtoms atoms = PinnedWindowAtoms::fromAtoms(
+        pinnedWindowAtoms(connection, QList<const char*>(PinnedWindowAtoms::names.begin(),
+                                                         PinnedWindowAtoms::names.end())));
+    PinnedWindowReads reads(connection, atoms, window, windowShown);
+    pinWindowOnDesktop(connection, atoms, window, reads, desktop);
 }
 
 void pinWindowOnEveryDesktop(xcb_connection_t* connection, xcb_window_t window, bool windowShown)
 {
-    pinWindowOnDesktop(connection, window, pinnedWindowEveryDesktop, windowShown);
+    pinWindowOnDesktop(connection, window, pinnedWindowEveryDesktopNumber, windowShown);
 }
 
-void moveMappedWindowToDesktop(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window,
-                               uint32_t desktop)
+void moveMappedWindowToDesktop(xcb_connection_t* connection, const PinnedWindowAtoms& atoms, xcb_window_t root,
+                               xcb_window_t window, uint32_t desktop)
 {
     // A managed window's desktop and state belong to the window manager: the
     // client asks for a change with messages to the root window.
@@ -158,26 +238,35 @@ void moveMappedWindowToDesktop(xcb_connection_t* connection, xcb_window_t root, 
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&event));
     };
-    const QList<xcb_atom_t> atoms =
-        pinnedWindowAtoms(connection, {"_NET_WM_DESKTOP", "_NET_WM_STATE", "_NET_WM_STATE_STICKY"});
-    const xcb_atom_t desktopAtom = atoms[0];
-    const xcb_atom_t state = atoms[1];
-    const xcb_atom_t sticky = atoms[2];
+    const xcb_atom_t desktopAtom = atoms.desktop;
+    const xcb_atom_t state = atoms.state;
+    const xcb_atom_t sticky = atoms.sticky;
     if (desktopAtom != XCB_ATOM_NONE)
         send(desktopAtom, desktop, sourceApplication, 0, 0);
     if (state != XCB_ATOM_NONE && sticky != XCB_ATOM_NONE)
-        send(state, desktop == pinnedWindowEveryDesktop ? stateAdd : stateRemove, sticky, 0, sourceApplication);
+        send(state, desktop == pinnedWindowEveryDesktopNumber ? stateAdd : stateRemove, sticky, 0, sourceApplication);
 }
 
-std::optional<uint32_t> readPinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window,
-                                                 const char* property)
+PendingPinnedCardinal::PendingPinnedCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+    : m_connection(connection)
 {
-    const xcb_atom_t atom = pinnedWindowAtom(connection, property);
-    if (atom == XCB_ATOM_NONE)
+    if (property != XCB_ATOM_NONE)
+        m_cookie = xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1);
+}
+
+PendingPinnedCardinal::~PendingPinnedCardinal()
+{
+    if (m_cookie)
+        xcb_discard_reply(m_connection, m_cookie->sequence);
+}
+
+std::optional<uint32_t> PendingPinnedCardinal::take()
+{
+    if (!m_cookie)
         return std::nullopt;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, atom, XCB_ATOM_CARDINAL, 0, 1),
-                               nullptr);
+    const xcb_get_property_cookie_t cookie = *m_cookie;
+    m_cookie.reset();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
     std::optional<uint32_t> value;
     if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
         value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));

@@ -13,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -20,6 +21,9 @@
 class QWindow;
 
 namespace pierlane {
+
+// The desktop number of a window on every desktop.
+inline constexpr uint32_t pinnedWindowEveryDesktopNumber = 0xFFFFFFFFu;
 
 // Qt's own connection to the X server; null when the application does not
 // run on X.
@@ -36,6 +40,31 @@ xcb_atom_t pinnedWindowAtom(xcb_connection_t* connection, const char* name);
 // The atoms for `names`, in their order, asked for together: one round trip
 // to the server instead of one per name.
 QList<xcb_atom_t> pinnedWindowAtoms(xcb_connection_t* connection, std::initializer_list<const char*> names);
+
+// The atoms the pinned hints name. Asked for once by the object that writes
+// the hints, for the connection it writes them on; interned atoms never
+// change for the life of a connection.
+struct PinnedWindowAtoms {
+    xcb_atom_t wmState = XCB_ATOM_NONE;
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t desktop = XCB_ATOM_NONE;
+    xcb_atom_t sticky = XCB_ATOM_NONE;
+    xcb_atom_t above = XCB_ATOM_NONE;
+    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
+    xcb_atom_t skipPager = XCB_ATOM_NONE;
+
+    // The names, in the order fromAtoms takes their atoms.
+    static constexpr std::array<const char*, 7> names = {
+        "WM_STATE", "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    // The atoms answered for `names`, starting at `first` in `atoms`.
+    static PinnedWindowAtoms fromAtoms(const QList<xcb_atom_t>& atoms, qsizetype first = 0);
+    // Whether the server answered every name.
+    bool complete() const;
+};
+
+// The atoms for `names`, in their order, asked for together.
+QList<xcb_atom_t> pinnedWindowAtoms(xcb_connection_t* connection, const QList<const char*>& names);
 
 // The root window of the screen `window` is on (the first screen's when the
 // server does not answer).
@@ -63,13 +92,56 @@ void pinWindowOnEveryDesktop(xcb_connection_t* connection, xcb_window_t window, 
 void pinWindowOnDesktop(xcb_connection_t* connection, xcb_window_t window, std::optional<uint32_t> desktop,
                         bool windowShown);
 
+// The reads the pinned hints are merged with, asked for before their answers
+// are waited for, so that other requests can go out with them: the window's
+// WM_STATE (for a hidden window, which may still be let go) and its
+// _NET_WM_STATE. Each one is either passed to pinWindowOnDesktop or
+// discarded.
+class PinnedWindowReads {
+public:
+    PinnedWindowReads(xcb_connection_t* connection, const PinnedWindowAtoms& atoms, xcb_window_t window,
+                      bool windowShown);
+    ~PinnedWindowReads();
+    PinnedWindowReads(const PinnedWindowReads&) = delete;
+    PinnedWindowReads& operator=(const PinnedWindowReads&) = delete;
+
+private:
+    friend void pinWindowOnDesktop(xcb_connection_t*, const PinnedWindowAtoms&, xcb_window_t, PinnedWindowReads&,
+                                   std::optional<uint32_t>);
+    xcb_connection_t* m_connection;
+    std::optional<xcb_get_property_cookie_t> m_wmState;
+    std::optional<xcb_get_property_cookie_t> m_states;
+};
+
+// pinWindowOnDesktop with the atoms given and the window's own properties
+// asked for already in `reads`, which this collects.
+void pinWindowOnDesktop(xcb_connection_t* connection, const PinnedWindowAtoms& atoms, xcb_window_t window,
+                        PinnedWindowReads& reads, std::optional<uint32_t> desktop);
+
 // Asks the window manager to move a managed (mapped) window to `desktop`
 // (0xFFFFFFFF: every desktop) and to set or clear its STICKY state to match.
-void moveMappedWindowToDesktop(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window,
-                               uint32_t desktop);
+void moveMappedWindowToDesktop(xcb_connection_t* connection, const PinnedWindowAtoms& atoms, xcb_window_t root,
+                               xcb_window_t window, uint32_t desktop);
 
-// A 32-bit CARDINAL property's first value; none when it is missing.
-std::optional<uint32_t> readPinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window,
-                                                 const char* property);
+// A 32-bit CARDINAL property's first value (none when it is missing), asked
+// for and collected later, so that other requests can go out before its
+// answer is waited for; discarded when never collected.
+class PendingPinnedCardinal {
+public:
+    // Answers none.
+    PendingPinnedCardinal() = default;
+    // Asks for `property` of `window` (none when the atom is XCB_ATOM_NONE).
+    PendingPinnedCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property);
+    ~PendingPinnedCardinal();
+    PendingPinnedCardinal(const PendingPinnedCardinal&) = delete;
+    PendingPinnedCardinal& operator=(const PendingPinnedCardinal&) = delete;
+
+    // The first value, waiting for the answer; none when missing. Once only.
+    std::optional<uint32_t> take();
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    std::optional<xcb_get_property_cookie_t> m_cookie;
+};
 
 } // namespace pierlane

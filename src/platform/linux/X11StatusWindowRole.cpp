@@ -6,15 +6,42 @@
 
 namespace pierlane {
 
+struct X11StatusWindowRole::Atoms {
+    xcb_connection_t* connection = nullptr;
+    PinnedWindowAtoms pinned;
+    xcb_atom_t marker = XCB_ATOM_NONE;
+};
+
+X11StatusWindowRole::X11StatusWindowRole() = default;
+X11StatusWindowRole::~X11StatusWindowRole() = default;
+
+const X11StatusWindowRole::Atoms& X11StatusWindowRole::atoms(xcb_connection_t* connection)
+{
+    if (m_atoms && m_atoms->connection == connection)
+        return *m_atoms;
+    QList<const char*> names(PinnedWindowAtoms::names.begin(), PinnedWindowAtoms::names.end());
+    names << StatusWindowRole::markerName;
+    const QList<xcb_atom_t> answered = pinnedWindowAtoms(connection, names);
+    auto atoms = std::make_unique<Atoms>();
+    atoms->pinned = PinnedWindowAtoms::fromAtoms(answered);
+    atoms->marker = answered.value(qsizetype(PinnedWindowAtoms::names.size()), XCB_ATOM_NONE);
+    // A name left without an answer is asked for again by the next call.
+    atoms->connection = answered.contains(XCB_ATOM_NONE) ? nullptr : connection;
+    m_atoms = std::move(atoms);
+    return *m_atoms;
+}
+
 void X11StatusWindowRole::apply(QWindow& window)
 {
-    xcb_connection_t* connection = pinQtWindowOnEveryDesktop(window);
+    xcb_connection_t* connection = window.handle() ? qtXcbConnection() : nullptr;
     if (!connection)
         return;
-    const xcb_atom_t marker = pinnedWindowAtom(connection, StatusWindowRole::markerName);
-    if (marker == XCB_ATOM_NONE)
-        return;
-    writePinnedWindowCardinal(connection, xcb_window_t(window.winId()), marker, StatusWindowRole::markerValue);
+    const Atoms& atoms = this->atoms(connection);
+    const auto id = xcb_window_t(window.winId());
+    PinnedWindowReads reads(connection, atoms.pinned, id, window.isVisible());
+    pinWindowOnDesktop(connection, atoms.pinned, id, reads, pinnedWindowEveryDesktopNumber);
+    if (atoms.marker != XCB_ATOM_NONE)
+        writePinnedWindowCardinal(connection, id, atoms.marker, StatusWindowRole::markerValue);
     xcb_flush(connection);
 }
 

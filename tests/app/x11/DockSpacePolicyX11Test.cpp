@@ -81,6 +81,49 @@ protected:
         return value;
     }
 
+    // A property's 32-bit values (at most 64), read with the test's own
+    // connection; empty when it is missing or of another type.
+    QList<quint32> values(quint32 window, const char* name, xcb_atom_t type) const
+    {
+        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        QList<quint32> list;
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_atom_t property = atom(connection, name);
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, window, property, type, 0, 64), nullptr);
+            if (reply && reply->type == type && reply->format == 32) {
+                const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+                for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+                    list.append(data[i]);
+            }
+            std::free(reply);
+        }
+        xcb_disconnect(connection);
+        return list;
+    }
+
+    // The atoms for names, as the test's own connection sees them.
+    QList<quint32> atoms(const QList<const char*>& names) const
+    {
+        xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
+        QList<quint32> list;
+        if (!xcb_connection_has_error(connection)) {
+            for (const char* name : names)
+                list.append(atom(connection, name));
+        }
+        xcb_disconnect(connection);
+        return list;
+    }
+
+    static xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+
     std::optional<quint32> rootCardinal(const char* name) const
     {
         xcb_connection_t* connection = xcb_connect(m_server.display().toLocal8Bit().constData(), nullptr);
@@ -133,6 +176,62 @@ TEST_P(DockSpacePolicyX11Test, ThePanelJoinsTheDesktopsThePreferenceNames)
     ASSERT_TRUE(tool(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("0")}));
     EXPECT_TRUE(waitUntil([&] { return (desktop = shownPanelDesktop()) == c.desktopBefore; }, 10000))
         << "desktop " << (desktop ? qint64(*desktop) : -1) << "\n" << appOutput();
+}
+
+// The launched dock's panel, once mapped and managed, carries every hint the
+// dock writes on it before the map: the dock type first, above the other
+// windows and out of taskbars and pagers, its desktop, the panel marker, and
+// the strut that keeps the edge beneath it (from its top to the screen's
+// bottom, over its columns).
+TEST_P(DockSpacePolicyX11Test, TheLaunchedPanelCarriesEveryHintItWasGivenBeforeTheMap)
+{
+    const SpacePolicyCase& c = GetParam();
+    ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(spacePolicyScreenWidth / 2),
+                                                 QStringLiteral("300")}));
+    ASSERT_TRUE(waitUntil([&] { return rootCardinal("_NET_NUMBER_OF_DESKTOPS").value_or(0) >= 2; }, 10000))
+        << "openbox offers fewer than two desktops";
+    startDock({{QStringLiteral("dockSpacePolicy"), QString::fromLatin1(c.policy)},
+               {QStringLiteral("dockSpaceCoverageVersion"), 1}});
+
+    std::optional<PanelWindow> panel;
+    ASSERT_TRUE(waitUntil([&] {
+        panel = markedPanelOnScreen(m_server.display());
+        return panel && panel->frame.bottom() + 1 == spacePolicyScreenHeight
+            && !values(panel->id, "WM_STATE", atoms({"WM_STATE"}).value(0)).isEmpty()
+            && !values(panel->id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).isEmpty();
+    }, 20000)) << appOutput();
+    const QRect frame = panel->frame;
+    ASSERT_GT(frame.width(), 0);
+    ASSERT_LT(frame.top(), spacePolicyScreenHeight);
+
+    const QList<quint32> named = atoms({"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"});
+    ASSERT_EQ(named.size(), 5);
+    const QList<quint32> types = values(panel->id, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+    ASSERT_FALSE(types.isEmpty());
+    EXPECT_EQ(types.first(), named[0]);
+
+    const QList<quint32> states = values(panel->id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    EXPECT_TRUE(states.contains(named[1])) << "above";
+    EXPECT_TRUE(states.contains(named[2])) << "skip taskbar";
+    EXPECT_TRUE(states.contains(named[3])) << "skip pager";
+    // STICKY says "every desktop" too: never on a panel kept on one. (Once
+    // the window is managed its state is the window manager's, and openbox
+    // keeps only the desktop number for every desktop.)
+    if (c.desktopBefore != spacePolicyEveryDesktop) {
+        EXPECT_FALSE(states.contains(named[4])) << "sticky";
+    }
+
+    EXPECT_EQ(values(panel->id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), QList<quint32>{c.desktopBefore});
+    EXPECT_EQ(values(panel->id, "_PIERLANE_DOCK_PANEL", XCB_ATOM_CARDINAL), QList<quint32>{1});
+
+    const quint32 kept = quint32(spacePolicyScreenHeight - frame.top());
+    const auto left = quint32(frame.left());
+    const auto right = quint32(frame.right());
+    EXPECT_EQ(values(panel->id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL),
+              (QList<quint32>{0, 0, 0, kept, 0, 0, 0, 0, 0, 0, left, right}))
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(values(panel->id, "_NET_WM_STRUT", XCB_ATOM_CARDINAL), (QList<quint32>{0, 0, 0, kept}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, DockSpacePolicyX11Test,
