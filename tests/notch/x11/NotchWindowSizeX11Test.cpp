@@ -57,11 +57,19 @@ TEST(NotchWindowSizeX11, TheWindowTakesTheRestingOutlineWhileClosedAndTheOpenNot
 
     // The window never follows the outline half-way: while the notch opens
     // and closes it is the resting window or holds the whole open notch.
+    // Besides the looks at the window, every configure the server carries
+    // out is heard, so that a frame held for a moment only is caught as well.
+    // The notch window bypasses the window manager: it sits on the root, and
+    // a configure's rectangle is in root coordinates.
+    ASSERT_EQ(x.parent(notch), x.root());
+    ASSERT_TRUE(x.followConfigures(notch));
     int between = 0;
+    QList<QRect> configured;
     const auto look = [&] {
         const QRect window = x.frame(notch);
         if (!window.isEmpty() && !fits(window, restingOutline) && !window.contains(openOutline))
             ++between;
+        configured += x.configuredFrames(notch);
     };
 
     probe.write("open");
@@ -76,6 +84,15 @@ TEST(NotchWindowSizeX11, TheWindowTakesTheRestingOutlineWhileClosedAndTheOpenNot
         << "closed window " << x.frame(notch).width() << "x" << x.frame(notch).height();
     EXPECT_TRUE(x.attributes(notch)->viewable);
     EXPECT_EQ(between, 0);
+
+    // The configures heard: the window went to the open notch and back to
+    // the resting outline, and through nothing in between.
+    configured += x.configuredFrames(notch);
+    EXPECT_TRUE(configured.contains(openOutline));
+    EXPECT_FALSE(configured.isEmpty() || configured.last() != restingOutline);
+    for (const QRect& window : configured)
+        EXPECT_TRUE(fits(window, restingOutline) || window.contains(openOutline))
+            << "configured " << window.width() << "x" << window.height() << "+" << window.x() << "+" << window.y();
 }
 
 } // namespace notchwindowsizex11

@@ -7,6 +7,8 @@
 // a child it forked that never became a program of its own, or hangs, does
 // not outlive the test.
 
+#include "platform/x11/X11WindowReader.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -81,21 +83,16 @@ inline std::optional<PanelWindow> markedPanel(const QString& display)
 // frame around it moves it there), while it is viewable.
 inline std::optional<PanelWindow> markedPanelOnScreen(const QString& display)
 {
-    std::optional<PanelWindow> panel = markedPanel(display);
+    const std::optional<PanelWindow> panel = markedPanel(display);
     if (!panel)
         return std::nullopt;
-    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    std::optional<PanelWindow> found;
-    if (!xcb_connection_has_error(connection)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, panel->id, root, 0, 0), nullptr);
-        if (origin)
-            found = PanelWindow{panel->id, QRect(QPoint(origin->dst_x, origin->dst_y), panel->frame.size())};
-        std::free(origin);
-    }
-    xcb_disconnect(connection);
-    return found;
+    // The size and the origin from one moment of the server: the panel may
+    // be moving or resizing meanwhile.
+    const X11WindowReader reader(display);
+    const QRect frame = reader.ok() ? reader.frame(panel->id) : QRect();
+    if (frame.isEmpty())
+        return std::nullopt;
+    return PanelWindow{panel->id, frame};
 }
 
 // Where a process started by startInProcessGroup keeps the number of its group.

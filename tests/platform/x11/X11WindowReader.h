@@ -88,17 +88,65 @@ public:
     }
 
     // The window's frame in root coordinates; empty when it cannot be read.
+    // The size and the origin come from one moment of the server: both
+    // requests are answered under a server grab, so a configure of the
+    // window cannot land between them and pair the old size with the new
+    // origin (or the other way round).
     QRect frame(xcb_window_t window) const
     {
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        xcb_grab_server(m_connection);
+        const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(m_connection, window);
+        const xcb_translate_coordinates_cookie_t originCookie =
+            xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+        xcb_ungrab_server(m_connection);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_connection, geometryCookie, nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(m_connection, originCookie, nullptr);
         QRect result;
         if (geometry && origin)
             result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
         std::free(geometry);
         std::free(origin);
+        return result;
+    }
+
+    // The window's parent; none when it cannot be read.
+    xcb_window_t parent(xcb_window_t window) const
+    {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        const xcb_window_t result = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        return result;
+    }
+
+    // From now on this connection hears every configure of `window`
+    // (StructureNotify, next to its owner's own selection); true once the
+    // server has taken the selection.
+    bool followConfigures(xcb_window_t window) const
+    {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const xcb_void_cookie_t cookie =
+            xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
+        std::free(error);
+        return error == nullptr;
+    }
+
+    // Each rectangle the server gave a followed `window` since the last call,
+    // in order, relative to its parent: every state the window went through,
+    // however briefly, not a sample of them. Events of other windows are
+    // dropped.
+    QList<QRect> configuredFrames(xcb_window_t window) const
+    {
+        QList<QRect> result;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+                const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+                if (configure->window == window)
+                    result.append(QRect(configure->x, configure->y, configure->width, configure->height));
+            }
+            std::free(event);
+        }
         return result;
     }
 

@@ -14,6 +14,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace pierlane::testsupport {
 
 class XServer {
@@ -112,14 +116,16 @@ public:
         if (!m_openbox.waitForStarted(10000))
             return false;
         // A window mapped while the manager is still taking the screen can
-        // be lost between the two; clients start once it announces itself.
+        // be lost between the two; clients start once it announces itself
+        // and serves requests.
         return waitUntil([this] {
             QProcess xprop;
             xprop.setProcessEnvironment(environment());
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
             return (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id"))
                 || m_openbox.state() == QProcess::NotRunning;
-        }, 15000) && m_openbox.state() == QProcess::Running;
+        }, 15000) && m_openbox.state() == QProcess::Running && waitUntilManagerServes()
+            && m_openbox.state() == QProcess::Running;
     }
 
     // Ends the window manager the way a session ending would (SIGTERM).
@@ -189,6 +195,56 @@ public:
     }
 
 private:
+    // openbox announces itself on the root window early in its start, well
+    // before its event loop runs. A request that reaches it in between (a
+    // client's map or configure) can be left in its queue until some later
+    // event wakes it, and the client's window stays unmapped meanwhile,
+    // however long that is. The manager serves clients once it has carried
+    // out a request of ours: the resize of an unmapped window of our own,
+    // which it passes on to the server as asked since it does not manage
+    // the window. Each try sends a new request, whose arrival also wakes a
+    // manager that is holding the earlier ones.
+    bool waitUntilManagerServes() const
+    {
+        xcb_connection_t* connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+        bool served = false;
+        if (!xcb_connection_has_error(connection)) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            const xcb_window_t window = xcb_generate_id(connection);
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, -1, -1, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+            const auto width = [&] {
+                xcb_get_geometry_reply_t* geometry =
+                    xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+                const int result = geometry ? geometry->width : 0;
+                std::free(geometry);
+                return result;
+            };
+            const auto resize = [&](uint32_t to) {
+                xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH, &to);
+            };
+            constexpr uint32_t tried = 2;
+            constexpr uint32_t last = 3;
+            served = waitUntil([&] {
+                resize(tried);
+                return width() == int(tried) || m_openbox.state() == QProcess::NotRunning;
+            }, 15000);
+            // The manager may still hold some of the tries. It carries them
+            // out in order, so once a last, different size has come through,
+            // none is left: the window's id, free again once this connection
+            // closes, goes to another client's window, which a try left
+            // behind would resize.
+            resize(last);
+            served = served && waitUntil([&] {
+                return width() == int(last) || m_openbox.state() == QProcess::NotRunning;
+            }, 15000);
+            xcb_destroy_window(connection, window);
+            xcb_flush(connection);
+        }
+        xcb_disconnect(connection);
+        return served;
+    }
+
     QProcess m_xvfb;
     // The window manager, openbox or fluxbox.
     QProcess m_openbox;
