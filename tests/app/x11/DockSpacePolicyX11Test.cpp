@@ -144,6 +144,20 @@ protected:
 
     std::string appOutput() { return m_app.readAllStandardError().toStdString(); }
 
+    // Starts the dock with the case's policy on a server of two desktops or
+    // more, the pointer on the middle of the screen, away from the panel's
+    // edge. The coverage version marks the one-time move to every desktop as
+    // done, so the stored policy stands.
+    void startDockWithThePolicy(const SpacePolicyCase& c)
+    {
+        ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                                     QString::number(spacePolicyScreenWidth / 2), QStringLiteral("300")}));
+        ASSERT_TRUE(waitUntil([&] { return rootCardinal("_NET_NUMBER_OF_DESKTOPS").value_or(0) >= 2; }, 10000))
+            << "openbox offers fewer than two desktops";
+        ASSERT_NO_FATAL_FAILURE(startDock({{QStringLiteral("dockSpacePolicy"), QString::fromLatin1(c.policy)},
+                                           {QStringLiteral("dockSpaceCoverageVersion"), 1}}));
+    }
+
     XServer m_server{XServer::WindowManager::openbox,
                      {QStringLiteral("%1x%2x24").arg(spacePolicyScreenWidth).arg(spacePolicyScreenHeight)}};
     QTemporaryDir m_home;
@@ -153,14 +167,7 @@ protected:
 TEST_P(DockSpacePolicyX11Test, ThePanelJoinsTheDesktopsThePreferenceNames)
 {
     const SpacePolicyCase& c = GetParam();
-    ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(spacePolicyScreenWidth / 2),
-                                                 QStringLiteral("300")}));
-    ASSERT_TRUE(waitUntil([&] { return rootCardinal("_NET_NUMBER_OF_DESKTOPS").value_or(0) >= 2; }, 10000))
-        << "openbox offers fewer than two desktops";
-    // The coverage version marks the one-time move to every desktop as done,
-    // so the stored policy stands.
-    startDock({{QStringLiteral("dockSpacePolicy"), QString::fromLatin1(c.policy)},
-               {QStringLiteral("dockSpaceCoverageVersion"), 1}});
+    ASSERT_NO_FATAL_FAILURE(startDockWithThePolicy(c));
 
     std::optional<quint32> desktop;
     EXPECT_TRUE(waitUntil([&] { return (desktop = shownPanelDesktop()) == c.desktopBefore; }, 20000))
@@ -186,12 +193,7 @@ TEST_P(DockSpacePolicyX11Test, ThePanelJoinsTheDesktopsThePreferenceNames)
 TEST_P(DockSpacePolicyX11Test, TheLaunchedPanelCarriesEveryHintItWasGivenBeforeTheMap)
 {
     const SpacePolicyCase& c = GetParam();
-    ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(spacePolicyScreenWidth / 2),
-                                                 QStringLiteral("300")}));
-    ASSERT_TRUE(waitUntil([&] { return rootCardinal("_NET_NUMBER_OF_DESKTOPS").value_or(0) >= 2; }, 10000))
-        << "openbox offers fewer than two desktops";
-    startDock({{QStringLiteral("dockSpacePolicy"), QString::fromLatin1(c.policy)},
-               {QStringLiteral("dockSpaceCoverageVersion"), 1}});
+    ASSERT_NO_FATAL_FAILURE(startDockWithThePolicy(c));
 
     std::optional<PanelWindow> panel;
     ASSERT_TRUE(waitUntil([&] {

@@ -16,20 +16,35 @@ using pierlane::testsupport::XServer;
 
 namespace xservertest {
 
-class XServerManagerTest : public ::testing::TestWithParam<XServer::WindowManager> {};
+// A fresh server with the manager of the case, and a client's first window
+// on it (200 x 100 at 10,10, not yet mapped).
+class XServerManagerTest : public ::testing::TestWithParam<XServer::WindowManager> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(server.windowManagerRunning()) << "the window manager did not start";
+        connection = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(connection));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 10, 10, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+
+    XServer server{GetParam()};
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+};
 
 TEST_P(XServerManagerTest, AWindowMappedAsSoonAsTheManagerRunsIsManagedWithoutAnotherEvent)
 {
-    XServer server(GetParam());
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    ASSERT_TRUE(server.windowManagerRunning()) << "the window manager did not start";
-
-    xcb_connection_t* connection = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(connection));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 10, 10, 200, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_map_window(connection, window);
     xcb_flush(connection);
 
@@ -43,8 +58,6 @@ TEST_P(XServerManagerTest, AWindowMappedAsSoonAsTheManagerRunsIsManagedWithoutAn
         return result;
     };
     EXPECT_TRUE(waitUntil(viewable, 10000)) << "the manager left the first window unmapped";
-
-    xcb_disconnect(connection);
 }
 
 // The server's readiness check leaves nothing behind: a window the next
@@ -52,16 +65,6 @@ TEST_P(XServerManagerTest, AWindowMappedAsSoonAsTheManagerRunsIsManagedWithoutAn
 // to the next one) takes the sizes that client asks for and no other.
 TEST_P(XServerManagerTest, TheNextClientsWindowTakesOnlyTheSizesItAsksFor)
 {
-    XServer server(GetParam());
-    ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    ASSERT_TRUE(server.windowManagerRunning()) << "the window manager did not start";
-
-    xcb_connection_t* connection = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(connection));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 10, 10, 200, 100, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     // The resize of an unmapped window goes through the manager, which
     // carries out what it holds in order: once this one has come through,
     // so has everything held before it.
@@ -79,8 +82,6 @@ TEST_P(XServerManagerTest, TheNextClientsWindowTakesOnlyTheSizesItAsksFor)
     const QRect taken = geometry();
     EXPECT_EQ(taken, QRect(10, 10, 200, 150))
         << taken.width() << "x" << taken.height() << "+" << taken.x() << "+" << taken.y();
-
-    xcb_disconnect(connection);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, XServerManagerTest,
