@@ -47,8 +47,11 @@ public:
 
     bool ready() const { return m_ready; }
 
-    // A mapped top-level window owned by `pid`.
-    xcb_window_t createWindow(const QRect& frame, quint32 pid, const char* title)
+    // A mapped top-level window owned by `pid`. Without `focusOnMap` it asks
+    // the window manager not to give it the focus as it maps
+    // (_NET_WM_USER_TIME 0), which openbox otherwise does or not depending on
+    // how closely the map follows the last activation.
+    xcb_window_t createWindow(const QRect& frame, quint32 pid, const char* title, bool focusOnMap = true)
     {
         const xcb_window_t window = xcb_generate_id(m_xcb);
         const uint32_t values[] = {m_black};
@@ -58,6 +61,8 @@ public:
         xcb_change_property(m_xcb, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             uint32_t(std::strlen(title)), title);
         xcb_ewmh_set_wm_pid(&m_ewmh, window, pid);
+        if (!focusOnMap)
+            xcb_ewmh_set_wm_user_time(&m_ewmh, window, 0);
         xcb_map_window(m_xcb, window);
         flush();
         return window;
@@ -77,6 +82,24 @@ public:
         xcb_ewmh_request_change_active_window(&m_ewmh, m_screen, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
                                               XCB_CURRENT_TIME, XCB_WINDOW_NONE);
         flush();
+    }
+
+    // The window manager's active window; XCB_WINDOW_NONE when there is none.
+    xcb_window_t activeWindow()
+    {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (!xcb_ewmh_get_active_window_reply(&m_ewmh, xcb_ewmh_get_active_window(&m_ewmh, m_screen), &window,
+                                              nullptr))
+            return XCB_WINDOW_NONE;
+        return window;
+    }
+
+    // Activates `window` and waits, nudging openbox, until it is the active
+    // window: openbox carries out an activation only when it next wakes.
+    bool activateAndWait(xcb_window_t window, int timeoutMs = 10000)
+    {
+        activate(window);
+        return waitUntilHandled([&] { return activeWindow() == window; }, timeoutMs);
     }
 
     void setFullscreen(xcb_window_t window, bool on)

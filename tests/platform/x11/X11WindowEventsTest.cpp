@@ -192,7 +192,9 @@ TEST_F(X11WindowEventsTest, AWindowOfTheProcessOpeningOrTakingTheFocusIsAnApplic
     ASSERT_TRUE(client.ready());
     const xcb_window_t first = client.createWindow(QRect(100, 80, 300, 200), madeUpPid, "first");
     const xcb_window_t stranger = client.createWindow(QRect(500, 80, 300, 200), madeUpPid + 1, "stranger");
-    client.activate(stranger);
+    // Each activation is seen through before the next step, so that the
+    // focus moves only where and when the test moves it.
+    ASSERT_TRUE(client.activateAndWait(stranger));
 
     X11WindowEvents events(m_server.display());
     ASSERT_TRUE(client.waitUntilHandled([&] {
@@ -210,15 +212,16 @@ TEST_F(X11WindowEventsTest, AWindowOfTheProcessOpeningOrTakingTheFocusIsAnApplic
 
     // Another process's window opening is nothing to this one.
     const xcb_window_t other = client.createWindow(QRect(100, 400, 200, 100), madeUpPid + 2, "other");
-    client.activate(other);
-    // Its own new window is.
-    const xcb_window_t second = client.createWindow(QRect(400, 400, 200, 100), madeUpPid, "second");
+    ASSERT_TRUE(client.activateAndWait(other));
+    // Its own new window is. It does not take the focus as it maps: only the
+    // activations below move the focus.
+    const xcb_window_t second = client.createWindow(QRect(400, 400, 200, 100), madeUpPid, "second", false);
     ASSERT_TRUE(client.waitUntilHandled([&] { return count(WindowEventKind::windowCreated) == 1; }, 10000));
     // Its window taking the focus is; the other process's is not.
-    client.activate(first);
+    ASSERT_TRUE(client.activateAndWait(first));
     ASSERT_TRUE(client.waitUntilHandled([&] { return count(WindowEventKind::focusedWindowChanged) >= 1; }, 10000));
-    client.activate(stranger);
-    client.activate(second);
+    ASSERT_TRUE(client.activateAndWait(stranger));
+    ASSERT_TRUE(client.activateAndWait(second));
     ASSERT_TRUE(client.waitUntilHandled([&] { return count(WindowEventKind::focusedWindowChanged) >= 2; }, 10000));
     EXPECT_EQ(count(WindowEventKind::windowCreated), 1);
     EXPECT_EQ(count(WindowEventKind::focusedWindowChanged), 2);
