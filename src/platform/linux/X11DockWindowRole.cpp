@@ -169,22 +169,17 @@ const X11DockWindowRole::Atoms& X11DockWindowRole::atoms(xcb_connection_t* conne
 {
     if (m_atoms && m_atoms->connection == connection)
         return *m_atoms;
-    QList<const char*> names(PinnedWindowAtoms::names.begin(), PinnedWindowAtoms::names.end());
-    names << DockWindowRole::panelMarkerName << "_NET_CURRENT_DESKTOP" << "_NET_WM_STRUT_PARTIAL" << "_NET_WM_STRUT";
-    const QList<xcb_atom_t> answered = pinnedWindowAtoms(connection, names);
+    const PinnedWindowAtomsWithOwn answered = pinnedWindowAtomsWithOwn(
+        connection, {DockWindowRole::panelMarkerName, "_NET_CURRENT_DESKTOP", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
     auto atoms = std::make_unique<Atoms>();
-    atoms->pinned = PinnedWindowAtoms::fromAtoms(answered);
-    const qsizetype own = qsizetype(PinnedWindowAtoms::names.size());
-    atoms->marker = answered.value(own, XCB_ATOM_NONE);
-    atoms->currentDesktop = answered.value(own + 1, XCB_ATOM_NONE);
-    atoms->strutPartial = answered.value(own + 2, XCB_ATOM_NONE);
-    atoms->strut = answered.value(own + 3, XCB_ATOM_NONE);
+    atoms->pinned = answered.pinned;
+    atoms->marker = answered.own[0];
+    atoms->currentDesktop = answered.own[1];
+    atoms->strutPartial = answered.own[2];
+    atoms->strut = answered.own[3];
     // Kept only when the server answered every name; a name left without an
     // answer is asked for again by the next call.
-    if (answered.contains(XCB_ATOM_NONE))
-        atoms->connection = nullptr;
-    else
-        atoms->connection = connection;
+    atoms->connection = answered.complete ? connection : nullptr;
     m_atoms = std::move(atoms);
     return *m_atoms;
 }

@@ -107,6 +107,21 @@ QList<xcb_atom_t> pinnedWindowAtoms(xcb_connection_t* connection, const QList<co
     return atoms;
 }
 
+PinnedWindowAtomsWithOwn pinnedWindowAtomsWithOwn(xcb_connection_t* connection,
+                                                  std::initializer_list<const char*> ownNames)
+{
+    QList<const char*> names(PinnedWindowAtoms::names.begin(), PinnedWindowAtoms::names.end());
+    for (const char* name : ownNames)
+        names.append(name);
+    const QList<xcb_atom_t> answered = pinnedWindowAtoms(connection, names);
+    PinnedWindowAtomsWithOwn atoms;
+    atoms.pinned = PinnedWindowAtoms::fromAtoms(answered);
+    atoms.own = answered.mid(qsizetype(PinnedWindowAtoms::names.size()));
+    atoms.own.resize(qsizetype(ownNames.size())); // XCB_ATOM_NONE where no answer came
+    atoms.complete = answered.size() == names.size() && !answered.contains(XCB_ATOM_NONE);
+    return atoms;
+}
+
 void writePinnedWindowCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                uint32_t value)
 {
@@ -203,9 +218,7 @@ void pinWindowOnDesktop(xcb_connection_t* connection, const PinnedWindowAtoms& a
 void pinWindowOnDesktop(xcb_connection_t* connection, xcb_window_t window, std::optional<uint32_t> desktop,
                         bool windowShown)
 {
-    const PinnedWindowAtoms atoms = PinnedWindowAtoms::fromAtoms(
-        pinnedWindowAtoms(connection, QList<const char*>(PinnedWindowAtoms::names.begin(),
-                                                         PinnedWindowAtoms::names.end())));
+    const PinnedWindowAtoms atoms = pinnedWindowAtomsWithOwn(connection, {}).pinned;
     PinnedWindowReads reads(connection, atoms, window, windowShown);
     pinWindowOnDesktop(connection, atoms, window, reads, desktop);
 }

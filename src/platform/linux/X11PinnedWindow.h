@@ -66,6 +66,18 @@ struct PinnedWindowAtoms {
 // The atoms for `names`, in their order, asked for together.
 QList<xcb_atom_t> pinnedWindowAtoms(xcb_connection_t* connection, const QList<const char*>& names);
 
+// The pinned hints' atoms and those of an owner's own names, asked for
+// together: `own` in the order of the names; `complete` when the server
+// answered every name (a role keeps only a complete answer and asks again
+// otherwise).
+struct PinnedWindowAtomsWithOwn {
+    PinnedWindowAtoms pinned;
+    QList<xcb_atom_t> own;
+    bool complete = false;
+};
+PinnedWindowAtomsWithOwn pinnedWindowAtomsWithOwn(xcb_connection_t* connection,
+                                                  std::initializer_list<const char*> ownNames);
+
 // The root window of the screen `window` is on (the first screen's when the
 // server does not answer).
 xcb_window_t rootOfWindow(xcb_connection_t* connection, xcb_window_t window);

@@ -19,14 +19,12 @@ const X11StatusWindowRole::Atoms& X11StatusWindowRole::atoms(xcb_connection_t* c
 {
     if (m_atoms && m_atoms->connection == connection)
         return *m_atoms;
-    QList<const char*> names(PinnedWindowAtoms::names.begin(), PinnedWindowAtoms::names.end());
-    names << StatusWindowRole::markerName;
-    const QList<xcb_atom_t> answered = pinnedWindowAtoms(connection, names);
+    const PinnedWindowAtomsWithOwn answered = pinnedWindowAtomsWithOwn(connection, {StatusWindowRole::markerName});
     auto atoms = std::make_unique<Atoms>();
-    atoms->pinned = PinnedWindowAtoms::fromAtoms(answered);
-    atoms->marker = answered.value(qsizetype(PinnedWindowAtoms::names.size()), XCB_ATOM_NONE);
+    atoms->pinned = answered.pinned;
+    atoms->marker = answered.own[0];
     // A name left without an answer is asked for again by the next call.
-    atoms->connection = answered.contains(XCB_ATOM_NONE) ? nullptr : connection;
+    atoms->connection = answered.complete ? connection : nullptr;
     m_atoms = std::move(atoms);
     return *m_atoms;
 }
