@@ -1,5 +1,6 @@
 #include "app/LaunchPreparation.h"
 
+#include "platform/ModuleTextRecognizer.h"
 #include "platform/linux/FontConfiguration.h"
 #include "platform/linux/SessionBusConnection.h"
 #include "platform/linux/X11ImageTransport.h"
@@ -63,6 +64,9 @@ LaunchPreparation::LaunchPreparation(Sources sources)
     // The dock redraws small patches often (the seconds hand, readings
     // rolling in): each goes to the X server without a round trip.
     X11ImageTransport::preferSocket();
+    // The text recogniser's engine, built with the backends, sets its thread
+    // limit: here, before the threads below read the environment.
+    ModuleTextRecognizer::limitEngineThreads();
     m_sessionBus->setObjectName(QStringLiteral("PierLane.sessionBus"));
     m_sessionBus->start();
     if (!sources.loadFonts)

@@ -28,11 +28,15 @@ ModuleTextRecognizer::ModuleTextRecognizer(QStringList folders)
     : m_recognizer(QString::fromLatin1(TextRecognizerModule::fileName), TextRecognizerModule::recognizerSymbol,
                    std::move(folders))
 {
+    limitEngineThreads();
+}
+
+void ModuleTextRecognizer::limitEngineThreads()
+{
     // Tesseract's OpenMP runtime reads its thread limit once, when the
     // module first maps it; unlimited, each page spreads over every core in
     // spinning threads and a 1080p screen takes seconds longer on a busy
-    // machine. Set here, at start on the main thread, before any module or
-    // worker thread exists; a limit the user chose is kept.
+    // machine. A limit the user chose is kept.
     if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
         qputenv("OMP_THREAD_LIMIT", "1");
 }

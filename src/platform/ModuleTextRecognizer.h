@@ -17,6 +17,12 @@ public:
     explicit ModuleTextRecognizer(QStringList folders = {});
     ~ModuleTextRecognizer() override;
 
+    // Sets the engine's thread limit in the environment, unless the user set
+    // one. The construction does it too; a launch that starts threads before
+    // building its backends calls this first, since setting a variable while
+    // another thread reads the environment can crash that thread.
+    static void limitEngineThreads();
+
     std::shared_ptr<TextRecognitionRequest> createRequest(const TextRecognitionOptions& options) override;
     // Loads the module and has its recogniser make its engine ready.
     void prepare(const TextRecognitionOptions& options) override;

@@ -18,9 +18,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 using namespace pierlane;
 
@@ -132,36 +134,45 @@ TEST(LaunchPreparationTest, FontconfigLoadsOnAThreadOfItsOwnFromTheConstruction)
         qunsetenv(SessionBusAddress::variable);
 }
 
-// The variable the dock's picture transport reads is set before the
-// preparation's threads start: fontconfig reads the environment through the
-// C library's getenv, which a variable added meanwhile can crash.
+// The variables the launch sets (the dock's picture transport, the text
+// recogniser's thread limit, which its backend sets as it is built after
+// these threads started) are set before the preparation's threads start:
+// fontconfig reads the environment through the C library's getenv, which a
+// variable added meanwhile can crash.
 TEST(LaunchPreparationTest, TheEnvironmentIsSettledBeforeFontconfigLoads)
 {
     const QByteArray savedBus = qgetenv(SessionBusAddress::variable);
     if (savedBus.isEmpty())
         qputenv(SessionBusAddress::variable, SessionBusAddress::noBus);
-    const std::optional<QByteArray> savedTransport = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")
-                                                         ? std::optional(qgetenv("QT_XCB_NO_MITSHM"))
-                                                         : std::nullopt;
-    qunsetenv("QT_XCB_NO_MITSHM");
+    const std::pair<const char*, std::string> settled[] = {{"QT_XCB_NO_MITSHM", "1"}, {"OMP_THREAD_LIMIT", "1"}};
+    std::map<std::string, std::optional<QByteArray>> saved;
+    for (const auto& [variable, value] : settled) {
+        saved[variable] = qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable)) : std::nullopt;
+        qunsetenv(variable);
+    }
 
-    std::optional<std::string> seenByTheLoad;
+    std::map<std::string, std::string> seenByTheLoad;
     {
         LaunchPreparation::Sources sources;
         sources.scanEntries = [] { return DesktopEntryIndex(); };
         sources.loadFonts = [&] {
-            const char* value = std::getenv("QT_XCB_NO_MITSHM");
-            seenByTheLoad = value ? std::string(value) : std::string("(unset)");
+            for (const auto& [variable, value] : settled) {
+                const char* now = std::getenv(variable);
+                seenByTheLoad[variable] = now ? std::string(now) : std::string("(unset)");
+            }
         };
         LaunchPreparation preparation(std::move(sources));
         (void)preparation.takeDefaultApplications();
     }
-    EXPECT_EQ(seenByTheLoad, std::optional<std::string>("1"));
+    for (const auto& [variable, value] : settled)
+        EXPECT_EQ(seenByTheLoad[variable], value) << variable;
 
-    if (savedTransport)
-        qputenv("QT_XCB_NO_MITSHM", *savedTransport);
-    else
-        qunsetenv("QT_XCB_NO_MITSHM");
+    for (const auto& [variable, value] : saved) {
+        if (value)
+            qputenv(variable.c_str(), *value);
+        else
+            qunsetenv(variable.c_str());
+    }
     if (savedBus.isEmpty())
         qunsetenv(SessionBusAddress::variable);
 }
