@@ -241,15 +241,20 @@ int normalLaunch(int argc, char* argv[])
     // The session's backends and process-wide services, for as long as the
     // application runs.
     ApplicationRoot::Backends backends = ApplicationRoot::sessionBackends(&preparation);
-    ApplicationRoot root(std::move(backends));
     // A composition whose process was killed leaves its attachment folder in
     // the temporary folder: the launch clears those older than any
-    // attachment lives, beside the main thread.
-    QThreadPool::globalInstance()->start([] {
-        const FeedbackDelivery::Options delivery;
-        const auto lifetime = std::chrono::duration_cast<std::chrono::seconds>(delivery.openedAfter + delivery.expiry);
-        FeedbackAttachment::sweepAbandoned(QDir::tempPath(), lifetime + std::chrono::minutes(1));
+    // attachment lives, beside the main thread. It lists the whole temporary
+    // folder, which the first frame does without: on a machine of two cores
+    // it would take a core from the dock's start.
+    backends.delegate.connectOnceDockShows.push_back([] {
+        QThreadPool::globalInstance()->start([] {
+            const FeedbackDelivery::Options delivery;
+            const auto lifetime =
+                std::chrono::duration_cast<std::chrono::seconds>(delivery.openedAfter + delivery.expiry);
+            FeedbackAttachment::sweepAbandoned(QDir::tempPath(), lifetime + std::chrono::minutes(1));
+        });
     });
+    ApplicationRoot root(std::move(backends));
 
     // One delegate for the life of the event loop; the root destroys it
     // before the services it follows.
