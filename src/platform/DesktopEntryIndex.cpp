@@ -92,11 +92,14 @@ DesktopEntryIndex DesktopEntryIndex::scan(const QStringList& folders, const QStr
             const std::optional<QByteArray> content = DesktopEntry::readContent(filePath);
             if (!content)
                 continue;
-            if (DesktopEntry::declaresHidden(*content)) {
+            // A hidden entry hides the same id in later folders, even one
+            // that is otherwise no valid entry; the group is read once for
+            // an entry that is valid.
+            std::optional<DesktopEntry> entry = DesktopEntry::parse(*content, filePath, locale);
+            if (entry ? entry->hidden : DesktopEntry::declaresHidden(*content)) {
                 decided.insert(id);
                 continue;
             }
-            std::optional<DesktopEntry> entry = DesktopEntry::parse(*content, filePath, locale);
             if (!entry)
                 continue;
             entry->id = id;
