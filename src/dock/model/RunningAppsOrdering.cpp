@@ -126,6 +126,8 @@ QList<RunningDockApp> unpinned(const QList<RunningDockApp>& apps, const QList<Ap
 QList<RunningDockApp> composeRight(const QList<RunningDockApp>& running, const QList<RunningDockApp>& recent,
                                    const QList<AppShortcut>& shortcuts, int pinnedLimit, bool showRecent)
 {
+    // The pinned paths are standardized for both steps below: each once.
+    const StandardizedPathScope paths;
     QList<RunningDockApp> result = unpinned(running, shortcuts, pinnedLimit);
     if (!showRecent || result.size() >= rightSideFill)
         return result;
