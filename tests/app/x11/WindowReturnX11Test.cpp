@@ -104,11 +104,15 @@ protected:
     // screen, as it has long done when a user opens it again. (Whether Qt
     // also calls it minimised depends on the window manager's
     // _NET_WM_STATE_HIDDEN, which fluxbox does not always set in time.)
-    bool applicationSeesItGone(const QString& name)
+    // Whether the application comes to see its window on screen (`shown`) or
+    // off it.
+    bool applicationSeesIt(const QString& name, bool shown)
     {
         return waitUntil([&] {
             const std::optional<QString> answer = ask(QStringLiteral("window ") + name, QStringLiteral("WINDOW"));
-            return !answer || answer->section(QLatin1Char(' '), 2) == QLatin1String("0");
+            if (!answer)
+                return !shown;
+            return answer->section(QLatin1Char(' '), 2) == QLatin1String(shown ? "1" : "0");
         }, 10000);
     }
 
@@ -158,11 +162,15 @@ TEST_P(WindowReturnX11, AMinimisedWindowOpenedAgainIsRestoredAndActive)
         const std::optional<xcb_window_t> window = shownWindow(name);
         ASSERT_TRUE(window) << "the window was not shown";
         ASSERT_TRUE(becomesActive(*window)) << "the window was not active when first opened: " << describe(*window);
+        // A user minimises a window the application has seen mapped. Before
+        // that, Qt still holds the activation it defers until the map, and
+        // sends it late enough to bring a window minimised meanwhile back.
+        ASSERT_TRUE(applicationSeesIt(name, true)) << "the application did not see its window on screen";
 
         ASSERT_TRUE(m_server->xdotool({QStringLiteral("windowminimize"), QString::number(*window)}));
         ASSERT_TRUE(waitUntil([&] { return wmState(*window) == iconicState && !viewable(*window); }, 10000))
             << "the window manager did not minimise the window: " << describe(*window);
-        ASSERT_TRUE(applicationSeesItGone(name)) << "the application did not see its window go";
+        ASSERT_TRUE(applicationSeesIt(name, false)) << "the application did not see its window go";
 
         ASSERT_TRUE(ask(QStringLiteral("open ") + name, QStringLiteral("OPENED")));
         EXPECT_TRUE(becomesActive(*window)) << "opened again, the window stayed away: " << describe(*window);
