@@ -68,7 +68,9 @@ protected:
         }));
         QSignalSpy finished(thread.get(), &QThread::finished);
         thread->start();
-        EXPECT_TRUE(finished.wait(30'000));
+        // A download refused at once can end before the wait begins; the
+        // wait counts only a signal after it.
+        EXPECT_TRUE(!finished.isEmpty() || finished.wait(30'000));
         return result;
     }
 
