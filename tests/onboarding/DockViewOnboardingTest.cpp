@@ -118,7 +118,7 @@ TEST(DockViewOnboardingTest, TheNoticeSaysWhatIsMissingAndHandsOverToTheWelcome)
     h.store->setPermissionNoticeVisible(true);
     DockPermissionNotice* notice = h.view->permissionNotice();
     ASSERT_TRUE(notice->isVisible());
-    EXPECT_FALSE(h.view->onboardingFlow()->isVisible());
+    EXPECT_EQ(h.view->onboardingFlow(), nullptr);
     EXPECT_EQ(notice->geometry(), h.view->strip()->rect());
     EXPECT_TRUE(visibleTexts(*notice).contains(QStringLiteral("Window access is missing")));
     const QList<QAbstractButton*> buttons = visibleButtons(*notice);
@@ -146,7 +146,7 @@ TEST(DockViewOnboardingTest, TheNoticeSaysWhatIsMissingAndHandsOverToTheWelcome)
 TEST(DockViewOnboardingTest, WithNeitherTheDockShowsItsRow)
 {
     StripHarness h;
-    EXPECT_FALSE(h.view->onboardingFlow()->isVisible());
+    EXPECT_EQ(h.view->onboardingFlow(), nullptr);
     EXPECT_FALSE(h.view->permissionNotice()->isVisible());
     EXPECT_TRUE(h.view->rowLayer()->isVisible());
 

@@ -304,6 +304,20 @@ QPalette darkNoticePalette(QPalette palette)
     return palette;
 }
 
+// What the welcome and the notice connect permissions through.
+DockPermissionServices permissionServices(const WidgetServices& services)
+{
+    DockPermissionServices permissions;
+    permissions.calendar = services.calendar;
+    permissions.weather = services.weather;
+    permissions.permissions = services.permissions;
+    permissions.permissionHandoff = services.permissionHandoff;
+    permissions.notifications = services.notifications;
+    permissions.appearance = services.appearance;
+    permissions.defaults = services.defaults;
+    return permissions;
+}
+
 } // namespace
 
 DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObserver* themeObserver,
@@ -385,27 +399,19 @@ DockView::DockView(DockStore& store, RunningAppsService* running, DockThemeObser
         if (m_onboarding)
             showLayer(*m_onboarding, value);
     });
-    DockPermissionServices permissions;
-    permissions.calendar = m_widgetServices.calendar;
-    permissions.weather = m_widgetServices.weather;
-    permissions.permissions = m_widgetServices.permissions;
-    permissions.permissionHandoff = m_widgetServices.permissionHandoff;
-    permissions.notifications = m_widgetServices.notifications;
-    permissions.appearance = m_widgetServices.appearance;
-    permissions.defaults = m_widgetServices.defaults;
-    m_permissionNotice = new DockPermissionNotice(store, permissions, m_strip);
-    m_onboarding = new DockOnboardingFlow(store, m_strip, permissions);
+    m_permissionNotice = new DockPermissionNotice(store, permissionServices(m_widgetServices), m_strip);
     // The welcome and the notice are always drawn in the dark scheme,
     // whatever the dock's theme.
-    for (QWidget* notice : {static_cast<QWidget*>(m_permissionNotice), static_cast<QWidget*>(m_onboarding)})
-        notice->setPalette(darkNoticePalette(notice->palette()));
+    m_permissionNotice->setPalette(darkNoticePalette(m_permissionNotice->palette()));
     // The notice hands over to the welcome; a settings pane that would not
     // open is said on the welcome's permission step.
-    connect(m_permissionNotice, &DockPermissionNotice::handoffFailed, m_onboarding,
-            &DockOnboardingFlow::showFailure);
+    connect(m_permissionNotice, &DockPermissionNotice::handoffFailed, this,
+            [this](OnboardingPermission permission, const QString& text) {
+                if (m_store)
+                    welcome().showFailure(permission, text);
+            });
     m_dropHint = new DockDropHint(m_strip);
     m_permissionNotice->hide();
-    m_onboarding->hide();
 
     // Every published change of what the strip draws from lays it out again.
     connect(&store, &DockStore::configurationChanged, this, &DockView::relayout);
@@ -818,6 +824,17 @@ void DockView::syncConverter()
 
 // ---- Notices ----
 
+DockOnboardingFlow& DockView::welcome()
+{
+    if (!m_onboarding) {
+        m_onboarding = new DockOnboardingFlow(*m_store, m_strip, permissionServices(m_widgetServices));
+        m_onboarding->setPalette(darkNoticePalette(m_onboarding->palette()));
+        m_onboarding->hide();
+        placeOverlays();
+    }
+    return *m_onboarding;
+}
+
 void DockView::syncNotices()
 {
     if (!m_store)
@@ -825,9 +842,14 @@ void DockView::syncNotices()
     const DockStore& store = *m_store;
     // The welcome fades in and out (at once under Reduce Motion and while
     // the strip is not on screen); its opacity effect follows the fade.
+    // A user who finished the welcome never meets it again: it is built
+    // the first time it is asked for, not with every launch's dock.
+    if (store.onboardingVisible())
+        welcome();
     follow(*m_welcomeMotion, m_welcomeOpacity, store.onboardingVisible() ? 1 : 0,
            !reduceMotion() && isVisible());
-    showLayer(*m_onboarding, m_welcomeOpacity);
+    if (m_onboarding)
+        showLayer(*m_onboarding, m_welcomeOpacity);
     m_permissionNotice->setVisible(showsPermissionNotice(store.permissionNoticeVisible(), store.onboardingVisible()));
     m_dropHint->setCornerRadius(m_configuration.radius);
     m_dropHint->setTargeted(store.fileDropTargeted(), reduceMotion());
@@ -854,9 +876,12 @@ void DockView::placeOverlays()
                                             reduceTransparency())};
     boundary.apply(*m_strip);
     // The notices are clipped to the strip's rounded outline like the rest.
+    const QRegion outline = boundary.region(full.size());
     for (QWidget* notice : {static_cast<QWidget*>(m_permissionNotice), static_cast<QWidget*>(m_onboarding)}) {
+        if (!notice)
+            continue;
         notice->setGeometry(full);
-        notice->setMask(boundary.region(full.size()));
+        notice->setMask(outline);
         notice->raise();
     }
     m_dropHint->setGeometry(full);

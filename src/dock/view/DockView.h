@@ -186,6 +186,8 @@ public:
     class AppRailView* runningRail() const;
     NativeDockPreviewContent* previewContent() const { return m_preview; }
     DockPermissionNotice* permissionNotice() const { return m_permissionNotice; }
+    // The welcome, once it has been asked for (a user who finished it never
+    // has one built).
     DockOnboardingFlow* onboardingFlow() const { return m_onboarding; }
     DockDropHint* dropHint() const { return m_dropHint; }
     // The welcome's opacity now (it fades in and out).
@@ -217,6 +219,8 @@ private:
     void followMusicMode();
     void syncPreview(const std::optional<double>& presentedHeight);
     void syncNotices();
+    // The welcome, built the first time it is needed.
+    DockOnboardingFlow& welcome();
     void syncConverter();
     void showProfilesPopover(bool show);
     void placeOverlays();

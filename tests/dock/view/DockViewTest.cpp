@@ -287,6 +287,11 @@ TEST(DockViewTest, StacksItsPartsAndPlacesTheRow)
     const int material = stackIndex(strip, view.material());
     const int row = stackIndex(strip, view.rowLayer());
     const int music = stackIndex(strip, view.musicOverlay());
+    // The welcome is built when it is first asked for; it then takes its
+    // place among the others.
+    h.store->setOnboardingVisible(true);
+    h.store->setOnboardingVisible(false);
+    ASSERT_NE(view.onboardingFlow(), nullptr);
     const int permission = stackIndex(strip, view.permissionNotice());
     const int welcome = stackIndex(strip, view.onboardingFlow());
     const int hint = stackIndex(strip, view.dropHint());
@@ -404,11 +409,14 @@ TEST(DockViewTest, NoticesShowAsTheStoreAsks)
                                   {false, true, false, true},   {true, true, false, true}};
     ViewHarness h;
     h.view->show();
+    // A dock whose welcome was never asked for builds none.
+    EXPECT_EQ(h.view->onboardingFlow(), nullptr);
     for (const Case& test : cases) {
         h.store->setPermissionNoticeVisible(test.permission);
         h.store->setOnboardingVisible(test.welcome);
+        const QWidget* welcome = h.view->onboardingFlow();
         EXPECT_EQ(h.view->permissionNotice()->isVisible(), test.permissionShown) << test.permission << test.welcome;
-        EXPECT_EQ(h.view->onboardingFlow()->isVisible(), test.welcomeShown) << test.permission << test.welcome;
+        EXPECT_EQ(welcome && welcome->isVisible(), test.welcomeShown) << test.permission << test.welcome;
         if (test.welcomeShown) {
             EXPECT_EQ(h.view->onboardingFlow()->geometry(), h.view->strip()->rect());
         }
@@ -1181,12 +1189,12 @@ TEST(DockViewTest, TheWelcomeFadesInAndOut)
         ViewHarness h(reduceMotion);
         h.view->show();
         DockView& view = *h.view;
-        QWidget* welcome = view.onboardingFlow();
-        ASSERT_TRUE(welcome->isHidden());
         PainterWarnings warnings;
         PainterWarnings::seen().clear();
 
         h.store->setOnboardingVisible(true);
+        QWidget* welcome = view.onboardingFlow();
+        ASSERT_NE(welcome, nullptr);
         if (reduceMotion) {
             EXPECT_NE(view.welcomeAnimation()->state(), QAbstractAnimation::Running);
             EXPECT_TRUE(welcome->isVisible());
