@@ -94,6 +94,7 @@
 #include "platform/linux/X11MediaKeys.h"
 #include "platform/linux/X11PointerMonitor.h"
 #include "platform/linux/X11ScreenCapture.h"
+#include "platform/linux/X11RootWatch.h"
 #include "platform/linux/X11Spaces.h"
 #include "platform/linux/X11StatusWindowRole.h"
 #include "platform/linux/X11SystemTrayWatch.h"
@@ -335,7 +336,8 @@ std::unique_ptr<UserDefaults> ApplicationRoot::defaultsFile(const QString& path)
     return std::make_unique<SettingsUserDefaults>(path);
 }
 
-AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& defaults)
+AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& defaults,
+                                                                std::shared_ptr<X11EwmhAtoms> atoms)
 {
     AppDelegateEnvironment environment = toolDelegateBackends(defaults);
     // The desktop's keys, pointer and state are X11's only when this session
@@ -346,8 +348,8 @@ AppDelegateEnvironment ApplicationRoot::sessionDelegateBackends(UserDefaults& de
         environment.connectOnceDockShows.push_back(opening(hotKeys));
         environment.hotKeys = std::move(hotKeys);
         environment.pointerMonitor = std::make_shared<X11PointerMonitor>();
-        environment.spaces = std::make_shared<X11Spaces>();
-        auto desktop = std::make_shared<X11DesktopState>();
+        environment.spaces = std::make_shared<X11Spaces>(QString(), nullptr, atoms);
+        auto desktop = std::make_shared<X11DesktopState>(QString(), nullptr, atoms);
         if (desktop->open()) {
             environment.desktop = std::move(desktop);
             environment.windowEvents = std::make_shared<X11WindowEvents>();
@@ -474,7 +476,9 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends(LaunchPreparation* pr
     Backends backends;
     // The user's preferences for as long as the application runs.
     backends.defaults = std::make_unique<SettingsUserDefaults>();
-    backends.delegate = sessionDelegateBackends(*backends.defaults);
+    // The root connections to the display read its EWMH atoms once.
+    const auto atoms = std::make_shared<X11EwmhAtoms>();
+    backends.delegate = sessionDelegateBackends(*backends.defaults, atoms);
     addToolBackends(backends);
     // The launch already reads every desktop entry: the guides share it.
     if (preparation && preparation->installedApplications())
@@ -509,8 +513,8 @@ ApplicationRoot::Backends ApplicationRoot::sessionBackends(LaunchPreparation* pr
     // nothing on a display: only a session on xcb has a compositor, a window
     // manager and other applications' windows to tell.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        backends.windowAccess = std::make_shared<X11AppWindowAccess>();
-        auto server = std::make_unique<X11WindowServer>();
+        backends.windowAccess = std::make_shared<X11AppWindowAccess>(QString(), QString(), atoms);
+        auto server = std::make_unique<X11WindowServer>(QString(), nullptr, atoms);
         if (server->open()) {
             WindowServerWorkspace::Environment environment = WindowServerWorkspace::systemEnvironment(
                 preparation ? preparation->installedApplications() : nullptr);

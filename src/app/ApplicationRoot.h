@@ -62,6 +62,7 @@ class DockWindowRole;
 class FeedbackDiagnostics;
 class FeedbackLogBuffer;
 class DesktopUrlOpener;
+class X11EwmhAtoms;
 class FileReveal;
 class FloatingPanelRole;
 class Keychain;
@@ -251,7 +252,10 @@ public:
                                      const QStringList& moduleFolders = {});
     // The delegate's share of the session's backends, over `defaults` (which
     // the caller owns): sessionBackends() starts from it.
-    static AppDelegateEnvironment sessionDelegateBackends(UserDefaults& defaults);
+    // `atoms`: the EWMH atoms the session's root connections share (none:
+    // each reads its own).
+    static AppDelegateEnvironment sessionDelegateBackends(UserDefaults& defaults,
+                                                          std::shared_ptr<X11EwmhAtoms> atoms = {});
     // Only what the desk tools' windows work with of the session (the
     // screen, the permission answers, the keyboard's hand-back), for a
     // process that opens them without the dock: toolBackends() and

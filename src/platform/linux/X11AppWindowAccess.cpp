@@ -173,8 +173,10 @@ struct X11AppWindowAccess::Connection : X11RootConnection {
     }
 };
 
-X11AppWindowAccess::X11AppWindowAccess(const QString& displayName, const QString& hostName)
+X11AppWindowAccess::X11AppWindowAccess(const QString& displayName, const QString& hostName,
+                                       std::shared_ptr<X11EwmhAtoms> atoms)
     : m_displayName(displayName)
+    , m_atoms(std::move(atoms))
     , m_hostName(hostName.isEmpty() ? QSysInfo::machineHostName() : hostName)
 {
 }
@@ -190,7 +192,7 @@ X11AppWindowAccess::Connection* X11AppWindowAccess::connection()
         return m_connection.get();
     }
     auto connection = std::make_unique<Connection>();
-    if (!connection->open(m_displayName))
+    if (!connection->open(m_displayName, m_atoms.get()))
         return nullptr;
     // This connection is read only when a call waits for its answers: it
     // follows no events, and nothing watches its socket.

@@ -18,12 +18,15 @@
 
 namespace pierlane {
 
+class X11EwmhAtoms;
+
 class X11AppWindowAccess : public AppWindowAccess {
 public:
     // `displayName` like ":0"; empty means $DISPLAY. `hostName` is this
     // machine's name as clients write it into WM_CLIENT_MACHINE; empty means
     // the system's host name.
-    explicit X11AppWindowAccess(const QString& displayName = {}, const QString& hostName = {});
+    explicit X11AppWindowAccess(const QString& displayName = {}, const QString& hostName = {},
+                                std::shared_ptr<X11EwmhAtoms> atoms = {});
     ~X11AppWindowAccess() override;
 
     X11AppWindowAccess(const X11AppWindowAccess&) = delete;
@@ -55,6 +58,8 @@ private:
 
     QMutex m_mutex;
     QString m_displayName;
+    // The EWMH atoms shared with the session's other root connections.
+    std::shared_ptr<X11EwmhAtoms> m_atoms;
     QString m_hostName;
     std::unique_ptr<Connection> m_connection;
 };

@@ -44,9 +44,10 @@ struct X11DesktopState::Connection : X11RootConnection {
     }
 };
 
-X11DesktopState::X11DesktopState(const QString& displayName, QObject* parent)
+X11DesktopState::X11DesktopState(const QString& displayName, QObject* parent, std::shared_ptr<X11EwmhAtoms> atoms)
     : DesktopState(parent)
     , m_displayName(displayName)
+    , m_atoms(std::move(atoms))
 {
 }
 
@@ -59,7 +60,7 @@ bool X11DesktopState::open()
         return true;
 
     auto connection = std::make_unique<Connection>();
-    if (!connection->open(m_displayName))
+    if (!connection->open(m_displayName, m_atoms.get()))
         return false;
 
     connect(connection->notifier.get(), &QSocketNotifier::activated, this, &X11DesktopState::processEvents);

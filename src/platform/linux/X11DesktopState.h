@@ -15,11 +15,14 @@
 
 namespace pierlane {
 
+class X11EwmhAtoms;
+
 class X11DesktopState : public DesktopState {
     Q_OBJECT
 public:
     // `displayName` like ":0"; empty means $DISPLAY.
-    explicit X11DesktopState(const QString& displayName = {}, QObject* parent = nullptr);
+    explicit X11DesktopState(const QString& displayName = {}, QObject* parent = nullptr,
+                             std::shared_ptr<X11EwmhAtoms> atoms = {});
     ~X11DesktopState() override;
 
     bool open() override;
@@ -37,6 +40,8 @@ private:
     void scheduleProcessing() const;
 
     QString m_displayName;
+    // The EWMH atoms shared with the session's other root connections.
+    std::shared_ptr<X11EwmhAtoms> m_atoms;
     mutable QMutex m_mutex;
     std::unique_ptr<Connection> m_connection;
     // What was last announced.

@@ -12,9 +12,29 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace pierlane {
+
+// The EWMH atoms of a display, read by the first root connection to it and
+// handed to the next ones: atoms are the server's, the same for every client,
+// and reading them is some ninety requests answered one by one. One is made by
+// whoever builds the backends that share it.
+class X11EwmhAtoms {
+public:
+    // Fills `ewmh` for `connection` to `displayName`: from the atoms read
+    // before for that name, or by reading them (and keeping them for the next
+    // connection). False when they cannot be read; `ewmh` holds nothing then.
+    bool initialize(const QString& displayName, xcb_connection_t* connection, xcb_ewmh_connection_t& ewmh);
+
+private:
+    std::mutex m_lock;
+    std::optional<QString> m_display;
+    xcb_ewmh_connection_t m_atoms{};
+    std::vector<xcb_atom_t> m_managers;
+};
 
 struct X11RootConnection {
     xcb_connection_t* xcb = nullptr;
@@ -29,10 +49,10 @@ struct X11RootConnection {
     X11RootConnection& operator=(const X11RootConnection&) = delete;
     virtual ~X11RootConnection();
 
-    // Connects to `displayName` (empty: $DISPLAY), reads the EWMH atoms, asks
-    // for the root window's property changes and creates the notifier. False
-    // when any step fails; nothing stays open then.
-    bool open(const QString& displayName);
+    // Connects to `displayName` (empty: $DISPLAY), reads the EWMH atoms (from
+    // `atoms` when given), asks for the root window's property changes and
+    // creates the notifier. False when any step fails; nothing stays open then.
+    bool open(const QString& displayName, X11EwmhAtoms* atoms = nullptr);
 
     bool broken() const { return xcb_connection_has_error(xcb) != 0; }
 

@@ -14,9 +14,10 @@ namespace pierlane {
 
 struct X11Spaces::Connection : X11RootConnection {};
 
-X11Spaces::X11Spaces(const QString& displayName, QObject* parent)
+X11Spaces::X11Spaces(const QString& displayName, QObject* parent, std::shared_ptr<X11EwmhAtoms> atoms)
     : Spaces(parent)
     , m_displayName(displayName)
+    , m_atoms(std::move(atoms))
 {
 }
 
@@ -28,7 +29,7 @@ bool X11Spaces::open()
         return true;
 
     auto connection = std::make_unique<Connection>();
-    if (!connection->open(m_displayName))
+    if (!connection->open(m_displayName, m_atoms.get()))
         return false;
 
     connect(connection->notifier.get(), &QSocketNotifier::activated, this, &X11Spaces::processEvents);

@@ -16,11 +16,14 @@
 
 namespace pierlane {
 
+class X11EwmhAtoms;
+
 class X11Spaces : public Spaces {
     Q_OBJECT
 public:
     // `displayName` like ":0"; empty means $DISPLAY.
-    explicit X11Spaces(const QString& displayName = {}, QObject* parent = nullptr);
+    explicit X11Spaces(const QString& displayName = {}, QObject* parent = nullptr,
+                       std::shared_ptr<X11EwmhAtoms> atoms = {});
     ~X11Spaces() override;
 
     bool open() override;
@@ -36,6 +39,8 @@ private:
     void scheduleProcessing() const;
 
     QString m_displayName;
+    // The EWMH atoms shared with the session's other root connections.
+    std::shared_ptr<X11EwmhAtoms> m_atoms;
     std::unique_ptr<Connection> m_connection;
     QSet<quint32> m_registered;
     std::optional<quint64> m_lastDesktop;

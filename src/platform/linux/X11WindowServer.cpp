@@ -130,9 +130,10 @@ struct X11WindowServer::Connection : X11RootConnection {
     }
 };
 
-X11WindowServer::X11WindowServer(const QString& displayName, QObject* parent)
+X11WindowServer::X11WindowServer(const QString& displayName, QObject* parent, std::shared_ptr<X11EwmhAtoms> atoms)
     : WindowServer(parent)
     , m_displayName(displayName)
+    , m_atoms(std::move(atoms))
 {
 }
 
@@ -144,7 +145,7 @@ bool X11WindowServer::open()
         return true;
 
     auto connection = std::make_unique<Connection>();
-    if (!connection->open(m_displayName))
+    if (!connection->open(m_displayName, m_atoms.get()))
         return false;
 
     static const char changeState[] = "WM_CHANGE_STATE";

@@ -14,11 +14,14 @@
 
 namespace pierlane {
 
+class X11EwmhAtoms;
+
 class X11WindowServer : public WindowServer {
     Q_OBJECT
 public:
     // `displayName` like ":0"; empty means $DISPLAY.
-    explicit X11WindowServer(const QString& displayName = {}, QObject* parent = nullptr);
+    explicit X11WindowServer(const QString& displayName = {}, QObject* parent = nullptr,
+                             std::shared_ptr<X11EwmhAtoms> atoms = {});
     ~X11WindowServer() override;
 
     bool open() override;
@@ -39,6 +42,8 @@ private:
     void scheduleProcessing() const;
 
     QString m_displayName;
+    // The EWMH atoms shared with the session's other root connections.
+    std::shared_ptr<X11EwmhAtoms> m_atoms;
     std::unique_ptr<Connection> m_connection;
 };
 
