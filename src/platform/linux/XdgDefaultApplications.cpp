@@ -4,8 +4,11 @@
 #include "platform/MimeAppsList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace pierlane {
 
@@ -212,6 +215,16 @@ std::optional<DesktopEntry> XdgDefaultApplications::terminalEmulator() const
     if (target.isEmpty())
         return std::nullopt;
     const QString targetName = QFileInfo(target).fileName();
+    // Most programs are not the terminal: one stat tells them apart, before
+    // the path walk that resolves each link on the way.
+    struct stat targetFile {};
+    if (::stat(QFile::encodeName(target).constData(), &targetFile) != 0)
+        return std::nullopt;
+    const auto isTarget = [&](const QString& found) {
+        struct stat file {};
+        return ::stat(QFile::encodeName(found).constData(), &file) == 0 && file.st_dev == targetFile.st_dev
+            && file.st_ino == targetFile.st_ino && QFileInfo(found).canonicalFilePath() == target;
+    };
 
     const DesktopEntryIndex index = m_environment.installedEntries
         ? m_environment.installedEntries()
@@ -229,7 +242,7 @@ std::optional<DesktopEntry> XdgDefaultApplications::terminalEmulator() const
             if (name.isEmpty())
                 continue;
             const QString found = program(name);
-            if (!found.isEmpty() && QFileInfo(found).canonicalFilePath() == target)
+            if (!found.isEmpty() && isTarget(found))
                 return entry;
             const QString fileName = QFileInfo(name).fileName();
             if (fileName == targetName && !sameName)
