@@ -105,15 +105,13 @@ bool X11KeyboardMonitor::start()
         return false;
     xcb_connection_t* const xcb = m_connection->xcb;
 
-    const std::optional<quint8> opcode = announceRawInput(xcb);
+    const std::optional<quint8> opcode =
+        selectMasterRawInput(xcb, m_connection->root,
+                             XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
+                                 | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE);
     if (!opcode)
         return false;
     m_connection->inputOpcode = *opcode;
-    if (!selectMasterInputEvents(xcb, m_connection->root,
-                                 XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
-                                     | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
-                                     | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE))
-        return false;
 
     m_connection->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(xcb), QSocketNotifier::Read);
     connect(m_connection->notifier.get(), &QSocketNotifier::activated, this, &X11KeyboardMonitor::readEvents);

@@ -102,10 +102,6 @@ bool X11PointerMonitor::startWatching()
         return false;
     xcb_connection_t* const xcb = m_connection->xcb;
 
-    const std::optional<quint8> opcode = announceRawInput(xcb);
-    if (!opcode)
-        return false;
-    m_connection->inputOpcode = *opcode;
     // The master pointer only: each physical device's motion reaches it once.
     // Raw motion is what devices make; a warp (XWarpPointer by a keyboard
     // pointer tool, a window manager, a remote desktop) moves no device and
@@ -114,10 +110,13 @@ bool X11PointerMonitor::startWatching()
     // window whose client does not take them itself, and the crossing ones
     // whenever the pointer enters or leaves the desktop. Selecting them too
     // keeps following event-driven.
-    if (!selectMasterInputEvents(xcb, m_connection->root,
-                                 XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_MOTION
-                                     | XCB_INPUT_XI_EVENT_MASK_ENTER | XCB_INPUT_XI_EVENT_MASK_LEAVE))
+    const std::optional<quint8> opcode =
+        selectMasterRawInput(xcb, m_connection->root,
+                             XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_MOTION
+                                 | XCB_INPUT_XI_EVENT_MASK_ENTER | XCB_INPUT_XI_EVENT_MASK_LEAVE);
+    if (!opcode)
         return false;
+    m_connection->inputOpcode = *opcode;
 
     // Whatever the round trips queued was sent before the selection took
     // effect: motion of an earlier subscription, which is over.

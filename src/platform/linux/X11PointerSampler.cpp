@@ -23,11 +23,11 @@ struct X11PointerSampler::Connection {
 
     bool selectRawPresses()
     {
-        const std::optional<quint8> opcode = announceRawInput(xcb);
+        const std::optional<quint8> opcode = selectMasterRawInput(xcb, root, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS);
         if (!opcode)
             return false;
         inputOpcode = *opcode;
-        return selectMasterInputEvents(xcb, root, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS);
+        return true;
     }
 
     void readPresses()

@@ -14,12 +14,11 @@
 
 namespace pierlane {
 
-// The extension's major opcode, which its events carry; none when the
-// server lacks it or offers less than version 2.
-std::optional<quint8> announceRawInput(xcb_connection_t* connection);
-
-// Selects the events of `eventMask` (XCB_INPUT_XI_EVENT_MASK_…) of the master
-// devices on `window`, waiting for the server's answer; false when it refuses.
-bool selectMasterInputEvents(xcb_connection_t* connection, xcb_window_t window, quint32 eventMask);
+// Announces the version and selects the events of `eventMask`
+// (XCB_INPUT_XI_EVENT_MASK_…) of the master devices on `window`, in one
+// exchange with the server. The extension's major opcode, which its events
+// carry; none when the server lacks it, offers less than version 2 or refuses
+// the selection.
+std::optional<quint8> selectMasterRawInput(xcb_connection_t* connection, xcb_window_t window, quint32 eventMask);
 
 } // namespace pierlane
