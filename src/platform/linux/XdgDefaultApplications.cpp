@@ -218,12 +218,13 @@ std::optional<DesktopEntry> XdgDefaultApplications::terminalEmulator() const
     // Most programs are not the terminal: one stat tells them apart, before
     // the path walk that resolves each link on the way.
     struct stat targetFile {};
-    if (::stat(QFile::encodeName(target).constData(), &targetFile) != 0)
-        return std::nullopt;
+    const bool targetRead = ::stat(QFile::encodeName(target).constData(), &targetFile) == 0;
     const auto isTarget = [&](const QString& found) {
         struct stat file {};
-        return ::stat(QFile::encodeName(found).constData(), &file) == 0 && file.st_dev == targetFile.st_dev
-            && file.st_ino == targetFile.st_ino && QFileInfo(found).canonicalFilePath() == target;
+        if (targetRead && ::stat(QFile::encodeName(found).constData(), &file) == 0
+            && (file.st_dev != targetFile.st_dev || file.st_ino != targetFile.st_ino))
+            return false;
+        return QFileInfo(found).canonicalFilePath() == target;
     };
 
     const DesktopEntryIndex index = m_environment.installedEntries
