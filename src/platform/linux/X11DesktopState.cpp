@@ -10,6 +10,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace pierlane {
@@ -72,6 +73,10 @@ bool X11DesktopState::open()
     m_lastHidden = active && active->hidden;
     connection->watch(m_lastActive);
     m_connection = std::move(connection);
+    // The root's changes were asked for before these reads: until one of
+    // them is announced, the readers answer what was read here.
+    m_known = Known{m_lastDesktop, m_lastActive, true, true};
+    m_touched = {};
     scheduleProcessing();
     return true;
 }
@@ -80,6 +85,8 @@ void X11DesktopState::close()
 {
     QMutexLocker lock(&m_mutex);
     m_connection.reset();
+    m_known = {};
+    m_touched = {};
     m_lastDesktop.reset();
     m_lastActive = 0;
     m_lastFullscreen = false;
@@ -92,6 +99,28 @@ bool X11DesktopState::isOpen() const
     return m_connection != nullptr;
 }
 
+void X11DesktopState::takeEventsLocked() const
+{
+    Connection& connection = *m_connection;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection.xcb)) {
+        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+            const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (property->window == connection.root) {
+                if (property->atom == connection.ewmh._NET_CURRENT_DESKTOP) {
+                    m_touched.desktop = true;
+                    m_known.desktopValid = false;
+                } else if (property->atom == connection.ewmh._NET_ACTIVE_WINDOW) {
+                    m_touched.active = true;
+                    m_known.activeValid = false;
+                }
+            } else if (property->window == connection.watched && property->atom == connection.ewmh._NET_WM_STATE) {
+                m_touched.state = true;
+            }
+        }
+        std::free(event);
+    }
+}
+
 std::optional<quint64> X11DesktopState::currentDesktop() const
 {
     std::optional<quint64> desktop;
@@ -99,10 +128,21 @@ std::optional<quint64> X11DesktopState::currentDesktop() const
         QMutexLocker lock(&m_mutex);
         if (!m_connection)
             return std::nullopt;
-        desktop = m_connection->readCurrentDesktop();
+        // The server announces every change of the root's properties: a
+        // value no announcement has touched since it was read is still the
+        // server's, and answering it saves a round trip.
+        takeEventsLocked();
+        if (!m_known.desktopValid) {
+            m_known.desktop = m_connection->readCurrentDesktop();
+            m_known.desktopValid = !m_connection->broken();
+        }
+        // A server that went away answers nothing, as a read would.
+        if (!m_connection->broken())
+            desktop = m_known.desktop;
     }
-    // The round trip may have moved pending events into xcb's own queue,
-    // where the socket notifier no longer sees them.
+    // A round trip may have moved pending events into xcb's own queue, where
+    // the socket notifier no longer sees them; and the events taken above
+    // are announced from there.
     scheduleProcessing();
     return desktop;
 }
@@ -114,7 +154,14 @@ std::optional<DesktopWindow> X11DesktopState::activeWindow() const
         QMutexLocker lock(&m_mutex);
         if (!m_connection)
             return std::nullopt;
-        window = m_connection->readWindow(m_connection->readActive());
+        takeEventsLocked();
+        if (!m_known.activeValid) {
+            m_known.active = m_connection->readActive();
+            m_known.activeValid = !m_connection->broken();
+        }
+        // The window's own facts (its frame, its state) change without a
+        // word on the root: they are read each time.
+        window = m_connection->readWindow(m_known.active);
     }
     scheduleProcessing();
     return window;
@@ -164,24 +211,11 @@ void X11DesktopState::processEvents()
             if (!m_connection)
                 return;
             Connection& connection = *m_connection;
-            bool desktopTouched = false;
-            bool activeTouched = false;
-            bool stateTouched = false;
-            while (xcb_generic_event_t* event = xcb_poll_for_event(connection.xcb)) {
-                if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
-                    const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                    if (property->window == connection.root) {
-                        if (property->atom == connection.ewmh._NET_CURRENT_DESKTOP)
-                            desktopTouched = true;
-                        else if (property->atom == connection.ewmh._NET_ACTIVE_WINDOW)
-                            activeTouched = true;
-                    } else if (property->window == connection.watched
-                               && property->atom == connection.ewmh._NET_WM_STATE) {
-                        stateTouched = true;
-                    }
-                }
-                std::free(event);
-            }
+            takeEventsLocked();
+            const Touched taken = std::exchange(m_touched, Touched{});
+            const bool desktopTouched = taken.desktop;
+            const bool activeTouched = taken.active;
+            bool stateTouched = taken.state;
             if (connection.broken()) {
                 // The server went away: stop listening rather than spin on a
                 // socket that stays readable.
@@ -193,6 +227,8 @@ void X11DesktopState::processEvents()
             if (desktopTouched) {
                 // A window manager may rewrite the desktop it already shows.
                 const std::optional<quint64> desktop = connection.readCurrentDesktop();
+                m_known.desktop = desktop;
+                m_known.desktopValid = !connection.broken();
                 if (desktop && desktop != m_lastDesktop) {
                     m_lastDesktop = desktop;
                     desktopChanged = true;
@@ -200,6 +236,8 @@ void X11DesktopState::processEvents()
             }
             if (activeTouched) {
                 const xcb_window_t active = connection.readActive();
+                m_known.active = active;
+                m_known.activeValid = !connection.broken();
                 if (active != m_lastActive) {
                     m_lastActive = active;
                     connection.watch(active);

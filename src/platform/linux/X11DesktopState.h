@@ -38,12 +38,32 @@ private:
 
     void processEvents();
     void scheduleProcessing() const;
+    // Takes the events that have come in, with the lock held: what they
+    // touched waits for processEvents, and a value they touched is read
+    // again by the next reader.
+    void takeEventsLocked() const;
 
     QString m_displayName;
     // The EWMH atoms shared with the session's other root connections.
     std::shared_ptr<X11EwmhAtoms> m_atoms;
     mutable QMutex m_mutex;
     std::unique_ptr<Connection> m_connection;
+    // What the server last answered, while no announcement has touched it
+    // since.
+    struct Known {
+        std::optional<quint64> desktop;
+        quint32 active = 0;
+        bool desktopValid = false;
+        bool activeValid = false;
+    };
+    mutable Known m_known;
+    // The properties the events taken so far touched, for processEvents.
+    struct Touched {
+        bool desktop = false;
+        bool active = false;
+        bool state = false;
+    };
+    mutable Touched m_touched;
     // What was last announced.
     std::optional<quint64> m_lastDesktop;
     quint32 m_lastActive = 0;
