@@ -9,11 +9,8 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <future>
 
 using namespace pierlane;
@@ -158,67 +155,13 @@ TEST(X11DesktopState, FollowsTheDesktopTheActiveWindowAndItsFullScreenState)
 // The root's desktop and active window as another client sets them, with no
 // window manager in between: each read must answer the server's value at
 // once, however it was last read or announced.
-class RootWriter {
-public:
-    explicit RootWriter(const QString& display)
-    {
-        m_xcb = xcb_connect(display.toLocal8Bit().constData(), &m_screen);
-        m_ready = !xcb_connection_has_error(m_xcb)
-                  && xcb_ewmh_init_atoms_replies(&m_ewmh, xcb_ewmh_init_atoms(m_xcb, &m_ewmh), nullptr) != 0;
-    }
-    ~RootWriter()
-    {
-        if (m_ready)
-            xcb_ewmh_connection_wipe(&m_ewmh);
-        xcb_disconnect(m_xcb);
-    }
-    RootWriter(const RootWriter&) = delete;
-    RootWriter& operator=(const RootWriter&) = delete;
-
-    bool ready() const { return m_ready; }
-    void setDesktop(uint32_t desktop)
-    {
-        xcb_ewmh_set_current_desktop(&m_ewmh, m_screen, desktop);
-        sync();
-    }
-    void removeDesktop()
-    {
-        xcb_delete_property(m_xcb, m_ewmh.screens[m_screen]->root, m_ewmh._NET_CURRENT_DESKTOP);
-        sync();
-    }
-    xcb_window_t createWindow()
-    {
-        const xcb_window_t window = xcb_generate_id(m_xcb);
-        const xcb_window_t root = m_ewmh.screens[m_screen]->root;
-        xcb_create_window(m_xcb, XCB_COPY_FROM_PARENT, window, root, 10, 10, 100, 80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_map_window(m_xcb, window);
-        sync();
-        return window;
-    }
-    void setActive(xcb_window_t window)
-    {
-        xcb_ewmh_set_active_window(&m_ewmh, m_screen, window);
-        sync();
-    }
-
-private:
-    // The server has carried out everything sent so far once this answers.
-    void sync() { std::free(xcb_get_input_focus_reply(m_xcb, xcb_get_input_focus(m_xcb), nullptr)); }
-
-    xcb_connection_t* m_xcb = nullptr;
-    xcb_ewmh_connection_t m_ewmh{};
-    int m_screen = 0;
-    bool m_ready = false;
-};
-
 TEST(X11DesktopState, EveryReadAnswersWhatAnotherClientJustSet)
 {
     XServer server(XServer::WindowManager::none);
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
-    RootWriter writer(server.display());
+    X11TestClient writer(server.display());
     ASSERT_TRUE(writer.ready());
-    writer.setDesktop(3);
+    writer.writeCurrentDesktop(3);
 
     X11DesktopState state(server.display());
     ASSERT_TRUE(state.open());
@@ -231,19 +174,21 @@ TEST(X11DesktopState, EveryReadAnswersWhatAnotherClientJustSet)
 
     // No event is handled between a change and the read that follows it.
     for (const uint32_t desktop : {5u, 0u, 7u, 7u, 2u}) {
-        writer.setDesktop(desktop);
+        writer.writeCurrentDesktop(desktop);
         EXPECT_EQ(state.currentDesktop(), quint64(desktop));
         EXPECT_EQ(state.currentDesktop(), quint64(desktop)) << "read twice";
     }
-    writer.removeDesktop();
+    writer.writeCurrentDesktop(std::nullopt);
     EXPECT_EQ(state.currentDesktop(), std::nullopt);
-    writer.setDesktop(4);
+    writer.writeCurrentDesktop(4);
     EXPECT_EQ(state.currentDesktop(), 4u);
 
-    const xcb_window_t first = writer.createWindow();
-    const xcb_window_t second = writer.createWindow();
+    const auto pid = quint32(QCoreApplication::applicationPid());
+    const xcb_window_t first = writer.createWindow(QRect(10, 10, 100, 80), pid, "first");
+    const xcb_window_t second = writer.createWindow(QRect(40, 40, 100, 80), pid, "second");
+    writer.sync();
     for (const xcb_window_t window : {first, second, first}) {
-        writer.setActive(window);
+        writer.writeActiveWindow(window);
         const std::optional<DesktopWindow> active = state.activeWindow();
         ASSERT_TRUE(active);
         EXPECT_EQ(active->id, window);
@@ -254,7 +199,7 @@ TEST(X11DesktopState, EveryReadAnswersWhatAnotherClientJustSet)
     pierlane::testsupport::spinFor(100);
     EXPECT_EQ(state.currentDesktop(), 4u);
     const int desktopsSeen = desktopChanges;
-    writer.setDesktop(6);
+    writer.writeCurrentDesktop(6);
     EXPECT_TRUE(waitUntil([&] { return desktopChanges == desktopsSeen + 1; }));
     EXPECT_EQ(state.currentDesktop(), 6u);
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace pierlane::testsupport {
 
@@ -133,6 +134,30 @@ public:
     void destroy(xcb_window_t window)
     {
         xcb_destroy_window(m_xcb, window);
+        flush();
+    }
+
+    // The root's desktop and active window written directly, as a window
+    // manager writes them; each is carried out by the server when it
+    // returns. `desktop` none removes the property.
+    void writeCurrentDesktop(std::optional<uint32_t> desktop)
+    {
+        if (desktop)
+            xcb_ewmh_set_current_desktop(&m_ewmh, m_screen, *desktop);
+        else
+            xcb_delete_property(m_xcb, m_root, m_ewmh._NET_CURRENT_DESKTOP);
+        sync();
+    }
+    void writeActiveWindow(xcb_window_t window)
+    {
+        xcb_ewmh_set_active_window(&m_ewmh, m_screen, window);
+        sync();
+    }
+
+    // Returns once the server has carried out everything sent so far.
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(m_xcb, xcb_get_input_focus(m_xcb), nullptr));
         flush();
     }
 
