@@ -41,8 +41,9 @@ TEST(MediaHelper, ASessionWithoutABusHasNoHelper)
     for (const auto& c : cases) {
         testsupport::ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", c.address);
         EXPECT_EQ(MediaHelper::sessionExecutablePath().isEmpty(), !c.helper) << c.address.value_or("unset").constData();
-        if (c.helper)
+        if (c.helper) {
             EXPECT_EQ(MediaHelper::sessionExecutablePath(), MediaHelper::executablePath());
+        }
     }
 }
 

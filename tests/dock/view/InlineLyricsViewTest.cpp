@@ -796,7 +796,15 @@ protected:
     QTemporaryDir lyricsFolder{testsupport::privateRoot() + QStringLiteral("/lyrics-XXXXXX")};
     LocalLyrics localLyrics{lyricsFolder.path()};
     NowPlayingService nowPlaying;
-    LyricsService lyrics{LyricsService::Options{.local = &localLyrics}, lyricsFolder.path()};
+    LyricsService lyrics{localLyricsOptions(), lyricsFolder.path()};
+
+private:
+    LyricsService::Options localLyricsOptions()
+    {
+        LyricsService::Options options;
+        options.local = &localLyrics;
+        return options;
+    }
 };
 
 TEST_F(InlineLyricsInMusicRowTest, TheMusicRowShowsTheStoresLyricsWithTheSungLineLit)
