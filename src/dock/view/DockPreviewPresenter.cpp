@@ -83,15 +83,25 @@ std::optional<DockIconMorphContext> DockPreviewPresenter::iconMorph(const DockCo
 void DockPreviewPresenter::updatePreviewPresentation(bool immediately)
 {
     // A cleared preview leaves the retained one for the fade-out.
-    if (const std::optional<DockConfiguration>& preview = m_store.nativeDockPreview())
+    bool changed = false;
+    if (const std::optional<DockConfiguration>& preview = m_store.nativeDockPreview()) {
+        changed = m_retainedPreview != preview;
         m_retainedPreview = preview;
-    const double target = previewActive() ? 1 : 0;
+    }
+    const bool active = previewActive();
+    changed = changed || active != m_announcedActive;
+    m_announcedActive = active;
+    const double target = active ? 1 : 0;
     if (immediately || m_appearance.reduceMotion() || !m_store.dockVisible())
         m_phase->jumpTo(target);
     else
         m_phase->animateTo(target, Spring{springResponse, springDampingFraction});
-    // previewActive follows the store: tell the strip on every update.
-    emit previewChanged();
+    // Each notice lays the strip out again, and a settle that moves nothing
+    // (the dock shown, hidden or appearing) comes several times before the
+    // dock is first on screen: tell the strip only what changed. A moving
+    // phase tells it through its own signal.
+    if (changed)
+        emit previewChanged();
 }
 
 void DockPreviewPresenter::settle() { updatePreviewPresentation(true); }

@@ -92,6 +92,8 @@ private:
     std::optional<DockConfiguration> m_retainedPreview;
     std::optional<DockConfiguration> m_defaultPreview;
     bool m_reduceMotion = false;
+    // Whether the strip was last told a preview is on.
+    bool m_announcedActive = false;
 };
 
 } // namespace pierlane

@@ -177,6 +177,34 @@ TEST_F(DockPreviewPresenterTest, ShowingTheDockAgainChangesNothing)
     EXPECT_EQ(presenter.nativePreviewPhase(), 1);
 }
 
+// Every notice lays the whole strip out again: the dock hiding, showing or
+// appearing settles the phase without a notice unless the preview changed.
+TEST_F(DockPreviewPresenterTest, TheStripIsToldWhenThePreviewChangesAndOnlyThen)
+{
+    DockPreviewPresenter presenter(*store, *running, &appearance);
+    QSignalSpy notices(&presenter, &DockPreviewPresenter::previewChanged);
+    presenter.settle();
+    store->setDockVisible(false);
+    store->setDockVisible(true);
+    EXPECT_EQ(notices.count(), 0) << "no preview before or after";
+
+    store->setNativeDockPreview(peek(7));
+    EXPECT_EQ(notices.count(), 1) << "a preview turned on";
+    presenter.settle();
+    store->setDockVisible(false);
+    EXPECT_EQ(notices.count(), 1) << "settling a preview that stays on";
+
+    store->setNativeDockPreview(peek(9));
+    EXPECT_EQ(notices.count(), 2) << "another preview while one is on";
+    ASSERT_TRUE(presenter.retainedPreview());
+    EXPECT_EQ(presenter.retainedPreview()->spacing, 9);
+
+    store->setNativeDockPreview(std::nullopt);
+    EXPECT_EQ(notices.count(), 3) << "the preview turned off";
+    presenter.settle();
+    EXPECT_EQ(notices.count(), 3);
+}
+
 TEST_F(DockPreviewPresenterTest, APreviewOnAtTheStartIsShownAtOnce)
 {
     store->setNativeDockPreview(peek(8));
