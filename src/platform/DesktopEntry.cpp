@@ -3,60 +3,150 @@
 #include "foundation/SafeFileRead.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QList>
 #include <QUrl>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
 
 namespace pierlane {
 
 namespace {
 
 constexpr qint64 maximumFileBytes = SafeFileRead::oneMebibyte;
-const QString desktopEntryGroup = QStringLiteral("Desktop Entry");
+constexpr QByteArrayView desktopEntryGroup = "Desktop Entry";
 
-// The raw key/value pairs of the [Desktop Entry] group ("Name[de]" is its own
-// key), or nothing when the file does not have the shape of a desktop entry.
-std::optional<QHash<QString, QString>> readGroup(const QByteArray& content)
+// The bytes QByteArray::trimmed and, among ASCII, QString::trimmed take off.
+constexpr bool isTrimmedSpace(char c)
 {
-    QHash<QString, QString> keys;
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+QByteArrayView trimmedView(QByteArrayView bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && isTrimmedSpace(bytes[begin]))
+        ++begin;
+    while (end > begin && isTrimmedSpace(bytes[end - 1]))
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The values of the keys read from an entry: at most a few dozen, looked up
+// by name in order.
+class GroupValues {
+public:
+    void add(QByteArrayView key, QString value) { m_pairs.emplace_back(key.toByteArray(), std::move(value)); }
+    const QString* find(QByteArrayView key) const
+    {
+        for (const auto& [name, value] : m_pairs) {
+            if (name == key)
+                return &value;
+        }
+        return nullptr;
+    }
+    QString value(QByteArrayView key) const
+    {
+        const QString* found = find(key);
+        return found ? *found : QString();
+    }
+
+private:
+    std::vector<std::pair<QByteArray, QString>> m_pairs;
+};
+
+// The key/value pairs of the [Desktop Entry] group ("Name[de]" is its own
+// key) that `wanted` names, or nothing when the file does not have the shape
+// of a desktop entry. Every line is checked as before, but only the wanted
+// keys become strings: a translated entry has hundreds of keys (a name,
+// comment and keywords in each language) of which a reader takes a dozen.
+std::optional<GroupValues> readGroup(const QByteArray& content, const QList<QByteArray>& wanted)
+{
+    GroupValues keys;
+    // Every key of the group as its text reads in UTF-8, for the check that
+    // none appears twice; a key that is not plain ASCII is read as text first
+    // (an invalid sequence or a non-ASCII space at its ends reads as that
+    // text does), and kept here.
+    std::vector<QByteArrayView> groupKeys;
+    std::deque<QByteArray> textKeys;
     bool seenGroup = false;
     bool inEntryGroup = false;
-    for (QByteArray line : content.split('\n')) {
+    const qsizetype size = content.size();
+    for (qsizetype start = 0; start <= size;) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0)
+            end = size;
+        QByteArrayView line(content.constData() + start, end - start);
+        start = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        const QByteArray trimmed = line.trimmed();
+        const QByteArrayView trimmed = trimmedView(line);
         if (trimmed.isEmpty() || trimmed.startsWith('#'))
             continue;
         if (trimmed.startsWith('[')) {
             if (!trimmed.endsWith(']'))
                 return std::nullopt;
-            const QString group = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2));
-            if (!seenGroup && group != desktopEntryGroup)
+            const bool entryGroup = trimmed.sliced(1, trimmed.size() - 2) == desktopEntryGroup;
+            if (!seenGroup && !entryGroup)
                 return std::nullopt; // the entry's group comes first
-            if (seenGroup && group == desktopEntryGroup)
+            if (seenGroup && entryGroup)
                 return std::nullopt; // a group appears once
             seenGroup = true;
-            inEntryGroup = group == desktopEntryGroup;
+            inEntryGroup = entryGroup;
             continue;
         }
         const qsizetype equals = line.indexOf('=');
         if (!seenGroup || equals <= 0)
             return std::nullopt;
-        const QString key = QString::fromUtf8(line.left(equals)).trimmed();
-        if (key.isEmpty() || key.contains(QLatin1Char(' ')))
+        QByteArrayView key = trimmedView(line.first(equals));
+        if (!isAscii(key)) {
+            textKeys.push_back(QString::fromUtf8(line.first(equals)).trimmed().toUtf8());
+            key = textKeys.back();
+        }
+        if (key.isEmpty() || key.contains(' '))
             return std::nullopt;
         if (!inEntryGroup)
             continue;
-        QString value = QString::fromUtf8(line.mid(equals + 1));
-        qsizetype start = 0;
-        while (start < value.size() && (value[start] == QLatin1Char(' ') || value[start] == QLatin1Char('\t')))
-            ++start;
-        if (keys.contains(key))
-            return std::nullopt; // a key appears once in a group
-        keys.insert(key, value.mid(start));
+        groupKeys.push_back(key);
+        if (std::none_of(wanted.begin(), wanted.end(), [key](const QByteArray& name) { return name == key; }))
+            continue;
+        QByteArrayView value = line.sliced(equals + 1);
+        qsizetype blank = 0;
+        while (blank < value.size() && (value[blank] == ' ' || value[blank] == '\t'))
+            ++blank;
+        keys.add(key, QString::fromUtf8(value.sliced(blank)));
     }
     if (!seenGroup)
         return std::nullopt;
+    std::sort(groupKeys.begin(), groupKeys.end());
+    if (std::adjacent_find(groupKeys.begin(), groupKeys.end()) != groupKeys.end())
+        return std::nullopt; // a key appears once in a group
+    return keys;
+}
+
+// The keys an entry is read from, with the translations `suffixes` name of
+// the localized ones.
+QList<QByteArray> entryKeys(const QStringList& suffixes)
+{
+    static const char* const plain[] = {"Type", "Exec", "TryExec", "Path", "StartupWMClass", "OnlyShowIn",
+                                        "NotShowIn", "Categories", "Terminal", "NoDisplay", "Hidden"};
+    static const char* const localized[] = {"Name", "GenericName", "Icon"};
+    QList<QByteArray> keys;
+    keys.reserve(qsizetype(std::size(plain) + std::size(localized) * (1 + suffixes.size())));
+    for (const char* key : plain)
+        keys.append(QByteArray(key));
+    for (const char* key : localized) {
+        keys.append(QByteArray(key));
+        for (const QString& suffix : suffixes)
+            keys.append(QByteArray(key) + '[' + suffix.toUtf8() + ']');
+    }
     return keys;
 }
 
@@ -166,17 +256,16 @@ QStringList DesktopEntry::localeSuffixes(const QString& locale)
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& content, const QString& filePath, const QString& locale)
 {
-    const std::optional<QHash<QString, QString>> group = readGroup(content);
+    const QStringList suffixes = localeSuffixes(locale);
+    const std::optional<GroupValues> group = readGroup(content, entryKeys(suffixes));
     if (!group)
         return std::nullopt;
-    const QHash<QString, QString>& keys = *group;
-    const QStringList suffixes = localeSuffixes(locale);
+    const GroupValues& keys = *group;
 
-    const auto string = [&](const QString& key) { return unescape(keys.value(key)); };
-    const auto localized = [&](const QString& key) {
+    const auto string = [&](const char* key) { return unescape(keys.value(key)); };
+    const auto localized = [&](const char* key) {
         for (const QString& suffix : suffixes) {
-            const auto found = keys.constFind(key + QLatin1Char('[') + suffix + QLatin1Char(']'));
-            if (found != keys.constEnd())
+            if (const QString* found = keys.find(QByteArray(key) + '[' + suffix.toUtf8() + ']'))
                 return unescape(*found);
         }
         return unescape(keys.value(key));
@@ -185,27 +274,27 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& content, const
     DesktopEntry entry;
     entry.filePath = filePath;
     entry.id = QFileInfo(filePath).fileName();
-    entry.type = string(QStringLiteral("Type"));
-    entry.name = localized(QStringLiteral("Name"));
-    if (entry.type.isEmpty() || !keys.contains(QStringLiteral("Name")))
+    entry.type = string("Type");
+    entry.name = localized("Name");
+    if (entry.type.isEmpty() || !keys.find("Name"))
         return std::nullopt;
-    entry.genericName = localized(QStringLiteral("GenericName"));
-    entry.icon = localized(QStringLiteral("Icon"));
-    entry.exec = string(QStringLiteral("Exec"));
+    entry.genericName = localized("GenericName");
+    entry.icon = localized("Icon");
+    entry.exec = string("Exec");
     if (entry.type == QLatin1String("Application") && entry.exec.isEmpty())
         return std::nullopt;
-    entry.tryExec = string(QStringLiteral("TryExec"));
-    entry.workingDirectory = string(QStringLiteral("Path"));
-    entry.startupWMClass = string(QStringLiteral("StartupWMClass"));
-    entry.onlyShowIn = unescapeList(keys.value(QStringLiteral("OnlyShowIn")));
-    entry.notShowIn = unescapeList(keys.value(QStringLiteral("NotShowIn")));
-    entry.categories = unescapeList(keys.value(QStringLiteral("Categories")));
+    entry.tryExec = string("TryExec");
+    entry.workingDirectory = string("Path");
+    entry.startupWMClass = string("StartupWMClass");
+    entry.onlyShowIn = unescapeList(keys.value("OnlyShowIn"));
+    entry.notShowIn = unescapeList(keys.value("NotShowIn"));
+    entry.categories = unescapeList(keys.value("Categories"));
 
     const std::pair<const char*, bool*> booleans[] = {
         {"Terminal", &entry.terminal}, {"NoDisplay", &entry.noDisplay}, {"Hidden", &entry.hidden}};
     for (const auto& [key, field] : booleans) {
-        const auto raw = keys.constFind(QLatin1String(key));
-        if (raw == keys.constEnd())
+        const QString* raw = keys.find(key);
+        if (!raw)
             continue;
         const std::optional<bool> value = parseBoolean(*raw);
         if (!value)
@@ -233,8 +322,8 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& filePath, const QS
 
 bool DesktopEntry::declaresHidden(const QByteArray& content)
 {
-    const std::optional<QHash<QString, QString>> group = readGroup(content);
-    return group && parseBoolean(group->value(QStringLiteral("Hidden"))).value_or(false);
+    const std::optional<GroupValues> group = readGroup(content, {QByteArrayLiteral("Hidden")});
+    return group && parseBoolean(group->value("Hidden")).value_or(false);
 }
 
 namespace {

@@ -89,6 +89,17 @@ TEST(DesktopEntryTest, RefusesWhatIsNoEntry)
         {"key twice", "[Desktop Entry]\nType=Application\nName=A\nName=B\nExec=a\n"},
         {"bad boolean", "[Desktop Entry]\nType=Application\nName=A\nExec=a\nNoDisplay=yes\n"},
         {"only the keys in another group", "[Desktop Entry]\nX-A=1\n[Extra]\nType=Application\nName=A\nExec=a\n"},
+        // Keys no reader takes are checked all the same.
+        {"a translation twice",
+         "[Desktop Entry]\nType=Application\nName=A\nComment[fr]=x\nExec=a\nComment[fr]=y\n"},
+        {"an unknown key twice", "[Desktop Entry]\nX-Thing=1\nType=Application\nName=A\nExec=a\nX-Thing=1\n"},
+        {"a key with a space", "[Desktop Entry]\nType=Application\nName=A\nExec=a\nX Thing=1\n"},
+        {"a key with a space in another group",
+         "[Desktop Entry]\nType=Application\nName=A\nExec=a\n[Desktop Action b]\nName B=1\n"},
+        {"a key that is only spaces", "[Desktop Entry]\nType=Application\nName=A\nExec=a\n  =1\n"},
+        // A key reads as text: a no-break space at its end is trimmed, so
+        // this is Name twice.
+        {"a key twice once trimmed as text", "[Desktop Entry]\nType=Application\nName=A\nName\u00a0=B\nExec=a\n"},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(DesktopEntry::parse(c.content, QStringLiteral("/a.desktop"), {})) << c.why;
@@ -187,6 +198,32 @@ TEST(DesktopEntryTest, MessagesLocaleTakesTheFirstVariableSet)
         else
             qputenv(names[i], saved[i]);
     }
+}
+
+// A packaged entry carries its name, comment and keywords in a hundred
+// languages or more: among them the reader finds its locale's, and the
+// other groups may repeat keys of their own.
+TEST(DesktopEntryTest, ReadsTheKeysItNeedsAmongManyTranslations)
+{
+    QByteArray content = "[Desktop Entry]\r\nType=Application\r\nName=Writer\r\n";
+    for (int i = 0; i < 150; ++i) {
+        const QByteArray code = QByteArray(1, char('a' + i % 26)) + char('a' + i / 26);
+        content += "Name[" + code + "]=Writer " + code + "\r\nComment[" + code + "]=Write " + code
+            + "\r\nKeywords[" + code + "]=Text;Letter;\r\n";
+    }
+    content += "Name[de_CH]=\t Textverarbeitung\r\nIcon=writer\r\nExec=writer %U\r\nNoDisplay=true\r\n"
+               "[Desktop Action new]\r\nName=New\r\nName=New again\r\n";
+    const DesktopEntry german = parsed(content, QStringLiteral("de_CH.UTF-8"));
+    EXPECT_EQ(german.name, QStringLiteral("Textverarbeitung")) << "leading blanks of a value go";
+    EXPECT_EQ(german.icon, QStringLiteral("writer"));
+    EXPECT_EQ(german.exec, QStringLiteral("writer %U"));
+    EXPECT_TRUE(german.noDisplay);
+    EXPECT_EQ(parsed(content, QStringLiteral("bc_CH")).name, QStringLiteral("Writer bc"));
+    EXPECT_EQ(parsed(content, QStringLiteral("C")).name, QStringLiteral("Writer"));
+
+    // A key read as text: the no-break space at its end is trimmed.
+    EXPECT_EQ(parsed("[Desktop Entry]\nType=Application\nName\u00a0=Trimmed\nExec=a\n").name,
+              QStringLiteral("Trimmed"));
 }
 
 TEST(DesktopEntryTest, DeclaresHiddenWithoutTheOtherKeys)
