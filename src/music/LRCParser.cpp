@@ -1,5 +1,6 @@
 #include "music/LRCParser.h"
 
+#include "foundation/TrimmedWhere.h"
 #include "music/LyricsRegex.h"
 
 #include <algorithm>
@@ -104,13 +105,7 @@ QList<LyricsLine> parseLRC(const QString& text)
             from = tag.end;
         }
         words += QStringView(text).mid(from, range.end - from);
-        qsizetype first = 0;
-        qsizetype last = words.size();
-        while (first < last && isLrcHorizontalSpace(words[first]))
-            ++first;
-        while (last > first && isLrcHorizontalSpace(words[last - 1]))
-            --last;
-        words = words.mid(first, last - first);
+        words = trimmedWhere(words, isLrcHorizontalSpace);
 
         for (const LyricsRegex::Match& tag : tags) {
             const double minutes = tag.captures.value(0).value_or(QString()).toDouble();

@@ -1,6 +1,7 @@
 #include "platform/DesktopEntry.h"
 
 #include "foundation/SafeFileRead.h"
+#include "foundation/TrimmedWhere.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -25,13 +26,7 @@ constexpr bool isTrimmedSpace(char c)
 
 QByteArrayView trimmedView(QByteArrayView bytes)
 {
-    qsizetype begin = 0;
-    qsizetype end = bytes.size();
-    while (begin < end && isTrimmedSpace(bytes[begin]))
-        ++begin;
-    while (end > begin && isTrimmedSpace(bytes[end - 1]))
-        --end;
-    return bytes.sliced(begin, end - begin);
+    return trimmedWhere(bytes, isTrimmedSpace);
 }
 
 bool isAscii(QByteArrayView bytes)

@@ -4,6 +4,7 @@
 #include "foundation/MonotonicClock.h"
 #include "foundation/SerialWorker.h"
 #include "foundation/TaskCancellation.h"
+#include "foundation/TrimmedWhere.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -57,14 +58,8 @@ std::optional<QString> FeedbackLogBuffer::sanitize(const QString& message)
     for (const QString& prefix : states()) {
         if (!message.startsWith(prefix))
             continue;
-        qsizetype begin = 0;
-        qsizetype end = prefix.size();
-        auto trimmed = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('='); };
-        while (begin < end && trimmed(prefix.at(begin)))
-            ++begin;
-        while (end > begin && trimmed(prefix.at(end - 1)))
-            --end;
-        return prefix.mid(begin, end - begin) + QStringLiteral(" [details omitted]");
+        return trimmedWhere(prefix, [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('='); })
+               + QStringLiteral(" [details omitted]");
     }
     return std::nullopt;
 }

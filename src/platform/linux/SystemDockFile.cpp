@@ -1,5 +1,7 @@
 #include "platform/linux/SystemDockFile.h"
 
+#include "foundation/TrimmedWhere.h"
+
 #include <QStringDecoder>
 
 #include <QHash>
@@ -124,14 +126,7 @@ bool fail(QString* error, const QString& reason)
 
 QString trimmedBlanks(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
+    return trimmedWhere(text, [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }).toString();
 }
 
 std::optional<QVariant> parseValue(const QString& text)

@@ -3,6 +3,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/FileDescriptor.h"
 #include "foundation/SafeFileRead.h"
+#include "foundation/TrimmedWhere.h"
 #include "recorder/render/RecorderCaptionError.h"
 #include "recorder/render/RecorderCaptionValidation.h"
 
@@ -36,13 +37,7 @@ bool isLineBreak(QChar c)
 
 QStringView trimmedLineBreaks(QStringView text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isLineBreak(text[first]))
-        ++first;
-    while (last > first && isLineBreak(text[last - 1]))
-        --last;
-    return text.sliced(first, last - first);
+    return trimmedWhere(text, isLineBreak);
 }
 
 bool isDigit(char c)

@@ -1,6 +1,7 @@
 #include "tools/desk/LocalUtilityService.h"
 
 #include "foundation/TaskCancellation.h"
+#include "foundation/TrimmedWhere.h"
 #include "tools/desk/LocalUtilityFileIO.h"
 
 #include <QDate>
@@ -104,13 +105,7 @@ QString renderIso(qint64 milliseconds)
 
 QString trimmed(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmable(text[begin]))
-        ++begin;
-    while (end > begin && isTrimmable(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
+    return trimmedWhere(text, isTrimmable);
 }
 
 std::optional<LocalUtilityError> validateText(const QString& text)
