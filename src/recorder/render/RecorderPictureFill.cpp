@@ -1,5 +1,7 @@
 #include "recorder/render/RecorderPictureFill.h"
 
+#include "recorder/render/RecorderSmoothScale.h"
+
 #include <QPainter>
 #include <QRegion>
 
@@ -102,18 +104,31 @@ void fill(QPainter& painter, const QPainterPath& shown, const QImage& picture, c
     // added rectangle is a hole.
     QPainterPath rest = shown;
     rest.setFillRule(Qt::OddEvenFill);
-    QRegion inner;
-    for (const QRect& run : runs) {
+    for (const QRect& run : runs)
         rest.addRect(QRectF(run));
-        inner += run;
-    }
     painter.fillPath(rest, brush);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.resetTransform();
-    painter.setClipRegion(inner);
-    painter.setTransform(mapping);
-    painter.drawImage(QPointF(0, 0), picture);
+    // The runs smoothed here where that gives the engine's own pixels, and
+    // copied in, in bands of rows that stay in the processor's cache on
+    // their way; the others drawn by the engine through them as a clip.
+    constexpr int bandRows = 32;
+    QRegion left;
+    for (const QRect& run : runs) {
+        const bool smoothed = painter.testRenderHint(QPainter::SmoothPixmapTransform)
+                           && RecorderSmoothScale::smoothInBands(picture, mapping, run, bandRows,
+                                                                 [&](const QImage& band, int top) {
+                                                                     painter.drawImage(QPoint(run.left(), top), band);
+                                                                 });
+        if (!smoothed)
+            left += run;
+    }
+    if (!left.isEmpty()) {
+        painter.setClipRegion(left);
+        painter.setTransform(mapping);
+        painter.drawImage(QPointF(0, 0), picture);
+    }
     painter.restore();
 }
 

@@ -9,8 +9,10 @@
 // same values, as long as no pixel of it reads past the picture's edge,
 // where the two would part (the pattern wraps round, the picture stops), and
 // the picture is not shrunk below half its size, where the picture is read
-// with coarser weights. The rest (the soft edges, a row whose run reads past
-// the edge) and every other case are filled from the brush.
+// with coarser weights. Those runs are smoothed by our own loops where they
+// give the engine's values (an opaque picture scaled without rotation), and
+// copied in. The rest (the soft edges, a row whose run reads past the edge)
+// and every other case are filled from the brush.
 
 #include <QImage>
 #include <QPainterPath>
