@@ -30,11 +30,16 @@ constexpr int readPast = 2 * block;
 // The device-to-picture mapping as the engine rounds it: it moves the
 // picture by 1/65536 of a pixel before inverting, so that a position on a
 // pixel's edge rounds into it.
-QTransform deviceToPicture(const QTransform& mapping)
+// Nothing when the mapping has no inverse, as the engine reckons it.
+std::optional<QTransform> deviceToPicture(const QTransform& mapping)
 {
     QTransform nudge;
     nudge.translate(1.0 / fixedScale, 1.0 / fixedScale);
-    return (nudge * mapping).inverted();
+    bool invertible = false;
+    const QTransform back = (nudge * mapping).inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    return back;
 }
 
 // Each device column's left picture column and the right one's weight in
@@ -217,15 +222,19 @@ bool reproduces(const QImage& picture, const QTransform& mapping, const QRect& a
     if (picture.format() != QImage::Format_RGB32 || picture.isNull() || area.isEmpty()
         || mapping.type() != QTransform::TxScale || !(mapping.m11() > 0) || !(mapping.m22() > 0))
         return false;
-    const QTransform back = deviceToPicture(mapping);
+    const std::optional<QTransform> inverse = deviceToPicture(mapping);
+    if (!inverse)
+        return false;
+    const QTransform& back = *inverse;
     const double m11 = back.m11();
     const double m22 = back.m22();
     // The engine's fixed-point path: a step between 1/256 of a pixel and two
     // pixels across (beyond that it reads columns more coarsely), a vertical
     // one it holds, and an origin near the device.
-    if (!(m11 * m11 > 1.0 / fixedScale) || static_cast<int>(m11 * fixedScale) > 2 * fixedScale
-        || !(m22 * m22 > 1.0 / fixedScale) || !(m22 * m22 < 1e4) || !(std::abs(back.dx()) < 1e4)
-        || !(std::abs(back.dy()) < 1e4))
+    // (The step is bounded before it is made fixed point: a picture shrunk
+    // to a speck has a step no integer holds.)
+    if (!(m11 > 1.0 / 256) || !(m11 <= 3) || static_cast<int>(m11 * fixedScale) > 2 * fixedScale
+        || !(m22 > 1.0 / 256) || !(m22 < 100) || !(std::abs(back.dx()) < 1e4) || !(std::abs(back.dy()) < 1e4))
         return false;
     // Every position of the area in range of its 32-bit fixed point.
     const auto fits = [](double at) { return at * fixedScale > INT_MIN / 2 && at * fixedScale < INT_MAX / 2; };
@@ -243,7 +252,7 @@ bool smoothInBands(const QImage& picture, const QTransform& mapping, const QRect
     if (band.isNull())
         return false;
     try {
-        const QTransform back = deviceToPicture(mapping);
+        const QTransform back = *deviceToPicture(mapping);
         const Columns columns = columnsOf(back, area);
         const int span = columns.last - columns.first + 1;
         const int rightmost = picture.width() - 1;

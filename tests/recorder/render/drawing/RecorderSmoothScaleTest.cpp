@@ -135,6 +135,9 @@ TEST(RecorderSmoothScale, LeavesToTheEngineWhatItSmoothsOtherwise)
     const std::vector<Case> cases{
         {"a picture with alpha", seeThrough, QTransform::fromScale(1.2, 1.2)},
         {"shrunk below half", opaque, QTransform::fromScale(0.45, 0.45)},
+        {"shrunk to a speck", opaque, QTransform::fromScale(1e-5, 1e-5)},
+        {"shrunk to nothing, with no inverse", opaque, QTransform::fromScale(1e-12, 1e-12)},
+        {"enlarged more than 256 times", opaque, QTransform::fromScale(1e3, 1e3)},
         {"rotated", opaque, rotated},
         {"moved only, not scaled", opaque, QTransform::fromTranslate(0.5, 0.5)},
         {"mirrored", opaque, QTransform::fromScale(-1.2, 1.2)},
