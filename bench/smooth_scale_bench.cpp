@@ -2,7 +2,8 @@
 // frame that grows with the picture: a 1920 x 1080 take drawn into the
 // padded 1080p frame's inset (1802 x 1014), held still (shrunk to 0.94) and
 // zoomed in 1.25x (a 1536 x 864 crop enlarged to 1.17). Ours
-// (RecorderSmoothScale, with each set of loops) beside the raster engine
+// (RecorderSmoothScale, with each set of loops, copied in by bands or
+// written straight onto the frame) beside the raster engine
 // drawing the same picture under the same mapping, clipped to the same
 // area, which gives the same pixels. Run it on two cores or more: the
 // engine's share of them is part of what it costs.
@@ -86,12 +87,18 @@ void BM_Ours(benchmark::State& state)
     const auto kernel = state.range(1) ? RecorderSmoothScale::Kernel::widest : RecorderSmoothScale::Kernel::portable;
     QImage canvas(1920, 1080, QImage::Format_RGB32);
     canvas.fill(Qt::black);
+    const bool onto = state.range(2) != 0;
     for (auto _ : state) {
-        // In bands of 32 rows, as the frame's fill copies them in.
         QPainter painter(&canvas);
-        RecorderSmoothScale::smoothInBands(
-            picture, p.mapping, p.area, 32,
-            [&](const QImage& band, int top) { painter.drawImage(QPoint(p.area.left(), top), band); }, kernel);
+        if (onto) {
+            // Straight into the frame, as the fill writes onto an image.
+            RecorderSmoothScale::smoothOnto(picture, p.mapping, p.area, canvas, kernel);
+        } else {
+            // In bands of 32 rows, as the fill copies them onto any other device.
+            RecorderSmoothScale::smoothInBands(
+                picture, p.mapping, p.area, 32,
+                [&](const QImage& band, int top) { painter.drawImage(QPoint(p.area.left(), top), band); }, kernel);
+        }
     }
     benchmark::DoNotOptimize(canvas.constBits());
 }
@@ -103,8 +110,8 @@ void BM_Ours(benchmark::State& state)
 BENCHMARK(BM_Engine)->ArgName("zoomed")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(BM_Ours)
-    ->ArgNames({"zoomed", "widest"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"zoomed", "widest", "onto"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -110,17 +110,32 @@ void fill(QPainter& painter, const QPainterPath& shown, const QImage& picture, c
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.resetTransform();
-    // The runs smoothed here where that gives the engine's own pixels, and
-    // copied in, in bands of rows that stay in the processor's cache on
-    // their way; the others drawn by the engine through them as a clip.
+    // The runs smoothed here where that gives the engine's own pixels: on
+    // an image the painter would only copy them onto, written straight into
+    // it; otherwise copied in, in bands of rows that stay in the processor's
+    // cache on their way. The others drawn by the engine through them as a
+    // clip.
+    QImage* canvas = nullptr;
+    if (painter.device()->devType() == QInternal::Image && !painter.hasClipping()
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() == 1.0
+        && painter.deviceTransform().isIdentity()) {
+        canvas = static_cast<QImage*>(painter.device());
+        // Written to in place: pixels shared with another image would be
+        // copied away from under the painter.
+        if (!canvas->isDetached())
+            canvas = nullptr;
+    }
     constexpr int bandRows = 32;
     QRegion left;
     for (const QRect& run : runs) {
-        const bool smoothed = painter.testRenderHint(QPainter::SmoothPixmapTransform)
-                           && RecorderSmoothScale::smoothInBands(picture, mapping, run, bandRows,
-                                                                 [&](const QImage& band, int top) {
-                                                                     painter.drawImage(QPoint(run.left(), top), band);
-                                                                 });
+        bool smoothed = false;
+        if (painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
+            smoothed = canvas && RecorderSmoothScale::smoothOnto(picture, mapping, run, *canvas);
+            if (!smoothed)
+                smoothed = RecorderSmoothScale::smoothInBands(
+                    picture, mapping, run, bandRows,
+                    [&](const QImage& band, int top) { painter.drawImage(QPoint(run.left(), top), band); });
+        }
         if (!smoothed)
             left += run;
     }

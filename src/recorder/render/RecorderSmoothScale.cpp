@@ -242,15 +242,15 @@ bool reproduces(const QImage& picture, const QTransform& mapping, const QRect& a
         && fits(m22 * (area.top() + 0.5) + back.dy()) && fits(m22 * (area.bottom() + 1.5) + back.dy());
 }
 
-bool smoothInBands(const QImage& picture, const QTransform& mapping, const QRect& area, int bandRows,
-                   const std::function<void(const QImage& band, int top)>& take, Kernel kernel)
+namespace {
+
+// The pixels of `area`, written a band of `rows` rows at a time to the rows
+// `line` gives (the device row), each band handed to `done` with its first
+// device row and its height once written.
+bool smoothRows(const QImage& picture, const QTransform& mapping, const QRect& area, int rows,
+                const std::function<uint32_t*(int y)>& line, const std::function<void(int top, int count)>& done,
+                Kernel kernel)
 {
-    if (!reproduces(picture, mapping, area) || bandRows < 1)
-        return false;
-    const int rows = std::min(bandRows, area.height());
-    QImage band(area.width(), rows, QImage::Format_RGB32);
-    if (band.isNull())
-        return false;
     try {
         const QTransform back = *deviceToPicture(mapping);
         const Columns columns = columnsOf(back, area);
@@ -274,8 +274,6 @@ bool smoothInBands(const QImage& picture, const QTransform& mapping, const QRect
         }
         const double m22 = back.m22();
         const int bottom = picture.height() - 1;
-        uchar* const bandPixels = band.bits();
-        const qsizetype bandLine = band.bytesPerLine();
         for (int top = 0; top < area.height(); top += rows) {
             const int count = std::min(rows, area.height() - top);
             for (int r = 0; r < count; ++r) {
@@ -304,23 +302,62 @@ bool smoothInBands(const QImage& picture, const QTransform& mapping, const QRect
                     to = lowerRow.data();
                 }
                 const auto weight = static_cast<uint32_t>((fy & 0xffff) >> 8);
-                auto* line = reinterpret_cast<uint32_t*>(bandPixels + r * bandLine);
+                uint32_t* const into = line(y);
 #ifdef PIERLANE_SMOOTH_SCALE_AVX2
                 if (blocks) {
                     blendRowsWide(from, to, weight, span, mid.data());
-                    blendColumnsWide(columns, *blocks, mid.data(), line);
+                    blendColumnsWide(columns, *blocks, mid.data(), into);
                     continue;
                 }
 #endif
                 blendRows(from, to, weight, span, mid.data());
-                blendColumns(columns, mid.data(), 0, area.width(), line);
+                blendColumns(columns, mid.data(), 0, area.width(), into);
             }
-            take(QImage(bandPixels, area.width(), count, bandLine, QImage::Format_RGB32), area.top() + top);
+            done(area.top() + top, count);
         }
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool smoothInBands(const QImage& picture, const QTransform& mapping, const QRect& area, int bandRows,
+                   const std::function<void(const QImage& band, int top)>& take, Kernel kernel)
+{
+    if (!reproduces(picture, mapping, area) || bandRows < 1)
+        return false;
+    const int rows = std::min(bandRows, area.height());
+    QImage band(area.width(), rows, QImage::Format_RGB32);
+    if (band.isNull())
+        return false;
+    uchar* const pixels = band.bits();
+    const qsizetype stride = band.bytesPerLine();
+    int bandTop = area.top();
+    return smoothRows(
+        picture, mapping, area, rows,
+        [&](int y) { return reinterpret_cast<uint32_t*>(pixels + (y - bandTop) * stride); },
+        [&](int top, int count) {
+            take(QImage(pixels, area.width(), count, stride, QImage::Format_RGB32), top);
+            bandTop = top + count;
+        },
+        kernel);
+}
+
+bool smoothOnto(const QImage& picture, const QTransform& mapping, const QRect& area, QImage& canvas, Kernel kernel)
+{
+    if (!reproduces(picture, mapping, area) || !canvas.rect().contains(area)
+        || (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    uchar* const pixels = canvas.bits();
+    if (!pixels)
+        return false;
+    const qsizetype stride = canvas.bytesPerLine();
+    return smoothRows(
+        picture, mapping, area, area.height(),
+        [&](int y) { return reinterpret_cast<uint32_t*>(pixels + y * stride) + area.left(); }, [](int, int) {},
+        kernel);
 }
 
 QImage smoothed(const QImage& picture, const QTransform& mapping, const QRect& area, Kernel kernel)

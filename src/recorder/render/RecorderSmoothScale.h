@@ -49,4 +49,13 @@ QImage smoothed(const QImage& picture, const QTransform& mapping, const QRect& a
 bool smoothInBands(const QImage& picture, const QTransform& mapping, const QRect& area, int bandRows,
                    const std::function<void(const QImage& band, int top)>& take, Kernel kernel = Kernel::widest);
 
+// The same pixels written straight into `canvas` over `area`, which must lie
+// inside it, as drawing them there copies them (the picture is opaque): for
+// a 32-bit canvas, RGB32 or premultiplied ARGB32. The caller makes sure
+// nothing else shares the canvas's pixels (writing detaches a shared one,
+// away from a painter working on it). False, with nothing written, where
+// `smoothed` would be null or the canvas is not such an image.
+bool smoothOnto(const QImage& picture, const QTransform& mapping, const QRect& area, QImage& canvas,
+                Kernel kernel = Kernel::widest);
+
 } // namespace pierlane::RecorderSmoothScale

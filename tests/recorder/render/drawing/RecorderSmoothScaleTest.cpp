@@ -114,6 +114,52 @@ TEST(RecorderSmoothScale, SmoothsEveryPixelAsTheRasterEngineDoes)
         EXPECT_EQ(next, c.area.bottom() + 1);
         QPoint first(-1, -1);
         EXPECT_EQ(differing(assembled, expected, &first), 0) << "in bands, first at " << first.x() << "," << first.y();
+        // Written straight onto a canvas: the same pixels there, and not one
+        // pixel beside them touched.
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            QImage canvas(c.area.right() + 3, c.area.bottom() + 3, format);
+            canvas.fill(Qt::red);
+            ASSERT_TRUE(RecorderSmoothScale::smoothOnto(picture, c.mapping, c.area, canvas));
+            EXPECT_EQ(differing(canvas.copy(c.area), expected, &first), 0)
+                << "onto the canvas, first at " << first.x() << "," << first.y();
+            QImage around = canvas.convertToFormat(QImage::Format_RGB32);
+            {
+                QPainter painter(&around);
+                painter.fillRect(c.area, Qt::red);
+            }
+            QImage red(around.size(), QImage::Format_RGB32);
+            red.fill(Qt::red);
+            EXPECT_EQ(differing(around, red, &first), 0) << "written beside the area at " << first.x() << ","
+                                                         << first.y();
+        }
+    }
+}
+
+// Onto a canvas it cannot take the area in, or whose pixels are not 32-bit
+// colour, nothing is written.
+TEST(RecorderSmoothScale, WritesOntoOnlyACanvasThatHoldsTheArea)
+{
+    const QImage picture = noise(200, 100);
+    const QTransform mapping = QTransform::fromScale(1.2, 1.2);
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        QSize size;
+        QRect area;
+    };
+    const std::vector<Case> cases{
+        {"an area past the canvas's edge", QImage::Format_RGB32, QSize(100, 60), QRect(10, 10, 100, 40)},
+        {"an area above the canvas", QImage::Format_RGB32, QSize(100, 60), QRect(10, -1, 50, 20)},
+        {"24-bit pixels", QImage::Format_RGB888, QSize(240, 120), QRect(10, 10, 100, 40)},
+        {"unpremultiplied alpha", QImage::Format_ARGB32, QSize(240, 120), QRect(10, 10, 100, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage canvas(c.size, c.format);
+        canvas.fill(Qt::red);
+        const QImage before = canvas.copy();
+        EXPECT_FALSE(RecorderSmoothScale::smoothOnto(picture, mapping, c.area, canvas));
+        EXPECT_EQ(canvas, before);
     }
 }
 
