@@ -7,6 +7,7 @@ namespace pierlane::HeapArenas {
 void bound()
 {
     ::mallopt(M_ARENA_MAX, most);
+    ::mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
 }
 
 } // namespace pierlane::HeapArenas
