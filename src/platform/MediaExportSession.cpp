@@ -29,17 +29,6 @@ namespace {
 
 const QString exportFailed = QStringLiteral("Video export failed.");
 
-// The allocator keeps what it was given back for later; an export frees
-// hundreds of megabytes of pictures and encoder buffers at its end, which
-// would stay resident until the next export, spread where that one does
-// not reuse them.
-void returnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 // Ends the export with a sentence for the user.
 struct ExportFailure {
     QString error;
@@ -156,6 +145,17 @@ public:
 };
 
 } // namespace
+
+// The allocator keeps what it was given back for later; an export frees
+// hundreds of megabytes of pictures and encoder buffers at its end, which
+// would stay resident until the next export, spread where that one does
+// not reuse them.
+void MediaExportSession::returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 MediaExportSession::MediaExportSession(std::shared_ptr<const MediaAsset> asset, MediaAssetReader& reader,
                                        MediaAudioTimeStretch& timeStretch, MediaFileEncoder& encoder)

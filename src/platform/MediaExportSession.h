@@ -80,6 +80,12 @@ public:
     // Why the export failed; empty otherwise.
     QString errorDescription() const;
 
+    // Hands the memory the allocator holds freed back to the system. The
+    // session does so as it ends; a caller that kept more of the export
+    // alive (its composition, the session itself) does so again once that
+    // is gone.
+    static void returnFreedMemory();
+
 private:
     void run();
     void end(Status status, const QString& error = {});

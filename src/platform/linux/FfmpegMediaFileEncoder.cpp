@@ -49,9 +49,10 @@ constexpr int ioBufferSize = 256 * 1024;
 // encoder shows at once instead of growing memory.
 constexpr int videoQueueLimit = 6;
 // Offline nothing has to be ridden out: the caller waits for the encoder
-// anyway, and one picture ready behind the one being taken in keeps it busy.
-// Each more would only hold another converted picture (3 MB at 1080p).
-constexpr int offlineVideoQueueLimit = 2;
+// anyway, and x264 keeps its own frames in flight on its threads, copying a
+// picture in as it takes it. One picture ready behind the one being taken in
+// keeps it busy; each more only holds another (3 MB at 1080p).
+constexpr int offlineVideoQueueLimit = 1;
 // Sound buffers waiting (a capture delivers ten to fifty a second).
 constexpr int audioQueueLimit = 64;
 // Sound is encoded as far as the pictures have come, so that the session's

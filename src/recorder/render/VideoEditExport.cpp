@@ -88,6 +88,14 @@ QUrl exportEdit(const std::shared_ptr<const MediaAsset>& asset, const QUrl& dest
                 const RecorderExportSettings& settings, const ExportServices& services,
                 VideoEditExportHandle& handle)
 {
+    // The export's composition keeps its frame pictures, captions and
+    // caches until this returns, after the session gave back what it freed:
+    // they go back to the system too, rather than staying resident and
+    // raising the next export's peak where it does not reuse them. First,
+    // so that it runs last, whichever way this ends.
+    struct FreedMemoryReturn {
+        ~FreedMemoryReturn() { MediaExportSession::returnFreedMemory(); }
+    } returnFreedMemory;
     if (settings.format == RecorderExportSettings::Format::gif)
         throw RecorderRenderException(RecorderRenderError::gifLimit(QStringLiteral("This milestone exports MP4 only.")));
     const auto checkCancelled = [&] {
