@@ -586,15 +586,34 @@ void WidgetView::paintEvent(QPaintEvent* event)
     const Look& shown = *m_paintedLook;
     WidgetWashLayer& wash = m_washLayer;
     const bool kept = m_faceCache.caching();
-    m_faceCache.paint(painter, QRectF(rect()), [&shown, &wash, kept](QPainter& face, const QRectF& area) {
-        face.translate(area.topLeft());
-        // The kept picture starts clear.
-        paintLook(face, shown, &wash, kept);
-    });
+    // The kept picture is not cleared first: while music fades, a frame is
+    // its tint alone, which writes every pixel of it anyway; paintLook clears
+    // it for everything else.
+    m_faceCache.paint(
+        painter, QRectF(rect()),
+        [&shown, &wash, kept](QPainter& face, const QRectF& area) {
+            face.translate(area.topLeft());
+            paintLook(face, shown, &wash, kept ? WidgetWashLayer::Beneath::unset : WidgetWashLayer::Beneath::drawn);
+        },
+        WidgetFaceCache::Start::asLeft);
 }
 
-void WidgetView::paintLook(QPainter& painter, const Look& look, WidgetWashLayer* washLayer, bool clear)
+namespace {
+
+// Clears the picture `painter` paints.
+void clearPicture(QPainter& painter)
 {
+    QPaintDevice* device = painter.device();
+    if (device && device->devType() == QInternal::Image)
+        static_cast<QImage*>(device)->fill(Qt::transparent);
+}
+
+} // namespace
+
+void WidgetView::paintLook(QPainter& painter, const Look& look, WidgetWashLayer* washLayer,
+                           WidgetWashLayer::Beneath beneath)
+{
+    using Beneath = WidgetWashLayer::Beneath;
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(QPointF(0, 0), look.size);
     painter.translate(bounds.center());
@@ -607,13 +626,22 @@ void WidgetView::paintLook(QPainter& painter, const Look& look, WidgetWashLayer*
     // through the kept coverage of the shape rather than through a clip
     // built afresh. What lies beneath and above it is clipped as before.
     const bool keepWash = look.wash && washLayer && !painter.hasClipping();
+    // Only the tint through its kept coverage, drawn first, writes every
+    // pixel of a picture left as it was.
+    if (beneath == Beneath::unset && (!keepWash || look.backing)) {
+        clearPicture(painter);
+        beneath = Beneath::clear;
+    }
     if (keepWash && look.backing) {
         painter.save();
         painter.setClipPath(shape);
         look.backing->paint(painter, bounds);
         painter.restore();
     }
-    const bool washed = keepWash && washLayer->paint(painter, bounds, radius, *look.wash, clear && !look.backing);
+    const bool washed =
+        keepWash && washLayer->paint(painter, bounds, radius, *look.wash, look.backing ? Beneath::drawn : beneath);
+    if (beneath == Beneath::unset && !washed)
+        clearPicture(painter); // the layer drew nothing
     const bool backingLeft = look.backing && !keepWash;
     const bool washLeft = look.wash && !washed;
     if (backingLeft || washLeft || look.faceArea) {

@@ -190,9 +190,11 @@ private:
     // Back to being composed over the dock; `repaint`: at once.
     void composeOverDock(bool repaint);
     // `washLayer`: where the album tint may be drawn from a kept coverage
-    // (none: through the clip); `clear`: the painter's picture starts clear.
+    // (none: through the clip); `beneath`: what the painter's picture holds
+    // (drawn: the frame is painted over what it holds; unset: the frame
+    // replaces every pixel of it).
     static void paintLook(QPainter& painter, const Look& look, WidgetWashLayer* washLayer = nullptr,
-                          bool clear = false);
+                          WidgetWashLayer::Beneath beneath = WidgetWashLayer::Beneath::drawn);
     static void paintFace(QPainter& painter, const QRectF& area, const Look& look);
     WidgetBackingSurface backingSurface() const;
     bool plateCleared() const;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pierlane {
 
@@ -83,8 +84,72 @@ void WidgetWashLayer::drawCoverage(const Key& key)
     ++m_coverageRenders;
 }
 
+void WidgetWashLayer::fillCanvas(QPainter& painter, QImage& picture, const QTransform& transform,
+                                 const AlbumAmbientCanvas& glow, const QRectF& fill)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    const qreal ratio = picture.devicePixelRatio();
+    const int step = int(ratio);
+    painter.save();
+    // At whole opacity the glow is written over what the picture holds: the
+    // pixels it gives over a clear picture, without clearing it first.
+    if (painter.opacity() * glow.layerOpacity() == 1)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (step < 1 || step != ratio) {
+        painter.setTransform(transform);
+        glow.draw(painter, fill);
+        painter.restore();
+        return;
+    }
+    // A radial glow is the same at the same distance from its centre. Where
+    // the centre lies on the boundary of two device rows or in the middle of
+    // one (the dock's glow is centred on the strip's height, and so on each
+    // widget's), the rows below it are those above it mirrored: they are
+    // copied rather than filled again.
+    int mirror = 0; // the centre's device row, doubled; 0: none
+    if (glow.source) {
+        const double centre = (transform.m22() * (fill.top() + glow.source->y() * fill.height()) + transform.dy()) * ratio;
+        const double twice = 2 * centre;
+        if (twice == std::floor(twice) && twice >= 2 && twice <= 2.0 * height)
+            mirror = int(twice);
+    }
+    // Rows [0, upper) and [lower, height) are filled; each row r between is
+    // row mirror - 1 - r.
+    const int upper = mirror ? (mirror + 1) / 2 : height;
+    const int lower = mirror ? std::min(mirror, height) : height;
+    const QTransform device = QTransform::fromScale(1 / ratio, 1 / ratio);
+    const auto fillRows = [&](int from, int to) {
+        if (to <= from)
+            return;
+        if (to - from < 96) {
+            // Fewer rows than the engine hands to its helper threads.
+            painter.setTransform(device);
+            painter.setClipRect(QRect(0, from, width, to - from));
+            painter.setTransform(transform);
+            glow.draw(painter, fill);
+            return;
+        }
+        // In bands, so that each stays on this thread.
+        for (int top = from; top < to; top += bandRows) {
+            painter.setTransform(device);
+            painter.setClipRect(QRect(0, top, width, std::min(bandRows, to - top)));
+            painter.setTransform(transform);
+            glow.draw(painter, fill);
+        }
+    };
+    fillRows(0, upper);
+    if (lower < height)
+        fillRows(lower, height);
+    painter.restore();
+    uchar* const pixels = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    for (int row = upper; row < lower; ++row)
+        std::memcpy(pixels + row * stride, pixels + (mirror - 1 - row) * stride, size_t(width) * 4);
+}
+
 bool WidgetWashLayer::paint(QPainter& painter, const QRectF& bounds, double radius, const WidgetAmbientTint& tint,
-                            bool clear)
+                            Beneath beneath)
 {
     QPaintDevice* device = painter.device();
     if (!m_keeping || !device || device->devType() != QInternal::Image || painter.hasClipping()
@@ -135,10 +200,16 @@ bool WidgetWashLayer::paint(QPainter& painter, const QRectF& bounds, double radi
     const int height = picture.height();
     uchar* const pixels = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
+    const bool clear = beneath != Beneath::drawn;
+    const bool unset = beneath == Beneath::unset;
     if (!tint.region) {
         const double opacity = WidgetAmbientWash::flatOpacity(tint);
-        if (!(opacity > 0))
-            return true; // nothing drawn, as through the clip
+        if (!(opacity > 0)) {
+            // Nothing drawn, as through the clip.
+            if (unset)
+                picture.fill(Qt::transparent);
+            return true;
+        }
         const double painted = painter.opacity() * opacity;
         if (m_flatOpacity != painted || m_flatColor != tint.color) {
             // One pixel filled as the clipped fill fills: the colour at the
@@ -163,12 +234,20 @@ bool WidgetWashLayer::paint(QPainter& painter, const QRectF& bounds, double radi
             auto* target = reinterpret_cast<quint32*>(pixels + y * stride);
             const Row& row = m_rows[size_t(y)];
             const auto partly = [&](int from, int to) {
+                if (unset) {
+                    // The pixels of no coverage too (m_flatPixels[0] is clear).
+                    for (int x = from; x < to; ++x)
+                        target[x] = m_flatPixels[coverage[x]];
+                    return;
+                }
                 for (int x = from; x < to; ++x) {
                     const uchar amount = coverage[x];
                     if (amount != 0)
                         target[x] = clear ? m_flatPixels[amount] : over(m_flatPixels[amount], target[x]);
                 }
             };
+            if (unset)
+                std::fill(target, target + row.begin, 0u);
             partly(row.begin, row.wholeBegin);
             if (clear) {
                 std::fill(target + row.wholeBegin, target + row.wholeEnd, whole);
@@ -177,58 +256,71 @@ bool WidgetWashLayer::paint(QPainter& painter, const QRectF& bounds, double radi
                     target[x] = over(whole, target[x]);
             }
             partly(row.wholeEnd, row.end);
+            if (unset)
+                std::fill(target + row.end, target + width, 0u);
         }
         return true;
     }
 
-    // The regional canvas over the whole picture, then kept in by the
-    // coverage. The canvas is not kept: a steady tint is not drawn again.
-    QImage canvasPixels(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    canvasPixels.setDevicePixelRatio(picture.devicePixelRatio());
-    canvasPixels.fill(Qt::transparent);
+    const AlbumAmbientCanvas glow = WidgetAmbientWash::canvas(tint, *tint.region);
+    if (!glow.paint) {
+        if (unset)
+            picture.fill(Qt::transparent);
+        return true; // nothing drawn, as through the clip
+    }
+    const bool wholeOpacity = painter.opacity() * glow.layerOpacity() == 1;
+    if (clear) {
+        // Nothing lies beneath: the canvas is filled straight into the
+        // picture, over its whole, and then kept in by the coverage.
+        if (unset && !wholeOpacity)
+            picture.fill(Qt::transparent);
+        fillCanvas(painter, picture, transform, glow, fill);
+        for (int y = 0; y < height; ++y) {
+            const uchar* coverage = m_coverage.constScanLine(y);
+            auto* target = reinterpret_cast<quint32*>(pixels + y * stride);
+            const Row& row = m_rows[size_t(y)];
+            const auto partly = [&](int from, int to) {
+                for (int x = from; x < to; ++x)
+                    target[x] = scaled(target[x], coverage[x]);
+            };
+            std::fill(target, target + row.begin, 0u);
+            partly(row.begin, row.wholeBegin);
+            partly(row.wholeEnd, row.end);
+            std::fill(target + row.end, target + width, 0u);
+        }
+        return true;
+    }
+
+    // Over what the picture holds: the canvas over the whole picture in a
+    // picture of its own, then kept in by the coverage. The canvas is not
+    // kept: a steady tint is not drawn again.
+    if (m_canvas.size() != picture.size() || m_canvas.devicePixelRatio() != picture.devicePixelRatio()) {
+        m_canvas = QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        m_canvas.setDevicePixelRatio(picture.devicePixelRatio());
+    }
+    if (!wholeOpacity)
+        m_canvas.fill(Qt::transparent);
     {
-        QPainter layer(&canvasPixels);
+        QPainter layer(&m_canvas);
         layer.setRenderHints(painter.renderHints());
         layer.setOpacity(painter.opacity());
-        const AlbumAmbientCanvas canvas = WidgetAmbientWash::canvas(tint, *tint.region);
-        const qreal ratio = picture.devicePixelRatio();
-        const int step = int(ratio);
-        if (step >= 1 && step == ratio && height >= 96) {
-            // In bands of whole points, so that each stays on this thread.
-            const int points = std::max(1, bandRows / step);
-            const int totalPoints = (height + step - 1) / step;
-            for (int top = 0; top < totalPoints; top += points) {
-                layer.setClipRect(QRect(0, top, (width + step - 1) / step, points));
-                layer.setTransform(transform);
-                canvas.draw(layer, fill);
-                layer.resetTransform();
-            }
-        } else {
-            layer.setTransform(transform);
-            canvas.draw(layer, fill);
-        }
+        fillCanvas(layer, m_canvas, transform, glow, fill);
     }
     for (int y = 0; y < height; ++y) {
         const uchar* coverage = m_coverage.constScanLine(y);
-        const auto* source = reinterpret_cast<const quint32*>(canvasPixels.constScanLine(y));
+        const auto* source = reinterpret_cast<const quint32*>(m_canvas.constScanLine(y));
         auto* target = reinterpret_cast<quint32*>(pixels + y * stride);
         const Row& row = m_rows[size_t(y)];
         const auto partly = [&](int from, int to) {
             for (int x = from; x < to; ++x) {
                 const quint32 amount = coverage[x];
-                if (amount == 0)
-                    continue;
-                const quint32 kept = scaled(source[x], amount);
-                target[x] = clear ? kept : over(kept, target[x]);
+                if (amount != 0)
+                    target[x] = over(scaled(source[x], amount), target[x]);
             }
         };
         partly(row.begin, row.wholeBegin);
-        if (clear) {
-            std::copy(source + row.wholeBegin, source + row.wholeEnd, target + row.wholeBegin);
-        } else {
-            for (int x = row.wholeBegin; x < row.wholeEnd; ++x)
-                target[x] = over(source[x], target[x]);
-        }
+        for (int x = row.wholeBegin; x < row.wholeEnd; ++x)
+            target[x] = over(source[x], target[x]);
         partly(row.wholeEnd, row.end);
     }
     return true;

@@ -8,7 +8,9 @@
 // pixels. A pixel of a fill through a clip is the fill's pixel scaled by the
 // clip's coverage there, rounded as the raster engine rounds, which is what
 // this layer computes from the kept coverage: the pixels are the ones the
-// clipped fill gives.
+// clipped fill gives. A regional glow's rows below its centre are copied
+// from those above it; the engine's own evaluation of the glow is not
+// always exactly symmetric, so those rows may differ from it by a level.
 
 #include "widgets/WidgetAmbientWash.h"
 
@@ -27,15 +29,27 @@ namespace pierlane {
 
 class WidgetWashLayer {
 public:
+    // What the picture holds when the tint is painted.
+    enum class Beneath {
+        drawn,  // what was drawn before: the tint is blended over it
+        clear,  // nothing: the tint is written into the picture
+        unset,  // whatever it held before, to be replaced: every pixel is
+                // written, those outside the shape transparent
+    };
+
     // Paints `tint` over `bounds` as WidgetAmbientWash::paint does through
-    // a clip to WidgetBackingSurface::shape(bounds, radius). `clear`: nothing
-    // is drawn yet where the shape lies (the wash is written into the
-    // picture instead of blended over it). Returns false, having drawn
-    // nothing, where the painter is not one this layer can take: it must
-    // paint a picture (32-bit premultiplied) with no clip, no rotation or
-    // shear, and composition over the picture; a regional tint's canvas
-    // must cover the whole picture.
-    bool paint(QPainter& painter, const QRectF& bounds, double radius, const WidgetAmbientTint& tint, bool clear);
+    // a clip to WidgetBackingSurface::shape(bounds, radius). Returns false,
+    // having drawn nothing, where the painter is not one this layer can
+    // take: it must paint a picture (32-bit premultiplied) with no clip, no
+    // rotation or shear, and composition over the picture; a regional tint's
+    // canvas must cover the whole picture.
+    bool paint(QPainter& painter, const QRectF& bounds, double radius, const WidgetAmbientTint& tint,
+               Beneath beneath);
+    // `clear`: Beneath::clear, else Beneath::drawn.
+    bool paint(QPainter& painter, const QRectF& bounds, double radius, const WidgetAmbientTint& tint, bool clear)
+    {
+        return paint(painter, bounds, radius, tint, clear ? Beneath::clear : Beneath::drawn);
+    }
 
     // How often the shape's coverage was drawn afresh.
     int coverageRenders() const { return m_coverageRenders; }
@@ -63,6 +77,12 @@ private:
         friend bool operator==(const Key&, const Key&) = default;
     };
     void drawCoverage(const Key& key);
+    // Fills `picture`, which `painter` paints, with the regional canvas
+    // `glow` over `fill` at the painter's opacity, as the clipped fill fills
+    // it: every pixel where the glow is drawn at whole opacity, else over
+    // what the picture holds.
+    static void fillCanvas(QPainter& painter, QImage& picture, const QTransform& transform,
+                           const AlbumAmbientCanvas& glow, const QRectF& fill);
 
     // A row's covered pixels [begin, end) and among them the run of whole
     // coverage [wholeBegin, wholeEnd).
@@ -76,6 +96,9 @@ private:
     std::optional<Key> m_key;
     std::vector<Row> m_rows;
     QImage m_coverage; // each pixel's coverage: the alpha of white drawn through the clip
+    // Where a regional tint over a drawn picture is filled before it is
+    // blended (kept, and its painting engine with it).
+    QImage m_canvas;
     int m_coverageRenders = 0;
     bool m_keeping = true;
     // A flat tint's pixel as the raster engine makes it from its colour and

@@ -9,6 +9,7 @@
 #include "widgets/WidgetView.h"
 
 #include "dock/model/DockStore.h"
+#include "dock/model/WidgetKind.h"
 #include "dock/model/DockStoreTestFixture.h"
 #include "widgets/kit/NinePatchShadow.h"
 #include "widgets/kit/WidgetBackingSurface.h"
@@ -429,5 +430,97 @@ TEST_F(WidgetViewPaintTest, RenderedIntoAPictureTheFrameAndItsShadowKeepTheirPla
         // The hovered shadow falls just below and beside the frame.
         EXPECT_GT(alphaAt(QPointF(frame.center().x(), frame.bottom() + 5)), 0);
         EXPECT_GT(alphaAt(QPointF(frame.right() + 4, frame.center().y())), 0);
+    }
+}
+
+TEST_F(WidgetViewPaintTest, AKeptFrameShowsEachChangeAroundAndOfItsFadingTint)
+{
+    // The kept picture is not cleared before a tint is written over it, and
+    // the glow over a plate is filled in a picture kept from the last frame:
+    // each change must still show as the frame drawn straight through its
+    // clip shows it. A kind whose face the frame draws itself (the stand-in)
+    // shows a change of that face under the tint too.
+    WidgetKind standIn = WidgetKind::battery;
+    bool hasStandIn = false;
+    for (const WidgetKind kind : availableWidgetKinds()) {
+        WidgetView probe(*store, withSessionServices(*store), DockWidget::create(kind), 128.776);
+        probe.setEnvironment(darkStill());
+        probe.setAmbientTint(flatTint(0.5));
+        if (!probe.faceView() && probe.showsAmbientWash()) {
+            standIn = kind;
+            hasStandIn = true;
+            break;
+        }
+    }
+    WidgetEnvironment environment = darkStill();
+    environment.musicSurfaceClear = true;
+    std::optional<WidgetAmbientTint> tint = regionalTint(0.3, 300);
+    bool hovering = false;
+    QFont font;
+    const auto made = [&](bool straight) {
+        auto view = std::make_unique<WidgetView>(*store, withSessionServices(*store), DockWidget::create(standIn),
+                                                 128.776);
+        if (straight) {
+            WindowFacePictures::of(view.get())->setCaching(false);
+            view->washLayer().setKeeping(false);
+        }
+        view->setEnvironment(environment);
+        view->resize(view->sizeHint());
+        view->setFont(font);
+        view->setAmbientTint(tint);
+        hover(*view, hovering);
+        return view;
+    };
+    const std::unique_ptr<WidgetView> kept = made(false);
+    QImage before = renderedFrameAlone(*kept, 2);
+
+    // The frame's top rows, above the stand-in's symbol: clear exactly
+    // where nothing but the face is drawn.
+    const auto topIsClear = [](const QImage& frame) {
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (qAlpha(frame.pixel(x, y)) != 0)
+                    return false;
+        return true;
+    };
+    ASSERT_FALSE(topIsClear(before)) << "the glow shows";
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"the glow grows", [&] { tint->strength = 0.7; }},
+        {"it moves along the strip", [&] { tint->region->origin = QPointF(470, 6); }},
+        {"spread less far", [&] { tint->spread = 0.08; }},
+        {"over the plate", [&] { environment.musicSurfaceClear = false; }},
+        {"fading over the plate", [&] { tint->strength = 0.2; }},
+        {"spread out over the plate", [&] { tint->spread = 1; }},
+        {"a border over it", [&] { hovering = true; }},
+        {"the face drawn in another font", [&] { font.setBold(!font.bold()); }},
+        {"a flat tint", [&] { tint = flatTint(0.6); }},
+        {"the plate cleared again", [&] { environment.musicSurfaceClear = true; }},
+        {"the glow again", [&] { tint = regionalTint(0.5, 300); }},
+        {"music ends: no tint", [&] { tint.reset(); }},
+        {"the border goes", [&] { hovering = false; }},
+        {"tinted again", [&] { tint = regionalTint(0.45, 300); }},
+    };
+    for (const auto& step : changes) {
+        SCOPED_TRACE(step.name);
+        if (!hasStandIn && QByteArrayView(step.name) == "the face drawn in another font")
+            continue;
+        step.change();
+        kept->setEnvironment(environment);
+        kept->resize(kept->sizeHint());
+        kept->setFont(font);
+        kept->setAmbientTint(tint);
+        hover(*kept, hovering);
+        const QImage shown = renderedFrameAlone(*kept, 2);
+        EXPECT_GT(largestPixelDifference(shown, before), 0) << "the change shows";
+
+        const std::unique_ptr<WidgetView> straight = made(true);
+        // Layers blended in another order round differently, by a level at most.
+        EXPECT_LE(largestPixelDifference(shown, renderedFrameAlone(*straight, 2)), 2);
+        EXPECT_EQ(topIsClear(shown), !tint && environment.musicSurfaceClear && !hovering);
+        before = shown;
     }
 }

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 using namespace pierlane;
 using namespace pierlane::testsupport;
@@ -161,8 +162,53 @@ TEST(WidgetWashLayerTest, ARegionalTintIsTheGlowFilledThroughTheClip)
         const WidgetAmbientTint tint = regionalTint(frame.size.height());
         const QImage kept = drawnTint(frame, tint, &layer);
         const QImage clipped = drawnTint(frame, tint, nullptr);
-        EXPECT_EQ(largestPixelDifference(kept, clipped), 0);
+        // The rows below the glow's centre are those above it mirrored;
+        // the engine's own glow is not always exactly symmetric, by a level.
+        EXPECT_LE(largestPixelDifference(kept, clipped), 1);
         EXPECT_TRUE(tintShows(clipped, untinted(frame)));
+    }
+}
+
+TEST(WidgetWashLayerTest, APictureLeftAsItWasIsReplacedByTheTint)
+{
+    // What the last frame left, as a picture drawn afresh holds it: the
+    // tint replaces every pixel, those outside the shape made clear.
+    WidgetAmbientTint faint = regionalTint();
+    faint.spread = 0.05; // the glow at less than whole opacity
+    WidgetAmbientTint none = flatTint();
+    none.strength = 0;
+    const struct {
+        const char* name;
+        WidgetAmbientTint tint;
+    } tints[] = {
+        {"a flat tint", flatTint()},
+        {"the dock's glow", regionalTint()},
+        {"the glow fading in", faint},
+        {"no tint at all", none},
+    };
+    for (const Frame& frame : frames) {
+        if (frame.overPicture)
+            continue;
+        for (const auto& c : tints) {
+            SCOPED_TRACE(std::string(frame.name) + ", " + c.name);
+            WidgetAmbientTint tint = c.tint;
+            if (tint.region)
+                tint.region->dockSize.setHeight(frame.size.height() + 12);
+            QImage picture(picturePixels(frame), QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(frame.ratio);
+            picture.fill(qRgba(200, 30, 160, 255));
+            WidgetWashLayer layer;
+            {
+                QPainter painter(&picture);
+                placeFrame(painter, frame);
+                EXPECT_TRUE(layer.paint(painter, QRectF(QPointF(0, 0), frame.size), frame.radius, tint,
+                                        WidgetWashLayer::Beneath::unset));
+            }
+            const QImage clipped = drawnTint(frame, tint, nullptr);
+            EXPECT_LE(largestPixelDifference(picture, clipped), tint.region ? 1 : 0);
+            if (frame.radius > 0)
+                EXPECT_EQ(picture.pixel(0, 0), 0u) << "the corner outside the shape is clear";
+        }
     }
 }
 

@@ -35,7 +35,7 @@ bool WidgetFaceCache::caching() const
 
 void WidgetFaceCache::invalidate() { m_valid = false; }
 
-void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render& render)
+void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render& render, Start start)
 {
     if (area.isEmpty())
         return;
@@ -68,7 +68,8 @@ void WidgetFaceCache::paint(QPainter& painter, const QRectF& area, const Render&
             m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             m_picture.setDevicePixelRatio(ratio);
         }
-        m_picture.fill(Qt::transparent);
+        if (start == Start::clear)
+            m_picture.fill(Qt::transparent);
         {
             QPainter face(&m_picture);
             face.setRenderHints(painter.renderHints());

@@ -61,13 +61,19 @@ public:
     {
     }
 
+    // How a picture drawn afresh starts out.
+    enum class Start {
+        clear,  // transparent
+        asLeft, // holding whatever the last drawing left: `render` writes every pixel
+    };
+
     // Paints the face into `area`: from the kept picture when it is valid
     // and the area and the painter's pixel ratio match the last rendering,
     // else through `render` into a new picture (with caching off, straight
     // onto the painter). The painter's opacity and transform apply to the
     // picture; `render` gets a painter with the same hints, font, pen and
     // brush, and no transform.
-    void paint(QPainter& painter, const QRectF& area, const Render& render);
+    void paint(QPainter& painter, const QRectF& area, const Render& render, Start start = Start::clear);
     // The next paint draws the face afresh.
     void invalidate();
     // How often the face was drawn afresh.
