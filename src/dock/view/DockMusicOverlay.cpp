@@ -118,6 +118,15 @@ void DockMusicOverlay::setContentTarget(const std::optional<DockContentTarget>& 
         m_player->setContentTarget(target);
 }
 
+void DockMusicOverlay::setPreviewActive(bool active)
+{
+    if (m_previewActive == active)
+        return;
+    m_previewActive = active;
+    setHiddenFromAccessibility(this, active);
+    syncHits();
+}
+
 WidgetEnvironment DockMusicOverlay::slotEnvironment(bool live) const
 {
     WidgetEnvironment result = m_environment.value_or(WidgetEnvironment{});
@@ -226,6 +235,12 @@ void DockMusicOverlay::syncLyrics()
 
 void DockMusicOverlay::syncHits()
 {
+    // The preview takes every hit while it is on.
+    if (m_previewActive) {
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        clearMask();
+        return;
+    }
     // In music mode the overlay is the strip's only interactive layer.
     if (m_musicModePlaying) {
         setAttribute(Qt::WA_TransparentForMouseEvents, false);

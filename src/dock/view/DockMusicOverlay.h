@@ -10,6 +10,7 @@
 //
 // Outside music mode the overlay takes hits only over the resting player, so
 // the row beneath stays clickable; in music mode it takes them everywhere.
+// While the system-Dock preview is on it takes none.
 
 #include "dock/model/DockConfiguration.h"
 #include "dock/model/DockContentTarget.h"
@@ -54,6 +55,11 @@ public:
     // The configuration and profile the player's face draws from.
     void setContentConfiguration(const std::optional<DockConfiguration>& configuration);
     void setContentTarget(const std::optional<DockContentTarget>& target);
+    // While the system-Dock preview is on the overlay gives way with the row
+    // beneath it: it takes no hits and screen readers do not see it (the
+    // strip fades it with the row).
+    void setPreviewActive(bool active);
+    bool previewActive() const { return m_previewActive; }
 
     const DockMusicLayout& layout() const { return m_layout; }
     double phase() const { return m_phase; }
@@ -91,6 +97,7 @@ private:
     double m_phase = 0;
     bool m_musicModePlaying = false;
     bool m_dockVisible = true;
+    bool m_previewActive = false;
     DockMusicPlayerSlot m_playerState;
     DockMusicLyricsSlot m_lyricsState;
     std::optional<WidgetEnvironment> m_environment;

@@ -1024,6 +1024,10 @@ void DockView::relayout()
     m_musicOverlay->setContentConfiguration(m_configuration);
     m_musicOverlay->setContentTarget(store.activeContentTarget());
     m_musicOverlay->apply(m_musicLayout, tiles, music, dockVisible);
+    // The own strip gives way to the system-Dock preview as a whole: the
+    // overlay fades, and stops taking hits, with the row beneath it.
+    m_musicOverlay->setPreviewActive(previewOn);
+    showLayer(*m_musicOverlay, DockPreviewTransition::effect(preview, false, 0).opacity);
 
     // The system-Dock preview over the strip.
     syncPreview(measured ? std::optional<double>(height()) : std::nullopt);

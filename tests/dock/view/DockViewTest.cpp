@@ -149,6 +149,19 @@ bool rowTakesClickAt(const DockView& view, const QPoint& point)
     return hit && (hit == view.row() || view.row()->isAncestorOf(hit));
 }
 
+bool overlayTakesClickAt(const DockView& view, const QPoint& point)
+{
+    QWidget* hit = view.strip()->childAt(point);
+    return hit && (hit == view.musicOverlay() || view.musicOverlay()->isAncestorOf(hit));
+}
+
+// The centre of the music overlay's resting player in strip coordinates.
+QPoint restingPlayerCentre(const DockView& view)
+{
+    QWidget* slot = view.musicOverlay()->playerSlot();
+    return slot->mapTo(view.strip(), slot->rect().center());
+}
+
 // The centre of a widget's cell in strip coordinates.
 QPoint cellCentre(const DockView& view, const QUuid& widget)
 {
@@ -808,6 +821,9 @@ TEST(DockViewTest, PreviewReplacesTheStripWhileShown)
     ASSERT_EQ(view.previewContent(), nullptr);
     const QPoint clock = cellCentre(view, h.configured(WidgetKind::clock).id);
     ASSERT_TRUE(rowTakesClickAt(view, clock));
+    // The music widget rests in the overlay above the row, and takes its clicks there.
+    const QPoint player = restingPlayerCentre(view);
+    ASSERT_TRUE(overlayTakesClickAt(view, player));
     h.store->prepareStarterProfiles(std::nullopt);
     const std::optional<DockConfiguration> preview = h.store->defaultPreviewConfiguration();
     ASSERT_TRUE(preview.has_value());
@@ -821,6 +837,11 @@ TEST(DockViewTest, PreviewReplacesTheStripWhileShown)
     EXPECT_TRUE(isHiddenFromAccessibility(view.rowLayer()));
     EXPECT_EQ(layerOpacity(*view.rowLayer()), 0);
     EXPECT_FALSE(rowTakesClickAt(view, clock));
+    // The music overlay above the row gives way with it: its resting player
+    // neither shows over the preview nor takes its clicks.
+    EXPECT_EQ(layerOpacity(*view.musicOverlay()), 0);
+    EXPECT_TRUE(isHiddenFromAccessibility(view.musicOverlay()));
+    EXPECT_FALSE(overlayTakesClickAt(view, player));
     // The preview shows the presenter's content, centred, and takes the hits.
     NativeDockPreviewContent* content = view.previewContent();
     ASSERT_NE(content, nullptr);
@@ -845,6 +866,10 @@ TEST(DockViewTest, PreviewReplacesTheStripWhileShown)
     EXPECT_FALSE(isHiddenFromAccessibility(view.rowLayer()));
     EXPECT_EQ(layerOpacity(*view.rowLayer()), 1);
     EXPECT_TRUE(rowTakesClickAt(view, clock));
+    EXPECT_EQ(layerOpacity(*view.musicOverlay()), 1);
+    EXPECT_TRUE(view.musicOverlay()->isVisible());
+    EXPECT_FALSE(isHiddenFromAccessibility(view.musicOverlay()));
+    EXPECT_TRUE(overlayTakesClickAt(view, player));
 }
 
 // Real desktop entries in a temporary folder and a running-apps service over
