@@ -59,7 +59,6 @@ public:
     // beneath it: it takes no hits and screen readers do not see it (the
     // strip fades it with the row).
     void setPreviewActive(bool active);
-    bool previewActive() const { return m_previewActive; }
 
     const DockMusicLayout& layout() const { return m_layout; }
     double phase() const { return m_phase; }
