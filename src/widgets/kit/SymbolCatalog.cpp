@@ -5,19 +5,24 @@
 #include "widgets/kit/PierLaneGlyph.h"
 #include "widgets/kit/PainterPixelRatio.h"
 
+#include <QApplication>
 #include <QCache>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QPolygonF>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -972,38 +977,134 @@ QPixmap pixmap(const QString& symbol, int size, const QColor& ink, qreal deviceP
     return result;
 }
 
+namespace {
+
+// A symbol's icon in one ink per mode, drawn when a paint first asks for
+// it: a button on a plain screen draws its resting picture only, not the
+// sharper and the disabled ones beside it. It answers as an icon made of the
+// symbol's pictures at 1x and 2x would: the one nearer the screen's ratio,
+// never more than the symbol's size, scaled down to a smaller ask; a mode given no ink of its own looks as the style makes it
+// from the resting picture.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    // Inks by mode: Normal, Disabled, Active, Selected.
+    SymbolIconEngine(QString symbol, int size, std::array<std::optional<QColor>, 4> inks)
+        : m_symbol(std::move(symbol))
+        , m_size(size)
+        , m_inks(std::move(inks))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : qApp->devicePixelRatio();
+        const QPixmap picture = scaledPixmap(rect.size() * ratio, mode, state, ratio);
+        if (!picture.isNull())
+            painter->drawPixmap(rect, picture);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(m_size, qMin(size.width(), size.height()));
+        return side > 0 ? QSize(side, side) : QSize();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const int side = qMin(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        // The picture of the nearer ratio, the plainer one at a tie.
+        const qreal ratio = scale > 1.5 ? 2.0 : 1.0;
+        const std::optional<QColor>& ink = m_inks[index(mode)];
+        QPixmap picture = SymbolCatalog::pixmap(m_symbol, m_size, ink ? *ink : *m_inks[0], ratio);
+        if (picture.isNull())
+            return picture;
+        if (picture.width() > side)
+            picture = picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return ink ? picture : generated(mode, picture);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(m_size, m_size), QSize(2 * m_size, 2 * m_size)};
+    }
+
+    QString key() const override { return QStringLiteral("PierLaneSymbol"); }
+    QIconEngine* clone() const override { return new SymbolIconEngine(*this); }
+
+private:
+    static int index(QIcon::Mode mode)
+    {
+        switch (mode) {
+        case QIcon::Disabled:
+            return 1;
+        case QIcon::Active:
+            return 2;
+        case QIcon::Selected:
+            return 3;
+        case QIcon::Normal:
+            break;
+        }
+        return 0;
+    }
+
+    // The style's picture for `mode` made from the resting one, kept as
+    // that picture is.
+    static QPixmap generated(QIcon::Mode mode, const QPixmap& resting)
+    {
+        QStyle* style = QApplication::style();
+        if (!style)
+            return resting;
+        const QString key = QStringLiteral("pierlane-symbol-mode:") + QString::number(resting.cacheKey())
+            + QLatin1Char('#') + QString::number(int(mode));
+        QPixmap result;
+        if (QPixmapCache::find(key, &result))
+            return result;
+        QStyleOption option;
+        option.palette = QGuiApplication::palette();
+        result = style->generatedIconPixmap(mode, resting, &option);
+        QPixmapCache::insert(key, result);
+        return result;
+    }
+
+    QString m_symbol;
+    int m_size;
+    std::array<std::optional<QColor>, 4> m_inks;
+};
+
+// The icon of `symbol` in `inks` (the resting one always given), null when
+// the symbol draws nothing: its resting picture, the one a plain screen
+// shows, is drawn now to tell.
+QIcon symbolIcon(const QString& symbol, int size, const std::array<std::optional<QColor>, 4>& inks)
+{
+    if (pixmap(symbol, size, *inks[0]).isNull())
+        return {};
+    return QIcon(new SymbolIconEngine(symbol, size, inks));
+}
+
+} // namespace
+
 QIcon icon(const QString& symbol, const QColor& ink, int size)
 {
-    QIcon result;
-    const QPixmap normal = pixmap(symbol, size, ink);
-    if (normal.isNull())
-        return result;
     QColor dimmed = ink;
     dimmed.setAlphaF(ink.alphaF() * 0.5f);
-    result.addPixmap(normal, QIcon::Normal);
-    result.addPixmap(pixmap(symbol, size, dimmed), QIcon::Disabled);
-    for (qreal ratio : {2.0}) {
-        result.addPixmap(pixmap(symbol, size, ink, ratio), QIcon::Normal);
-        result.addPixmap(pixmap(symbol, size, dimmed, ratio), QIcon::Disabled);
-    }
-    return result;
+    // The style makes the highlighted and selected pictures from the resting
+    // one, as for any icon given no picture of those modes.
+    return symbolIcon(symbol, size, {ink, dimmed, std::nullopt, std::nullopt});
 }
 
 QIcon menuIcon(const QString& symbol, const QPalette& palette, int size)
 {
-    QIcon result;
-    const QColor resting = palette.color(QPalette::Active, QPalette::Text);
     const QColor highlighted = palette.color(QPalette::Active, QPalette::HighlightedText);
-    const QColor disabled = palette.color(QPalette::Disabled, QPalette::Text);
-    if (pixmap(symbol, size, resting).isNull())
-        return result;
-    for (qreal ratio : {1.0, 2.0}) {
-        result.addPixmap(pixmap(symbol, size, resting, ratio), QIcon::Normal);
-        result.addPixmap(pixmap(symbol, size, highlighted, ratio), QIcon::Active);
-        result.addPixmap(pixmap(symbol, size, highlighted, ratio), QIcon::Selected);
-        result.addPixmap(pixmap(symbol, size, disabled, ratio), QIcon::Disabled);
-    }
-    return result;
+    return symbolIcon(symbol, size,
+                      {palette.color(QPalette::Active, QPalette::Text), palette.color(QPalette::Disabled, QPalette::Text),
+                       highlighted, highlighted});
 }
 
 QSize labelSize(const QFont& font, const QString& symbol, int symbolSize, const QString& text)
