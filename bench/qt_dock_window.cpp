@@ -4,8 +4,12 @@
 // launch figure has beside it what this machine, in that same minute, takes
 // for the part no dock built on Qt can skip: a virtual machine's speed here
 // varies by more than half between minutes.
+// With --text the bar also measures and draws a line of text, sized before
+// it maps as a dock's first layout is: the least a Qt dock that shows any
+// text costs, fontconfig's configuration and font list read on the way.
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
 #include <qpa/qplatformnativeinterface.h>
@@ -18,11 +22,18 @@
 namespace {
 
 class PlainBar final : public QWidget {
+public:
+    QString text;
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(40, 40, 40));
+        if (!text.isEmpty()) {
+            painter.setPen(Qt::white);
+            painter.drawText(rect(), Qt::AlignCenter, text);
+        }
     }
 };
 
@@ -42,7 +53,14 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     PlainBar bar;
     // The dock's own size at the bottom centre of a 1920x1080 screen.
-    bar.setGeometry(610, 1004, 700, 70);
+    int width = 700;
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--text") == 0) {
+            bar.text = QStringLiteral("Files  Terminal  Settings  12:45");
+            width = qMax(width, QFontMetrics(bar.font()).horizontalAdvance(bar.text) + 40);
+        }
+    }
+    bar.setGeometry((1920 - width) / 2, 1004, width, 70);
     const xcb_window_t window = static_cast<xcb_window_t>(bar.winId());
     auto* connection = static_cast<xcb_connection_t*>(
         QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("connection"));
