@@ -4,6 +4,8 @@
 
 #include "widgets/kit/SymbolCatalog.h"
 
+#include "StrongestInk.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using pierlane::testsupport::strongestInk;
 
 namespace {
 
@@ -47,20 +50,6 @@ QIcon madeOfPictures(const QString& symbol, int size, const std::vector<std::pai
 QImage pixels(const QPixmap& pixmap)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-// The colour of the most opaque pixel: the symbol's ink.
-QColor mostOpaqueInk(const QImage& image)
-{
-    QColor best = Qt::transparent;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor colour = QColor::fromRgba(image.pixel(x, y));
-            if (colour.alpha() > best.alpha())
-                best = colour;
-        }
-    }
-    return best;
 }
 
 void expectSameAnswers(const QIcon& icon, const QIcon& reference)
@@ -119,7 +108,7 @@ TEST(SymbolIconTest, AMenuIconTakesTheMenusInkForEachState)
                   {QIcon::Disabled, QColor(140, 140, 140)}};
     for (const auto& state : states) {
         SCOPED_TRACE(int(state.mode));
-        EXPECT_EQ(mostOpaqueInk(icon.pixmap(QSize(16, 16), 1.0, state.mode).toImage()).rgb(), state.ink.rgb());
+        EXPECT_EQ(strongestInk(icon.pixmap(QSize(16, 16), 1.0, state.mode).toImage()).rgb(), state.ink.rgb());
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "widgets/kit/SymbolCatalog.h"
 
+#include "StrongestInk.h"
+
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -13,22 +15,9 @@
 #include <gtest/gtest.h>
 
 using namespace pierlane;
+using pierlane::testsupport::strongestInk;
 
 namespace {
-
-// The colour of the most opaque pixel: the symbol's ink.
-QColor strongestInk(const QImage& image)
-{
-    QColor best = Qt::transparent;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor colour = QColor::fromRgba(image.pixel(x, y));
-            if (colour.alpha() > best.alpha())
-                best = colour;
-        }
-    }
-    return best;
-}
 
 QImage paintedSymbol(const QString& symbol, const QColor& ink)
 {
