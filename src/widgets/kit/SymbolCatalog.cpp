@@ -983,8 +983,9 @@ namespace {
 // it: a button on a plain screen draws its resting picture only, not the
 // sharper and the disabled ones beside it. It answers as an icon made of the
 // symbol's pictures at 1x and 2x would: the one nearer the screen's ratio,
-// never more than the symbol's size, scaled down to a smaller ask; a mode given no ink of its own looks as the style makes it
-// from the resting picture.
+// never more than the symbol's size, scaled down to a smaller ask; a mode
+// given no ink of its own looks as the style makes it from the resting
+// picture.
 class SymbolIconEngine final : public QIconEngine {
 public:
     // Inks by mode: Normal, Disabled, Active, Selected.
@@ -1022,12 +1023,23 @@ public:
         // The picture of the nearer ratio, the plainer one at a tie.
         const qreal ratio = scale > 1.5 ? 2.0 : 1.0;
         const std::optional<QColor>& ink = m_inks[index(mode)];
-        QPixmap picture = SymbolCatalog::pixmap(m_symbol, m_size, ink ? *ink : *m_inks[0], ratio);
-        if (picture.isNull())
+        const QPixmap picture = SymbolCatalog::pixmap(m_symbol, m_size, ink ? *ink : *m_inks[0], ratio);
+        if (picture.isNull() || (ink && picture.width() <= side))
             return picture;
-        if (picture.width() > side)
-            picture = picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return ink ? picture : generated(mode, picture);
+        // A picture scaled or made for a mode is kept beside the one it
+        // comes from, as that one is: buttons ask on every paint.
+        const QString key = QStringLiteral("pierlane-symbol-icon:") + QString::number(picture.cacheKey())
+            + QLatin1Char('@') + QString::number(side) + QLatin1Char('#') + QString::number(ink ? -1 : int(mode));
+        QPixmap result;
+        if (QPixmapCache::find(key, &result))
+            return result;
+        result = picture.width() > side
+            ? picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            : picture;
+        if (!ink)
+            result = generated(mode, result);
+        QPixmapCache::insert(key, result);
+        return result;
     }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
@@ -1054,23 +1066,15 @@ private:
         return 0;
     }
 
-    // The style's picture for `mode` made from the resting one, kept as
-    // that picture is.
+    // The style's picture for `mode` made from the resting one.
     static QPixmap generated(QIcon::Mode mode, const QPixmap& resting)
     {
         QStyle* style = QApplication::style();
         if (!style)
             return resting;
-        const QString key = QStringLiteral("pierlane-symbol-mode:") + QString::number(resting.cacheKey())
-            + QLatin1Char('#') + QString::number(int(mode));
-        QPixmap result;
-        if (QPixmapCache::find(key, &result))
-            return result;
         QStyleOption option;
         option.palette = QGuiApplication::palette();
-        result = style->generatedIconPixmap(mode, resting, &option);
-        QPixmapCache::insert(key, result);
-        return result;
+        return style->generatedIconPixmap(mode, resting, &option);
     }
 
     QString m_symbol;

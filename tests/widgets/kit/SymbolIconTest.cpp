@@ -139,3 +139,21 @@ TEST(SymbolIconTest, ASymbolThatDrawsNothingGivesANullIcon)
     EXPECT_TRUE(SymbolCatalog::menuIcon(QStringLiteral("no.such.symbol"), QPalette(), 16).isNull());
     EXPECT_TRUE(SymbolCatalog::icon(ownDrawnSymbol(), Qt::red, 0).isNull());
 }
+
+TEST(SymbolIconTest, AScaledOrStyledPictureIsTheSamePictureWhenAskedAgain)
+{
+    const QString symbol = ownDrawnSymbol();
+    ASSERT_FALSE(symbol.isEmpty());
+    const QIcon icon = SymbolCatalog::icon(symbol, Qt::red, 16);
+    const struct {
+        QIcon::Mode mode;
+        int side;
+    } asks[] = {{QIcon::Normal, 12}, {QIcon::Disabled, 10}, {QIcon::Selected, 16}, {QIcon::Selected, 12}};
+    for (const auto& ask : asks) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(ask.mode) << ", " << ask.side << " px");
+        const QPixmap first = icon.pixmap(QSize(ask.side, ask.side), 1.0, ask.mode);
+        ASSERT_FALSE(first.isNull());
+        EXPECT_EQ(icon.pixmap(QSize(ask.side, ask.side), 1.0, ask.mode).cacheKey(), first.cacheKey())
+            << "buttons ask on every paint: the picture is made once";
+    }
+}
