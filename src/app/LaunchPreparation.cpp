@@ -1,42 +1,13 @@
 #include "app/LaunchPreparation.h"
 
 #include "platform/ModuleTextRecognizer.h"
-#include "platform/linux/FontConfiguration.h"
 #include "platform/linux/SessionBusConnection.h"
 #include "platform/linux/X11ImageTransport.h"
 #include "platform/linux/XdgDefaultApplications.h"
 
-#include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-
 namespace pierlane {
 
 namespace {
-
-void prepareDrawing()
-{
-    // Qt fills an antialiased shape of many spans on its painting threads,
-    // which it starts on first use: a first symbol drawn on the main thread
-    // would wait for them to start. Drawn here first, off the main thread,
-    // this fill starts them instead.
-    QImage scratch(256, 256, QImage::Format_ARGB32_Premultiplied);
-    scratch.fill(Qt::transparent);
-    QPainter painter(&scratch);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath ring;
-    ring.addEllipse(QRectF(8, 8, 240, 240));
-    painter.fillPath(ring, Qt::black);
-    painter.end();
-    // The database lists fontconfig's fonts once per process, under Qt's
-    // lock; matching the application's font warms fontconfig's and
-    // FreeType's shared caches for the first text the main thread measures.
-    QFontDatabase::families();
-    QFontMetricsF(QGuiApplication::font()).height();
-}
 
 // The desktop's default applications of this session, answered on a thread
 // of their own from now, the terminal's among them over `installed`.
@@ -58,9 +29,9 @@ LaunchPreparation::LaunchPreparation(Sources sources)
     , m_installed(std::make_shared<const DesktopEntryScan>(std::move(sources.scanEntries)))
 {
     // Every change to the process's environment at start is made here,
-    // before the threads below start: fontconfig and the bus read it through
-    // the C library's getenv, which takes no lock, and a variable added
-    // meanwhile can move the environment away under them.
+    // before the threads below start: the bus reads it through the C
+    // library's getenv, which takes no lock, and a variable added meanwhile
+    // can move the environment away under it.
     // The dock redraws small patches often (the seconds hand, readings
     // rolling in): each goes to the X server without a round trip.
     X11ImageTransport::preferSocket();
@@ -69,18 +40,6 @@ LaunchPreparation::LaunchPreparation(Sources sources)
     ModuleTextRecognizer::limitEngineThreads();
     m_sessionBus->setObjectName(QStringLiteral("PierLane.sessionBus"));
     m_sessionBus->start();
-    if (!sources.loadFonts)
-        sources.loadFonts = &FontConfiguration::load;
-    // One thread for both parts of the drawing's preparation: fontconfig's
-    // part runs at once, the rest once the application object is made.
-    m_drawing.reset(QThread::create([this, loadFonts = std::move(sources.loadFonts)] {
-        loadFonts();
-        m_applicationMade.acquire();
-        if (m_drawingWanted)
-            pierlane::prepareDrawing();
-    }));
-    m_drawing->setObjectName(QStringLiteral("PierLane.drawing"));
-    m_drawing->start();
     if (!sources.defaultApplications)
         sources.defaultApplications = sessionDefaultApplications;
     m_defaultApplications =
@@ -90,21 +49,11 @@ LaunchPreparation::LaunchPreparation(Sources sources)
 LaunchPreparation::~LaunchPreparation()
 {
     m_sessionBus->wait();
-    if (!m_drawingWanted)
-        m_applicationMade.release();
-    m_drawing->wait();
 }
 
 std::unique_ptr<DefaultApplications> LaunchPreparation::takeDefaultApplications()
 {
     return std::move(m_defaultApplications);
-}
-
-void LaunchPreparation::prepareDrawing()
-{
-    if (m_drawingWanted.exchange(true))
-        return;
-    m_applicationMade.release();
 }
 
 } // namespace pierlane

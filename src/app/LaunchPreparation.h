@@ -7,11 +7,6 @@
 //   no bus), which the session backends and Qt's accessibility bridge ask
 //   for before the dock maps; it needs no application object, so it starts
 //   before the application object is made;
-// - the font database, which the dock's first layout needs to measure its
-//   texts, and Qt's painting threads, which its first drawn symbols wait
-//   for; both need the application object, but fontconfig's configuration
-//   and font list, which the database reads, do not: the same thread loads
-//   those first, while the application object connects to the display;
 // - the desktop's default applications, which a new dock's shortcuts ask for
 //   before it maps; files only, so they start before the application object
 //   is made too;
@@ -20,16 +15,16 @@
 //   first grouping of the running applications: the default applications'
 //   thread reads them for the terminal, and the workspace finds them read,
 //   without a thread more than the launch starts already.
-// The main thread's first user of either finds it ready or waits only for the
+// The fonts are not among them: the main thread asks for them before a
+// thread of their own could have them ready, and on a busy machine that
+// thread took the processor from the main thread instead.
+// The main thread's first user of each finds it ready or waits only for the
 // rest. Nothing here changes what is built or shown.
-
 #include "platform/DefaultApplications.h"
 #include "platform/DesktopEntryScan.h"
 
-#include <QSemaphore>
 #include <QThread>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -45,8 +40,6 @@ public:
         // applications it is handed to read.
         std::function<std::unique_ptr<DefaultApplications>(std::function<DesktopEntryIndex()> installed)>
             defaultApplications;
-        // Loads fontconfig's configuration and font list.
-        std::function<void()> loadFonts;
     };
 
     // Starts connecting to the session bus and reading the files; call
@@ -57,10 +50,6 @@ public:
     LaunchPreparation(const LaunchPreparation&) = delete;
     LaunchPreparation& operator=(const LaunchPreparation&) = delete;
 
-    // Lets the drawing's preparation go on to the font database and the
-    // painting threads; call once the application object is made.
-    void prepareDrawing();
-
     // The default applications being answered since the construction, for
     // the session's backends; nothing after the first call.
     std::unique_ptr<DefaultApplications> takeDefaultApplications();
@@ -70,11 +59,7 @@ public:
 
 private:
     std::unique_ptr<QThread> m_sessionBus;
-    // Released by prepareDrawing(), or by the destruction without it.
-    QSemaphore m_applicationMade;
-    std::atomic<bool> m_drawingWanted = false;
     std::shared_ptr<const DesktopEntryScan> m_installed;
-    std::unique_ptr<QThread> m_drawing;
     std::unique_ptr<DefaultApplications> m_defaultApplications;
 };
 

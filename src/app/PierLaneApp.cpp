@@ -236,7 +236,6 @@ int normalLaunch(int argc, char* argv[])
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     // Before a screen reader first asks: our popovers are in its tree too.
     ApplicationAccessibility::install();
-    preparation.prepareDrawing();
 
     // The session's backends and process-wide services, for as long as the
     // application runs.

@@ -21,7 +21,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 using namespace pierlane;
@@ -106,40 +105,13 @@ TEST(LaunchPreparationTest, OneReadingOfTheInstalledApplicationsServesTheTermina
         qunsetenv(SessionBusAddress::variable);
 }
 
-TEST(LaunchPreparationTest, FontconfigLoadsOnAThreadOfItsOwnFromTheConstruction)
-{
-    const QByteArray savedBus = qgetenv(SessionBusAddress::variable);
-    if (savedBus.isEmpty())
-        qputenv(SessionBusAddress::variable, SessionBusAddress::noBus);
-
-    std::atomic<int> loads = 0;
-    std::atomic<bool> onTheMainThread = false;
-    const std::thread::id main = std::this_thread::get_id();
-    {
-        LaunchPreparation::Sources sources;
-        sources.scanEntries = [] { return DesktopEntryIndex(); };
-        sources.loadFonts = [&] {
-            ++loads;
-            onTheMainThread = std::this_thread::get_id() == main;
-        };
-        // The drawing is never prepared here: the loading does not wait for
-        // the application object's part.
-        LaunchPreparation preparation(std::move(sources));
-        (void)preparation.takeDefaultApplications();
-    }
-    EXPECT_EQ(loads.load(), 1);
-    EXPECT_FALSE(onTheMainThread.load());
-
-    if (savedBus.isEmpty())
-        qunsetenv(SessionBusAddress::variable);
-}
-
 // The variables the launch sets (the dock's picture transport, the text
 // recogniser's thread limit, which its backend sets as it is built after
 // these threads started) are set before the preparation's threads start:
-// fontconfig reads the environment through the C library's getenv, which a
-// variable added meanwhile can crash.
-TEST(LaunchPreparationTest, TheEnvironmentIsSettledBeforeFontconfigLoads)
+// the bus reads the environment through the C library's getenv, which a
+// variable added meanwhile can crash. The default applications' reading,
+// which starts a thread of its own, is the last of them to start.
+TEST(LaunchPreparationTest, TheEnvironmentIsSettledBeforeThePreparationsThreadsStart)
 {
     const QByteArray savedBus = qgetenv(SessionBusAddress::variable);
     if (savedBus.isEmpty())
@@ -151,21 +123,22 @@ TEST(LaunchPreparationTest, TheEnvironmentIsSettledBeforeFontconfigLoads)
         qunsetenv(variable);
     }
 
-    std::map<std::string, std::string> seenByTheLoad;
+    std::map<std::string, std::string> seenByTheReading;
     {
         LaunchPreparation::Sources sources;
         sources.scanEntries = [] { return DesktopEntryIndex(); };
-        sources.loadFonts = [&] {
+        sources.defaultApplications = [&](std::function<DesktopEntryIndex()>) -> std::unique_ptr<DefaultApplications> {
             for (const auto& [variable, value] : settled) {
                 const char* now = std::getenv(variable);
-                seenByTheLoad[variable] = now ? std::string(now) : std::string("(unset)");
+                seenByTheReading[variable] = now ? std::string(now) : std::string("(unset)");
             }
+            return nullptr;
         };
         LaunchPreparation preparation(std::move(sources));
         (void)preparation.takeDefaultApplications();
     }
     for (const auto& [variable, value] : settled)
-        EXPECT_EQ(seenByTheLoad[variable], value) << variable;
+        EXPECT_EQ(seenByTheReading[variable], value) << variable;
 
     for (const auto& [variable, value] : saved) {
         if (value)
