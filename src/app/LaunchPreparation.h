@@ -20,6 +20,7 @@
 // thread took the processor from the main thread instead.
 // The main thread's first user of each finds it ready or waits only for the
 // rest. Nothing here changes what is built or shown.
+
 #include "platform/DefaultApplications.h"
 #include "platform/DesktopEntryScan.h"
 
