@@ -26,6 +26,22 @@ namespace {
 
 using testsupport::DockStoreFixture;
 
+// The settings probe's work deadline shrinks with its waits, but under the
+// address checker each page mounts several times slower than its waits
+// suggest; there the run keeps more of its real budget, so that a saturated
+// machine still leaves it time to finish.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double settingsTimeScale = 0.4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double settingsTimeScale = 0.4;
+#else
+constexpr double settingsTimeScale = 0.1;
+#endif
+#else
+constexpr double settingsTimeScale = 0.1;
+#endif
+
 class StressProbesTest : public DockStoreFixture {
 protected:
     MemoryUserDefaults notchDefaults;
@@ -346,7 +362,7 @@ TEST_F(StressProbesTest, SettingsProbeRequestsEveryPageAndLeavesTheHostEmpty)
     const QString path = reportPath(QStringLiteral("settings.json"));
     NativeSettingsStressProbe probe(path, stressEnvironment());
     capture(probe);
-    probe.timeScale = 0.1;
+    probe.timeScale = settingsTimeScale;
     const int status = probe.run();
     const QJsonObject report = read(path);
     ASSERT_EQ(report.size(), 31);
